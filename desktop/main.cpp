@@ -1,0 +1,77 @@
+// hollin-desktop: runs the game headless on the desktop host.
+//
+//   hollin-desktop [--seconds N] [--assets DIR] [--writable DIR] [--dump]
+//
+// Boots the engine on the sample assets, runs the frame loop for N simulated
+// seconds (default 3), prints the log as it goes and, with --dump, the scene
+// tree at the end.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/Version.h"
+#include "engine/engine.h"
+#include "host/HostLoop.h"
+
+namespace {
+
+// The scene shown until the game's own start-up runs here.
+class BootScene : public engine::Scene {
+public:
+    static BootScene* create() {
+        auto* s = new BootScene();
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    bool init() override {
+        engine::Scene::init();
+        setName("boot");
+        auto* backdrop = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
+        backdrop->setName("backdrop");
+        addChild(backdrop);
+        auto* badge = engine::NodeRGBA::create();
+        badge->setName("badge");
+        badge->setPosition(568, 320);
+        addChild(badge, 1);
+        badge->runAction(engine::Sequence::create(
+            {engine::FadeOut::create(1.0f), engine::CallFunc::create([] { engine::log("@@ boot fade finished"); })}));
+        return true;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::HostConfig config;
+    config.assetDir = HOLLIN_ASSET_DIR;
+    config.writableDir = "/tmp/hollin-desktop/";
+    double seconds = 3.0;
+    bool dump = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--assets") && i + 1 < argc)
+            config.assetDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--writable") && i + 1 < argc)
+            config.writableDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--dump"))
+            dump = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--seconds N] [--assets DIR] [--writable DIR] [--dump]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    host::bootEngine(config);
+    engine::log("@@ %s starting, assets in %s", hollin::versionText(), config.assetDir.c_str());
+    engine::Director::getInstance()->runWithScene(BootScene::create());
+    long frames = host::runFrames(config, seconds);
+    engine::log("@@ ran %ld frames (%.2f s simulated)", frames, seconds);
+    if (dump) {
+        std::printf("%s", engine::dumpTree(engine::Director::getInstance()->getRunningScene()).c_str());
+    }
+    host::shutdownEngine();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#include "engine/base/MainThreadQueue.h"
+
+#include "engine/base/Director.h"
+
+namespace engine {
+
+void MainThreadQueue::post(std::function<void()> fn, float delaySeconds) {
+    std::lock_guard<std::mutex> l(mutex_);
+    incoming_.push_back(Item{std::move(fn), delaySeconds < 0.f ? 0.f : delaySeconds});
+}
+
+void MainThreadQueue::drain(double now) {
+    // Take the due items out first: running them may post more.
+    std::vector<Item> due;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        for (auto& it : incoming_) {
+            it.due = now + it.delay;
+            waiting_.push_back(std::move(it));
+        }
+        incoming_.clear();
+        std::vector<Item> later;
+        for (auto& it : waiting_) {
+            if (it.due <= now + 1e-9) due.push_back(std::move(it));
+            else later.push_back(std::move(it));
+        }
+        waiting_.swap(later);
+    }
+    for (auto& it : due)
+        if (it.fn) it.fn();
+}
+
+size_t MainThreadQueue::pending() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return incoming_.size() + waiting_.size();
+}
+
+void MainThreadQueue::clear() {
+    std::lock_guard<std::mutex> l(mutex_);
+    incoming_.clear();
+    waiting_.clear();
+}
+
+void runOnMainThread(std::function<void()> fn, float delaySeconds) {
+    Director::getInstance()->getMainThreadQueue()->post(std::move(fn), delaySeconds);
+}
+
+}  // namespace engine

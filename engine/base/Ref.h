@@ -1,0 +1,96 @@
+// Reference counting for every engine object.
+//
+// An object starts with one reference owned by its creator. `autorelease`
+// hands that reference to the autorelease pool, which drops it when the frame
+// ends (Director::tick drains the pool). Containers, parents and RefPtr take
+// their own references with `retain` and give them back with `release`.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Ref {
+public:
+    Ref();
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain();
+    void release();
+    Ref* autorelease();
+    unsigned getReferenceCount() const { return refCount_; }
+
+    // Number of live engine objects; tests use it to find leaks of counted objects.
+    static long liveObjectCount();
+
+private:
+    unsigned refCount_ = 1;
+};
+
+// The pool of autoreleased objects. One pool, drained at the end of each frame.
+class AutoreleasePool {
+public:
+    static AutoreleasePool& instance();
+    void add(Ref* object);
+    // Releases every object added before this call. Objects autoreleased while
+    // draining stay for the next drain.
+    void drain();
+    bool contains(const Ref* object) const;
+    size_t size() const { return objects_.size(); }
+
+private:
+    std::vector<Ref*> objects_;
+};
+
+// Retaining holder: retains on construction, copy and assignment, releases on
+// destruction or reset.
+template <class T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(std::nullptr_t) {}
+    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }
+    RefPtr(const RefPtr& o) : p_(o.p_) { if (p_) p_->retain(); }
+    RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    template <class U>
+    RefPtr(const RefPtr<U>& o) : p_(o.get()) { if (p_) p_->retain(); }
+    ~RefPtr() { if (p_) p_->release(); }
+
+    RefPtr& operator=(const RefPtr& o) { reset(o.p_); return *this; }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) { T* old = p_; p_ = o.p_; o.p_ = nullptr; if (old) old->release(); }
+        return *this;
+    }
+    RefPtr& operator=(T* p) { reset(p); return *this; }
+    RefPtr& operator=(std::nullptr_t) { reset(nullptr); return *this; }
+
+    void reset(T* p = nullptr) {
+        if (p) p->retain();
+        T* old = p_;
+        p_ = p;
+        if (old) old->release();
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    operator T*() const { return p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+// Allocates, autoreleases and returns a new object; the usual shape of a
+// `create` factory for objects whose initialisation cannot fail.
+template <class T, class... Args>
+T* makeAutoreleased(Args&&... args) {
+    T* p = new T(std::forward<Args>(args)...);
+    p->autorelease();
+    return p;
+}
+
+}  // namespace engine

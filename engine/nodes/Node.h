@@ -1,0 +1,303 @@
+// The scene graph's node: a transform (position, anchor, size, scale,
+// rotation), ordered children, tags and names, visibility, colour shift, a
+// per-node camera, lifecycle hooks, and access to the scheduler and actions.
+#pragma once
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Action;
+class Scheduler;
+class ActionManager;
+
+constexpr int kNodeTagInvalid = -1;
+constexpr unsigned kRepeatForever = 0xffffffffu;
+
+// A schedule key made from a member-function pointer, so that schedule and
+// unschedule can name the same method.
+template <class M>
+std::string selectorKey(M member) {
+    std::string key(sizeof(M), '\0');
+    std::memcpy(&key[0], &member, sizeof(M));
+    return "sel:" + key;
+}
+
+// The node's camera: an eye, a centre and an up vector. Nothing is drawn; the
+// eye's z sign tells whether the node is shown mirrored (negative eye).
+class Camera {
+public:
+    static float getDefaultEyeDistance();
+    Camera();
+    void setEye(float x, float y, float z);
+    void setCenter(float x, float y, float z);
+    void setUp(float x, float y, float z);
+    Vec3 getEye() const { return eye_; }
+    Vec3 getCenter() const { return center_; }
+    Vec3 getUp() const { return up_; }
+    void restore();
+    bool isDirty() const { return dirty_; }
+    // True when the eye looks from behind (z below 0): the node shows mirrored.
+    bool isMirrored() const { return eye_.z < 0.f; }
+
+private:
+    Vec3 eye_, center_, up_;
+    bool dirty_ = false;
+};
+
+class Node : public Ref {
+public:
+    static Node* create();
+    Node();
+    ~Node() override;
+    virtual bool init() { return true; }
+
+    // A short class name for inspection dumps.
+    virtual const char* getDescriptionClass() const { return "Node"; }
+    // Extra inspection detail (a frame name, a text); empty by default.
+    virtual std::string getDescriptionDetail() const { return {}; }
+
+    // --- tree ---
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int zOrder);
+    virtual void addChild(Node* child, int zOrder, int tag);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParentAndCleanup(bool cleanup);
+    virtual void reorderChild(Node* child, int zOrder);
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    const std::vector<Node*>& getChildren() const { return children_; }
+    size_t getChildrenCount() const { return children_.size(); }
+    Node* getParent() const { return parent_; }
+    void setParent(Node* parent) { parent_ = parent; }
+    // True when this node is (or is inside) the director's running scene.
+    bool isRunning() const { return running_; }
+
+    int getTag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    const std::string& getName() const { return name_; }
+    void setName(const std::string& name) { name_ = name; }
+    Ref* getUserObject() const { return userObject_; }
+    void setUserObject(Ref* object);
+    void* getUserData() const { return userData_; }
+    void setUserData(void* data) { userData_ = data; }
+
+    int getZOrder() const { return zOrder_; }
+    virtual void setZOrder(int z);
+    int getOrderOfArrival() const { return orderOfArrival_; }
+
+    // --- geometry ---
+    virtual void setPosition(const Vec2& p);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    const Vec2& getPosition() const { return position_; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+    virtual void setAnchorPoint(const Vec2& a);
+    const Vec2& getAnchorPoint() const { return anchorPoint_; }
+    Vec2 getAnchorPointInPoints() const;
+    virtual void setContentSize(const Size& s);
+    const Size& getContentSize() const { return contentSize_; }
+    virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
+    // The x scale when x and y agree (as most callers use it).
+    float getScale() const { return scaleX_; }
+    virtual void setScaleX(float s) { scaleX_ = s; }
+    virtual void setScaleY(float s) { scaleY_ = s; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // Degrees, clockwise.
+    virtual void setRotation(float degrees) { rotation_ = degrees; }
+    float getRotation() const { return rotation_; }
+    virtual void setVisible(bool v) { visible_ = v; }
+    bool isVisible() const { return visible_; }
+    // True when this node and every ancestor are visible.
+    bool isVisibleInTree() const;
+    void ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+
+    // The node's rectangle in its parent's space.
+    Rect boundingBox() const;
+    AffineTransform nodeToParentTransform() const;
+    AffineTransform parentToNodeTransform() const { return nodeToParentTransform().invert(); }
+    AffineTransform nodeToWorldTransform() const;
+    AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().invert(); }
+    Vec2 convertToNodeSpace(const Vec2& world) const;
+    Vec2 convertToWorldSpace(const Vec2& local) const;
+    // Relative to the anchor point.
+    Vec2 convertToNodeSpaceAR(const Vec2& world) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& local) const;
+
+    // --- colour shift (hue in degrees, saturation and value in percent) ---
+    void setHue(float h) { hue_ = h; }
+    float getHue() const { return hue_; }
+    void setSaturation(float s) { saturation_ = s; }
+    float getSaturation() const { return saturation_; }
+    void setValue(float v) { value_ = v; }
+    float getValue() const { return value_; }
+    void setColorShiftEnabled(bool on) { colorShift_ = on; }
+    bool isColorShiftEnabled() const { return colorShift_; }
+    // The grey look: saturation shifted to -99.9 with the shift switched on.
+    bool isGreyed() const { return colorShift_ && saturation_ <= -99.f; }
+
+    Camera* getCamera();
+    bool hasCamera() const { return camera_ != nullptr; }
+
+    // --- lifecycle hooks ---
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops actions and schedules of this node and its subtree.
+    virtual void cleanup();
+    // Back navigation: the argument handed to the window that becomes the top.
+    virtual void upDateNode(Ref* object) {}
+    virtual void resumeNode() {}
+
+    // Walks the tree as drawing would (visible nodes only); nothing is drawn.
+    virtual void visit();
+    virtual void draw() {}
+    static long drawCallCount();
+    static void resetDrawCallCount();
+
+    // --- actions ---
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    size_t numberOfRunningActions() const;
+
+    // --- scheduling ---
+    virtual void update(float dt) {}
+    void scheduleUpdate() { scheduleUpdateWithPriority(0); }
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    // Member-function selectors: `schedule(&MyLayer::tick, 1.0f)`.
+    template <class T>
+    void schedule(void (T::*sel)(float), float interval = 0.f, unsigned repeat = kRepeatForever, float delay = 0.f) {
+        T* self = static_cast<T*>(this);
+        scheduleKeyed(selectorKey(sel), [self, sel](float dt) { (self->*sel)(dt); }, interval, repeat, delay);
+    }
+    template <class T>
+    void scheduleOnce(void (T::*sel)(float), float delay) {
+        schedule(sel, 0.f, 0, delay);
+    }
+    template <class T>
+    void unschedule(void (T::*sel)(float)) { unscheduleKeyed(selectorKey(sel)); }
+    template <class T>
+    bool isScheduled(void (T::*sel)(float)) const { return isScheduledKeyed(selectorKey(sel)); }
+    // Function schedules named by a key.
+    void scheduleKeyed(const std::string& key, std::function<void(float)> fn, float interval = 0.f,
+                       unsigned repeat = kRepeatForever, float delay = 0.f);
+    void scheduleOnceKeyed(const std::string& key, std::function<void(float)> fn, float delay) {
+        scheduleKeyed(key, std::move(fn), 0.f, 0, delay);
+    }
+    void unscheduleKeyed(const std::string& key);
+    bool isScheduledKeyed(const std::string& key) const;
+    void unscheduleAllSelectors();
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
+
+    Scheduler* getScheduler() const;
+    ActionManager* getActionManager() const;
+
+protected:
+    void insertChild(Node* child, int z);
+    void detachChild(Node* child, size_t index, bool cleanup);
+    void sortChildren();
+
+    std::vector<Node*> children_;
+    Node* parent_ = nullptr;
+    int tag_ = kNodeTagInvalid;
+    std::string name_;
+    int zOrder_ = 0;
+    int orderOfArrival_ = 0;
+    Vec2 position_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    float scaleX_ = 1.f, scaleY_ = 1.f;
+    float rotation_ = 0.f;
+    bool visible_ = true;
+    bool running_ = false;
+    bool ignoreAnchor_ = false;
+    float hue_ = 0.f, saturation_ = 0.f, value_ = 0.f;
+    bool colorShift_ = false;
+    Camera* camera_ = nullptr;
+    Ref* userObject_ = nullptr;
+    void* userData_ = nullptr;
+    bool childrenDirty_ = false;
+};
+
+// The colour and opacity protocol. Nodes that implement it can be tinted and
+// faded; fade and tint actions leave other nodes alone.
+class RGBAProtocol {
+public:
+    virtual ~RGBAProtocol() = default;
+    virtual void setColor(const Color3B& color) = 0;
+    virtual const Color3B& getColor() const = 0;
+    virtual const Color3B& getDisplayedColor() const = 0;
+    virtual uint8_t getOpacity() const = 0;
+    virtual uint8_t getDisplayedOpacity() const = 0;
+    virtual void setOpacity(uint8_t opacity) = 0;
+    virtual void setOpacityModifyRGB(bool v) = 0;
+    virtual bool isOpacityModifyRGB() const = 0;
+    virtual bool isCascadeColorEnabled() const = 0;
+    virtual void setCascadeColorEnabled(bool v) = 0;
+    virtual void updateDisplayedColor(const Color3B& parentColor) = 0;
+    virtual bool isCascadeOpacityEnabled() const = 0;
+    virtual void setCascadeOpacityEnabled(bool v) = 0;
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity) = 0;
+};
+
+// The shared state and behaviour of RGBA nodes; mixed into NodeRGBA and the
+// RGBA layers. `owner` is the node whose children receive cascaded values.
+class RGBAState {
+public:
+    void setColor(Node* owner, const Color3B& color);
+    void setOpacity(Node* owner, uint8_t opacity);
+    void updateDisplayedColor(Node* owner, const Color3B& parentColor);
+    void updateDisplayedOpacity(Node* owner, uint8_t parentOpacity);
+    Color3B realColor, displayedColor;
+    uint8_t realOpacity = 255, displayedOpacity = 255;
+    bool cascadeColor = false, cascadeOpacity = false, opacityModifyRGB = false;
+};
+
+// Inherit this in a node class to implement the protocol with the usual rules.
+#define ENGINE_RGBA_PROTOCOL_IMPL(state_)                                                           \
+    void setColor(const ::engine::Color3B& c) override { state_.setColor(this, c); }                \
+    const ::engine::Color3B& getColor() const override { return state_.realColor; }                 \
+    const ::engine::Color3B& getDisplayedColor() const override { return state_.displayedColor; }   \
+    uint8_t getOpacity() const override { return state_.realOpacity; }                              \
+    uint8_t getDisplayedOpacity() const override { return state_.displayedOpacity; }                \
+    void setOpacity(uint8_t o) override { state_.setOpacity(this, o); }                             \
+    void setOpacityModifyRGB(bool v) override { state_.opacityModifyRGB = v; }                      \
+    bool isOpacityModifyRGB() const override { return state_.opacityModifyRGB; }                    \
+    bool isCascadeColorEnabled() const override { return state_.cascadeColor; }                     \
+    void setCascadeColorEnabled(bool v) override { state_.cascadeColor = v; }                       \
+    void updateDisplayedColor(const ::engine::Color3B& p) override { state_.updateDisplayedColor(this, p); } \
+    bool isCascadeOpacityEnabled() const override { return state_.cascadeOpacity; }                 \
+    void setCascadeOpacityEnabled(bool v) override { state_.cascadeOpacity = v; }                   \
+    void updateDisplayedOpacity(uint8_t p) override { state_.updateDisplayedOpacity(this, p); }
+
+class NodeRGBA : public Node, public RGBAProtocol {
+public:
+    static NodeRGBA* create();
+    const char* getDescriptionClass() const override { return "NodeRGBA"; }
+    ENGINE_RGBA_PROTOCOL_IMPL(rgba_)
+
+protected:
+    RGBAState rgba_;
+};
+
+}  // namespace engine

@@ -1,0 +1,185 @@
+#include "engine/support/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+FileUtils* g_fileUtils = nullptr;
+bool g_interruptWrites = false;
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    if (!g_fileUtils) g_fileUtils = new FileUtils();
+    return g_fileUtils;
+}
+
+void FileUtils::destroyInstance() {
+    delete g_fileUtils;
+    g_fileUtils = nullptr;
+}
+
+void FileUtils::setResourceRoot(const std::string& dir) {
+    resourceRoot_ = withSlash(dir);
+    cache_.clear();
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_ = paths;
+    cache_.clear();
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), path);
+    else
+        searchPaths_.push_back(path);
+    cache_.clear();
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    writablePath_ = withSlash(dir);
+    if (!writablePath_.empty()) createDirectory(writablePath_);
+}
+
+std::string FileUtils::getWritablePath() const {
+    if (!writablePath_.empty()) return writablePath_;
+    return withSlash(fs::temp_directory_path().string()) + "hollin-writable/";
+}
+
+std::string FileUtils::resolve(const std::string& searchPath) const {
+    if (isAbsolutePath(searchPath)) return withSlash(searchPath);
+    return resourceRoot_ + withSlash(searchPath);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) {
+    if (name.empty()) return name;
+    if (isAbsolutePath(name)) return name;
+    auto it = cache_.find(name);
+    if (it != cache_.end()) return it->second;
+    for (const auto& sp : searchPaths_) {
+        std::string candidate = resolve(sp) + name;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec)) {
+            cache_[name] = candidate;
+            return candidate;
+        }
+    }
+    return name;
+}
+
+bool FileUtils::isFileExist(const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(fullPathForFilename(name), ec);
+}
+
+std::vector<uint8_t> FileUtils::getFileData(const std::string& name, bool* ok) {
+    std::string data;
+    bool read = readFile(fullPathForFilename(name), data);
+    if (ok) *ok = read;
+    return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) {
+    std::string data;
+    readFile(fullPathForFilename(name), data);
+    return data;
+}
+
+bool FileUtils::isDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool FileUtils::createDirectory(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+bool FileUtils::removeFile(const std::string& path) {
+    std::error_code ec;
+    return fs::remove(path, ec);
+}
+
+bool FileUtils::removeDirectory(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return !ec;
+}
+
+int FileUtils::getFileCountInFolder(const std::string& path) {
+    return static_cast<int>(listFiles(path).size());
+}
+
+std::vector<std::string> FileUtils::listFiles(const std::string& path) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return out;
+    for (const auto& entry : fs::directory_iterator(path, ec))
+        if (entry.is_regular_file(ec)) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool FileUtils::readFile(const std::string& path, std::string& out) {
+    out.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data, unsigned mode) {
+    fs::path target(path);
+    if (target.has_parent_path()) createDirectory(target.parent_path().string());
+    std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0) {
+        log("file: cannot write %s", tmp.c_str());
+        return false;
+    }
+    ::fchmod(fd, mode);
+    size_t toWrite = g_interruptWrites ? data.size() / 2 : data.size();
+    size_t done = 0;
+    while (done < toWrite) {
+        ssize_t n = ::write(fd, data.data() + done, toWrite - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (g_interruptWrites) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = done == data.size() && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        log("file: write of %s failed", path.c_str());
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void FileUtils::setInterruptWritesForTesting(bool on) { g_interruptWrites = on; }
+
+}  // namespace engine

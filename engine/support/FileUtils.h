@@ -1,0 +1,71 @@
+// File access: the resource root and its search paths, the writable path,
+// whole-file reads, and folder helpers.
+//
+// `fullPathForFilename` tries each search path in order (relative search
+// paths are under the resource root) and returns the first existing file; an
+// absolute name is returned as it is. Results are cached until the search
+// paths change or `purgeCachedEntries` is called. A name that is found nowhere
+// is returned unchanged, so that callers log a missing file by its name.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    // The folder the game's packaged assets live in ("" = current directory).
+    void setResourceRoot(const std::string& dir);
+    const std::string& getResourceRoot() const { return resourceRoot_; }
+
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    // Writable folder, always ending in '/'; created when set.
+    void setWritablePath(const std::string& dir);
+    std::string getWritablePath() const;
+
+    std::string fullPathForFilename(const std::string& name);
+    void purgeCachedEntries() { cache_.clear(); }
+    size_t cachedEntryCount() const { return cache_.size(); }
+
+    bool isFileExist(const std::string& name);
+    bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+    // Whole file through the search paths; empty with ok=false when unreadable.
+    std::vector<uint8_t> getFileData(const std::string& name, bool* ok = nullptr);
+    std::string getStringFromFile(const std::string& name);
+
+    // Folder helpers on real paths (no search).
+    static bool isDirectory(const std::string& path);
+    static bool createDirectory(const std::string& path);  // with parents
+    static bool removeFile(const std::string& path);
+    static bool removeDirectory(const std::string& path);  // recursive
+    // Regular files directly inside the folder (0 when it does not exist).
+    static int getFileCountInFolder(const std::string& path);
+    static std::vector<std::string> listFiles(const std::string& path);
+    static bool readFile(const std::string& path, std::string& out);
+    // Writes a new file beside the target, then renames it over the target, so
+    // a crash mid-write leaves either the old or the new contents. `mode` is the
+    // new file's permission bits.
+    static bool writeFileAtomically(const std::string& path, const std::string& data, unsigned mode = 0644);
+
+    // Test hook: when set, atomic writes stop after half the data and skip the
+    // rename, as a crash in the middle of a write would.
+    static void setInterruptWritesForTesting(bool on);
+
+private:
+    std::string resourceRoot_;
+    std::vector<std::string> searchPaths_{""};
+    std::string writablePath_;
+    std::map<std::string, std::string> cache_;
+    std::string resolve(const std::string& searchPath) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include "engine/support/Settings.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+
+#include "engine/base/Log.h"
+#include "engine/support/FileUtils.h"
+
+namespace engine {
+
+namespace {
+UserDefault* g_userDefault = nullptr;
+ProtectedStore* g_protected = nullptr;
+}  // namespace
+
+KeyValueStore::KeyValueStore(std::string fileName, unsigned fileMode) : fileName_(std::move(fileName)), mode_(fileMode) {}
+
+std::string KeyValueStore::filePath() const { return FileUtils::getInstance()->getWritablePath() + fileName_; }
+
+void KeyValueStore::reload() {
+    values_.clear();
+    loaded_ = false;
+    dirty_ = false;
+    ensureLoaded();
+}
+
+void KeyValueStore::ensureLoaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    std::string text;
+    if (!FileUtils::readFile(filePath(), text)) return;
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        log("settings: %s is unreadable, starting empty", fileName_.c_str());
+        return;
+    }
+    const tinyxml2::XMLElement* root = doc.RootElement();
+    for (auto* e = root ? root->FirstChildElement("entry") : nullptr; e; e = e->NextSiblingElement("entry")) {
+        const char* k = e->Attribute("key");
+        const char* v = e->Attribute("value");
+        if (k) values_[k] = v ? v : "";
+    }
+}
+
+bool KeyValueStore::hasKey(const std::string& key) {
+    ensureLoaded();
+    return values_.count(key) > 0;
+}
+
+std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    ensureLoaded();
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
+    if (!hasKey(key)) return defaultValue;
+    return values_[key] == "true";
+}
+
+int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
+    if (!hasKey(key)) return defaultValue;
+    return static_cast<int>(std::strtol(values_[key].c_str(), nullptr, 10));
+}
+
+int64_t KeyValueStore::getInt64ForKey(const std::string& key, int64_t defaultValue) {
+    if (!hasKey(key)) return defaultValue;
+    return std::strtoll(values_[key].c_str(), nullptr, 10);
+}
+
+float KeyValueStore::getFloatForKey(const std::string& key, float defaultValue) {
+    if (!hasKey(key)) return defaultValue;
+    return std::strtof(values_[key].c_str(), nullptr);
+}
+
+double KeyValueStore::getDoubleForKey(const std::string& key, double defaultValue) {
+    if (!hasKey(key)) return defaultValue;
+    return std::strtod(values_[key].c_str(), nullptr);
+}
+
+void KeyValueStore::setStringForKey(const std::string& key, const std::string& value) {
+    ensureLoaded();
+    values_[key] = value;
+    dirty_ = true;
+}
+
+void KeyValueStore::setBoolForKey(const std::string& key, bool value) { setStringForKey(key, value ? "true" : "false"); }
+void KeyValueStore::setIntegerForKey(const std::string& key, int value) { setStringForKey(key, std::to_string(value)); }
+void KeyValueStore::setInt64ForKey(const std::string& key, int64_t value) { setStringForKey(key, std::to_string(value)); }
+
+void KeyValueStore::setFloatForKey(const std::string& key, float value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9g", value);
+    setStringForKey(key, buf);
+}
+
+void KeyValueStore::setDoubleForKey(const std::string& key, double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", value);
+    setStringForKey(key, buf);
+}
+
+void KeyValueStore::deleteValueForKey(const std::string& key) {
+    ensureLoaded();
+    if (values_.erase(key)) dirty_ = true;
+}
+
+bool KeyValueStore::flush() {
+    ensureLoaded();
+    tinyxml2::XMLDocument doc;
+    doc.InsertEndChild(doc.NewDeclaration());
+    auto* root = doc.NewElement("settings");
+    doc.InsertEndChild(root);
+    for (const auto& [k, v] : values_) {
+        auto* e = doc.NewElement("entry");
+        e->SetAttribute("key", k.c_str());
+        e->SetAttribute("value", v.c_str());
+        root->InsertEndChild(e);
+    }
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    std::string text(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+    if (!FileUtils::writeFileAtomically(filePath(), text, mode_)) return false;
+    dirty_ = false;
+    return true;
+}
+
+UserDefault* UserDefault::getInstance() {
+    if (!g_userDefault) g_userDefault = new UserDefault();
+    return g_userDefault;
+}
+
+void UserDefault::destroyInstance() {
+    if (g_userDefault && g_userDefault->isDirty()) g_userDefault->flush();
+    delete g_userDefault;
+    g_userDefault = nullptr;
+}
+
+bool UserDefault::isAvailable() { return true; }
+
+ProtectedStore* ProtectedStore::getInstance() {
+    if (!g_protected) g_protected = new ProtectedStore();
+    return g_protected;
+}
+
+void ProtectedStore::destroyInstance() {
+    if (g_protected && g_protected->isDirty()) g_protected->flush();
+    delete g_protected;
+    g_protected = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+// The desktop host's frame loop: boots the engine on an asset folder and a
+// writable folder, then drives Director::tick with a fixed simulated frame.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+struct HostConfig {
+    std::string assetDir;
+    std::string writableDir;
+    float frameSeconds = 1.f / 60.f;
+};
+
+// Points the file system at the assets and the writable folder and sets up the
+// director's view (1136 x 640, show-all).
+void bootEngine(const HostConfig& config);
+// Runs frames until `seconds` of simulated time passed or the director ended.
+// Returns the number of frames run.
+long runFrames(const HostConfig& config, double seconds);
+// Tears the engine's singletons down.
+void shutdownEngine();
+
+}  // namespace host

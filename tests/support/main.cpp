@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "support/EngineFixture.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Engine log lines stay visible in a failing test's output; tests that
+    // check log lines capture them.
+    int rc = RUN_ALL_TESTS();
+    testsupport::resetEngine();
+    return rc;
+}
