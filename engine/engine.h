@@ -15,6 +15,7 @@
 #include "engine/base/Values.h"
 #include "engine/inspect/Inspect.h"
 #include "engine/nodes/Node.h"
+#include "engine/nodes/Protocols.h"
 #include "engine/nodes/Scene.h"
 #include "engine/support/FileUtils.h"
 #include "engine/support/NotificationCenter.h"
