@@ -162,9 +162,11 @@ void Scheduler::update(float dt) {
     for (auto& t : timers) {
         if (t->dead || t->paused) continue;
         t->elapsed += dt;
+        t->sinceFired += dt;
         float threshold = t->delayPending ? t->delay : t->interval;
         if (t->elapsed + 1e-5f < threshold) continue;
-        float since = t->elapsed;
+        float since = t->sinceFired;
+        t->sinceFired = 0.f;
         t->elapsed -= threshold;
         if (t->interval <= 0.f || t->elapsed < 0.f) {
             t->elapsed = 0.f;

@@ -73,7 +73,8 @@ private:
         bool delayPending;
         bool paused;
         bool dead = false;
-        float elapsed = 0.f;
+        float elapsed = 0.f;     // towards the next firing, remainder kept
+        float sinceFired = 0.f;  // frame time since the previous firing
     };
     std::vector<std::shared_ptr<UpdateEntry>> updates_;
     std::vector<std::shared_ptr<Timer>> timers_;

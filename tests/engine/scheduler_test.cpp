@@ -1,0 +1,142 @@
+// The scheduler's timers and per-frame updates, and the main-thread queue.
+#include <thread>
+#include <vector>
+
+#include "support/EngineFixture.h"
+
+namespace {
+
+class SchedulerTest : public testsupport::EngineTest {
+protected:
+    engine::Scheduler* sched() { return director()->getScheduler(); }
+    int target = 0;  // an address to schedule against
+};
+
+struct TimerCase {
+    const char* title;
+    float interval;
+    unsigned repeat;
+    float delay;
+    float frame;
+    int frames;
+    std::vector<float> firedAt;  // accumulated frame time at each firing
+};
+
+TEST_F(SchedulerTest, TimerFiringTimes) {
+    const std::vector<TimerCase> cases = {
+        {"1.0 s by 0.3 s frames keeps the remainder", 1.f, engine::kRepeatForever, 0.f, 0.3f, 10,
+         {1.2f, 2.1f, 3.0f}},
+        {"at most once per frame", 0.1f, engine::kRepeatForever, 0.f, 0.35f, 3, {0.35f, 0.7f, 1.05f}},
+        {"interval 0 fires every frame", 0.f, engine::kRepeatForever, 0.f, 0.5f, 3, {0.5f, 1.0f, 1.5f}},
+        {"repeat counts repetitions after the first", 0.5f, 2, 0.f, 0.5f, 10, {0.5f, 1.0f, 1.5f}},
+        {"once after a delay", 0.f, 0, 1.f, 0.25f, 10, {1.0f}},
+        {"delay, then the interval", 0.5f, 1, 1.f, 0.25f, 20, {1.0f, 1.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<float> fired;
+        double now = 0;
+        sched()->schedule(&target, "k", [&](float) { fired.push_back(float(now)); }, c.interval, c.repeat, c.delay,
+                          false);
+        for (int i = 0; i < c.frames; ++i) {
+            now += c.frame;
+            sched()->update(c.frame);
+        }
+        ASSERT_EQ(fired.size(), c.firedAt.size());
+        for (size_t i = 0; i < fired.size(); ++i) EXPECT_NEAR(fired[i], c.firedAt[i], 1e-4) << i;
+        sched()->unscheduleAllForTarget(&target);
+    }
+}
+
+TEST_F(SchedulerTest, CallbackGetsTimeSincePreviousFiring) {
+    std::vector<float> dts;
+    sched()->schedule(&target, "k", [&](float dt) { dts.push_back(dt); }, 1.f, engine::kRepeatForever, 0.f, false);
+    for (int i = 0; i < 10; ++i) sched()->update(0.3f);
+    ASSERT_EQ(dts.size(), 3u);
+    EXPECT_NEAR(dts[0], 1.2f, 1e-4);
+    EXPECT_NEAR(dts[1], 0.9f, 1e-4);
+    EXPECT_NEAR(dts[2], 0.9f, 1e-4);
+}
+
+TEST_F(SchedulerTest, UpdatesRunByPriorityThenTimers) {
+    std::vector<std::string> order;
+    int a = 0, b = 0, c = 0;
+    sched()->schedule(&a, "timer", [&](float) { order.push_back("timer"); }, 0.f, engine::kRepeatForever, 0.f, false);
+    sched()->scheduleUpdate(&a, 5, false, [&](float) { order.push_back("u5"); });
+    sched()->scheduleUpdate(&b, -1, false, [&](float) { order.push_back("u-1"); });
+    sched()->scheduleUpdate(&c, 5, false, [&](float) { order.push_back("u5b"); });
+    sched()->update(0.1f);
+    EXPECT_EQ(order, (std::vector<std::string>{"u-1", "u5", "u5b", "timer"}));
+}
+
+TEST_F(SchedulerTest, PauseResumeAndUnscheduleDuringUpdate) {
+    int fired = 0, other = 0;
+    int t2 = 0;
+    sched()->schedule(&target, "k", [&](float) { ++fired; }, 0.f, engine::kRepeatForever, 0.f, false);
+    // A timer that removes another target's timer while timers run.
+    sched()->schedule(&t2, "killer", [&](float) {
+        ++other;
+        sched()->unscheduleAllForTarget(&target);
+    }, 0.f, engine::kRepeatForever, 1.f, false);
+    sched()->pauseTarget(&target);
+    sched()->update(0.5f);
+    EXPECT_EQ(fired, 0);
+    sched()->resumeTarget(&target);
+    sched()->update(0.5f);  // killer fires after k (k was scheduled first)
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(other, 1);
+    sched()->update(0.5f);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(sched()->isScheduled(&target, "k"));
+}
+
+TEST_F(SchedulerTest, NodeSelectorsByMemberPointer) {
+    struct Ticker : engine::Node {
+        int a = 0, b = 0;
+        void tickA(float) { ++a; }
+        void tickB(float) { ++b; }
+    };
+    auto* scene = runScene();
+    auto* t = new Ticker();
+    t->autorelease();
+    scene->addChild(t);
+    t->schedule(&Ticker::tickA, 0.f);
+    t->schedule(&Ticker::tickB, 0.f);
+    pump(2);
+    t->unschedule(&Ticker::tickA);
+    EXPECT_FALSE(t->isScheduled(&Ticker::tickA));
+    EXPECT_TRUE(t->isScheduled(&Ticker::tickB));
+    pump(2);
+    EXPECT_EQ(t->a, 2);
+    EXPECT_EQ(t->b, 4);
+}
+
+TEST_F(SchedulerTest, MainThreadQueueFromOtherThreadsAndDelays) {
+    std::vector<int> ran;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) engine::runOnMainThread([&ran, i] { ran.push_back(i); });
+    });
+    worker.join();
+    engine::runOnMainThread([&] { ran.push_back(100); }, 0.5f);
+    EXPECT_TRUE(ran.empty()) << "nothing runs outside a frame";
+    pump(1, 0.1f);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    pump(3, 0.1f);
+    EXPECT_EQ(ran.size(), 3u);
+    pump(2, 0.1f);
+    EXPECT_EQ(ran.back(), 100);
+}
+
+TEST_F(SchedulerTest, StoppedAnimationRunsNoFrames) {
+    int fired = 0;
+    sched()->scheduleUpdate(&target, 0, false, [&](float) { ++fired; });
+    director()->stopAnimation();
+    pump(3);
+    EXPECT_EQ(fired, 0);
+    director()->startAnimation();
+    pump(3);
+    EXPECT_EQ(fired, 3);
+    sched()->unscheduleUpdate(&target);
+}
+
+}  // namespace
