@@ -1,0 +1,192 @@
+#include "core/DevServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+#include "core/Form.h"
+
+namespace devserver {
+
+Server::Server(GameState state) : state_(std::move(state)) {}
+
+Server::~Server() { stop(); }
+
+bool Server::start(int port) {
+    if (http_) return true;
+    http_ = std::make_unique<httplib::Server>();
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        int status = 200;
+        std::string reply;
+        bool drop = false;
+        std::string path = req.path.empty() ? "" : req.path.substr(1);
+        handle(req.method, path, req.body, status, reply, drop);
+        res.status = status;
+        if (drop) {
+            // Promise a body, then fail the first write: the client sees the
+            // connection close in the middle of the answer.
+            res.set_content_provider(
+                reply.size() + 16, "text/plain",
+                [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        res.set_content(reply, "text/plain; charset=utf-8");
+    };
+    http_->Post(R"(/(.*))", handler);
+    http_->Get(R"(/(.*))", handler);
+    if (port == 0) {
+        port_ = http_->bind_to_any_port("127.0.0.1");
+    } else {
+        port_ = http_->bind_to_port("127.0.0.1", port) ? port : -1;
+    }
+    if (port_ <= 0) {
+        http_.reset();
+        port_ = 0;
+        return false;
+    }
+    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    return true;
+}
+
+void Server::stop() {
+    if (!http_) return;
+    http_->stop();
+    if (thread_.joinable()) thread_.join();
+    http_.reset();
+    port_ = 0;
+}
+
+std::string Server::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+void Server::queueReply(const std::string& path, ScriptedReply reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scripted_[path].push_back(std::move(reply));
+}
+
+void Server::clearScriptedReplies() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scripted_.clear();
+}
+
+size_t Server::scriptedRepliesLeft(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = scripted_.find(path);
+    return it == scripted_.end() ? 0 : it->second.size();
+}
+
+std::vector<ReceivedRequest> Server::requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
+std::vector<ReceivedRequest> Server::requestsTo(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<ReceivedRequest> out;
+    for (const auto& r : received_)
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+size_t Server::requestCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_.size();
+}
+
+void Server::clearRequests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.clear();
+}
+
+void Server::withState(const std::function<void(GameState&)>& fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fn(state_);
+}
+
+void Server::addRoute(const std::string& path, RouteHandler handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    extraRoutes_[path] = std::move(handler);
+}
+
+bool Server::handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
+                           std::string& reply) {
+    static const std::string prefix = "__control/";
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    std::string what = path.substr(prefix.size());
+    auto form = parseForm(body);
+    if (what == "queue" && method == "POST") {
+        ScriptedReply r;
+        r.body = form["body"];
+        if (!form["status"].empty()) r.httpStatus = std::atoi(form["status"].c_str());
+        r.delayMs = std::atoi(form["delay_ms"].c_str());
+        r.drop = form["drop"] == "1";
+        queueReply(form["path"], r);
+        reply = "ok";
+    } else if (what == "reset" && method == "POST") {
+        clearScriptedReplies();
+        clearRequests();
+        reply = "ok";
+    } else if (what == "requests") {
+        std::ostringstream ss;
+        for (const auto& r : requests()) ss << r.path << '\t' << r.rawBody << '\n';
+        reply = ss.str();
+    } else {
+        status = 404;
+    }
+    return true;
+}
+
+void Server::handle(const std::string& method, const std::string& path, const std::string& body, int& status,
+                    std::string& reply, bool& drop) {
+    if (handleControl(path, method, body, status, reply)) return;
+
+    ReceivedRequest req{method, path, parseForm(body), body};
+    ScriptedReply scripted;
+    bool haveScripted = false;
+    RouteHandler extra;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.push_back(req);
+        auto it = scripted_.find(path);
+        if (it != scripted_.end() && !it->second.empty()) {
+            scripted = it->second.front();
+            it->second.pop_front();
+            haveScripted = true;
+        }
+        auto ex = extraRoutes_.find(path);
+        if (ex != extraRoutes_.end()) extra = ex->second;
+    }
+    if (haveScripted) {
+        if (scripted.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(scripted.delayMs));
+        status = scripted.httpStatus;
+        reply = scripted.body;
+        drop = scripted.drop;
+        return;
+    }
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (extra) {
+        RouteReply r = extra(req, state_);
+        status = r.httpStatus;
+        reply = r.body;
+        return;
+    }
+    for (const auto& route : routeTable()) {
+        if (path == route.path) {
+            RouteReply r = route.handler(req, state_);
+            status = r.httpStatus;
+            reply = r.body;
+            return;
+        }
+    }
+    auto canned = state_.cannedReplies.find(path);
+    if (canned != state_.cannedReplies.end()) {
+        reply = canned->second;
+        return;
+    }
+    status = 404;
+    reply.clear();
+}
+
+}  // namespace devserver

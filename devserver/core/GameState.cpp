@@ -1,0 +1,62 @@
+#include "core/GameState.h"
+
+#include <rapidjson/document.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace devserver {
+
+namespace {
+std::string text(const rapidjson::Value& v) {
+    if (v.IsString()) return v.GetString();
+    if (v.IsInt64()) return std::to_string(v.GetInt64());
+    if (v.IsUint64()) return std::to_string(v.GetUint64());
+    if (v.IsDouble()) {
+        std::ostringstream ss;
+        ss << v.GetDouble();
+        return ss.str();
+    }
+    if (v.IsBool()) return v.GetBool() ? "1" : "0";
+    return "";
+}
+}  // namespace
+
+bool parseScenario(const std::string& json, GameState& out, std::string* error) {
+    rapidjson::Document doc;
+    doc.Parse(json.c_str(), json.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        if (error) *error = "scenario is not a JSON object";
+        return false;
+    }
+    GameState s = out;
+    if (doc.HasMember("accounts") && doc["accounts"].IsArray()) {
+        for (const auto& a : doc["accounts"].GetArray()) {
+            if (!a.IsObject() || !a.HasMember("userid")) continue;
+            Account acc{text(a["userid"]), a.HasMember("pwd") ? text(a["pwd"]) : ""};
+            s.accounts[acc.userId] = acc;
+        }
+    }
+    if (doc.HasMember("nextUserId") && doc["nextUserId"].IsInt64()) s.nextUserId = doc["nextUserId"].GetInt64();
+    if (doc.HasMember("profile") && doc["profile"].IsObject())
+        for (const auto& m : doc["profile"].GetObject()) s.profile[m.name.GetString()] = text(m.value);
+    if (doc.HasMember("push") && doc["push"].IsArray())
+        for (const auto& p : doc["push"].GetArray()) s.pushRecords.push_back(text(p));
+    if (doc.HasMember("replies") && doc["replies"].IsObject())
+        for (const auto& m : doc["replies"].GetObject()) s.cannedReplies[m.name.GetString()] = text(m.value);
+    out = std::move(s);
+    return true;
+}
+
+bool loadScenario(const std::string& file, GameState& out, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read " + file;
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parseScenario(ss.str(), out, error);
+}
+
+}  // namespace devserver

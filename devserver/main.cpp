@@ -1,0 +1,55 @@
+// hollin-devserver: the local game server.
+//
+//   hollin-devserver [--port N] [--scenario FILE]
+//
+// Port 0 (the default) picks a free loopback port. The chosen port is
+// printed as "listening on 127.0.0.1:<port>" once the server accepts
+// connections. Stops on SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "core/DevServer.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = 0;
+    std::string scenario;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
+            port = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--scenario") && i + 1 < argc)
+            scenario = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--port N] [--scenario FILE]\n", argv[0]);
+            return 2;
+        }
+    }
+    devserver::GameState state;
+    if (!scenario.empty()) {
+        std::string error;
+        if (!devserver::loadScenario(scenario, state, &error)) {
+            std::fprintf(stderr, "hollin-devserver: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    devserver::Server server(std::move(state));
+    if (!server.start(port)) {
+        std::fprintf(stderr, "hollin-devserver: cannot listen on port %d\n", port);
+        return 1;
+    }
+    std::printf("listening on 127.0.0.1:%d\n", server.port());
+    std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.stop();
+    return 0;
+}

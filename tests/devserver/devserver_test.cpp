@@ -1,0 +1,99 @@
+// The local game server's own behaviour: form decoding, scripted replies,
+// route fallbacks, the control interface and scenarios.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "core/DevServer.h"
+#include "core/Form.h"
+
+namespace {
+
+struct DecodeCase {
+    const char* body;
+    std::map<std::string, std::string> expected;
+};
+
+TEST(DevServerForm, DecodesBodies) {
+    const std::vector<DecodeCase> cases = {
+        {"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
+        {"name=%E5%90%8D&x=a%26b%3Dc", {{"name", "名"}, {"x", "a&b=c"}}},
+        {"plus=a+b&pct=100%25", {{"plus", "a b"}, {"pct", "100%"}}},
+        {"&&lonely&k=", {{"lonely", ""}, {"k", ""}}},
+        {"bad=%zz%4", {{"bad", "%zz%4"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(devserver::parseForm(c.body), c.expected) << c.body;
+    EXPECT_EQ(devserver::percentDecode(devserver::percentEncode("a&b=c %#+名")), "a&b=c %#+名");
+}
+
+class DevServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start(0));
+        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        client->set_read_timeout(5, 0);
+    }
+    httplib::Result post(const std::string& path, const std::string& body) {
+        return client->Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded");
+    }
+    devserver::Server server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(DevServerTest, ScriptedRepliesComeFirstAndInOrder) {
+    server.queueReply("User/GetInfo", "1#first");
+    server.queueReply("User/GetInfo", devserver::ScriptedReply{"", 500});
+    auto r1 = post("User/GetInfo", "userid=7&key=1");
+    auto r2 = post("User/GetInfo", "userid=7&key=2");
+    auto r3 = post("User/GetInfo", "userid=7&key=3");
+    ASSERT_TRUE(r1 && r2 && r3);
+    EXPECT_EQ(r1->status, 200);
+    EXPECT_EQ(r1->body, "1#first");
+    EXPECT_EQ(r2->status, 500);
+    EXPECT_EQ(r3->status, 404) << "no route and no canned reply for this path yet";
+
+    auto seen = server.requestsTo("User/GetInfo");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].params.at("userid"), "7");
+    EXPECT_EQ(seen[2].rawBody, "userid=7&key=3");
+}
+
+TEST_F(DevServerTest, DroppedConnectionFailsTheTransfer) {
+    server.queueReply("x", devserver::ScriptedReply{"1#never", 200, 0, true});
+    auto r = post("x", "");
+    EXPECT_FALSE(r && r->body == "1#never");
+}
+
+TEST_F(DevServerTest, ControlInterfaceOverHttp) {
+    auto q = post("__control/queue", "path=" + devserver::percentEncode("User/Ping") + "&body=" +
+                                         devserver::percentEncode("1#a&b"));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->body, "ok");
+    auto r = post("User/Ping", "k=v");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "1#a&b");
+    auto list = client->Get("/__control/requests");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->body, "User/Ping\tk=v\n") << "control calls are not recorded as game requests";
+    post("__control/reset", "");
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(DevServerTest, ScenarioRepliesAndRoutes) {
+    devserver::GameState state;
+    ASSERT_TRUE(devserver::parseScenario(
+        R"({"accounts":[{"userid":"100001","pwd":"p"}],"replies":{"user/Getannouncement":"1#hello#world"},
+            "push":["1$a"],"unknown":true})",
+        state));
+    EXPECT_EQ(state.accounts.at("100001").password, "p");
+    EXPECT_FALSE(devserver::parseScenario("{broken", state));
+    server.withState([&](devserver::GameState& s) { s = state; });
+    auto r = post("user/Getannouncement", "");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "1#hello#world");
+    auto ping = post("__ping", "");
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->body, "1#pong");
+}
+
+}  // namespace
