@@ -8,6 +8,7 @@ namespace engine {
 
 namespace {
 std::vector<RenderTexture*> gActive;
+int gPaused = 0;
 int gSerial = 0;
 
 uint8_t toByte(float v) {
@@ -38,7 +39,10 @@ bool RenderTexture::initWithSize(int width, int height) {
     return true;
 }
 
-RenderTexture* RenderTexture::getActive() { return gActive.empty() ? nullptr : gActive.back(); }
+RenderTexture* RenderTexture::getActive() { return gActive.empty() || gPaused > 0 ? nullptr : gActive.back(); }
+
+RenderTexture::DrawingPause::DrawingPause() { ++gPaused; }
+RenderTexture::DrawingPause::~DrawingPause() { --gPaused; }
 
 bool RenderTexture::isDrawing() const { return std::find(gActive.begin(), gActive.end(), this) != gActive.end(); }
 

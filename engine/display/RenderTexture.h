@@ -54,8 +54,17 @@ public:
     // picture read as 0.
     std::vector<uint8_t> readPixels(int x, int y, int w, int h) const;
 
-    // The innermost render texture being drawn into, or null.
+    // The innermost render texture being drawn into, or null (also null while
+    // a DrawingPause lives).
     static RenderTexture* getActive();
+    // Stops visited nodes from drawing while it lives (clipping stencils).
+    class DrawingPause {
+    public:
+        DrawingPause();
+        ~DrawingPause();
+        DrawingPause(const DrawingPause&) = delete;
+        DrawingPause& operator=(const DrawingPause&) = delete;
+    };
     // Called by nodes as they are visited.
     void drawSprite(const Sprite* sprite);
     void drawOpaqueBox(const Node* node, const Rect& localRect, uint8_t opacity);

@@ -12,6 +12,7 @@ void resetEngine() {
     engine::NotificationCenter::destroyInstance();
     engine::UserDefault::destroyInstance();
     engine::ProtectedStore::destroyInstance();
+    engine::AnimationCache::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
     engine::FileUtils::destroyInstance();
