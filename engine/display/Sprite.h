@@ -49,7 +49,8 @@ public:
     // frame="<name>" or file="<picture>", plus flip markers.
     std::string getDescriptionDetail() const override;
 
-    // Showing the whole texture (the file name is kept for inspection).
+    // Replaces the texture and keeps the texture rect; the texture's key
+    // becomes the file shown in inspection.
     virtual void setTexture(Texture2D* texture);
     Texture2D* getTexture() const { return texture_; }
     // Shows a window of the texture; the content size becomes the rect's size.

@@ -186,41 +186,31 @@ void SpriteFrameCache::removeSpriteFrames() {
     loadedFiles_.clear();
 }
 
-void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+void SpriteFrameCache::removeFramesIf(const std::function<bool(const SpriteFrame*)>& drop) {
     for (auto it = frames_.begin(); it != frames_.end();) {
-        if (it->second->getSourceFile() == plist) {
+        if (drop(it->second)) {
             it->second->release();
             it = frames_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    removeFramesIf([&plist](const SpriteFrame* f) { return f->getSourceFile() == plist; });
     loadedFiles_.erase(plist);
 }
 
 void SpriteFrameCache::removeSpriteFramesExceptFilesContaining(const std::string& text) {
     auto keep = [&text](const std::string& file) { return !file.empty() && file.find(text) != std::string::npos; };
-    for (auto it = frames_.begin(); it != frames_.end();) {
-        if (!keep(it->second->getSourceFile())) {
-            it->second->release();
-            it = frames_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    removeFramesIf([&keep](const SpriteFrame* f) { return !keep(f->getSourceFile()); });
     for (auto it = loadedFiles_.begin(); it != loadedFiles_.end();)
         it = keep(*it) ? std::next(it) : loadedFiles_.erase(it);
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
-    for (auto it = frames_.begin(); it != frames_.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
-            it = frames_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    removeFramesIf([](const SpriteFrame* f) { return f->getReferenceCount() == 1; });
 }
 
 std::vector<std::string> SpriteFrameCache::frameNames() const {

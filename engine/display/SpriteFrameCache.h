@@ -19,6 +19,7 @@
 // frame loaded first. Broken entries are logged and skipped.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -69,6 +70,7 @@ private:
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     bool loadList(const std::string& plist, const std::string* textureFile);
+    void removeFramesIf(const std::function<bool(const SpriteFrame*)>& drop);
     std::map<std::string, SpriteFrame*> frames_;  // retained
     std::set<std::string> loadedFiles_;
 };

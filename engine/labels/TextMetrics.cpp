@@ -130,6 +130,34 @@ std::string encodeUtf8(const std::vector<uint32_t>& codePoints) {
     return out;
 }
 
+std::u16string utf8ToUtf16(const std::string& text) {
+    std::u16string out;
+    for (uint32_t cp : decodeUtf8(text)) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(const std::u16string& text) {
+    std::vector<uint32_t> cps;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cps.push_back(0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
+            ++i;
+        } else {
+            cps.push_back(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+        }
+    }
+    return encodeUtf8(cps);
+}
+
 size_t utf8Length(const std::string& text) { return decodeUtf8(text).size(); }
 
 TextStyle ttfTextStyle(float fontSize) {

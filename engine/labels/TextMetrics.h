@@ -39,6 +39,9 @@ struct TextLayout {
 // Code points of a UTF-8 text; invalid bytes become U+FFFD.
 std::vector<uint32_t> decodeUtf8(const std::string& text);
 std::string encodeUtf8(const std::vector<uint32_t>& codePoints);
+// UTF-16 conversions; unpaired surrogates become U+FFFD.
+std::u16string utf8ToUtf16(const std::string& text);
+std::string utf16ToUtf8(const std::u16string& text);
 // Number of characters (code points) by the rules above.
 size_t utf8Length(const std::string& text);
 

@@ -100,6 +100,19 @@ TEST_F(FrameCacheTest, RemoveExceptKeepsOnlyListsWhoseNameContainsTheText) {
     EXPECT_NE(frames()->spriteFrameByName("fx_a.png"), nullptr);
 }
 
+TEST_F(FrameCacheTest, RemoveUnusedKeepsFramesSomeoneHolds) {
+    FileUtils::getInstance()->setSearchPaths({kData});
+    frames()->addSpriteFramesWithFile("PVR_Common_ui.plist");
+    RefPtr<Sprite> shown = Sprite::createWithSpriteFrame(frames()->spriteFrameByName("ui_a.png"));
+    RefPtr<SpriteFrame> held = frames()->spriteFrameByName("ui_b.png");
+    frames()->addSpriteFrame(SpriteFrame::create(Texture2D::create("code", 4, 4), Rect(0, 0, 4, 4)), "loose.png");
+    pump(1);
+    frames()->removeUnusedSpriteFrames();
+    // A sprite keeps its texture, not its frame, so only the frame held directly stays.
+    EXPECT_EQ(frames()->frameNames(), (std::vector<std::string>{"ui_b.png"}));
+    EXPECT_EQ(shown->getTextureRect(), Rect(0, 0, 2, 2));
+}
+
 TEST_F(FrameCacheTest, SampleListSizesItsTextureFromThePngHeader) {
     ASSERT_TRUE(frames()->addSpriteFramesWithFile("Uncompressed/sample_common.plist"));
     SpriteFrame* star = frames()->spriteFrameByName("icon_star.png");

@@ -101,3 +101,27 @@ TEST(DrawNodeTest, ShapesAreRecordedUntilCleared) {
 }
 
 }  // namespace
+
+namespace {
+
+class DumpTest : public testsupport::EngineTest {};
+
+TEST_F(DumpTest, DisplayNodesShowTheirFrameOrTextInTheTree) {
+    Scene* scene = runScene();
+    Sprite* s = Sprite::createWithSpriteFrameName("missing_icon.png");
+    s->setTag(7);
+    scene->addChild(s);
+    s->addChild(LabelTTF::create("确定", "Arial", 20));
+    scene->addChild(LabelBMFont::create("99", "FNT/num_zhu_ye_bai_01.fnt"));
+    std::string dump = dumpTree(scene);
+    EXPECT_NE(dump.find("  Sprite tag=7 pos=(0,0) size=(2,2) visible=1 opacity=255 [frame=\"missing_icon.png\"]\n"
+                        "    LabelTTF pos=(0,0) size=(40,24) visible=1 opacity=255 [\"确定\"]\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("LabelBMFont pos=(0,0) size=(24,24) visible=1 opacity=255 [\"99\" "
+                        "font=\"FNT/num_zhu_ye_bai_01.fnt\"]"),
+              std::string::npos)
+        << dump;
+}
+
+}  // namespace

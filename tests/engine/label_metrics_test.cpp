@@ -76,6 +76,19 @@ TEST(TextMetrics, Utf8DecodingCountsCharactersAndReplacesBrokenBytes) {
     EXPECT_FLOAT_EQ(layoutText("a\xff", ttfTextStyle(20), 0).width, 30);
 }
 
+TEST(TextMetrics, Utf16RoundTripsAndReplacesUnpairedSurrogates) {
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"ab", "ab"},
+        {u"中文", "中文"},
+        {u"😀x", "😀x"},
+        {std::u16string(1, char16_t(0xD83D)), "\xef\xbf\xbd"},          // lone high surrogate
+        {std::u16string{char16_t(0xDE00), u'a'}, "\xef\xbf\xbd" "a"},    // lone low surrogate
+    };
+    for (const auto& [utf16, utf8] : cases) EXPECT_EQ(utf16ToUtf8(utf16), utf8);
+    for (const char* text : {"ab", "中文", "😀x", ""}) EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(text)), text);
+    EXPECT_EQ(utf8ToUtf16("😀").size(), 2u);
+}
+
 // ---------------------------------------------------------------- labels
 
 class LabelTest : public testsupport::EngineTest {};
