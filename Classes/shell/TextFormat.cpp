@@ -6,7 +6,7 @@
 
 namespace {
 
-// One conversion of the text: where it starts and ends, and its spec rebuilt
+// One conversion of the text: where it starts and ends, and its printf form rebuilt
 // from the parts we accept.
 struct Conversion {
     size_t begin = 0;
@@ -80,14 +80,14 @@ std::string render(const Conversion& c, const TextArg& arg) {
         auto hash = flags.find('#');
         if (hash != std::string::npos) flags.erase(hash, 1);
     }
-    std::string spec = "%" + flags;
-    if (c.width >= 0) spec += std::to_string(c.width);
-    if (c.precision >= 0) spec += "." + std::to_string(c.precision);
+    std::string form = "%" + flags;
+    if (c.width >= 0) form += std::to_string(c.width);
+    if (c.precision >= 0) form += "." + std::to_string(c.precision);
     char buf[2 * kMaxField + 64];
     switch (c.type) {
         case 'd':
-            spec += "lld";
-            std::snprintf(buf, sizeof buf, spec.c_str(), arg.integer());
+            form += "lld";
+            std::snprintf(buf, sizeof buf, form.c_str(), arg.integer());
             return buf;
         case 's': {
             // Pad or cut by hand: a text may be longer than any buffer.
@@ -100,8 +100,8 @@ std::string render(const Conversion& c, const TextArg& arg) {
             return s;
         }
         default:
-            spec += c.type;
-            std::snprintf(buf, sizeof buf, spec.c_str(), arg.number());
+            form += c.type;
+            std::snprintf(buf, sizeof buf, form.c_str(), arg.number());
             return buf;
     }
 }
