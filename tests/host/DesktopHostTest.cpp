@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <limits>
-#include <regex>
 
 #include "HostFixture.h"
 
@@ -24,21 +23,40 @@ TEST_F(HostTest, DeviceIdsArriveOnlyInsideAFrame) {
     EXPECT_EQ(desktop()->deviceIdRequests(), 2);
 }
 
+// 'd' a decimal digit, 'H' an upper-case and 'h' a lower-case hex digit, 'v'
+// one of 8, 9, a, b; anything else stands for itself.
+bool matchesShape(const std::string& value, const std::string& shape) {
+    if (value.size() != shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const char c = value[i];
+        const bool digit = c >= '0' && c <= '9';
+        bool ok;
+        switch (shape[i]) {
+            case 'd': ok = digit; break;
+            case 'H': ok = digit || (c >= 'A' && c <= 'F'); break;
+            case 'h': ok = digit || (c >= 'a' && c <= 'f'); break;
+            case 'v': ok = c == '8' || c == '9' || c == 'a' || c == 'b'; break;
+            default: ok = c == shape[i];
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
 TEST_F(HostTest, DeviceIdsHaveTheirShapes) {
     const host::DeviceIds ids = desktop()->deviceIds();
     const struct {
         const char* what;
         std::string value;
-        const char* pattern;
+        const char* shape;
     } cases[] = {
-        {"imei", ids.imei, "[0-9]{15}"},
-        {"mac", ids.mac, "([0-9A-F]{2}:){5}[0-9A-F]{2}"},
-        {"unique id", ids.uniqueId, "[0-9a-f]{16}"},
-        {"advertising id", ids.advertisingId, "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"},
-        {"attribution id", ids.attributionId, "[0-9]{13}-[0-9]{19}"},
+        {"imei", ids.imei, "ddddddddddddddd"},
+        {"mac", ids.mac, "HH:HH:HH:HH:HH:HH"},
+        {"unique id", ids.uniqueId, "hhhhhhhhhhhhhhhh"},
+        {"advertising id", ids.advertisingId, "hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh"},
+        {"attribution id", ids.attributionId, "ddddddddddddd-ddddddddddddddddddd"},
     };
-    for (const auto& c : cases)
-        EXPECT_TRUE(std::regex_match(c.value, std::regex(c.pattern))) << c.what << ": " << c.value;
+    for (const auto& c : cases) EXPECT_TRUE(matchesShape(c.value, c.shape)) << c.what << ": " << c.value;
 
     // The serial number carries a valid check digit.
     int sum = 0;
@@ -338,7 +356,9 @@ TEST_F(HostTest, OutcomeNamesParse) {
     for (const auto& c : cases) {
         HostOutcome out = HostOutcome::Success;
         EXPECT_EQ(host::parseHostOutcome(c.text, out), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(out, c.outcome) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(out, c.outcome) << c.text;
+        }
     }
 }
 
