@@ -5,9 +5,12 @@
 #include <atomic>
 #include <filesystem>
 
+#include "host/HostActivity.h"
+
 namespace testsupport {
 
 void resetEngine() {
+    host::resetHost();
     engine::Director::destroyInstance();
     engine::NotificationCenter::destroyInstance();
     engine::UserDefault::destroyInstance();
