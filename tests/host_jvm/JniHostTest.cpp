@@ -28,10 +28,11 @@ extern "C" __attribute__((used, visibility("default"))) const char* __asan_defau
 }
 // The leak checker cannot read the thread-local blocks of the VM's threads
 // (it faults on them), and memory the VM keeps in its own mappings looks
-// unreferenced to it.
+// unreferenced to it. The same holds for the thread-local state the TLS
+// library (linked in through the HTTP test server) keeps per thread.
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() { return "use_tls=0"; }
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\n";
+    return "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\nleak:libcrypto.so\n";
 }
 
 namespace {
