@@ -8,6 +8,9 @@
 namespace testsupport {
 
 void resetEngine() {
+    // The HTTP worker posts to the director's queue: it stops first.
+    engine::HttpClient::destroyInstance();
+    engine::SimpleAudioEngine::end();
     engine::Director::destroyInstance();
     engine::NotificationCenter::destroyInstance();
     engine::UserDefault::destroyInstance();
