@@ -205,6 +205,11 @@ bool HttpClient::perform(const Job& job, Result& out) {
                 }
             }
             if (finished) break;
+            if (running == 0) {
+                // Nothing left to run yet no completion reported: do not spin.
+                code = CURLE_RECV_ERROR;
+                break;
+            }
             if (stopRequested()) {
                 abandoned = true;
                 break;

@@ -9,7 +9,8 @@
 // Timeouts are taken from the client when a request is sent: the connect
 // timeout limits establishing the connection, the read timeout limits the
 // whole transfer (a server that accepts but does not answer in time gives
-// libcurl code 28). Zero or less means no limit.
+// libcurl code 28). Zero or less leaves libcurl's defaults: no limit on the
+// transfer, 300 s to connect.
 //
 // `destroyInstance` stops the worker (a transfer in progress is abandoned at
 // once), drops the queued requests and joins; no callback runs after it. It
