@@ -32,6 +32,9 @@ long runFrames(const HostConfig& config, double seconds) {
 }
 
 void shutdownEngine() {
+    // The HTTP worker posts to the director's queue: it stops first.
+    engine::HttpClient::destroyInstance();
+    engine::SimpleAudioEngine::end();
     resetHost();
     engine::Director::destroyInstance();
     engine::NotificationCenter::destroyInstance();

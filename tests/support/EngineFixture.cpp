@@ -10,6 +10,9 @@
 namespace testsupport {
 
 void resetEngine() {
+    // The HTTP worker posts to the director's queue: it stops first.
+    engine::HttpClient::destroyInstance();
+    engine::SimpleAudioEngine::end();
     host::resetHost();
     engine::Director::destroyInstance();
     engine::NotificationCenter::destroyInstance();
