@@ -23,3 +23,7 @@
 #include "engine/touch/KeypadDispatcher.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
+#include "engine/widgets/Control.h"
+#include "engine/widgets/Menu.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/widgets/TableView.h"
