@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Director.h"
+#include "engine/display/Sprite.h"
 
 namespace engine {
 
@@ -113,6 +114,48 @@ void MenuItemSprite::updateImagesVisibility() {
     else if (enabled_ && selected_ && selectedImage_) shown = selectedImage_;
     for (Node* image : {normal_, selectedImage_, disabled_})
         if (image) image->setVisible(image == shown);
+}
+
+// ---- MenuItemImage ----
+
+MenuItemImage* MenuItemImage::make(Node* normal, Node* selected, Node* disabled, MenuCallback callback) {
+    auto* item = new MenuItemImage();
+    item->initWithNormalSprite(normal, selected, disabled, std::move(callback));
+    item->autorelease();
+    return item;
+}
+
+namespace {
+Node* spriteFromFile(const std::string& file) { return file.empty() ? nullptr : Sprite::create(file); }
+Node* spriteFromFrame(const std::string& name) {
+    return name.empty() ? nullptr : Sprite::createWithSpriteFrameName(name);
+}
+}  // namespace
+
+MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,
+                                     MenuCallback callback) {
+    return create(normalFile, selectedFile, std::string(), std::move(callback));
+}
+
+MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,
+                                     const std::string& disabledFile, MenuCallback callback) {
+    return make(spriteFromFile(normalFile), spriteFromFile(selectedFile), spriteFromFile(disabledFile),
+                std::move(callback));
+}
+
+MenuItemImage* MenuItemImage::createWithSpriteFrameNames(const std::string& normalFrame,
+                                                         const std::string& selectedFrame,
+                                                         const std::string& disabledFrame, MenuCallback callback) {
+    return make(spriteFromFrame(normalFrame), spriteFromFrame(selectedFrame), spriteFromFrame(disabledFrame),
+                std::move(callback));
+}
+
+void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) { setNormalImage(Sprite::createWithSpriteFrame(frame)); }
+void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
+    setSelectedImage(Sprite::createWithSpriteFrame(frame));
+}
+void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
+    setDisabledImage(Sprite::createWithSpriteFrame(frame));
 }
 
 // ---- Menu ----

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -17,6 +18,8 @@
 #include "engine/widgets/TrackedTouch.h"
 
 namespace engine {
+
+class SpriteFrame;
 
 constexpr int kMenuDefaultTouchPriority = -128;
 
@@ -103,6 +106,33 @@ protected:
     Node* normal_ = nullptr;
     Node* selectedImage_ = nullptr;
     Node* disabled_ = nullptr;
+};
+
+// A sprite item made from picture files or from frame names. An empty name
+// leaves that image out. Missing pictures or frames show the display nodes'
+// placeholders (and log a line), so the item keeps working.
+class MenuItemImage : public MenuItemSprite {
+public:
+    static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
+                                 MenuCallback callback = {});
+    static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
+                                 const std::string& disabledFile, MenuCallback callback = {});
+    template <class T>
+    static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile, T* target,
+                                 void (T::*selector)(Ref*)) {
+        return create(normalFile, selectedFile, std::string(), menuSelector(target, selector));
+    }
+    static MenuItemImage* createWithSpriteFrameNames(const std::string& normalFrame, const std::string& selectedFrame,
+                                                     const std::string& disabledFrame = "",
+                                                     MenuCallback callback = {});
+    const char* getDescriptionClass() const override { return "MenuItemImage"; }
+
+    void setNormalSpriteFrame(SpriteFrame* frame);
+    void setSelectedSpriteFrame(SpriteFrame* frame);
+    void setDisabledSpriteFrame(SpriteFrame* frame);
+
+private:
+    static MenuItemImage* make(Node* normal, Node* selected, Node* disabled, MenuCallback callback);
 };
 
 class Menu : public LayerRGBA {

@@ -224,6 +224,39 @@ TEST_F(MenuTest, MemberSelectorsAndTheItemTagReachTheCallback) {
     EXPECT_EQ(tag, 9);
 }
 
+TEST_F(MenuTest, ImageItemsComeFromFramesOrFilesAndMissingOnesStillWork) {
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Uncompressed/sample_common.plist"));
+    auto* framed = MenuItemImage::createWithSpriteFrameNames("btn_normal.png", "btn_selected.png", "",
+                                                             [this](Ref*) { log_.push_back("framed"); });
+    EXPECT_EQ(framed->getContentSize(), Size(32, 16));
+    EXPECT_EQ(framed->getDisabledImage(), nullptr);
+    auto* normal = dynamic_cast<Sprite*>(framed->getNormalImage());
+    auto* selected = dynamic_cast<Sprite*>(framed->getSelectedImage());
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(normal->getFrameName(), "btn_normal.png");
+
+    LogCapture logs;
+    auto* missing = MenuItemImage::createWithSpriteFrameNames("no_such_frame.png", "no_such_frame_down.png", "",
+                                                              [this](Ref*) { log_.push_back("missing"); });
+    EXPECT_TRUE(logs.contains("no_such_frame.png"));
+    auto* filed = MenuItemImage::create("Uncompressed/sample_common.png", "", [this](Ref*) { log_.push_back("file"); });
+    EXPECT_EQ(filed->getSelectedImage(), nullptr);
+
+    framed->setPosition(Vec2(-200, 0));
+    missing->setPosition(Vec2(0, 0));
+    filed->setPosition(Vec2(200, 0));
+    scene_->addChild(Menu::create(framed, missing, filed));
+
+    touches()->touchBegan(0, Vec2(368, 320));
+    EXPECT_TRUE(selected->isVisible());
+    EXPECT_FALSE(normal->isVisible());
+    touches()->touchEnded(0, Vec2(368, 320));
+    touches()->tap(Vec2(568, 320));  // the blank stand-in frame is small but tappable
+    touches()->tap(Vec2(768, 320));
+    EXPECT_EQ(log_, (std::vector<std::string>{"framed", "missing", "file"}));
+}
+
 TEST_F(MenuTest, FadingTheMenuFadesTheShownImages) {
     auto* it = item("a");
     auto* menu = Menu::create(it);
