@@ -34,6 +34,8 @@
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
 #include "engine/widgets/Control.h"
+#include "engine/widgets/ControlButton.h"
+#include "engine/widgets/EditBox.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/TableView.h"
