@@ -72,7 +72,7 @@ public:
     // The one state that shows: disabled, else highlighted, else selected, else normal.
     ControlState getState() const;
 
-    // True when the touch lies inside the control's bounding box.
+    // True when the touch lies inside the control's rectangle (its own space, so scale and parents count).
     virtual bool isTouchInside(Touch* touch) const;
     // The touch in the control's own space.
     Vec2 getTouchLocation(Touch* touch) const;

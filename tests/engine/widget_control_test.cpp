@@ -77,7 +77,9 @@ TEST_F(ControlButtonTest, ATouchReportsWhereItBeganMovedAndEnded) {
         touches()->touchBegan(0, c.began);
         for (const Vec2& m : c.moves) {
             touches()->touchMoved(0, m);
-            if (!c.events.empty()) EXPECT_EQ(b->isHighlighted(), Rect(250, 280, 100, 40).containsPoint(m));
+            if (!c.events.empty()) {
+                EXPECT_EQ(b->isHighlighted(), Rect(250, 280, 100, 40).containsPoint(m));
+            }
         }
         if (c.cancel) touches()->touchCancelled(0, c.ended);
         else touches()->touchEnded(0, c.ended);
