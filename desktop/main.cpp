@@ -35,12 +35,28 @@ public:
         auto* backdrop = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
         backdrop->setName("backdrop");
         addChild(backdrop);
-        auto* badge = engine::NodeRGBA::create();
+        // The sample assets: a frame list, a builder layout and the common
+        // skeleton, so a run shows that each runtime reads its files.
+        auto* frames = engine::SpriteFrameCache::getInstance();
+        frames->addSpriteFramesWithFile("Uncompressed/sample_common.plist");
+        auto* badge = engine::Sprite::createWithSpriteFrameName("btn_normal.png");
         badge->setName("badge");
         badge->setPosition(568, 320);
         addChild(badge, 1);
         badge->runAction(engine::Sequence::create(
             {engine::FadeOut::create(1.0f), engine::CallFunc::create([] { engine::log("@@ boot fade finished"); })}));
+        if (engine::Node* layout = engine::BuilderReader::create()->readNodeGraphFromFile("ccbi/Sample")) {
+            layout->setName("sample-layout");
+            addChild(layout, 2);
+        }
+        auto* figure = engine::SkeletonAnimation::createWithFiles("Skeleton/common.json",
+                                                                  "SkeletonAtlas/common/skeleton.atlas");
+        if (figure) {
+            figure->setName("common-skeleton");
+            figure->setPosition(300, 200);
+            figure->setAnimation(0, "idle", true);
+            addChild(figure, 3);
+        }
         return true;
     }
 };
