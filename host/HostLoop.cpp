@@ -32,6 +32,9 @@ void shutdownEngine() {
     engine::NotificationCenter::destroyInstance();
     engine::UserDefault::destroyInstance();
     engine::ProtectedStore::destroyInstance();
+    engine::AnimationCache::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
     engine::FileUtils::destroyInstance();
 }
 
