@@ -1,10 +1,14 @@
 // hollin-desktop: runs the game headless on the desktop host.
 //
 //   hollin-desktop [--seconds N] [--assets DIR] [--writable DIR] [--dump]
+//                  [--social-login OUTCOME] [--pay OUTCOME] [--store-purchase OUTCOME]
+//                  [--apk-version N]
 //
 // Boots the engine on the sample assets, runs the frame loop for N simulated
 // seconds (default 3), prints the log as it goes and, with --dump, the scene
-// tree at the end.
+// tree at the end. The host options set how the desktop host answers a
+// social login, an order payment and a store purchase (OUTCOME is success,
+// failure or cancel) and which application version it reports.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +62,24 @@ int main(int argc, char** argv) {
             config.writableDir = argv[++i];
         else if (!std::strcmp(argv[i], "--dump"))
             dump = true;
+        else if (!std::strcmp(argv[i], "--social-login") && i + 1 < argc &&
+                 host::parseHostOutcome(argv[i + 1], config.desktopHost.socialLogin.outcome))
+            ++i;
+        else if (!std::strcmp(argv[i], "--pay") && i + 1 < argc &&
+                 host::parseHostOutcome(argv[i + 1], config.desktopHost.payment))
+            ++i;
+        else if (!std::strcmp(argv[i], "--store-purchase") && i + 1 < argc &&
+                 host::parseHostOutcome(argv[i + 1], config.desktopHost.storePurchase.outcome))
+            ++i;
+        else if (!std::strcmp(argv[i], "--apk-version") && i + 1 < argc)
+            config.desktopHost.apkVersion = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--seconds N] [--assets DIR] [--writable DIR] [--dump]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--seconds N] [--assets DIR] [--writable DIR] [--dump]\n"
+                         "       [--social-login OUTCOME] [--pay OUTCOME] [--store-purchase OUTCOME] "
+                         "[--apk-version N]\n"
+                         "OUTCOME is success, failure or cancel\n",
+                         argv[0]);
             return 2;
         }
     }

@@ -1,6 +1,9 @@
 #include "host/HostLoop.h"
 
+#include <memory>
+
 #include "engine/engine.h"
+#include "host/HostActivity.h"
 
 namespace host {
 
@@ -13,6 +16,7 @@ void bootEngine(const HostConfig& config) {
     view->setFrameSize(1136, 640);
     view->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::ShowAll);
     director->setAnimationInterval(config.frameSeconds);
+    HostActivity::setBackend(std::make_unique<DesktopHost>(config.desktopHost));
 }
 
 long runFrames(const HostConfig& config, double seconds) {
@@ -28,6 +32,10 @@ long runFrames(const HostConfig& config, double seconds) {
 }
 
 void shutdownEngine() {
+    // The HTTP worker posts to the director's queue: it stops first.
+    engine::HttpClient::destroyInstance();
+    engine::SimpleAudioEngine::end();
+    resetHost();
     engine::Director::destroyInstance();
     engine::NotificationCenter::destroyInstance();
     engine::UserDefault::destroyInstance();

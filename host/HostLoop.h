@@ -4,21 +4,25 @@
 
 #include <string>
 
+#include "host/DesktopHost.h"
+
 namespace host {
 
 struct HostConfig {
     std::string assetDir;
     std::string writableDir;
     float frameSeconds = 1.f / 60.f;
+    // The answers of the desktop host that bootEngine installs.
+    DesktopHostConfig desktopHost;
 };
 
 // Points the file system at the assets and the writable folder and sets up the
-// director's view (1136 x 640, show-all).
+// director's view (1136 x 640, show-all), and installs the desktop host.
 void bootEngine(const HostConfig& config);
 // Runs frames until `seconds` of simulated time passed or the director ended.
 // Returns the number of frames run.
 long runFrames(const HostConfig& config, double seconds);
-// Tears the engine's singletons down.
+// Tears the engine's singletons and the host backend down.
 void shutdownEngine();
 
 }  // namespace host

@@ -118,7 +118,7 @@ bool SkeletonAnimation::isCurrent(int track, const TrackEntry* entry) const {
     return track >= 0 && static_cast<size_t>(track) < tracks_.size() && tracks_[track].get() == entry;
 }
 
-const Animation* SkeletonAnimation::findAnimation(const std::string& name) const {
+const SkeletonClip* SkeletonAnimation::findAnimation(const std::string& name) const {
     return data_ ? data_->findAnimation(name) : nullptr;
 }
 
@@ -148,7 +148,7 @@ float SkeletonAnimation::getMix(const std::string& from, const std::string& to) 
 RefPtr<TrackEntry> SkeletonAnimation::makeEntry(int track, const std::string& name, bool loop, float delay,
                                                 const char* what) {
     if (!validTrack(track, what)) return nullptr;
-    const Animation* anim = findAnimation(name);
+    const SkeletonClip* anim = findAnimation(name);
     if (!anim) {
         log("skeleton: %s has no animation \"%s\"", fileName().c_str(), name.c_str());
         return nullptr;
@@ -309,7 +309,7 @@ void SkeletonAnimation::advanceTrack(int track, double delta) {
 }
 
 bool SkeletonAnimation::fireStretch(int track, TrackEntry* entry, double from, double to, bool handOver) {
-    const Animation* anim = entry->animation_;
+    const SkeletonClip* anim = entry->animation_;
     const double duration = anim->getDuration();
     const auto& keys = anim->getEvents();
     if (duration <= 0) {

@@ -69,7 +69,7 @@ using EventListener = std::function<void(TrackEntry* entry, const EventKey& even
 class TrackEntry : public Ref {
 public:
     int getTrackIndex() const { return track_; }
-    const Animation* getAnimation() const { return animation_; }
+    const SkeletonClip* getAnimation() const { return animation_; }
     const std::string& getAnimationName() const { return animation_->getName(); }
     bool getLoop() const { return loop_; }
     void setLoop(bool loop) { loop_ = loop; }
@@ -95,12 +95,12 @@ public:
 
 private:
     friend class SkeletonAnimation;
-    TrackEntry(SkeletonData* data, int track, const Animation* animation, bool loop, float delay)
+    TrackEntry(SkeletonData* data, int track, const SkeletonClip* animation, bool loop, float delay)
         : data_(data), track_(track), animation_(animation), loop_(loop), delay_(delay) {}
 
     RefPtr<SkeletonData> data_;  // keeps the animation alive while the entry is held
     int track_;
-    const Animation* animation_;
+    const SkeletonClip* animation_;
     bool loop_;
     float delay_;
     double delayLeft_ = 0;   // waiting time of a delayed entry on an empty track
@@ -168,7 +168,7 @@ public:
     TrackEntry* getCurrent(int track = 0) const;
     void clearTrack(int track = 0);
     void clearTracks();
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonClip* findAnimation(const std::string& name) const;
     int countEventKeys(const std::string& animationName, const std::string& eventName) const;
 
     void setTimeScale(float s) { timeScale_ = s; }

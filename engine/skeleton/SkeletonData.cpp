@@ -20,7 +20,7 @@ const RegionAttachment* Skin::find(int slot, const std::string& name) const {
     return a == s->second.end() ? nullptr : &a->second;
 }
 
-int Animation::countEventKeys(const std::string& eventName) const {
+int SkeletonClip::countEventKeys(const std::string& eventName) const {
     return static_cast<int>(
         std::count_if(events_.begin(), events_.end(), [&](const EventKey& k) { return k.name == eventName; }));
 }
@@ -200,7 +200,7 @@ private:
         const std::string where = "animation " + name;
         if (!a.IsObject()) return bad(where, "not an object");
         if (data_.findAnimation(name)) return bad(where, "defined twice");
-        Animation anim;
+        SkeletonClip anim;
         anim.name_ = name;
         if (const JsonValue* bones = member(a, "bones", &JsonValue::IsObject, where)) {
             for (const auto& b : bones->GetObject()) {
@@ -315,14 +315,14 @@ const EventData* SkeletonData::findEvent(const std::string& name) const {
     return nullptr;
 }
 
-const Animation* SkeletonData::findAnimation(const std::string& name) const {
+const SkeletonClip* SkeletonData::findAnimation(const std::string& name) const {
     for (const auto& a : animations_)
         if (a.getName() == name) return &a;
     return nullptr;
 }
 
 int SkeletonData::countEventKeys(const std::string& animationName, const std::string& eventName) const {
-    const Animation* a = findAnimation(animationName);
+    const SkeletonClip* a = findAnimation(animationName);
     return a ? a->countEventKeys(eventName) : 0;
 }
 

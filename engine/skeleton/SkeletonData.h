@@ -104,7 +104,7 @@ struct BoneTimeline {
     std::vector<VectorKey> scale;
 };
 
-class Animation {
+class SkeletonClip {
 public:
     const std::string& getName() const { return name_; }
     float getDuration() const { return duration_; }
@@ -137,14 +137,14 @@ public:
     const std::vector<SlotData>& getSlots() const { return slots_; }
     const std::vector<Skin>& getSkins() const { return skins_; }
     const std::vector<EventData>& getEvents() const { return events_; }
-    const std::vector<Animation>& getAnimations() const { return animations_; }
+    const std::vector<SkeletonClip>& getAnimations() const { return animations_; }
 
     int findBoneIndex(const std::string& name) const;
     int findSlotIndex(const std::string& name) const;
     const Skin* findSkin(const std::string& name) const;
     const Skin* getDefaultSkin() const { return findSkin("default"); }
     const EventData* findEvent(const std::string& name) const;
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonClip* findAnimation(const std::string& name) const;
     // Keys of the named event in the named animation; 0 when either is absent.
     int countEventKeys(const std::string& animationName, const std::string& eventName) const;
 
@@ -156,7 +156,7 @@ private:
     std::vector<SlotData> slots_;
     std::vector<Skin> skins_;
     std::vector<EventData> events_;
-    std::vector<Animation> animations_;
+    std::vector<SkeletonClip> animations_;
 };
 
 }  // namespace engine

@@ -139,7 +139,7 @@ TEST_F(SkeletonFormatTest, SkeletonDataKeepsBonesSlotsSkinsAndEvents) {
     EXPECT_TRUE(limb->hasRegion);
     EXPECT_FLOAT_EQ(limb->width, 80.f);
 
-    const engine::Animation* strike = data->findAnimation("strike");
+    const engine::SkeletonClip* strike = data->findAnimation("strike");
     ASSERT_NE(strike, nullptr);
     // Keys come back sorted, with declared values unless the key gives its own.
     ASSERT_EQ(strike->getEvents().size(), 3u);
@@ -183,7 +183,7 @@ TEST_F(SkeletonFormatTest, DurationIsTheLastKeyOfAnyTimeline) {
     ASSERT_NE(data, nullptr);
     const DurationCase cases[] = {{"strike", 1.0f}, {"pulse", 0.5f}, {"wave", 2.0f}, {"still", 0.f}};
     for (const auto& c : cases) {
-        const engine::Animation* a = data->findAnimation(c.animation);
+        const engine::SkeletonClip* a = data->findAnimation(c.animation);
         ASSERT_NE(a, nullptr) << c.animation;
         EXPECT_FLOAT_EQ(a->getDuration(), c.duration) << c.animation;
     }

@@ -5,9 +5,15 @@
 #include <atomic>
 #include <filesystem>
 
+#include "host/HostActivity.h"
+
 namespace testsupport {
 
 void resetEngine() {
+    // The HTTP worker posts to the director's queue: it stops first.
+    engine::HttpClient::destroyInstance();
+    engine::SimpleAudioEngine::end();
+    host::resetHost();
     engine::Director::destroyInstance();
     engine::NotificationCenter::destroyInstance();
     engine::UserDefault::destroyInstance();

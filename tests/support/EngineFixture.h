@@ -11,7 +11,8 @@
 
 namespace testsupport {
 
-// Tears down every engine singleton and drains the autorelease pool.
+// Tears down every engine singleton and the host backend (a fresh desktop
+// host starts on next use) and drains the autorelease pool.
 void resetEngine();
 
 // A new empty folder under the system's temp folder, ending in '/'.

@@ -1,0 +1,423 @@
+// The HTTP client against a real server on loopback: bodies, methods, statuses,
+// transport failures, main-thread delivery, ordering, connection reuse and
+// tear-down with transfers in flight.
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/network/HttpClient.h"
+#include "support/EngineFixture.h"
+#include "support/LoopbackServer.h"
+#include "support/PumpUntil.h"
+
+using engine::HttpClient;
+using engine::HttpRequest;
+using engine::HttpResponse;
+using testsupport::LoopbackServer;
+using testsupport::pumpUntil;
+using testsupport::waitUntil;
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    int calls = 0;
+    bool succeed = false;
+    long status = -1;
+    int error = -1;
+    std::string errorText;
+    std::string body;
+    std::string tag;
+    std::vector<std::string> headers;
+    std::thread::id thread;
+};
+
+bool hasHeader(const std::vector<std::string>& lines, const std::string& line) {
+    for (const auto& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+class HttpClientTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        server_ = std::make_unique<LoopbackServer>([](LoopbackServer& s) {
+            s.on("*", "/echo", [](const httplib::Request& req, httplib::Response& res) {
+                res.set_header("X-Echo-Method", req.method);
+                res.set_content(req.body, "application/octet-stream");
+            });
+            s.on("*", R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+                res.status = std::stoi(req.matches[1]);
+                // A 204 has no body by definition.
+                if (res.status != 204) res.set_content("status " + std::string(req.matches[1]), "text/plain");
+            });
+            s.on("*", "/hold", [&s](const httplib::Request&, httplib::Response& res) {
+                s.hold();
+                res.set_content("late", "text/plain");
+            });
+        });
+        ASSERT_TRUE(server_->ok());
+    }
+
+    void TearDown() override {
+        // The client first: it abandons transfers the server still holds.
+        HttpClient::destroyInstance();
+        server_.reset();
+        EngineTest::TearDown();
+    }
+
+    HttpClient* client() { return HttpClient::getInstance(); }
+
+    std::shared_ptr<Outcome> send(HttpRequest::Type type, const std::string& url, const std::string& body = "",
+                                  const std::string& tag = "", const std::vector<std::string>& headers = {}) {
+        auto out = std::make_shared<Outcome>();
+        auto* request = HttpRequest::create();
+        request->setHeaders(headers);
+        request->setRequestType(type);
+        request->setUrl(url);
+        request->setRequestData(body);
+        request->setTag(tag);
+        request->setResponseCallback([out](HttpClient*, HttpResponse* r) {
+            out->done = true;
+            ++out->calls;
+            out->succeed = r->isSucceed();
+            out->status = r->getResponseCode();
+            out->error = r->getErrorCode();
+            out->errorText = r->getErrorBuffer();
+            out->body = r->getResponseDataString();
+            out->tag = r->getHttpRequest()->getTag();
+            out->headers = r->getResponseHeader();
+            out->thread = std::this_thread::get_id();
+        });
+        client()->send(request);
+        return out;
+    }
+
+    std::shared_ptr<Outcome> post(const std::string& path, const std::string& body) {
+        return send(HttpRequest::Type::Post, server_->url(path), body);
+    }
+
+    bool finish(const std::shared_ptr<Outcome>& out) {
+        return pumpUntil([&] { return out->done; });
+    }
+
+    std::unique_ptr<LoopbackServer> server_;
+};
+
+std::string allBytes() {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+    return s;
+}
+
+TEST_F(HttpClientTest, PostBodyArrivesWholeAndEchoesBack) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> headers;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {}},
+        {"form text with separators", "userid=7&pwd=a=b&&clientver=2&key=%41+x", {}},
+        {"binary with NUL bytes", std::string("a\0b\0\0&=\r\n", 10), {}},
+        {"non-ASCII", "name=\xe5\xbc\xa0\xe4\xb8\x89&title=\xc3\xa9t\xc3\xa9", {}},
+        {"every byte value", allBytes(), {}},
+        // The test server caps form-encoded bodies; a megabyte goes as raw bytes.
+        {"large body", std::string(1 << 20, 'x') + "&end=1", {"Content-Type: application/octet-stream"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t before = server_->seenCount();
+        auto out = send(HttpRequest::Type::Post, server_->url("/echo"), c.body, "", c.headers);
+        ASSERT_TRUE(finish(out));
+        EXPECT_TRUE(out->succeed);
+        EXPECT_EQ(out->status, 200);
+        EXPECT_EQ(out->error, 0);
+        auto seen = server_->seen();
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().method, "POST");
+        EXPECT_TRUE(seen.back().body == c.body) << "server got " << seen.back().body.size() << " bytes of "
+                                                << c.body.size();
+        EXPECT_TRUE(out->body == c.body) << "echo has " << out->body.size() << " bytes of " << c.body.size();
+    }
+}
+
+TEST_F(HttpClientTest, MethodsHeadersAndBodiesReachTheServer) {
+    struct Case {
+        HttpRequest::Type type;
+        const char* method;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {HttpRequest::Type::Get, "GET", ""},
+        {HttpRequest::Type::Post, "POST", "p=1"},
+        {HttpRequest::Type::Put, "PUT", "u=2&v=3"},
+        {HttpRequest::Type::Delete, "DELETE", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        auto out = std::make_shared<Outcome>();
+        auto* request = HttpRequest::create();
+        request->setRequestType(c.type);
+        request->setUrl(server_->url("/echo"));
+        request->setRequestData(c.body);
+        request->setHeaders({"X-Hollin-Check: yes", "Accept: text/plain"});
+        request->setResponseCallback([out](HttpClient*, HttpResponse* r) {
+            out->done = true;
+            out->succeed = r->isSucceed();
+            out->body = r->getResponseDataString();
+            out->headers = r->getResponseHeader();
+        });
+        client()->send(request);
+        ASSERT_TRUE(finish(out));
+        EXPECT_TRUE(out->succeed);
+        EXPECT_EQ(out->body, c.body);
+        EXPECT_TRUE(hasHeader(out->headers, std::string("X-Echo-Method: ") + c.method));
+        EXPECT_TRUE(hasHeader(out->headers, "HTTP/1.1 200 OK"));
+        auto seen = server_->seen().back();
+        EXPECT_EQ(seen.method, c.method);
+        EXPECT_EQ(seen.body, c.body);
+        bool custom = false;
+        for (const auto& h : seen.headers) custom |= (h.first == "X-Hollin-Check" && h.second == "yes");
+        EXPECT_TRUE(custom);
+    }
+}
+
+TEST_F(HttpClientTest, StatusesComeThroughWithSucceedOnlyFor2xx) {
+    struct Case {
+        int status;
+        bool succeed;
+    };
+    const std::vector<Case> cases = {{200, true}, {201, true}, {204, true}, {302, false},
+                                     {403, false}, {404, false}, {500, false}, {503, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        auto out = post("/status/" + std::to_string(c.status), "x=1");
+        ASSERT_TRUE(finish(out));
+        EXPECT_EQ(out->status, c.status);
+        EXPECT_EQ(out->succeed, c.succeed);
+        EXPECT_EQ(out->error, 0);  // the transport worked
+        EXPECT_EQ(out->body, c.status == 204 ? "" : "status " + std::to_string(c.status));
+    }
+}
+
+TEST_F(HttpClientTest, TransportFailuresReportTheLibcurlCodeAndTheClientCarriesOn) {
+    testsupport::StalledListener stalled;
+    ASSERT_GT(stalled.port(), 0);
+    struct Case {
+        const char* name;
+        std::string url;
+        double connectTimeout;
+        double readTimeout;
+        int code;
+    };
+    // Each timeout case leaves the other timeout far beyond the pump's bound,
+    // so only the timeout named can end the transfer in time.
+    const std::vector<Case> cases = {
+        {"nothing listening", "http://127.0.0.1:" + std::to_string(testsupport::unusedLoopbackPort()) + "/x", 30, 30,
+         7},
+        {"no answer within the read timeout", server_->url("/hold"), 30, 0.3, 28},
+        {"no connection within the connect timeout", "http://127.0.0.1:" + std::to_string(stalled.port()) + "/x",
+         0.3, 30, 28},
+        {"unsupported scheme", "nosuch://127.0.0.1/x", 30, 30, 1},
+        {"empty URL", "", 30, 30, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client()->setTimeoutForConnect(c.connectTimeout);
+        client()->setTimeoutForRead(c.readTimeout);
+        auto out = send(HttpRequest::Type::Post, c.url, "a=1");
+        ASSERT_TRUE(finish(out));
+        EXPECT_EQ(out->error, c.code) << out->errorText;
+        EXPECT_FALSE(out->succeed);
+        EXPECT_EQ(out->status, 0);
+        EXPECT_FALSE(out->errorText.empty());
+        // The same client still works afterwards.
+        auto next = post("/echo", "after");
+        ASSERT_TRUE(finish(next));
+        EXPECT_TRUE(next->succeed);
+        EXPECT_EQ(next->body, "after");
+    }
+}
+
+TEST_F(HttpClientTest, CompletionRunsOnTheMainThreadOnlyWhenFramesArePumped) {
+    auto out = post("/echo", "hello");
+    // The transfer finishes on the worker and its completion waits in the
+    // main-thread queue; without a tick no callback runs.
+    auto* queue = director()->getMainThreadQueue();
+    ASSERT_TRUE(waitUntil([&] { return queue->pending() > 0; }));
+    EXPECT_FALSE(out->done);
+    EXPECT_EQ(client()->pendingCount(), 1u);
+    pump(1);
+    ASSERT_TRUE(out->done);
+    EXPECT_EQ(out->thread, std::this_thread::get_id());
+    EXPECT_EQ(out->body, "hello");
+    EXPECT_EQ(client()->pendingCount(), 0u);
+}
+
+TEST_F(HttpClientTest, ManyRequestsCompleteInTheOrderSent) {
+    const int n = 24;
+    std::vector<std::string> order;
+    for (int i = 0; i < n; ++i) {
+        auto* request = HttpRequest::create();
+        request->setRequestType(HttpRequest::Type::Post);
+        request->setUrl(server_->url("/echo"));
+        request->setRequestData("i=" + std::to_string(i));
+        request->setTag("r" + std::to_string(i));
+        request->setResponseCallback([&order](HttpClient*, HttpResponse* r) {
+            EXPECT_EQ(r->getResponseDataString(), "i=" + r->getHttpRequest()->getTag().substr(1));
+            order.push_back(r->getHttpRequest()->getTag());
+        });
+        client()->send(request);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return order.size() == static_cast<size_t>(n); }));
+    auto seen = server_->seen();
+    ASSERT_EQ(seen.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(order[i], "r" + std::to_string(i));
+        EXPECT_EQ(seen[i].body, "i=" + std::to_string(i));
+    }
+}
+
+TEST_F(HttpClientTest, SequentialRequestsReuseTheConnection) {
+    auto first = post("/echo", "one");
+    ASSERT_TRUE(finish(first));
+    auto second = post("/echo", "two");
+    ASSERT_TRUE(finish(second));
+    auto seen = server_->seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GT(seen[0].remotePort, 0);
+    EXPECT_EQ(seen[0].remotePort, seen[1].remotePort) << "a new connection was opened for the second request";
+}
+
+class CountedReceiver : public engine::Ref {
+public:
+    explicit CountedReceiver(int* destroyed) : destroyed_(destroyed) {}
+    ~CountedReceiver() override { ++*destroyed_; }
+    void onResponse(HttpClient* client, HttpResponse* response) {
+        ++calls;
+        lastBody = response->getResponseDataString();
+        lastClient = client;
+    }
+    int calls = 0;
+    std::string lastBody;
+    HttpClient* lastClient = nullptr;
+
+private:
+    int* destroyed_;
+};
+
+TEST_F(HttpClientTest, TargetSelectorCallbackKeepsItsTargetAliveUntilDelivered) {
+    int destroyed = 0;
+    auto* receiver = new CountedReceiver(&destroyed);
+    auto* request = HttpRequest::create();
+    request->setRequestType(HttpRequest::Type::Post);
+    request->setUrl(server_->url("/echo"));
+    request->setRequestData("sel");
+    request->setResponseCallback(receiver, &CountedReceiver::onResponse);
+    client()->send(request);
+    engine::RefPtr<CountedReceiver> watch(receiver);
+    receiver->release();  // only the request and the watch hold it now
+    ASSERT_TRUE(pumpUntil([&] { return watch->calls > 0; }));
+    EXPECT_EQ(watch->calls, 1);
+    EXPECT_EQ(watch->lastBody, "sel");
+    EXPECT_EQ(watch->lastClient, client());
+    watch.reset();
+    pump(1);  // the response and request leave the autorelease pool
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(HttpClientTest, DestroyWithTransfersInFlightAbandonsThemWithoutCallbacks) {
+    pump(1);
+    long baseline = engine::Ref::liveObjectCount();
+    int callbacks = 0;
+    int destroyed = 0;
+    {
+        auto* held = HttpRequest::create();
+        held->setRequestType(HttpRequest::Type::Get);
+        held->setUrl(server_->url("/hold"));
+        held->setResponseCallback([&callbacks](HttpClient*, HttpResponse*) { ++callbacks; });
+        auto* receiver = new CountedReceiver(&destroyed);
+        held->setUserObject(receiver);
+        receiver->release();
+        client()->send(held);
+        for (int i = 0; i < 5; ++i) {
+            auto* queued = HttpRequest::create();
+            queued->setRequestType(HttpRequest::Type::Post);
+            queued->setUrl(server_->url("/echo"));
+            queued->setRequestData("q");
+            queued->setResponseCallback([&callbacks](HttpClient*, HttpResponse*) { ++callbacks; });
+            client()->send(queued);
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return server_->heldCount() == 1; }));
+    HttpClient::destroyInstance();
+    // The client did not wait for the held answer: the server still holds it.
+    EXPECT_EQ(server_->heldCount(), 1);
+    EXPECT_FALSE(HttpClient::hasInstance());
+    pump(10);
+    EXPECT_EQ(callbacks, 0);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(engine::Ref::liveObjectCount(), baseline);
+    // A new client works at once.
+    auto out = post("/echo", "again");
+    ASSERT_TRUE(finish(out));
+    EXPECT_EQ(out->body, "again");
+}
+
+TEST_F(HttpClientTest, CallbacksMaySendAgainOrDestroyTheClient) {
+    // A callback that sends a follow-up request.
+    auto followUp = std::make_shared<Outcome>();
+    auto* first = HttpRequest::create();
+    first->setRequestType(HttpRequest::Type::Post);
+    first->setUrl(server_->url("/echo"));
+    first->setRequestData("first");
+    first->setResponseCallback([this, followUp](HttpClient* c, HttpResponse*) {
+        auto* again = HttpRequest::create();
+        again->setRequestType(HttpRequest::Type::Post);
+        again->setUrl(server_->url("/echo"));
+        again->setRequestData("second");
+        again->setResponseCallback([followUp](HttpClient*, HttpResponse* r) {
+            followUp->done = true;
+            followUp->body = r->getResponseDataString();
+        });
+        c->send(again);
+    });
+    client()->send(first);
+    ASSERT_TRUE(finish(followUp));
+    EXPECT_EQ(followUp->body, "second");
+
+    // A callback that destroys the client while other completions wait.
+    int later = 0;
+    auto* killer = HttpRequest::create();
+    killer->setUrl(server_->url("/echo"));
+    killer->setResponseCallback([](HttpClient*, HttpResponse*) { HttpClient::destroyInstance(); });
+    client()->send(killer);
+    for (int i = 0; i < 3; ++i) {
+        auto* r = HttpRequest::create();
+        r->setUrl(server_->url("/echo"));
+        r->setResponseCallback([&later](HttpClient*, HttpResponse*) { ++later; });
+        client()->send(r);
+    }
+    ASSERT_TRUE(waitUntil([&] { return server_->seenCount() == 6; }));
+    ASSERT_TRUE(pumpUntil([] { return !HttpClient::hasInstance(); }));
+    pump(5);
+    EXPECT_EQ(later, 0);
+}
+
+TEST_F(HttpClientTest, NullRequestsAndRequestsWithoutCallbacksAreHarmless) {
+    engine::LogCapture logs;
+    client()->send(nullptr);
+    EXPECT_TRUE(logs.contains("null request"));
+    auto* silent = HttpRequest::create();
+    silent->setRequestType(HttpRequest::Type::Post);
+    silent->setUrl(server_->url("/echo"));
+    silent->setRequestData("quiet");
+    client()->send(silent);
+    ASSERT_TRUE(pumpUntil([&] { return client()->pendingCount() == 0; }));
+    EXPECT_EQ(server_->seen().back().body, "quiet");
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "support/PumpUntil.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/base/Director.h"
+
+namespace testsupport {
+
+namespace {
+template <class Step>
+bool loopUntil(const std::function<bool()>& cond, double maxSeconds, Step step) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    for (;;) {
+        if (cond()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+}  // namespace
+
+bool pumpUntil(const std::function<bool()>& done, double maxSeconds, float dt) {
+    return loopUntil(done, maxSeconds, [dt] { engine::Director::getInstance()->tick(dt); });
+}
+
+bool waitUntil(const std::function<bool()>& ready, double maxSeconds) {
+    return loopUntil(ready, maxSeconds, [] {});
+}
+
+}  // namespace testsupport
