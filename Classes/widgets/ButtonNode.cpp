@@ -32,10 +32,6 @@ ButtonNode* ButtonNode::create(const Size& size) {
     return node;
 }
 
-ButtonNode::~ButtonNode() {
-    if (registered_) dispatcher()->removeDelegate(this);
-}
-
 bool ButtonNode::init(const Size& size) {
     touchSize_ = size;
     return Node::init();

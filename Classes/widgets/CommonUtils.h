@@ -41,7 +41,6 @@ public:
 
     // Enabled, priority 1, not swallowing, no handlers.
     static ButtonNode* create(const engine::Size& size);
-    ~ButtonNode() override;
 
     const char* getDescriptionClass() const override { return "ButtonNode"; }
     void onEnter() override;

@@ -81,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StarCase{25, true, 1, "huo_d_zhu_xing_1.png", 5, "huo_d_zhu_xing_2.png"},
                       StarCase{30, true, 6, "huo_d_zhu_xing_1.png", 0, ""},
                       StarCase{31, true, 0, "", 0, ""},
-                      StarCase{-1, true, 0, "", 0, ""}));
+                      StarCase{-1, true, 0, "", 0, ""}),
+    [](const ::testing::TestParamInfo<StarCase>& info) {
+        int level = info.param.level;
+        return (level < 0 ? "minus" + std::to_string(-level) : "level" + std::to_string(level)) +
+               (info.param.placeholders ? "_placeholders" : "_plain");
+    });
 
 class StarLevelTest : public widgettest::WidgetTest {};
 
