@@ -23,6 +23,21 @@ void MaskSprite::setColor(const Color3B& color) {
     updateIndent();
 }
 
+void MaskSprite::setTexture(Texture2D* texture) {
+    Sprite::setTexture(texture);
+    updateIndent();
+}
+
+void MaskSprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    Sprite::setTextureRect(rect, rotated, untrimmedSize);
+    updateIndent();
+}
+
+void MaskSprite::setDisplayFrame(SpriteFrame* frame) {
+    Sprite::setDisplayFrame(frame);
+    updateIndent();
+}
+
 void MaskSprite::initIndent(const std::vector<float>& values) {
     indents_.fill(0.f);
     for (int i = 0; i < 4; ++i) setIndent(i < static_cast<int>(values.size()) ? values[i] : 0.f, i);

@@ -36,8 +36,12 @@ public:
     static MaskSprite* create(const std::string& file, const std::vector<float>& indents);
     const char* getDescriptionClass() const override { return "MaskSprite"; }
 
-    // Recomputes the quads after the colour changes.
+    // Each of these changes the sprite's own quad, so the nine quads follow.
     void setColor(const engine::Color3B& color) override;
+    void setTexture(engine::Texture2D* texture) override;
+    void setTextureRect(const engine::Rect& rect, bool rotated, const engine::Size& untrimmedSize) override;
+    using engine::Sprite::setTextureRect;
+    void setDisplayFrame(engine::SpriteFrame* frame) override;
 
     // Resets the insets to zero, then sets values[0..3] (missing values count as 0).
     void initIndent(const std::vector<float>& values);

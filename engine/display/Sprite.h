@@ -55,7 +55,7 @@ public:
     Texture2D* getTexture() const { return texture_; }
     // Shows a window of the texture; the content size becomes the rect's size.
     void setTextureRect(const Rect& rect);
-    void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
     const Rect& getTextureRect() const { return rect_; }
     bool isTextureRectRotated() const { return rectRotated_; }
     const Vec2& getOffsetPosition() const { return offset_; }

@@ -89,10 +89,11 @@ TEST_F(MaskSpriteTest, RotatedAtlasFrameSwapsWhichInsetsMoveUAndV) {
 TEST_F(MaskSpriteTest, IgnoredInsetsChangeNeitherTheValueNorTheQuads) {
     MaskSprite* s = MaskSprite::create("mask_200.png", {50, 50, 50, 50});
     ASSERT_NE(s, nullptr);
-    const auto before = s->getQuads();
-    // A new frame alone does not recompute the quads, so a recomputation
-    // shows up as changed quads.
+    const auto original = s->getQuads();
+    // A new frame recomputes the nine quads from the new sprite quad.
     s->setDisplayFrame(SpriteFrameCache::getInstance()->spriteFrameByName("mask_rotated.png"));
+    EXPECT_NE(std::memcmp(&s->getQuads(), &original, sizeof original), 0);
+    const auto before = s->getQuads();
     struct Case {
         float value;
         int index;
