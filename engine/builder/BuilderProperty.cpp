@@ -167,4 +167,22 @@ bool BuilderProperty::getStringList(std::vector<std::string>& out) const {
     return true;
 }
 
+bool BuilderProperty::getBlendFunc(BlendFunc& out) const {
+    if (value_.IsArray() && value_.Size() == 2 && value_[0].IsUint() && value_[1].IsUint()) {
+        out = BlendFunc{value_[0].GetUint(), value_[1].GetUint()};
+        return true;
+    }
+    reportInvalid("[source factor, destination factor]");
+    return false;
+}
+
+void BuilderProperty::reportChoices(const std::vector<const char*>& names) const {
+    std::string expected;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) expected += i + 1 == names.size() ? " or " : ", ";
+        expected += std::string("\"") + names[i] + "\"";
+    }
+    reportInvalid(expected.c_str());
+}
+
 }  // namespace engine

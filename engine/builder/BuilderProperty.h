@@ -8,7 +8,9 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Types.h"
@@ -48,11 +50,18 @@ public:
     bool getRect(Rect& out) const;
     // A text or a list of texts.
     bool getStringList(std::vector<std::string>& out) const;
+    // [source factor, destination factor], e.g. [770, 771].
+    bool getBlendFunc(BlendFunc& out) const;
+    // One of the named choices, e.g. "left" for TextAlignment::Left.
+    template <class E>
+    bool getChoice(std::initializer_list<std::pair<const char*, E>> choices, E& out) const;
 
     // Logs that the value is not of the expected shape.
     void reportInvalid(const char* expected) const;
 
 private:
+    // Logs that the value is none of the choices' names.
+    void reportChoices(const std::vector<const char*>& names) const;
     bool numbers(size_t count, float* out) const;
 
     std::string name_;
@@ -60,5 +69,19 @@ private:
     std::string where_;
     Size parentSize_;
 };
+
+template <class E>
+bool BuilderProperty::getChoice(std::initializer_list<std::pair<const char*, E>> choices, E& out) const {
+    std::vector<const char*> names;
+    for (const auto& [name, value] : choices) {
+        if (value_.IsString() && value_.GetString() == std::string(name)) {
+            out = value;
+            return true;
+        }
+        names.push_back(name);
+    }
+    reportChoices(names);
+    return false;
+}
 
 }  // namespace engine

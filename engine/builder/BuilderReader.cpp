@@ -190,10 +190,11 @@ Node* ReadSession::buildNode(const Json& v, const Size& parentSize, const std::s
         if (depth + 1 >= kMaxDepth) {
             log("builder: %s: children nested deeper than %d levels are skipped", where.c_str(), kMaxDepth);
         } else {
+            Node* parent = library_->childParentOf(className, node);
             for (rapidjson::SizeType i = 0; i < children->Size(); ++i) {
                 std::string childPath = path + "/" + std::to_string(i);
-                if (Node* child = buildNode((*children)[i], node->getContentSize(), childPath, depth + 1))
-                    node->addChild(child);
+                if (Node* child = buildNode((*children)[i], parent->getContentSize(), childPath, depth + 1))
+                    parent->addChild(child);
             }
         }
     }
@@ -338,7 +339,7 @@ void ReadSession::bindOne(const Binding& b) {
     }
     if (!b.selector.empty()) {
         auto* resolver = dynamic_cast<BuilderSelectorResolver*>(owner_);
-        BuilderSelector selector{b.selector, b.controlEvents, {}};
+        BuilderSelector selector{b.selector, b.controlEvents, {}, owner_, b.where};
         if (resolver) selector.callback = resolver->onResolveBuilderSelector(b.selector, b.node);
         if (!selector.callback)
             log("builder: %s: selector '%s' is not known to the owner", b.where.c_str(), b.selector.c_str());

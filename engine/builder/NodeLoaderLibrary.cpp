@@ -1,6 +1,7 @@
 #include "engine/builder/NodeLoaderLibrary.h"
 
 #include "engine/base/Log.h"
+#include "engine/builder/BuilderClassLoaders.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
 
@@ -102,13 +103,8 @@ bool applyLayerProperty(Layer* layer, const BuilderProperty& p) {
 
 bool applyLayerColorProperty(LayerColor* layer, const BuilderProperty& p) {
     if (p.name() != "blendFunc") return false;
-    // [source factor, destination factor] as numbers.
-    const auto& value = p.value();
-    if (value.IsArray() && value.Size() == 2 && value[0].IsUint() && value[1].IsUint()) {
-        layer->setBlendFunc(BlendFunc{value[0].GetUint(), value[1].GetUint()});
-    } else {
-        p.reportInvalid("[source factor, destination factor]");
-    }
+    BlendFunc blend;
+    if (p.getBlendFunc(blend)) layer->setBlendFunc(blend);
     return true;
 }
 
@@ -133,6 +129,9 @@ void NodeLoaderLibrary::registerDefaultLoaders() {
     registerClass<Layer>("Layer", "Node", applyLayerProperty);
     registerClass<LayerColor>("LayerColor", "Layer", applyLayerColorProperty);
     // Node families add their registration calls here.
+    registerDisplayLoaders(*this);
+    registerLabelLoaders(*this);
+    registerWidgetLoaders(*this);
 }
 
 void NodeLoaderLibrary::registerNodeLoader(const std::string& className, NodeLoader loader) {
@@ -141,6 +140,16 @@ void NodeLoaderLibrary::registerNodeLoader(const std::string& className, NodeLoa
         return;
     }
     loaders_[className] = std::move(loader);
+}
+
+void NodeLoaderLibrary::setSelectorBinder(const std::string& className,
+                                          std::function<bool(Node*, const BuilderSelector&)> binder) {
+    auto it = loaders_.find(className);
+    if (it == loaders_.end()) {
+        logBug(("builder: selector binder for the unregistered class '" + className + "'").c_str());
+        return;
+    }
+    it->second.bindSelector = std::move(binder);
 }
 
 void NodeLoaderLibrary::unregisterNodeLoader(const std::string& className) { loaders_.erase(className); }
@@ -169,6 +178,16 @@ bool NodeLoaderLibrary::applyProperty(const std::string& className, Node* node,
 bool NodeLoaderLibrary::applySelector(const std::string& className, Node* node,
                                       const BuilderSelector& selector) const {
     return walkChain(className, [&](const NodeLoader& l) { return l.bindSelector && l.bindSelector(node, selector); });
+}
+
+Node* NodeLoaderLibrary::childParentOf(const std::string& className, Node* node) const {
+    Node* parent = node;
+    walkChain(className, [&](const NodeLoader& l) {
+        if (!l.childParent) return false;
+        if (Node* p = l.childParent(node)) parent = p;
+        return true;
+    });
+    return parent;
 }
 
 }  // namespace engine

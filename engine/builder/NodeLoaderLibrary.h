@@ -17,7 +17,8 @@
 //           return true;
 //       });
 //
-// from their registration function listed in registerDefaultLoaders().
+// from their registration function listed in registerDefaultLoaders()
+// (the display nodes, labels and widgets are in BuilderClassLoaders.h).
 #pragma once
 
 #include <functional>
@@ -43,6 +44,10 @@ struct BuilderSelector {
     // Control events named in the file ("touchUpInside", ...); empty for menu items.
     std::vector<std::string> controlEvents;
     BuilderCallback callback;
+    // The owner that resolved the name (names a control's registration).
+    Ref* owner = nullptr;
+    // The file and the node, for log lines.
+    std::string where;
 };
 
 struct NodeLoader {
@@ -56,6 +61,9 @@ struct NodeLoader {
     std::function<bool(Node* node, const BuilderProperty& property)> setProperty;
     // Hands a resolved selector to the node; false when the class takes none.
     std::function<bool(Node* node, const BuilderSelector& selector)> bindSelector;
+    // The node that takes the node's children from the file (the node itself
+    // when unset; a scroll view's container).
+    std::function<Node*(Node* node)> childParent;
 };
 
 class NodeLoaderLibrary {
@@ -82,9 +90,15 @@ public:
     template <class T>
     void registerClass(const std::string& className, const std::string& baseClass,
                        std::function<bool(T*, const BuilderProperty&)> setter = {}) {
+        registerClass<T>(className, baseClass, [] { return T::create(); }, std::move(setter));
+    }
+    // The same for a class made by `factory`.
+    template <class T>
+    void registerClass(const std::string& className, const std::string& baseClass, std::function<T*()> factory,
+                       std::function<bool(T*, const BuilderProperty&)> setter) {
         NodeLoader loader;
         loader.baseClass = baseClass;
-        loader.create = [] { return static_cast<Node*>(T::create()); };
+        loader.create = [factory] { return static_cast<Node*>(factory()); };
         if (setter) {
             loader.setProperty = [setter](Node* node, const BuilderProperty& p) {
                 T* typed = dynamic_cast<T*>(node);
@@ -93,14 +107,27 @@ public:
         }
         registerNodeLoader(className, std::move(loader));
     }
+    // Lets the registered class take selectors: `binder` hands one to a node
+    // of the class (and its subclasses) and returns whether it was taken.
+    template <class T>
+    void registerSelectorBinder(const std::string& className, std::function<bool(T*, const BuilderSelector&)> binder) {
+        setSelectorBinder(className, [binder](Node* node, const BuilderSelector& s) {
+            T* typed = dynamic_cast<T*>(node);
+            return typed && binder(typed, s);
+        });
+    }
 
     // Applies a property along the class's base chain; false when no loader
     // of the chain knows it.
     bool applyProperty(const std::string& className, Node* node, const BuilderProperty& property) const;
     // Hands a selector along the class's base chain; false when no loader takes it.
     bool applySelector(const std::string& className, Node* node, const BuilderSelector& selector) const;
+    // The node that takes the file's children of `node` (see NodeLoader::childParent).
+    Node* childParentOf(const std::string& className, Node* node) const;
 
 private:
+    void setSelectorBinder(const std::string& className,
+                           std::function<bool(Node*, const BuilderSelector&)> binder);
     // Offers the class's loader, then its bases', until one handles it.
     bool walkChain(const std::string& className, const std::function<bool(const NodeLoader&)>& handles) const;
     std::map<std::string, NodeLoader> loaders_;

@@ -245,9 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"rootless", R"({"timelines": []})", false, {"rootless: no root node"}},
         DamagedCase{"rootnumber", R"({"root": 5})", false, {"node at root is not an object", "no root node"}},
         DamagedCase{"unknownclass",
-                    R"({"root": {"class": "Sprite", "name": "s", "properties": {"frame": "a.png"}}})",
+                    R"({"root": {"class": "ParticleSystem", "name": "s", "properties": {"frame": "a.png"}}})",
                     true,
-                    {"unknown class 'Sprite' at root; built as Node", "Node 's': unknown property 'frame' ignored"}},
+                    {"unknown class 'ParticleSystem' at root; built as Node",
+                     "Node 's': unknown property 'frame' ignored"}},
         DamagedCase{"badvalues",
                     R"({"root": {"class": "Layer", "tag": "x", "colour": 1, "properties": {
                         "position": "abc", "size": [-1, 2], "scale": [1e300, 1], "rotation": null,
