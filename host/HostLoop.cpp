@@ -32,6 +32,8 @@ void shutdownEngine() {
     engine::NotificationCenter::destroyInstance();
     engine::UserDefault::destroyInstance();
     engine::ProtectedStore::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
     engine::FileUtils::destroyInstance();
 }
 

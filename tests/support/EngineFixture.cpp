@@ -12,6 +12,8 @@ void resetEngine() {
     engine::NotificationCenter::destroyInstance();
     engine::UserDefault::destroyInstance();
     engine::ProtectedStore::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
     engine::FileUtils::destroyInstance();
     engine::AutoreleasePool::instance().drain();
     engine::FileUtils::setInterruptWritesForTesting(false);

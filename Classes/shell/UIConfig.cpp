@@ -1,0 +1,76 @@
+#include "shell/UIConfig.h"
+
+#include <cstdlib>
+
+#include "shell/CLanguage.h"
+#include "shell/RxmlDoc.h"
+
+namespace {
+
+UIConfig* g_uiConfig = nullptr;
+
+// Two numbers in braces separated by a comma ("{12.5,40}"); (0, 0) for
+// anything else.
+bool readPair(const char* text, float& a, float& b) {
+    a = b = 0.f;
+    const char* p = text;
+    while (*p == ' ') ++p;
+    if (*p++ != '{') return false;
+    char* end = nullptr;
+    double first = std::strtod(p, &end);
+    if (end == p) return false;
+    p = end;
+    while (*p == ' ') ++p;
+    if (*p++ != ',') return false;
+    double second = std::strtod(p, &end);
+    if (end == p) return false;
+    p = end;
+    while (*p == ' ') ++p;
+    if (*p != '}') return false;
+    a = static_cast<float>(first);
+    b = static_cast<float>(second);
+    return true;
+}
+
+}  // namespace
+
+UIConfig* UIConfig::Self() {
+    if (!g_uiConfig) {
+        g_uiConfig = new UIConfig();
+        g_uiConfig->readXmlData();
+    }
+    return g_uiConfig;
+}
+
+void UIConfig::reset() {
+    delete g_uiConfig;
+    g_uiConfig = nullptr;
+}
+
+UIConfigItem UIConfig::getData(const std::string& key) const {
+    auto it = items_.find(key);
+    return it != items_.end() ? it->second : UIConfigItem{};
+}
+
+void UIConfig::readXmlData() {
+    std::string file = CLanguage::Self()->getCurrentLanguage() == "en" ? "UIConfig_en.xml" : "UIConfig_zh.xml";
+    RxmlDoc doc(file);
+    if (!RxmlDoc::isParseSuccess()) return;
+    RxmlNode* root = doc.getRootNode();
+    if (!root) return;
+    for (RxmlNode* row = root->first_node(); row; row = row->next_sibling()) {
+        RxmlAttr* key = RxmlDoc::findAttr(row, "key");
+        if (!key) continue;
+        UIConfigItem item;
+        if (RxmlAttr* a = RxmlDoc::findAttr(row, "position"))
+            readPair(RxmlDoc::valueOf(a), item.position.x, item.position.y);
+        if (RxmlAttr* a = RxmlDoc::findAttr(row, "font")) item.font = RxmlDoc::valueOf(a);
+        if (RxmlAttr* a = RxmlDoc::findAttr(row, "fontSize"))
+            item.fontSize = static_cast<int>(std::strtol(RxmlDoc::valueOf(a), nullptr, 10));
+        if (RxmlAttr* a = RxmlDoc::findAttr(row, "scale"))
+            item.scale = static_cast<float>(std::strtod(RxmlDoc::valueOf(a), nullptr));
+        if (RxmlAttr* a = RxmlDoc::findAttr(row, "sizeMake"))
+            readPair(RxmlDoc::valueOf(a), item.sizeMake.width, item.sizeMake.height);
+        items_[RxmlDoc::valueOf(key)] = item;
+    }
+}

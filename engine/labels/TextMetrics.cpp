@@ -1,0 +1,164 @@
+#include "engine/labels/TextMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr uint32_t kReplacement = 0xFFFD;
+constexpr float kFitSlack = 1e-3f;
+
+bool isWide(uint32_t cp) { return cp >= 0x80; }
+
+float charWidth(uint32_t cp, const TextStyle& style) {
+    if (cp == '\r') return 0.f;
+    return isWide(cp) ? style.wideWidth : style.narrowWidth;
+}
+
+struct Line {
+    size_t begin, end;
+};
+
+// Breaks one paragraph (no '\n') into lines of at most `wrap` width.
+void wrapParagraph(const std::vector<uint32_t>& cps, size_t begin, size_t end, const TextStyle& style, float wrap,
+                   std::vector<Line>& out) {
+    if (begin == end || wrap <= 0.f) {
+        out.push_back({begin, end});
+        return;
+    }
+    size_t start = begin;
+    while (start < end) {
+        float width = 0.f;
+        size_t j = start;
+        bool haveBreak = false;
+        size_t breakEnd = 0, breakNext = 0;
+        bool broke = false;
+        for (; j < end; ++j) {
+            uint32_t cp = cps[j];
+            if (j > start && (cp == ' ' || isWide(cp))) {
+                haveBreak = true;
+                breakEnd = j;
+                breakNext = j;
+            }
+            float cw = charWidth(cp, style);
+            if (j > start && width + cw > wrap + kFitSlack) {
+                size_t lineEnd = haveBreak ? breakEnd : j;
+                size_t next = haveBreak ? breakNext : j;
+                while (lineEnd > start && cps[lineEnd - 1] == ' ') --lineEnd;
+                if (lineEnd == start) lineEnd = haveBreak ? breakEnd : j;
+                out.push_back({start, lineEnd});
+                while (next < end && cps[next] == ' ') ++next;
+                start = next;
+                broke = true;
+                break;
+            }
+            width += cw;
+            if (isWide(cp)) {
+                haveBreak = true;
+                breakEnd = j + 1;
+                breakNext = j + 1;
+            }
+        }
+        if (!broke) {
+            out.push_back({start, end});
+            return;
+        }
+    }
+}
+}  // namespace
+
+std::vector<uint32_t> decodeUtf8(const std::string& text) {
+    std::vector<uint32_t> out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size(), i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        size_t len = 0;
+        uint32_t cp = 0, min = 0;
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, cp = c & 0x07, min = 0x10000;
+        }
+        bool ok = len != 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (ok) {
+            out.push_back(cp);
+            i += len;
+        } else {
+            out.push_back(kReplacement);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string encodeUtf8(const std::vector<uint32_t>& codePoints) {
+    std::string out;
+    for (uint32_t cp : codePoints) {
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+size_t utf8Length(const std::string& text) { return decodeUtf8(text).size(); }
+
+TextStyle ttfTextStyle(float fontSize) {
+    float size = fontSize > 0.f ? fontSize : 0.f;
+    return TextStyle{size * 0.5f, size, std::round(size * 1.2f)};
+}
+
+TextLayout layoutText(const std::string& text, const TextStyle& style, float wrapWidth) {
+    TextLayout layout;
+    std::vector<uint32_t> cps = decodeUtf8(text);
+    if (cps.empty()) return layout;
+    std::vector<Line> lines;
+    size_t begin = 0;
+    for (size_t i = 0; i <= cps.size(); ++i) {
+        if (i == cps.size() || cps[i] == '\n') {
+            wrapParagraph(cps, begin, i, style, wrapWidth, lines);
+            begin = i + 1;
+        }
+    }
+    for (const Line& line : lines) {
+        std::vector<uint32_t> part(cps.begin() + static_cast<long>(line.begin), cps.begin() + static_cast<long>(line.end));
+        float w = 0.f;
+        for (uint32_t cp : part) w += charWidth(cp, style);
+        layout.lines.push_back(encodeUtf8(part));
+        layout.lineWidths.push_back(w);
+        layout.width = std::max(layout.width, w);
+    }
+    layout.height = static_cast<float>(lines.size()) * style.lineHeight;
+    return layout;
+}
+
+}  // namespace engine
