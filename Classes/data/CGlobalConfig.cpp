@@ -1,0 +1,42 @@
+#include "data/CGlobalConfig.h"
+
+#include "data/TableLoader.h"
+#include "shell/RxmlDoc.h"
+
+namespace {
+CGlobalConfig* g_config = nullptr;
+}
+
+CGlobalConfig* CGlobalConfig::Self() {
+    if (!g_config) {
+        g_config = new CGlobalConfig();
+        g_config->readXmlData();
+    }
+    return g_config;
+}
+
+void CGlobalConfig::reset() {
+    delete g_config;
+    g_config = nullptr;
+}
+
+std::string CGlobalConfig::getData(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? std::string() : it->second;
+}
+
+void CGlobalConfig::readXmlData() {
+    RxmlDoc doc("globalConfig.xml");
+    if (!RxmlDoc::isParseSuccess()) return;
+    RxmlNode* root = doc.getRootNode();
+    if (!root) return;
+    const std::string language = tables::currentLanguage();
+    const std::string localisedName = "value_" + language;
+    for (RxmlNode* row = root->first_node(); row; row = row->next_sibling()) {
+        RxmlAttr* key = RxmlDoc::findAttr(row, "key");
+        RxmlAttr* value = language.empty() ? nullptr : RxmlDoc::findAttr(row, localisedName.c_str());
+        if (!value) value = RxmlDoc::findAttr(row, "value");
+        if (!key || !value) continue;
+        values_[RxmlDoc::valueOf(key)] = RxmlDoc::valueOf(value);
+    }
+}

@@ -1,0 +1,187 @@
+// The rules every table shares: rows, keys, absent and malformed values,
+// localised attributes, booleans, broken files, the configuration table and
+// the reward list text.
+#include <vector>
+
+#include "TablesFixture.h"
+
+namespace {
+
+TEST_F(TablesTest, EveryChildElementIsARowAndALaterKeyReplacesTheEarlierOne) {
+    useFixtures("loader");
+    CTroopData* troops = GameData::TroopData();
+    // 120001 twice, 120002 under another element name, the key-less row under 0, 120003, 120004.
+    EXPECT_EQ(troops->size(), 5u);
+    ASSERT_NE(troops->getElementByID(120001), nullptr);
+    EXPECT_EQ(troops->getElementByID(120001)->getName(), "replaced");
+    EXPECT_EQ(troops->getElementByID(120001)->getHP(), 11);
+    ASSERT_NE(troops->getElementByID(120002), nullptr);
+    EXPECT_EQ(troops->getElementByID(120002)->getName(), "other element name");
+    ASSERT_NE(troops->getElementByID(0), nullptr);
+    EXPECT_EQ(troops->getElementByID(0)->getName(), "no key");
+    EXPECT_EQ(troops->getElementByID(777), nullptr);
+    EXPECT_EQ(troops->size(), 5u) << "a lookup must not insert";
+    EXPECT_EQ(GameData::TroopData(), troops) << "the accessor creates the table once";
+}
+
+TEST_F(TablesTest, AbsentAndMalformedValuesKeepTheirDefaults) {
+    useFixtures("loader");
+    const CTroop* row = GameData::TroopData()->getElementByID(120003);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getName(), "<a&b>") << "character entities are resolved";
+    EXPECT_EQ(row->getHP(), 0) << "12abc is no number";
+    EXPECT_EQ(row->getAttacks(), 0) << "an empty number";
+    EXPECT_EQ(row->getDefenses(), -7);
+    EXPECT_EQ(row->getNation(), Nation_Diamond) << "surrounding blanks are allowed";
+    EXPECT_EQ(row->getTroopType(), TroopType_None) << "out of the int range";
+    EXPECT_EQ(row->getRarity(), 0) << "a decimal where an integer is read";
+    EXPECT_EQ(row->getText(), "") << "an absent text";
+    EXPECT_EQ(row->getAnimateName(), 0) << "an absent number";
+}
+
+struct LocalisedCase {
+    const char* language;  // "" = none chosen
+    const char* name;
+    const char* text;
+};
+
+class LocalisedAttributeTest : public TablesTest, public ::testing::WithParamInterface<LocalisedCase> {};
+
+TEST_P(LocalisedAttributeTest, TheLanguagesAttributeWinsEvenWhenEmpty) {
+    const LocalisedCase& c = GetParam();
+    if (*c.language)
+        useLanguage(c.language, "loader");
+    else
+        useFixtures("loader");
+    const CTroop* row = GameData::TroopData()->getElementByID(120004);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getName(), c.name);
+    EXPECT_EQ(row->getText(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LocalisedAttributeTest,
+                         ::testing::Values(LocalisedCase{"en", "", "Described"}, LocalisedCase{"zh", "名字", "描述"},
+                                           LocalisedCase{"fr", "nom", "描述"}, LocalisedCase{"", "名字", "描述"}));
+
+TEST_F(TablesTest, BooleansAcceptWordsAndNumbers) {
+    useFixtures("loader");
+    CVipLevelData* vip = CVipLevelData::Self();
+    const CVipLevel* zero = vip->getElementByID(0);
+    const CVipLevel* one = vip->getElementByID(1);
+    const CVipLevel* two = vip->getElementByID(2);
+    ASSERT_TRUE(zero && one && two);
+    EXPECT_TRUE(zero->getOpenBattlePermission());   // "true"
+    EXPECT_FALSE(zero->getOpenElitePermission());   // "false"
+    EXPECT_TRUE(zero->getOpenDailyPermission());    // "2"
+    EXPECT_FALSE(zero->getisOpenExplore());         // "0"
+    EXPECT_FALSE(one->getOpenBattlePermission());   // "false"
+    EXPECT_TRUE(one->getOpenElitePermission());     // "1"
+    EXPECT_FALSE(one->getOpenDailyPermission());    // "yes" is neither
+    EXPECT_FALSE(one->getisOpenExplore());          // only lower-case words count
+    EXPECT_FALSE(two->getOpenBattlePermission());   // absent
+}
+
+TEST_F(TablesTest, ListLookupsAppendToWhatTheCallerHolds) {
+    useFixtures("loader");
+    CSystemUnlockData* unlocks = GameData::SystemUnlockData();
+    std::vector<CSystemUnlock*> rows = {unlocks->getElementByID(1), unlocks->getElementByID(9)};
+    EXPECT_EQ(unlocks->getElementByIDList({5, 8, 5}, rows), 4);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2]->getID(), 5);
+    EXPECT_EQ(rows[3]->getID(), 5);
+
+    std::vector<int> ids = {42};
+    unlocks->getAllUnlockData(ids);
+    unlocks->getAllUnlockData(ids);
+    EXPECT_EQ(ids, (std::vector<int>{42, 1, 5, 9, 1, 5, 9}));
+
+    auto all = unlocks->getAllElement();
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[5], unlocks->getElementByID(5)) << "the copy shares the rows";
+}
+
+TEST_F(TablesTest, MissingOrBrokenFilesGiveEmptyTables) {
+    useFixtures("broken");
+    EXPECT_EQ(GameData::TroopData()->size(), 0u) << "a parse error";
+    EXPECT_EQ(GameData::SystemUnlockData()->size(), 0u) << "a document without a root element";
+    EXPECT_EQ(GameData::ItemData()->size(), 0u) << "a missing file";
+    EXPECT_EQ(GameData::ItemData()->getElementByID(10), nullptr);
+    EXPECT_EQ(CGlobalConfig::Self()->getData("a"), "");
+    EXPECT_EQ(CVipLevelData::Self()->getOpenQuestVIPLevel(), 99);
+}
+
+TEST_F(TablesTest, ConfigurationPrefersTheLanguagesValueAndSkipsIncompleteRows) {
+    struct Case {
+        const char* language;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"en", "a", "2"},         {"zh", "a", "1"},       {"", "a", "1"},
+        {"en", "b", ""},          {"zh", "c", "second"},  {"en", "empty", "english"},
+        {"zh", "empty", ""},      {"zh", "localOnly", ""}, {"en", "localOnly", "only english"},
+        {"en", "no such key", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.key);
+        resetAll();
+        if (*c.language)
+            useLanguage(c.language, "loader");
+        else
+            useFixtures("loader");
+        EXPECT_EQ(CGlobalConfig::Self()->getData(c.key), c.value);
+    }
+}
+
+TEST_F(TablesTest, ConfigurationIsReadAgainAfterItsReset) {
+    writeFixture("globalConfig.xml", "<root><row key=\"maxPlayerLevel\" value=\"30\"/></root>");
+    EXPECT_EQ(CGlobalConfig::Self()->getData("maxPlayerLevel"), "30");
+    writeFixture("globalConfig.xml", "<root><row key=\"maxPlayerLevel\" value=\"40\"/></root>");
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    EXPECT_EQ(CGlobalConfig::Self()->getData("maxPlayerLevel"), "30") << "kept until the reset";
+    CGlobalConfig::reset();
+    EXPECT_EQ(CGlobalConfig::Self()->getData("maxPlayerLevel"), "40");
+}
+
+TEST_F(TablesTest, RewardListsKeepOrderAndSkipIncompleteEntries) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<int, int>> rewards;
+    };
+    const Case cases[] = {
+        {"0", {}},
+        {"", {}},
+        {"101,2#102,5", {{101, 2}, {102, 5}}},
+        {"101,2#", {{101, 2}}},
+        {"101#,5#7,8", {{7, 8}}},
+        {"9,1,77", {{9, 1}}},
+        {"0,0", {{0, 0}}},
+    };
+    for (bool unsignedCounts : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            std::vector<_CReward> got = tables::parseRewardList(c.text, unsignedCounts);
+            ASSERT_EQ(got.size(), c.rewards.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].itemId, c.rewards[i].first);
+                EXPECT_EQ(got[i].count, c.rewards[i].second);
+                EXPECT_FALSE(got[i].flag);
+                EXPECT_EQ(got[i].extra, 0);
+            }
+        }
+    }
+}
+
+TEST_F(TablesTest, EveryTableCanBeDroppedAndReloaded) {
+    useFixtures("loader");
+    EXPECT_EQ(GameData::TroopData()->size(), 5u);
+    useFixtures("broken");
+    GameData::reset();
+    EXPECT_EQ(GameData::TroopData()->size(), 0u);
+    GameData::resetAllTables();
+    GameData::resetAllTables();  // dropping twice is harmless
+    useFixtures("loader");
+    EXPECT_EQ(GameData::TroopData()->size(), 5u);
+}
+
+}  // namespace
