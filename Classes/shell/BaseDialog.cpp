@@ -28,7 +28,7 @@ bool BaseDialog::init(engine::Ref* dialogData, int priority) {
     box_->setName("box");
     box_->setPosition(568, 320);
     addChild(box_);
-    auto* background = dialoglayout::panel("jun_tuan_san_jie_bei.png", -2, engine::Size(504, 335));
+    auto* background = dialoglayout::centredPanel("jun_tuan_san_jie_bei.png", 2, 2, engine::Size(504, 335));
     background->setPosition(fromCentre(580, 315.5f));
     box_->addChild(background);
     auto* plate = engine::Sprite::createWithSpriteFrameName("jun_tuan_san_jie_biao.png");

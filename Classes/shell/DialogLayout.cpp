@@ -11,14 +11,17 @@ int fontSize(const std::string& key) { return UIConfig::Self()->getData(key).fon
 engine::Scale9Sprite* panel(const std::string& frame, float inset, const engine::Size& size) {
     auto* sprite = engine::Scale9Sprite::createWithSpriteFrameName(frame);
     engine::Size original = sprite->getOriginalSize();
-    if (inset >= 0) {
-        sprite->setCapInsets(engine::Rect(inset, inset, std::max(0.f, original.width - 2 * inset),
-                                          std::max(0.f, original.height - 2 * inset)));
-    } else {
-        float centre = -inset;
-        sprite->setCapInsets(engine::Rect(std::max(0.f, original.width / 2 - centre),
-                                          std::max(0.f, original.height / 2 - centre), centre, centre));
-    }
+    sprite->setCapInsets(engine::Rect(inset, inset, std::max(0.f, original.width - 2 * inset),
+                                      std::max(0.f, original.height - 2 * inset)));
+    sprite->setPreferredSize(size);
+    return sprite;
+}
+
+engine::Scale9Sprite* centredPanel(const std::string& frame, float before, float side, const engine::Size& size) {
+    auto* sprite = engine::Scale9Sprite::createWithSpriteFrameName(frame);
+    engine::Size original = sprite->getOriginalSize();
+    sprite->setCapInsets(engine::Rect(std::max(0.f, original.width / 2 - before),
+                                      std::max(0.f, original.height / 2 - before), side, side));
     sprite->setPreferredSize(size);
     return sprite;
 }

@@ -19,10 +19,12 @@ inline engine::Vec2 fromCentre(float x, float y) { return engine::Vec2(x - kDesi
 // The font size of a layout key.
 int fontSize(const std::string& key);
 
-// A nine-slice picture by frame name, with `inset` on every side of the picture
-// kept (negative: a centre of `-inset` x `-inset` starting that far before the
-// picture's middle), sized to `size`.
+// A nine-slice picture by frame name with `inset` kept on every side of the
+// picture, sized to `size`.
 engine::Scale9Sprite* panel(const std::string& frame, float inset, const engine::Size& size);
+// A nine-slice picture whose stretchable centre is `side` x `side`, starting
+// `before` pixels before the picture's middle, sized to `size`.
+engine::Scale9Sprite* centredPanel(const std::string& frame, float before, float side, const engine::Size& size);
 
 // A centred text label in "FZDaHei-B02S" in the dialog colour.
 engine::LabelTTF* text(const std::string& value, const std::string& sizeKey, const engine::Size& area);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/CLayerLoadingPage.h"
+#include "shell/DialogLayout.h"
 #include "shell/GameScene.h"
 #include "shell/OpeningAnimation.h"
 #include "shell/ResourceManager.h"
@@ -421,15 +422,14 @@ bool CLayerSearchPlayerAlert::init(const std::string& text, int priority) {
     holder->setName("holder");
     holder->setPosition(design.width / 2 - w / 2, design.height / 2 - 35);
     addChild(holder);
-    auto* panel = engine::Scale9Sprite::createWithSpriteFrameName("wu_jiang_xin_zhong_bei_1.png");
-    engine::Size original = panel->getOriginalSize();
-    panel->setCapInsets(engine::Rect(22, 22, std::max(0.f, original.width - 44), std::max(0.f, original.height - 44)));
-    panel->setPreferredSize(engine::Size(w, 70));
+    auto* panel = dialoglayout::panel("wu_jiang_xin_zhong_bei_1.png", 22, engine::Size(w, 70));
+    panel->setName("panel");
     panel->setAnchorPoint(engine::Vec2(0, 0));
     panel->setPosition(0, 0);
     holder->addChild(panel);
     auto* label = engine::LabelTTF::create(text, "FZDaHei-B02S", 27, engine::Size(design.width, 90),
                                            engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
+    label->setName("text");
     label->setPosition(w / 2, 35);
     holder->addChild(label);
     runAction(engine::Sequence::create(engine::DelayTime::create(1.5f), engine::RemoveSelf::create()));
