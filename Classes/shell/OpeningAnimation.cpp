@@ -44,8 +44,8 @@ void OpeningAnimation::play(const std::string& skeleton, const std::string& anim
                             std::function<void()> completion) {
     completion_ = std::move(completion);
     std::string name = skeleton + CLanguage::Self()->getData("cLang");
-    engine::RefPtr<OpeningAnimation> self(this);
-    engine::Node* sprite = ShellHooks::get().playSkeleton(this, name, animation, [self] { self->close(); });
+    // The sprite is this layer's child: its end callback cannot outlive the layer.
+    engine::Node* sprite = ShellHooks::get().playSkeleton(this, name, animation, [this] { close(); });
     if (sprite && centred) sprite->setPosition(568, 320);
 }
 
@@ -55,8 +55,8 @@ void OpeningAnimation::skip() {
     data->title = texts->getData("跳过动画");
     data->text = texts->getData("跳过动画") + "?";
     data->okLabel = texts->getData("跳过");
-    engine::RefPtr<OpeningAnimation> self(this);
-    data->okFunction = [self] { self->close(); };
+    // The dialog is this layer's child: its function cannot outlive the layer.
+    data->okFunction = [this] { close(); };
     removeChildByTag(kTagSkipDialog);
     addChild(BaseDialog::create(data, kSkipPriority), kDialogZ, kTagSkipDialog);
 }

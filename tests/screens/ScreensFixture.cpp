@@ -47,6 +47,11 @@ void ScreensTest::SetUp() {
         triggers_.push_back(name);
         return 0;
     };
+    startShell();
+}
+
+void ScreensTest::startShell() {
+    CLanguage::Self()->initLanguageEngine();
     director()->runWithScene(GameScene::getInstance());
     ResourceManager::getInstance()->loadSceneResource(GAME_SCENE_COMMON, {});
 }

@@ -15,6 +15,8 @@ protected:
 
     // Resets every singleton the shell screens use.
     static void resetShell();
+    // Chooses the language, runs the root scene and loads the common atlas set.
+    void startShell();
     // Switches scenes and pumps until the switch has settled.
     void switchAndSettle(int scene);
     // Taps the centre of a node.
