@@ -4,7 +4,8 @@
 //                  [--social-login OUTCOME] [--pay OUTCOME] [--store-purchase OUTCOME]
 //                  [--apk-version N]
 //
-// Boots the engine on the sample assets, runs the frame loop for N simulated
+// Boots the engine on the sample assets, starts the game through the
+// renderer's initialisation entry, runs the frame loop for N simulated
 // seconds (default 3), prints the log as it goes and, with --dump, the scene
 // tree at the end. The host options set how the desktop host answers a
 // social login, an order payment and a store purchase (OUTCOME is success,
@@ -17,51 +18,10 @@
 #include "app/Version.h"
 #include "engine/engine.h"
 #include "host/HostLoop.h"
+#include "shell/AppDelegate.h"
+#include "shell/GameScene.h"
+#include "shell/WindowManager.h"
 
-namespace {
-
-// The scene shown until the game's own start-up runs here.
-class BootScene : public engine::Scene {
-public:
-    static BootScene* create() {
-        auto* s = new BootScene();
-        s->init();
-        s->autorelease();
-        return s;
-    }
-    bool init() override {
-        engine::Scene::init();
-        setName("boot");
-        auto* backdrop = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
-        backdrop->setName("backdrop");
-        addChild(backdrop);
-        // The sample assets: a frame list, a builder layout and the common
-        // skeleton, so a run shows that each runtime reads its files.
-        auto* frames = engine::SpriteFrameCache::getInstance();
-        frames->addSpriteFramesWithFile("Uncompressed/sample_common.plist");
-        auto* badge = engine::Sprite::createWithSpriteFrameName("btn_normal.png");
-        badge->setName("badge");
-        badge->setPosition(568, 320);
-        addChild(badge, 1);
-        badge->runAction(engine::Sequence::create(
-            {engine::FadeOut::create(1.0f), engine::CallFunc::create([] { engine::log("@@ boot fade finished"); })}));
-        if (engine::Node* layout = engine::BuilderReader::create()->readNodeGraphFromFile("ccbi/Sample")) {
-            layout->setName("sample-layout");
-            addChild(layout, 2);
-        }
-        auto* figure = engine::SkeletonAnimation::createWithFiles("Skeleton/common.json",
-                                                                  "SkeletonAtlas/common/skeleton.atlas");
-        if (figure) {
-            figure->setName("common-skeleton");
-            figure->setPosition(300, 200);
-            figure->setAnimation(0, "idle", true);
-            addChild(figure, 3);
-        }
-        return true;
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     host::HostConfig config;
@@ -102,12 +62,16 @@ int main(int argc, char** argv) {
 
     host::bootEngine(config);
     engine::log("@@ %s starting, assets in %s", hollin::versionText(), config.assetDir.c_str());
-    engine::Director::getInstance()->runWithScene(BootScene::create());
+    // The renderer's initialisation entry, as the host calls it with the surface size.
+    rendererInit(1136, 640);
     long frames = host::runFrames(config, seconds);
     engine::log("@@ ran %ld frames (%.2f s simulated)", frames, seconds);
     if (dump) {
         std::printf("%s", engine::dumpTree(engine::Director::getInstance()->getRunningScene()).c_str());
     }
+    WindowManager::reset();
+    GameScene::destroyInstance();
+    destroyAppDelegate();
     host::shutdownEngine();
     return 0;
 }

@@ -1,0 +1,95 @@
+#include "shell/AppDelegate.h"
+
+#include "shell/CLanguage.h"
+#include "shell/GameScene.h"
+#include "shell/ResourceManager.h"
+#include "shell/ShellHooks.h"
+
+namespace {
+AppDelegate* g_delegate = nullptr;
+int g_reloads = 0;
+}  // namespace
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    engine::Texture2D::setPVRImagesHavePremultipliedAlpha(true);
+
+    auto* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    director->setOpenGLView(view);
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 30.0);
+    view->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::ShowAll);
+    engine::platform::setKeepScreenOn(true);
+
+    auto* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), ResourceManager::updateFolder());
+    files->setSearchPaths(paths);
+    for (const char* folder : {"Data", "Animation", "Audio", "FNT", "Uncompressed"}) files->addSearchPath(folder);
+
+    auto* resources = ResourceManager::getInstance();
+    resources->setAsyncMode(false);
+    resources->setTempSyncMode(true);
+
+    std::string language = getCurrentLanguage() == engine::LanguageType::Chinese ? "zh" : "en";
+    if (engine::UserDefault::isAvailable()) {
+        std::string chosen = engine::UserDefault::getInstance()->getStringForKey("UserLanguage", "");
+        if (!chosen.empty()) {
+            language = chosen;
+            engine::log("@@ LANGD: Shared User Default available. curLang: %s", chosen.c_str());
+        } else {
+            engine::log("@@ LANGD: Shared User Default available. curLang empty.");
+        }
+    }
+    resources->setLanguage(language);
+
+    // The first lookup chooses the language and rebuilds the search path.
+    CLanguage::Self()->getData("CLang");
+    ShellHooks::get().initAudio();
+    director->runWithScene(GameScene::getInstance());
+    ShellHooks::get().runGame();
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    auto* director = engine::Director::getInstance();
+    director->pause();
+    director->stopAnimation();
+    auto& hooks = ShellHooks::get();
+    if (hooks.soundSwitchOn()) hooks.pauseMusic();
+    hooks.enterBackground();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    auto& hooks = ShellHooks::get();
+    if (hooks.soundSwitchOn()) hooks.resumeMusic();
+    auto* director = engine::Director::getInstance();
+    director->resume();
+    director->startAnimation();
+    hooks.enterForeground();
+}
+
+void rendererInit(int width, int height) {
+    auto* director = engine::Director::getInstance();
+    if (!g_delegate) {
+        director->getOpenGLView()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        g_delegate = new AppDelegate();
+        g_delegate->applicationDidFinishLaunching();
+        return;
+    }
+    // The GL context was recreated: nothing is drawn here, so reloading the GL
+    // state and shaders is recorded; textures are reloaded.
+    ++g_reloads;
+    engine::TextureCache::getInstance()->reloadAllTextures();
+    engine::NotificationCenter::getInstance()->postNotification("event_come_to_foreground");
+    director->setGLDefaultValues();
+}
+
+AppDelegate* appDelegate() { return g_delegate; }
+
+void destroyAppDelegate() {
+    delete g_delegate;
+    g_delegate = nullptr;
+}
+
+int rendererReloadCount() { return g_reloads; }

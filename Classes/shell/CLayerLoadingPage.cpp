@@ -1,0 +1,114 @@
+#include "shell/CLayerLoadingPage.h"
+
+#include "model/DB_User.h"
+#include "shell/CLanguage.h"
+#include "shell/DialogLayout.h"
+#include "shell/RxmlDoc.h"
+#include "shell/ShellHooks.h"
+#include "shell/StringHelpers.h"
+
+using dialoglayout::fromCentre;
+
+namespace {
+
+size_t utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+CLayerLoadingPage* CLayerLoadingPage::create() {
+    auto* p = new CLayerLoadingPage();
+    p->init();
+    p->autorelease();
+    return p;
+}
+
+int CLayerLoadingPage::tipCount() {
+    RxmlDoc doc("t_loadingtips.xml");
+    RxmlNode* root = doc.getRootNode();
+    RxmlNode* first = root ? root->first_node() : nullptr;
+    return first ? StringToInt(RxmlDoc::valueOf(RxmlDoc::findAttr(first, "text_id"))) : 0;
+}
+
+std::string CLayerLoadingPage::tipFor(int k, const std::string& language) {
+    RxmlDoc doc("t_loadingtips.xml");
+    RxmlNode* root = doc.getRootNode();
+    if (!root) return {};
+    RxmlNode* row = k >= 1 ? RxmlDoc::nodeForIndex(root, static_cast<unsigned>(k - 1)) : nullptr;
+    if (!row) row = root->first_node();
+    if (!row) return {};
+    std::string localised = "text_" + language;
+    if (RxmlAttr* attr = RxmlDoc::findAttr(row, localised.c_str())) return RxmlDoc::valueOf(attr);
+    return RxmlDoc::valueOf(RxmlDoc::findAttr(row, "text"));
+}
+
+bool CLayerLoadingPage::init() {
+    engine::Layer::init();
+    auto* centre = engine::Node::create();
+    centre->setName("centre");
+    centre->setPosition(568, 320);
+    addChild(centre);
+
+    std::vector<std::string> names = split(ShellHooks::get().globalConfig("imageForLoading"), ",");
+    int k = engine::platform::randomInt(1, static_cast<int>(names.size()));
+    if (!names[k - 1].empty()) {
+        background_ = names[k - 1] + ".png";
+        auto* picture = engine::Sprite::createWithSpriteFrameName(background_);
+        picture->setName("background");
+        centre->addChild(picture);
+    }
+
+    int tips = tipCount();
+    tip_ = tipFor(tips >= 1 ? engine::platform::randomInt(1, tips) : 0, CLanguage::Self()->getData("cLang"));
+
+    auto* heading = engine::LabelTTF::create(CLanguage::Self()->getData("小提示:"), "FZDaHei-B02S", 28,
+                                             engine::Size(0, 40), engine::TextAlignment::Center);
+    heading->setPosition(fromCentre(695, 175));
+    centre->addChild(heading);
+
+    auto* tip = engine::LabelTTF::create(tip_, "FZDaHei-B02S", 24, engine::Size(435, 0),
+                                         utf8Length(tip_) < 31 ? engine::TextAlignment::Center
+                                                               : engine::TextAlignment::Left);
+    tip->setName("tip");
+    tip->setAnchorPoint(engine::Vec2(0, 1));
+    tip->setPosition(fromCentre(480, 212));
+    centre->addChild(tip);
+
+    label_ = engine::LabelTTF::create("", "FZDaHei-B02S", 32, engine::Size(0, 40), engine::TextAlignment::Left);
+    label_->setName("loading");
+    label_->setAnchorPoint(engine::Vec2(0, 0.5f));
+    label_->setColor(engine::Color3B(240, 128, 82));
+    label_->setPosition(fromCentre(719, 465));
+    centre->addChild(label_);
+
+    stepDots(0);
+    schedule(&CLayerLoadingPage::stepDots, 0.7f);
+    buildTime_ = DB_User::GetData()->getTime();
+    return true;
+}
+
+void CLayerLoadingPage::stepDots(float) {
+    label_->setString(CLanguage::Self()->getData("读取中") + std::string(static_cast<size_t>(dotCount_), '.'));
+    dotCount_ = dotCount_ >= 6 ? 1 : dotCount_ + 1;
+}
+
+void CLayerLoadingPage::close(engine::CallFunc* callFunc) {
+    engine::RefPtr<engine::CallFunc> fn(callFunc);
+    if (DB_User::GetData()->getTime() > buildTime_) {
+        engine::RefPtr<CLayerLoadingPage> self(this);
+        if (fn) fn->execute();
+        removeFromParent();
+        return;
+    }
+    engine::RefPtr<CLayerLoadingPage> self(this);
+    runAction(engine::Sequence::create(engine::DelayTime::create(1.f), engine::CallFunc::create([self, fn] {
+                                           self->removeFromParent();
+                                           if (fn) fn->execute();
+                                       })));
+}
+
+void CLayerLoadingPage::close() { removeFromParent(); }

@@ -1,0 +1,72 @@
+#include "shell/OpeningAnimation.h"
+
+#include "shell/BaseDialog.h"
+#include "shell/CLanguage.h"
+#include "shell/ShellHooks.h"
+
+namespace {
+constexpr int kLayerPriority = static_cast<int>(0x80000004u);
+constexpr int kSkipPriority = static_cast<int>(0x80000003u);
+constexpr int kDialogZ = 0x7ffffffe;
+}  // namespace
+
+OpeningAnimation* OpeningAnimation::create() {
+    auto* layer = new OpeningAnimation();
+    layer->init();
+    layer->autorelease();
+    return layer;
+}
+
+bool OpeningAnimation::init() {
+    engine::Layer::init();
+    setTouchMode(engine::TouchMode::OneByOne);
+    setTouchPriority(kLayerPriority);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    engine::Node* button = ShellHooks::get().makeButton("skip_pian_tou.png", "skip_pian_tou.png",
+                                                        [this] { skip(); }, kSkipPriority);
+    if (button) {
+        button->setPosition(1136 - 65, 65);
+        addChild(button, 10000, kTagSkip);
+    }
+    return true;
+}
+
+void OpeningAnimation::playAnimation_1(std::function<void()> completion) {
+    play("pian_tou_donghua_", "pian_tou_donghua_01", true, std::move(completion));
+}
+
+void OpeningAnimation::playAnimation_2(std::function<void()> completion) {
+    play("xu_zhang_", "xu_zhang", false, std::move(completion));
+}
+
+void OpeningAnimation::play(const std::string& skeleton, const std::string& animation, bool centred,
+                            std::function<void()> completion) {
+    completion_ = std::move(completion);
+    std::string name = skeleton + CLanguage::Self()->getData("cLang");
+    // The sprite is this layer's child: its end callback cannot outlive the layer.
+    engine::Node* sprite = ShellHooks::get().playSkeleton(this, name, animation, [this] { close(); });
+    if (sprite && centred) sprite->setPosition(568, 320);
+}
+
+void OpeningAnimation::skip() {
+    auto* data = DialogData::create();
+    CLanguage* texts = CLanguage::Self();
+    data->title = texts->getData("跳过动画");
+    data->text = texts->getData("跳过动画") + "?";
+    data->okLabel = texts->getData("跳过");
+    // The dialog is this layer's child: its function cannot outlive the layer.
+    data->okFunction = [this] { close(); };
+    removeChildByTag(kTagSkipDialog);
+    addChild(BaseDialog::create(data, kSkipPriority), kDialogZ, kTagSkipDialog);
+}
+
+void OpeningAnimation::close() {
+    // The cartoon's end and a confirmed skip can both arrive: only the first closes.
+    if (closed_) return;
+    closed_ = true;
+    runAction(engine::RemoveSelf::create());
+    std::function<void()> completion = std::move(completion_);
+    completion_ = nullptr;
+    if (completion) completion();
+}

@@ -1,0 +1,44 @@
+// Shared fixture of the shell screen tests: a clean shell (hooks recording
+// effects and tutorial triggers), the root scene running, the common atlas set
+// loaded, and a fixed wall clock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/EngineFixture.h"
+
+class ScreensTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Resets every singleton the shell screens use.
+    static void resetShell();
+    // Chooses the language, runs the root scene and loads the common atlas set.
+    void startShell();
+    // Switches scenes and pumps until the switch has settled.
+    void switchAndSettle(int scene);
+    // Taps the centre of a node.
+    void tapNode(engine::Node* node);
+    int count(const std::vector<std::string>& list, const std::string& name) const;
+
+    std::vector<std::string> effects_;
+    std::vector<std::string> triggers_;
+    double wallClock_ = 1.7e9;
+};
+
+// A test window: counts how often it was built and what it was handed back.
+class RecordingWindow : public engine::Layer {
+public:
+    static int built;
+    static engine::Layer* create(engine::Ref* argument, int priority);
+    void upDateNode(engine::Ref* object) override {
+        ++updates;
+        lastUpdate = object;
+    }
+    int factoryPriority = 0;
+    engine::Ref* argument = nullptr;
+    int updates = 0;
+    engine::Ref* lastUpdate = nullptr;
+};

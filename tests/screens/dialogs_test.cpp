@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "ScreensFixture.h"
+#include "shell/BaseDialog.h"
+#include "shell/CLayerConfirmationDialog.h"
+#include "shell/CLayerFilter.h"
+#include "shell/WindowFrame.h"
+#include "shell/WindowManager.h"
+
+namespace {
+
+constexpr int kModal = static_cast<int>(0x80000003u);
+
+class DialogsTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        switchAndSettle(GAME_SCENE_LOADING);
+    }
+    engine::Scene* scene() { return WindowManager::Self()->getRunScene(); }
+    int priorityOf(engine::Node* button) {
+        auto* layer = dynamic_cast<engine::Layer*>(button);
+        return layer ? director()->getTouchDispatcher()->getPriority(layer) : 0;
+    }
+};
+
+TEST_F(DialogsTest, BaseDialogRunsOkAfterTheShrinkAndCancelBefore) {
+    struct Case {
+        int button;
+        float ranAt;  // when the function must have run (seconds after the tap)
+    };
+    for (Case c : {Case{BaseDialog::kTagOk, 0.16f}, Case{BaseDialog::kTagCancel, 0.f}}) {
+        SCOPED_TRACE(c.button);
+        int okRuns = 0, cancelRuns = 0;
+        auto* data = DialogData::create();
+        data->title = "t";
+        data->text = "question";
+        data->okFunction = [&] { ++okRuns; };
+        data->cancelFunction = [&] { ++cancelRuns; };
+        auto* dialog = BaseDialog::create(data, kModal);
+        engine::RefPtr<BaseDialog> keep(dialog);
+        scene()->addChild(dialog, 0x7ffffffe);
+        pumpFor(0.3f);  // the opening bounce
+
+        engine::Node* button = dialog->getBox()->getChildByTag(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(priorityOf(button), kModal - 1);
+        tapNode(button);
+        int& mine = c.button == BaseDialog::kTagOk ? okRuns : cancelRuns;
+        if (c.ranAt > 0) {
+            EXPECT_EQ(mine, 0);
+            pumpFor(0.1f);
+            EXPECT_EQ(mine, 0);
+            EXPECT_NE(dialog->getParent(), nullptr);
+        } else {
+            EXPECT_EQ(mine, 1);
+            EXPECT_NE(dialog->getParent(), nullptr);
+        }
+        pumpFor(0.2f);
+        EXPECT_EQ(okRuns + cancelRuns, 1);
+        EXPECT_EQ(mine, 1);
+        EXPECT_EQ(dialog->getParent(), nullptr);
+    }
+}
+
+TEST_F(DialogsTest, BaseDialogButtonsFollowTheStyle) {
+    struct Case {
+        int style;
+        bool ok, cancel;
+        float okX;
+    };
+    for (Case c : {Case{0, true, false, 575.5f - 568}, Case{1, true, true, 681.5f - 568},
+                   Case{2, true, false, 681.5f - 568}, Case{3, false, false, 0}}) {
+        SCOPED_TRACE(c.style);
+        auto* data = DialogData::create();
+        data->style = c.style;
+        auto* dialog = BaseDialog::create(data, -50);
+        engine::Node* ok = dialog->getBox()->getChildByTag(BaseDialog::kTagOk);
+        EXPECT_EQ(ok != nullptr, c.ok);
+        EXPECT_EQ(dialog->getBox()->getChildByTag(BaseDialog::kTagCancel) != nullptr, c.cancel);
+        if (ok) EXPECT_FLOAT_EQ(ok->getPositionX(), c.okX);
+    }
+    // Not a DialogData: no texts, no buttons.
+    auto* empty = BaseDialog::create(engine::String::create("x"), -50);
+    EXPECT_EQ(empty->getBox()->getChildByTag(BaseDialog::kTagOk), nullptr);
+    EXPECT_EQ(empty->getTitleLabel()->getString(), "");
+}
+
+TEST_F(DialogsTest, ConfirmationDialogClosesThroughTheWindowManager) {
+    struct Case {
+        int button;
+        bool goBack;
+        std::vector<std::string> effects;
+    };
+    for (const Case& c : {Case{CLayerConfirmationDialog::kTagOk, true, {"popup_window", "click_normal"}},
+                          Case{CLayerConfirmationDialog::kTagCancel, true, {"popup_window", "click_02"}},
+                          Case{CLayerConfirmationDialog::kTagOk, false, {"popup_window", "click_normal"}}}) {
+        SCOPED_TRACE(c.button * 10 + c.goBack);
+        WindowManager::Self()->removeAll();
+        effects_.clear();
+        triggers_.clear();
+        int okRuns = 0, cancelRuns = 0;
+        auto* args = engine::Array::createWithObjects(
+            {engine::String::create("first|second"), engine::String::create("title"),
+             engine::CallFunc::create([&] { ++okRuns; }), engine::CallFunc::create([&] { ++cancelRuns; })});
+        auto* dialog = dynamic_cast<CLayerConfirmationDialog*>(
+            WindowManager::Self()->addWindow(CLayerConfirmationDialog::create, args));
+        ASSERT_NE(dialog, nullptr);
+        dialog->setWindowGoBack(c.goBack);
+        EXPECT_EQ(triggers_, std::vector<std::string>{"popupView"});
+        EXPECT_NE(engine::findByName(dialog, "message1"), nullptr);
+        EXPECT_FLOAT_EQ(engine::findByName(dialog, "message2")->getPositionY(), 320 - 302.5f);
+
+        engine::Node* button = engine::findByTag(dialog, c.button);
+        EXPECT_EQ(priorityOf(button), -100000 - 2);
+        tapNode(button);
+        pump(2);
+        EXPECT_EQ(effects_, c.effects);
+        EXPECT_EQ(c.button == CLayerConfirmationDialog::kTagOk ? okRuns : cancelRuns, 1);
+        EXPECT_EQ(okRuns + cancelRuns, 1);
+        std::vector<std::string> expected{"popupView"};
+        if (c.goBack && c.button == CLayerConfirmationDialog::kTagCancel) expected = {"popupView", "select", "closeView"};
+        if (c.goBack && c.button == CLayerConfirmationDialog::kTagOk) expected = {"popupView", "closeView", "select"};
+        if (!c.goBack) expected = {"popupView", "select"};
+        EXPECT_EQ(triggers_, expected);
+        EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), c.goBack ? 0u : 1u);
+    }
+}
+
+TEST_F(DialogsTest, ConfirmationDialogArguments) {
+    EXPECT_EQ(CLayerConfirmationDialog::create(nullptr, -10), nullptr);
+    EXPECT_EQ(CLayerConfirmationDialog::create(engine::String::create("x"), -10), nullptr);
+    EXPECT_EQ(CLayerConfirmationDialog::create(engine::Array::createWithObjects({engine::String::create("x")}), -10),
+              nullptr);
+    auto* oneLine = CLayerConfirmationDialog::create(
+        engine::Array::createWithObjects({engine::String::create("only"), engine::String::create("t"),
+                                          engine::Bool::create(false), engine::Bool::create(false),
+                                          engine::Integer::create(-700)}),
+        -10);
+    ASSERT_NE(oneLine, nullptr);
+    EXPECT_EQ(oneLine->getButtonPriority(), -702);
+    auto* message = engine::findByName(oneLine, "message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_FLOAT_EQ(message->getPositionY(), 40);
+}
+
+TEST_F(DialogsTest, FrameBackButtonClosesTheTopWindow) {
+    class Framed : public WindowFrame {
+    public:
+        static engine::Layer* create(engine::Ref*, int priority) {
+            auto* f = new Framed();
+            f->init();
+            f->priority_ = priority;
+            f->frameSize_ = engine::Size(600, 400);
+            f->initWithUI();
+            f->autorelease();
+            return f;
+        }
+    };
+    auto* lower = dynamic_cast<RecordingWindow*>(WindowManager::Self()->addWindow(RecordingWindow::create));
+    auto* framed = dynamic_cast<Framed*>(WindowManager::Self()->addWindow(Framed::create));
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(framed->getFrameSprite()->getPosition(), engine::Vec2(0, -36.5f));
+    EXPECT_FLOAT_EQ(framed->getFrameSprite()->getContentSize().width, 600);
+    engine::Node* back = framed->getContainer()->getChildByTag(WindowFrame::kTagBack);
+    EXPECT_EQ(priorityOf(back), -100000);
+    tapNode(back);
+    EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), 1u);
+    EXPECT_EQ(lower->updates, 1);
+    EXPECT_EQ(lower->lastUpdate, nullptr);
+}
+
+TEST_F(DialogsTest, ChoiceListReportsTheTappedIndex) {
+    std::vector<int> chosen;
+    auto* receiver = engine::CallFuncO::create(
+        [&](engine::Ref* o) {
+            if (auto* i = engine::as<engine::Integer>(o)) chosen.push_back(i->getValue());
+        },
+        nullptr);
+    auto* args = engine::Array::createWithObjects({receiver, engine::String::create("jun_tuan_hua_se_shai_xuan_zi.png"),
+                                                   engine::String::create("jun_tuan_geng_shai_an.png"),
+                                                   engine::String::create("jun_tuan_geng_shai_an_down.png")});
+    EXPECT_EQ(CLayerFilterProperty::create(nullptr, -1), nullptr);
+    auto* filter = dynamic_cast<CLayerFilter*>(WindowManager::Self()->addWindow(CLayerFilterProperty::create, args));
+    ASSERT_NE(filter, nullptr);
+    pumpFor(0.2f);
+    ASSERT_EQ(filter->getButtons()->count(), 5u);
+    // Three per row: the fourth and fifth items share the second row.
+    auto* fourth = engine::as<engine::Node>(filter->getButtons()->objectAtIndex(3));
+    auto* fifth = engine::as<engine::Node>(filter->getButtons()->objectAtIndex(4));
+    EXPECT_EQ(fourth->getPosition(), engine::Vec2(378.5f - 568, 320 - 390));
+    EXPECT_EQ(fifth->getPosition(), engine::Vec2(573.5f - 568, 320 - 390));
+
+    // A touch outside the box is swallowed and keeps the popup.
+    director()->getTouchDispatcher()->tap(engine::Vec2(5, 5));
+    EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), 1u);
+    EXPECT_TRUE(chosen.empty());
+
+    effects_.clear();
+    tapNode(engine::as<engine::Node>(filter->getButtons()->objectAtIndex(2)));
+    EXPECT_EQ(chosen, std::vector<int>{2});
+    EXPECT_EQ(effects_, (std::vector<std::string>{"click_normal", "click_02"}));
+    EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), 0u);
+}
+
+TEST_F(DialogsTest, ChoiceListsOfferTheirItems) {
+    auto* args = engine::Array::create();
+    struct Case {
+        WindowFactory factory;
+        size_t items;
+    };
+    for (const Case& c : {Case{CLayerFilterProperty::create, 5}, Case{CLayerFilterToopType::create, 5},
+                          Case{CLayerSortTrain::create, 4}, Case{CLayerFilterMail::create, 5}}) {
+        auto* filter = dynamic_cast<CLayerFilter*>(c.factory(args, -100));
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter->getButtons()->count(), c.items);
+        // Without a receiver a choice only closes.
+        WindowManager::Self()->addWindow(c.factory, args);
+        auto* shown = dynamic_cast<CLayerFilter*>(WindowManager::Self()->getPopLayer());
+        shown->select(shown->getButtons()->objectAtIndex(0));
+        EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), 0u);
+    }
+}
+
+}  // namespace

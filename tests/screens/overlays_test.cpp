@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "ScreensFixture.h"
+#include "shell/AppDelegate.h"
+#include "shell/BaseDialog.h"
+#include "shell/CLanguage.h"
+#include "shell/CLayerLoading.h"
+#include "shell/CLayerLoadingPage.h"
+#include "shell/GameScene.h"
+#include "shell/OpeningAnimation.h"
+#include "shell/ResourceManager.h"
+#include "shell/ShellHooks.h"
+#include "shell/WindowManager.h"
+
+namespace {
+
+using OverlaysTest = ScreensTest;
+
+TEST_F(OverlaysTest, BusyIndicatorCountsAndShowsAfterItsDelay) {
+    CLayerLoading* busy = CLayerLoading::Self();
+    auto* touch = director()->getTouchDispatcher();
+    for (int i = 0; i < 3; ++i) busy->open();
+    EXPECT_EQ(ShellHooks::defaultTouchLockCount(), 1);
+    EXPECT_FALSE(touch->isDispatchEvents());
+    EXPECT_EQ(busy->getParent(), director()->getRunningScene());
+    pumpFor(1.5f);
+    EXPECT_FALSE(busy->isDrawn());
+    pumpFor(0.1f);
+    EXPECT_TRUE(busy->isDrawn());
+
+    busy->close();
+    busy->close();
+    EXPECT_TRUE(busy->isShown());
+    EXPECT_FALSE(touch->isDispatchEvents());
+    busy->close();
+    EXPECT_FALSE(busy->isShown());
+    EXPECT_EQ(busy->getParent(), nullptr);
+    EXPECT_TRUE(touch->isDispatchEvents());
+    // An unmatched close changes nothing.
+    busy->close();
+    EXPECT_EQ(busy->getOpenCount(), 0);
+    EXPECT_EQ(ShellHooks::defaultTouchLockCount(), 0);
+}
+
+TEST_F(OverlaysTest, QuickRequestNeverDrawsTheIndicator) {
+    CLayerLoading* busy = CLayerLoading::Self();
+    busy->open();
+    pumpFor(1.0f);
+    EXPECT_FALSE(director()->getTouchDispatcher()->isDispatchEvents());
+    busy->close();
+    pumpFor(1.0f);
+    EXPECT_FALSE(busy->isDrawn());
+    EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
+}
+
+TEST_F(OverlaysTest, LoadingPageKeepsItsMinimumTime) {
+    struct Case {
+        double clockStep;  // wall-clock seconds between building and closing
+        float removedAfter;
+    };
+    for (Case c : {Case{0.0, 1.0f}, Case{0.4, 1.0f}, Case{1.0, 0.0f}}) {
+        SCOPED_TRACE(c.clockStep);
+        wallClock_ = 1.7e9;
+        auto* page = CLayerLoadingPage::create();
+        engine::RefPtr<CLayerLoadingPage> keep(page);
+        GameScene::getInstance()->addChild(page, 0x7ffffffe);
+        wallClock_ += c.clockStep;
+        int ran = 0;
+        page->close(engine::CallFunc::create([&] { ++ran; }));
+        if (c.removedAfter > 0) {
+            EXPECT_EQ(ran, 0);
+            pumpFor(0.9f);
+            EXPECT_NE(page->getParent(), nullptr);
+            pumpFor(0.2f);
+        }
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(page->getParent(), nullptr);
+    }
+}
+
+TEST_F(OverlaysTest, LoadingPageTipsAndDots) {
+    // The sample file announces three tips in the rows after the first.
+    ASSERT_EQ(CLayerLoadingPage::tipCount(), 3);
+    struct Case {
+        int k;
+        std::string language, tip;
+    };
+    for (const Case& c : {Case{1, "en", "Energy purchases reset every day at 05:00."},
+                          Case{3, "en", "Troop types that counter each other deal more damage."},
+                          Case{3, "fr", "武将的兵种相克决定伤害高低"}, Case{4, "en", "Tip"}, Case{0, "en", "Tip"}}) {
+        SCOPED_TRACE(c.k);
+        EXPECT_EQ(CLayerLoadingPage::tipFor(c.k, c.language), c.tip);
+    }
+    ShellHooks::get().globalConfig = [](const std::string& key) {
+        return key == "imageForLoading" ? std::string("loading_a,loading_b") : std::string();
+    };
+    auto* page = CLayerLoadingPage::create();
+    engine::RefPtr<CLayerLoadingPage> keep(page);
+    EXPECT_TRUE(page->getBackgroundName() == "loading_a.png" || page->getBackgroundName() == "loading_b.png");
+    EXPECT_NE(page->getTip(), "Tip");
+    GameScene::getInstance()->addChild(page);
+    std::string loading = CLanguage::Self()->getData("读取中");
+    EXPECT_EQ(page->getLoadingLabel()->getString(), loading);
+    pumpFor(0.75f);
+    EXPECT_EQ(page->getLoadingLabel()->getString(), loading + ".");
+}
+
+TEST_F(OverlaysTest, OpeningSequenceDecisions) {
+    struct Case {
+        bool prologueSeen, tutorialDone, cartoonSeen;
+        std::string played;  // skeleton shown, "" when the game starts at once
+        bool prologueAfter, cartoonAfter;
+    };
+    const Case cases[] = {
+        {false, false, false, "xu_zhang_en", true, false},
+        {false, true, true, "xu_zhang_en", true, true},
+        {true, false, false, "", true, false},
+        {true, true, false, "pian_tou_donghua_en", true, true},
+        {true, true, true, "", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.played + (c.prologueSeen ? " seen" : "") + (c.tutorialDone ? " done" : ""));
+        resetShell();
+        auto& hooks = ShellHooks::get();
+        std::vector<std::string> played;
+        int hubs = 0;
+        hooks.isTutorialEnd = [&](int id) { return id == 1 && c.tutorialDone; };
+        hooks.playSkeleton = [&](engine::Node*, const std::string& name, const std::string&,
+                                 std::function<void()> onEnd) -> engine::Node* {
+            played.push_back(name);
+            onEnd();
+            return nullptr;
+        };
+        hooks.mainPageFactory = [&](engine::Ref*, int) -> engine::Layer* {
+            ++hubs;
+            return engine::Layer::create();
+        };
+        auto* settings = engine::UserDefault::getInstance();
+        settings->setBoolForKey("XuZhang", c.prologueSeen);
+        settings->setBoolForKey("OpingAnimation", c.cartoonSeen);
+        startShell();
+        switchAndSettle(GAME_SCENE_MAIN);
+        EXPECT_EQ(played, c.played.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.played});
+        EXPECT_EQ(hubs, 1);
+        EXPECT_EQ(settings->getBoolForKey("XuZhang"), c.prologueAfter);
+        EXPECT_EQ(settings->getBoolForKey("OpingAnimation"), c.cartoonAfter);
+    }
+}
+
+TEST_F(OverlaysTest, OpeningCompletionRunsOnceWhenSkippedAndEnded) {
+    std::function<void()> endCartoon;
+    ShellHooks::get().playSkeleton = [&](engine::Node*, const std::string&, const std::string& animation,
+                                         std::function<void()> onEnd) -> engine::Node* {
+        EXPECT_EQ(animation, "xu_zhang");
+        endCartoon = onEnd;
+        return nullptr;
+    };
+    auto* opening = OpeningAnimation::create();
+    engine::RefPtr<OpeningAnimation> keep(opening);
+    GameScene::getInstance()->addChild(opening, 100);
+    int completions = 0;
+    opening->playAnimation_2([&] { ++completions; });
+    EXPECT_EQ(director()->getTouchDispatcher()->getPriority(opening), static_cast<int>(0x80000004u));
+
+    tapNode(opening->getChildByTag(OpeningAnimation::kTagSkip));
+    auto* dialog = dynamic_cast<BaseDialog*>(opening->getChildByTag(OpeningAnimation::kTagSkipDialog));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getTextLabel()->getString(), CLanguage::Self()->getData("跳过动画") + "?");
+    pumpFor(0.3f);
+    tapNode(dialog->getBox()->getChildByTag(BaseDialog::kTagOk));
+    ASSERT_TRUE(endCartoon);
+    pumpFor(0.1f);
+    endCartoon();  // the cartoon ends while the dialog shrinks
+    EXPECT_EQ(completions, 1);
+    pumpFor(0.3f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(opening->getParent(), nullptr);
+}
+
+class LaunchTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        resetShell();
+        director()->getOpenGLView()->setDesignResolutionSize(960, 540, engine::ResolutionPolicy::ExactFit);
+    }
+};
+
+TEST_F(LaunchTest, RendererEntryLaunchesOnceAndReloadsLater) {
+    int foregrounds = 0;
+    engine::NotificationCenter::getInstance()->addObserver(this, "event_come_to_foreground",
+                                                           [&](engine::Ref*) { ++foregrounds; });
+    rendererInit(1280, 720);
+    AppDelegate* delegate = appDelegate();
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(engine::Application::getInstance(), delegate);
+    auto* view = director()->getOpenGLView();
+    EXPECT_EQ(view->getFrameSize(), engine::Size(1280, 720));
+    EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(1136, 640));
+    EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::ShowAll);
+    EXPECT_DOUBLE_EQ(director()->getAnimationInterval(), 1.0 / 30.0);
+    EXPECT_FALSE(director()->isDisplayStats());
+    EXPECT_TRUE(engine::platform::isKeepScreenOn());
+    EXPECT_EQ(director()->getRunningScene(), GameScene::getInstance());
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("ChatEnabled"), "No");
+    // The game has started: common set, then the loading scene with the login screen.
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_LOADING);
+    EXPECT_NE(engine::findByName(GameScene::getInstance(), "UpdateLayer"), nullptr);
+    EXPECT_EQ(foregrounds, 0);
+
+    rendererInit(1280, 720);
+    EXPECT_EQ(appDelegate(), delegate);
+    EXPECT_EQ(foregrounds, 1);
+    EXPECT_EQ(rendererReloadCount(), 1);
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+TEST_F(LaunchTest, SearchPathsPutTheUpdateFolderFirstAndTheFiveFoldersAfter) {
+    ShellHooks::get().runGame = [] {};
+    rendererInit(1136, 640);
+    const auto& paths = engine::FileUtils::getInstance()->getSearchPaths();
+    std::vector<std::string> tail(paths.end() - 5, paths.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Data", "Animation", "Audio", "FNT", "Uncompressed"}));
+    EXPECT_FALSE(ResourceManager::getInstance()->isAsyncMode());
+}
+
+TEST_F(LaunchTest, LanguageChoice) {
+    struct Case {
+        std::string system, setting, expected;
+    };
+    for (const Case& c : {Case{"zh", "en", "en"}, Case{"zh", "", "zh"}, Case{"fr", "", "en"}, Case{"en", "zh", "zh"}}) {
+        SCOPED_TRACE(c.system + "/" + c.setting);
+        resetShell();
+        ShellHooks::get().runGame = [] {};
+        engine::platform::setSystemLanguage(c.system);
+        engine::UserDefault::getInstance()->setStringForKey("UserLanguage", c.setting);
+        rendererInit(1136, 640);
+        EXPECT_EQ(ResourceManager::getInstance()->getLanguage(), c.expected);
+    }
+    engine::platform::setSystemLanguage("en");
+}
+
+TEST_F(LaunchTest, BackgroundAndForeground) {
+    std::vector<std::string> calls;
+    auto& hooks = ShellHooks::get();
+    bool sound = true;
+    hooks.runGame = [] {};
+    hooks.soundSwitchOn = [&] { return sound; };
+    hooks.pauseMusic = [&] { calls.push_back("pauseMusic"); };
+    hooks.resumeMusic = [&] { calls.push_back("resumeMusic"); };
+    hooks.enterBackground = [&] { calls.push_back("background"); };
+    hooks.enterForeground = [&] { calls.push_back("foreground"); };
+    rendererInit(1136, 640);
+    appDelegate()->applicationDidEnterBackground();
+    EXPECT_TRUE(director()->isPaused());
+    EXPECT_FALSE(director()->isAnimating());
+    sound = false;
+    appDelegate()->applicationWillEnterForeground();
+    EXPECT_FALSE(director()->isPaused());
+    EXPECT_TRUE(director()->isAnimating());
+    EXPECT_EQ(calls, (std::vector<std::string>{"pauseMusic", "background", "foreground"}));
+}
+
+}  // namespace

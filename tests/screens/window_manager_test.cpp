@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "ScreensFixture.h"
+#include "shell/CLayerLoadingPage.h"
+#include "shell/GameScene.h"
+#include "shell/ResourceManager.h"
+#include "shell/ShellHooks.h"
+#include "shell/WindowManager.h"
+
+namespace {
+
+class WindowManagerTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        // The prologue was seen and the first tutorial is not finished: the
+        // main scene enters the game at once.
+        engine::UserDefault::getInstance()->setBoolForKey("XuZhang", true);
+    }
+    WindowManager* wm() { return WindowManager::Self(); }
+    RecordingWindow* top() { return dynamic_cast<RecordingWindow*>(wm()->getPopLayer()); }
+};
+
+TEST_F(WindowManagerTest, PrioritiesFollowTheStackSize) {
+    switchAndSettle(GAME_SCENE_LOADING);
+    const int expected[] = {-100000, -100000, -200000, -300000};
+    for (int priority : expected) {
+        auto* layer = dynamic_cast<RecordingWindow*>(wm()->addWindow(RecordingWindow::create));
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->factoryPriority, priority);
+        EXPECT_EQ(layer->getTouchPriority(), priority);
+        EXPECT_EQ(layer->getParent(), wm()->getRunScene());
+    }
+}
+
+TEST_F(WindowManagerTest, GoBackHandsTheArgumentToTheLowerWindow) {
+    switchAndSettle(GAME_SCENE_LOADING);
+    auto* lower = dynamic_cast<RecordingWindow*>(wm()->addWindow(RecordingWindow::create));
+    wm()->pushWindow(RecordingWindow::create);
+    EXPECT_FALSE(lower->isVisible());
+    EXPECT_TRUE(wm()->getWindowStack(GAME_SCENE_LOADING)[0]->getIsHide());
+
+    auto* x = engine::String::create("x");
+    wm()->goBack(x);
+    ASSERT_EQ(wm()->getWindowStackCount(), 1u);
+    EXPECT_TRUE(lower->isVisible());
+    EXPECT_EQ(lower->updates, 1);
+    EXPECT_EQ(lower->lastUpdate, x);
+    // The hidden mark stays.
+    EXPECT_TRUE(wm()->getWindowStack(GAME_SCENE_LOADING)[0]->getIsHide());
+
+    wm()->replaceWindow(RecordingWindow::create);
+    EXPECT_EQ(wm()->getWindowStackCount(), 1u);
+    EXPECT_EQ(lower->getParent(), nullptr);
+}
+
+TEST_F(WindowManagerTest, LocationFiresWhenOneWindowIsLeftOnTheMainSceneOnly) {
+    struct Case {
+        int scene;
+        int expectedLocations;
+    };
+    for (Case c : {Case{GAME_SCENE_MAIN, 1}, Case{GAME_SCENE_BATTLE, 0}}) {
+        SCOPED_TRACE(c.scene);
+        switchAndSettle(c.scene);
+        wm()->removeAll();
+        wm()->addWindow(RecordingWindow::create);
+        wm()->addWindow(RecordingWindow::create);
+        triggers_.clear();
+        wm()->goBack();
+        EXPECT_EQ(count(triggers_, "location"), c.expectedLocations);
+    }
+}
+
+TEST_F(WindowManagerTest, LeavingTheBattleSceneEmptiesItsStack) {
+    switchAndSettle(GAME_SCENE_BATTLE);
+    wm()->addWindow(RecordingWindow::create);
+    wm()->addWindow(RecordingWindow::create);
+    switchAndSettle(GAME_SCENE_MAIN);
+    EXPECT_TRUE(wm()->getWindowStack(GAME_SCENE_BATTLE).empty());
+}
+
+TEST_F(WindowManagerTest, ReturningFromABattleRebuildsTheMainWindows) {
+    switchAndSettle(GAME_SCENE_MAIN);
+    ASSERT_EQ(wm()->getWindowStackCount(), 1u);  // the hub
+    auto* argument = engine::String::create("page");
+    wm()->pushWindow(RecordingWindow::create, argument);
+    wm()->pushWindow(RecordingWindow::create);
+    int builds = RecordingWindow::built;
+
+    switchAndSettle(GAME_SCENE_BATTLE);
+    auto& stack = wm()->getWindowStack(GAME_SCENE_MAIN);
+    ASSERT_EQ(stack.size(), 3u);
+    for (CWindow* w : stack) EXPECT_EQ(w->getWindow(), nullptr);
+
+    switchAndSettle(GAME_SCENE_MAIN);
+    EXPECT_EQ(RecordingWindow::built, builds + 2);
+    ASSERT_EQ(stack.size(), 3u);
+    const bool hidden[] = {true, true, false};
+    const int priorities[] = {-100000, -100000, -200000};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        engine::Layer* layer = stack[i]->getWindow();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->isVisible(), !hidden[i]);
+        EXPECT_EQ(layer->getParent(), wm()->getRunScene());
+        EXPECT_EQ(stack[i]->getPriority(), priorities[i]);
+    }
+    auto* page = dynamic_cast<RecordingWindow*>(stack[1]->getWindow());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->argument, argument);
+    EXPECT_EQ(page->factoryPriority, -100000);
+}
+
+TEST_F(WindowManagerTest, ToastWidthFollowsTheTextBytes) {
+    switchAndSettle(GAME_SCENE_LOADING);
+    struct Case {
+        std::string text;
+        float width;
+    };
+    for (const Case& c : {Case{"abcdef", 280}, Case{std::string(20, 'a'), 310}, Case{std::string(18, 'a'), 280}}) {
+        SCOPED_TRACE(c.text);
+        effects_.clear();
+        wm()->alert(c.text);
+        auto toasts = engine::findAllOfType<CLayerSearchPlayerAlert>(wm()->getRunScene());
+        ASSERT_EQ(toasts.size(), 1u);
+        CLayerSearchPlayerAlert* toast = toasts[0];
+        EXPECT_EQ(toast->getZOrder(), 0x7ffffffe);
+        auto* panel = engine::findByName(toast, "panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FLOAT_EQ(panel->getContentSize().width, c.width);
+        EXPECT_FLOAT_EQ(engine::findByName(toast, "holder")->getPositionX(), 568 - c.width / 2);
+        EXPECT_EQ(count(effects_, "popup_window"), 1);
+        pumpFor(1.6f);
+        EXPECT_TRUE(engine::findAllOfType<CLayerSearchPlayerAlert>(wm()->getRunScene()).empty());
+    }
+}
+
+TEST_F(WindowManagerTest, SwitchToTheCurrentOrAnUnknownSceneDoesNothing) {
+    switchAndSettle(GAME_SCENE_MAIN);
+    engine::Node* shown = GameScene::getInstance()->getContainer()->getChildren().front();
+    size_t windows = wm()->getWindowStackCount();
+    for (int scene : {3, 0, 1, 5}) {
+        wm()->switchTo(scene);
+        pump(10);
+        EXPECT_EQ(wm()->getCurrentScene(), GAME_SCENE_MAIN);
+        EXPECT_EQ(GameScene::getInstance()->getContainer()->getChildren().front(), shown);
+        EXPECT_EQ(wm()->getWindowStackCount(), windows);
+        EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
+    }
+}
+
+TEST_F(WindowManagerTest, SceneSwitchLoadsAfterATenthOfASecondBehindTheLoadingPage) {
+    switchAndSettle(GAME_SCENE_LOADING);
+    ShellHooks::get().battleBackground = [] { return std::string("bg_forest"); };
+    wm()->switchTo(GAME_SCENE_BATTLE);
+    GameScene* root = GameScene::getInstance();
+    auto pages = engine::findAllOfType<CLayerLoadingPage>(root);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]->getZOrder(), 0x7ffffffe);
+    EXPECT_TRUE(root->getContainer()->getChildren().empty());
+    EXPECT_FALSE(director()->getTouchDispatcher()->isDispatchEvents());
+
+    pumpFor(0.05f);
+    EXPECT_EQ(ResourceManager::getInstance()->getLoadedScene(), GAME_SCENE_LOADING);
+    pumpFor(0.1f);
+    EXPECT_EQ(ResourceManager::getInstance()->getLoadedScene(), GAME_SCENE_BATTLE);
+    EXPECT_EQ(ResourceManager::getInstance()->getLoadedParameters().at("background"), "bg_forest");
+    // The wall clock has not moved: the page stays one more second.
+    EXPECT_EQ(engine::findAllOfType<CLayerLoadingPage>(root).size(), 1u);
+    EXPECT_TRUE(root->getContainer()->getChildren().empty());
+    pumpFor(1.1f);
+    EXPECT_TRUE(engine::findAllOfType<CLayerLoadingPage>(root).empty());
+    ASSERT_EQ(root->getContainer()->getChildrenCount(), 1u);
+    EXPECT_EQ(root->getContainer()->getChildren().front(), wm()->getRunScene());
+    EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
+    EXPECT_EQ(ShellHooks::defaultTouchLockCount(), 0);
+}
+
+TEST_F(WindowManagerTest, ArenaReplayLoadsTheCourtBackground) {
+    switchAndSettle(GAME_SCENE_LOADING);
+    ShellHooks::get().battleMode = [] { return 2; };
+    switchAndSettle(GAME_SCENE_BATTLE);
+    EXPECT_EQ(ResourceManager::getInstance()->getLoadedParameters().at("background"), "bg_court");
+}
+
+TEST_F(WindowManagerTest, ScenesShowTheirPermanentChildren) {
+    engine::RefPtr<engine::Layer> battle(engine::Layer::create());
+    std::vector<std::string> calls;
+    auto& hooks = ShellHooks::get();
+    hooks.battleLayer = [battle]() -> engine::Node* { return battle.get(); };
+    hooks.startPush = [&] { calls.push_back("startPush"); };
+    hooks.stopPush = [&] { calls.push_back("stopPush"); };
+    hooks.playMusic = [&](const std::string& name) { calls.push_back("music " + name); };
+
+    switchAndSettle(GAME_SCENE_LOADING);
+    EXPECT_NE(engine::findByName(wm()->getRunScene(), "UpdateLayer"), nullptr);
+    switchAndSettle(GAME_SCENE_BATTLE);
+    EXPECT_EQ(battle->getParent(), wm()->getRunScene());
+    switchAndSettle(GAME_SCENE_MAIN);
+    EXPECT_EQ(battle->getParent(), nullptr);
+    EXPECT_NE(engine::findByName(wm()->getRunScene(), "MainPage"), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"music hollin_02", "stopPush", "startPush", "music hollin_02"}));
+}
+
+TEST_F(WindowManagerTest, SavedDataIsRetainedAndReleased) {
+    auto* object = engine::String::create("view");
+    unsigned before = object->getReferenceCount();
+    wm()->setSaveData(UILAYER_BATTLE_SELECT, object);
+    EXPECT_EQ(object->getReferenceCount(), before + 1);
+    EXPECT_EQ(wm()->getSaveData(UILAYER_BATTLE_SELECT), object);
+    EXPECT_EQ(wm()->getSaveData(UILAYER_GENERAL_BOOK), nullptr);
+    wm()->removeAll();  // forgets the stage list's view
+    EXPECT_EQ(wm()->getSaveData(UILAYER_BATTLE_SELECT), nullptr);
+    EXPECT_EQ(object->getReferenceCount(), before);
+    wm()->removeData(UILAYER_GENERAL_BOOK);  // absent: nothing
+}
+
+}  // namespace
