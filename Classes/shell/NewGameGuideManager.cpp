@@ -29,3 +29,7 @@ void NewGameGuideManager::saveGuide(int guideId) {
     ServiceCalls::record("NewGameGuideManager::saveGuide " + std::to_string(guideId));
     pending_.erase(guideId);
 }
+
+void NewGameGuideManager::loadGuide(int guideId) {
+    ServiceCalls::record("NewGameGuideManager::loadGuide " + std::to_string(guideId));
+}

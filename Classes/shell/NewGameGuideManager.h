@@ -24,6 +24,8 @@ public:
     bool chackGuide(int guideId) const { return pending_.count(guideId) == 0; }
     // Records a guide as finished.
     void saveGuide(int guideId);
+    // Reloads the steps of one guide.
+    void loadGuide(int guideId);
 
     void setPendingGuides(std::set<int> ids) { pending_ = std::move(ids); }
     const std::vector<std::string>& getTriggers() const { return triggers_; }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "shell/CAudio.h"
+#include "shell/ServiceCalls.h"
+#include "shell/SystemSetup.h"
 #include "support/EngineFixture.h"
 
 using engine::SimpleAudioEngine;
@@ -23,6 +25,9 @@ protected:
         engine::FileUtils::getInstance()->addSearchPath("Audio");
     }
     void TearDown() override {
+        SystemSetup::destroyInstance();
+        ServiceCalls::setSender({});
+        ServiceCalls::clear();
         CAudio::destroyInstance();
         CAudioData::destroyInstance();
         EngineTest::TearDown();
@@ -412,6 +417,55 @@ TEST_F(AudioTest, StoppedLoopIsNoLongerActiveInThePlayer) {
     EXPECT_TRUE(player()->isEffectPlaying(id));
     pumpFor(1.5f, 0.25f);
     EXPECT_FALSE(player()->isEffectPlaying(id));
+}
+
+TEST_F(AudioTest, SoundSwitchDrivesMusicAndEffects) {
+    struct Case {
+        const char* label;
+        bool musicClosedBefore;
+        bool on;
+        std::vector<std::string> calls;
+        bool musicOn, effectOn;
+    };
+    const std::vector<Case> cases = {
+        {"on while the music was off starts the music and clicks", true, true,
+         {kStop, kPlay02, "playEffect click_01.wav loop=0 pitch=1 pan=0 gain=1 id=1"}, true, true},
+        {"off stops the music at once", false, false, {kStop}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CAudio::destroyInstance();
+        SystemSetup::destroyInstance();
+        SimpleAudioEngine::end();
+        audio()->initAudio();
+        if (c.musicClosedBefore) audio()->closeBackgroundMusic();
+        else audio()->playBackgroundMusic("hollin_02");
+        player()->clearCalls();
+        SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_SOUND, c.on);
+        EXPECT_EQ(calls({"playBackgroundMusic", "stopBackgroundMusic", "playEffect"}), c.calls);
+        EXPECT_EQ(audio()->isMusicOn(), c.musicOn);
+        EXPECT_EQ(audio()->isEffectOn(), c.effectOn);
+        EXPECT_EQ(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_SOUND), c.on);
+        EXPECT_EQ(player()->isBackgroundMusicPlaying(), c.on);
+    }
+    // The switch is stored: a fresh record reads it back; the others default on.
+    SystemSetup::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    EXPECT_FALSE(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_SOUND));
+    EXPECT_TRUE(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_ENERGYMAX));
+}
+
+TEST_F(AudioTest, ServerSideSwitchesAreSentTogether) {
+    std::vector<ServiceRequest> sent;
+    ServiceCalls::setSender([&](const ServiceRequest& r, ServiceCalls::Answer) { sent.push_back(r); });
+    SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_INFORMATION, false);
+    SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_SHOPUPDATE, false);
+    SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_PVPATTACK, false);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].path, "User/setup");
+    EXPECT_EQ(sent[0].params.at("info"), "1,0");
+    EXPECT_EQ(sent[1].params.at("info"), "0,0");
+    EXPECT_TRUE(sent[1].busy);
 }
 
 }  // namespace

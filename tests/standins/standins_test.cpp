@@ -20,6 +20,7 @@
 #include "hub/MainPage.h"
 #include "hub/ShopManager.h"
 #include "model/DB_User.h"
+#include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
 #include "shell/ServiceCalls.h"
 #include "shell/TimeManager.h"
@@ -50,6 +51,7 @@ void resetModels() {
     FriendsManage::reset();
     CStrangerManage::reset();
     NewGameGuideManager::resetGuide();
+    GameTips::reset();
     ServiceCalls::setSender({});
     ServiceCalls::clear();
 }
@@ -567,6 +569,33 @@ TEST_F(StandInTest, ChatResetOnlyStopsThePoll) {
     ChatManager::reset();
     EXPECT_EQ(ChatManager::Self(), chat);
     EXPECT_FALSE(chat->isPolling());
+}
+
+// ---------------------------------------------------------------- badges
+
+TEST_F(StandInTest, BadgeObserversKeepTheFirstAndSurviveRemovalDuringAnUpdate) {
+    auto* tips = GameTips::Self();
+    EXPECT_FALSE(tips->checkGameTips(GameTipsModules_Mail));  // never set reads false
+    tips->setGameTips(GameTipsModules_Mail, true);
+    EXPECT_TRUE(tips->checkGameTips(GameTipsModules_Mail));
+    // Owners are walked by address: the array fixes the order A, B, C.
+    int owners[3];
+    int a = 0, b = 0, c = 0;
+    tips->addObserver(&owners[0], [&] {
+        ++a;
+        tips->removeObserver(&owners[1]);  // removed before its turn: not called
+    });
+    tips->addObserver(&owners[0], [&] { a += 100; });  // the first stays
+    tips->addObserver(&owners[1], [&] { ++b; });
+    tips->addObserver(&owners[2], [&] { ++c; });
+    tips->postUpdate();
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 1);
+    tips->removeObserver(&a);  // an unknown owner is ignored
+    tips->postUpdate();
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(c, 2);
 }
 
 // ---------------------------------------------------------------- reset
