@@ -1,0 +1,12 @@
+// The arena's hand-description table.
+#pragma once
+
+class CPVPPokerHandData {
+public:
+    static CPVPPokerHandData* Self();
+    // Deletes the rows and the table; it is read again on next use.
+    static void reset();
+
+private:
+    CPVPPokerHandData() = default;
+};

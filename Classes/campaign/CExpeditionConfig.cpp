@@ -1,0 +1,104 @@
+#include "campaign/CExpeditionConfig.h"
+
+#include <utility>
+
+#include "engine/support/NotificationCenter.h"
+#include "model/DB_User.h"
+#include "shell/ServiceCalls.h"
+#include "shell/StringHelpers.h"
+
+namespace {
+
+CExpeditionConfig* gExpedition = nullptr;
+CExpeditionConfig::Sources& sources() {
+    static CExpeditionConfig::Sources s;
+    return s;
+}
+int read(const std::function<int()>& fn) { return fn ? fn() : 0; }
+
+// The field at the index as a number; 0 when it is missing.
+int number(const std::vector<std::string>& fields, size_t index) {
+    return index < fields.size() ? StringToInt(fields[index]) : 0;
+}
+
+_expeditionRewardInfo parseReward(const std::string& text) {
+    auto parts = split(text, ",");
+    return {number(parts, 0), number(parts, 1), number(parts, 2)};
+}
+
+}  // namespace
+
+void CExpeditionConfig::setSources(Sources s) { sources() = std::move(s); }
+
+CExpeditionConfig* CExpeditionConfig::Self() {
+    if (!gExpedition) {
+        gExpedition = new CExpeditionConfig();
+        gExpedition->setMaxGenPos();
+    }
+    return gExpedition;
+}
+
+void CExpeditionConfig::destroyInstance() {
+    if (gExpedition) gExpedition->release();
+    gExpedition = nullptr;
+}
+
+void CExpeditionConfig::initWithInfo(const std::string& text) {
+    ServiceCalls::record("CExpeditionConfig::initWithInfo " + text);
+    if (text.empty()) return;
+    for (auto& row : rows_) row.clear();
+    auto rowTexts = split(text, "|");
+    for (size_t r = 0; r < rowTexts.size() && r < kRowCount; ++r) {
+        if (rowTexts[r].empty()) continue;
+        for (const auto& slotText : split(rowTexts[r], "#")) {
+            auto f = split(slotText, "$");
+            _expeditionBattleInfo slot;
+            slot.expeditionId = number(f, 0);
+            slot.second = number(f, 1);
+            slot.nation = number(f, 2);
+            slot.rewards.push_back(parseReward(f.size() > 3 ? f[3] : std::string()));
+            slot.rewards.push_back(parseReward(f.size() > 4 ? f[4] : std::string()));
+            slot.generalId = number(f, 5);
+            slot.endTime = number(f, 6);
+            rows_[r].push_back(std::move(slot));
+        }
+    }
+}
+
+void CExpeditionConfig::setFreeResetTimes(int used) {
+    ServiceCalls::record("CExpeditionConfig::setFreeResetTimes " + std::to_string(used));
+    usedResets_ = used;
+    freeResets_ = read(sources().vipResetCount);
+}
+
+void CExpeditionConfig::setMaxGenPos() {
+    maxGenPos_ = read(sources().vipMaxGenCount) + 2;
+    int openLevel = sources().unlockOpenLevel ? sources().unlockOpenLevel() : -1;
+    if (openLevel >= 0 && read(sources().accountLevel) >= openLevel) maxGenPos_ += 1;
+}
+
+void CExpeditionConfig::getExpeditionInfo(std::function<void(bool)> done) {
+    ServiceCalls::record("CExpeditionConfig::getExpeditionInfo");
+    ServiceCalls::send("user/getexpedition", {}, true, [done = std::move(done)](bool ok, const std::string& payload) {
+        if (!ok) {
+            if (done) done(false);
+            return;
+        }
+        CExpeditionConfig::Self()->initWithInfo(payload);
+        if (done) done(true);
+        engine::NotificationCenter::getInstance()->postNotification("ExpeditionInfoChange");
+    });
+}
+
+bool CExpeditionConfig::check(int row) const {
+    if (row < 0 || row >= kRowCount) return false;
+    long now = DB_User::GetData()->getTime();
+    for (const auto& slot : rows_[row])
+        if (slot.endTime != 0 && now >= slot.endTime) return true;
+    return false;
+}
+
+const std::vector<_expeditionBattleInfo>& CExpeditionConfig::getExpeditionItemPage(int row) const {
+    static const std::vector<_expeditionBattleInfo> none;
+    return row >= 0 && row < kRowCount ? rows_[row] : none;
+}

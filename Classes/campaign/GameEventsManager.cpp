@@ -1,0 +1,46 @@
+#include "campaign/GameEventsManager.h"
+
+#include "shell/ServiceCalls.h"
+
+namespace {
+GameEventsManager* gEvents = nullptr;
+GameEventsData* gEventsData = nullptr;
+}  // namespace
+
+GameEventsManager* GameEventsManager::Self() {
+    if (!gEvents) gEvents = new GameEventsManager();
+    return gEvents;
+}
+
+void GameEventsManager::reset() {
+    ServiceCalls::record("GameEventsManager::reset");
+    delete gEvents;
+    gEvents = nullptr;
+}
+
+void GameEventsManager::init(const std::string& text) {
+    ServiceCalls::record("GameEventsManager::init " + text);
+    stateText_ = text;
+    ServiceCalls::record("GameEventsManager observes push 3");
+}
+
+bool GameEventsManager::taskCanFinish() const {
+    for (int id : eventTasks_) {
+        auto it = states_.find(id);
+        if (it == states_.end()) return true;
+        const GameEventTaskState& s = it->second;
+        if (!s.finished && s.current >= s.max) return true;
+    }
+    return false;
+}
+
+GameEventsData* GameEventsData::Self() {
+    if (!gEventsData) gEventsData = new GameEventsData();
+    return gEventsData;
+}
+
+void GameEventsData::reset() {
+    ServiceCalls::record("GameEventsData::reset");
+    delete gEventsData;
+    gEventsData = nullptr;
+}

@@ -1,0 +1,58 @@
+#include "campaign/TaskManager.h"
+
+#include <utility>
+
+#include "shell/ServiceCalls.h"
+
+namespace {
+TaskManager* gTasks = nullptr;
+TaskData* gTaskData = nullptr;
+}  // namespace
+
+TaskManager* TaskManager::getInstance() {
+    if (!gTasks) gTasks = new TaskManager();
+    return gTasks;
+}
+
+void TaskManager::reset() {
+    ServiceCalls::record("TaskManager::reset");
+    delete gTasks;
+    gTasks = nullptr;
+}
+
+void TaskManager::init(const std::string& text) {
+    ServiceCalls::record("TaskManager::init " + text);
+    if (initialised_) return;
+    initialised_ = true;
+    stateText_ = text;
+    ServiceCalls::record("TaskManager observes push 1");
+}
+
+void TaskManager::setTaskList(TaskType type, std::vector<int> ids) {
+    (type == TaskType_Daily ? dailyTasks_ : mainTasks_) = std::move(ids);
+}
+
+bool TaskManager::listCanFinish(const std::vector<int>& ids) const {
+    for (int id : ids) {
+        auto it = active_.find(id);
+        if (it != active_.end() && it->second.current >= it->second.max) return true;
+    }
+    return false;
+}
+
+bool TaskManager::taskCanFinish(TaskType type) const {
+    if (type == TaskType_Main) return listCanFinish(mainTasks_);
+    if (type == TaskType_Daily) return listCanFinish(dailyTasks_);
+    return listCanFinish(mainTasks_) || listCanFinish(dailyTasks_);
+}
+
+TaskData* TaskData::getInstance() {
+    if (!gTaskData) gTaskData = new TaskData();
+    return gTaskData;
+}
+
+void TaskData::reset() {
+    ServiceCalls::record("TaskData::reset");
+    delete gTaskData;
+    gTaskData = nullptr;
+}

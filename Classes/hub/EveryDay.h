@@ -1,0 +1,44 @@
+// The daily sign-in model: the month's reward list and today's claims.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct EveryDayItem {
+    int itemId = 0;
+    int count = 0;
+    int vipLevel = 0;   // VIP level for a double reward; 0 or less: none
+    int highlight = 0;
+};
+
+class EveryDay {
+public:
+    // Where the player's VIP level comes from (0 when not set).
+    static void setVipLevelSource(std::function<int()> source);
+
+    const std::vector<EveryDayItem>& getItemList() const { return items_; }
+    int getReceive() const { return received_; }
+    int curReceive() const { return today_; }
+    void setReceive(int received) { received_ = received; }
+    void setCurReceive(int today) { today_ = today; }
+
+    // Claims still open today: with s today's claims and the day's entry (at
+    // received - 1 when s > 0, else at received), 1 - s when the VIP level is
+    // below the entry's or the entry has none, else 2 - s; 0 without an entry.
+    int getReceiveToday() const;
+
+    // Sends "User/GetEveryDayView" and, once the answer is applied, calls done.
+    void updateItemList(std::function<void()> done);
+    // Sends "User/GetEveryDayCount" and, once the answer is applied, calls done.
+    void updateReceiveInfo(std::function<void()> done);
+    // The answers: day records joined by '#' (four numbers joined by ','), and
+    // received and today's state joined by ','.
+    void updateItemList(const std::string& payload);
+    void updateReceiveInfo(const std::string& payload);
+
+private:
+    std::vector<EveryDayItem> items_;
+    int received_ = 0;
+    int today_ = 0;
+};

@@ -1,0 +1,14 @@
+#include "hub/HubWindowLayer.h"
+
+#include <string>
+
+#include "shell/ServiceCalls.h"
+
+bool HubWindowLayer::initWindow(engine::Ref* argument, int priority) {
+    if (!init()) return false;
+    argument_ = argument;
+    windowPriority_ = priority;
+    setTouchPriority(priority);
+    ServiceCalls::record(std::string(getDescriptionClass()) + "::create " + std::to_string(priority));
+    return true;
+}

@@ -1,0 +1,43 @@
+#include "shell/GameManage.h"
+
+#include "shell/ServiceCalls.h"
+
+namespace {
+GameManage* gGame = nullptr;
+}  // namespace
+
+GameManage* GameManage::Self() {
+    if (!gGame) gGame = new GameManage();
+    return gGame;
+}
+
+void GameManage::destroyInstance() {
+    if (gGame) gGame->release();
+    gGame = nullptr;
+}
+
+void GameManage::RunGame() { ServiceCalls::record("GameManage::RunGame"); }
+
+void GameManage::userDataAnalysis(engine::Ref*) { ServiceCalls::record("GameManage::userDataAnalysis"); }
+
+void GameManage::checkBattle() { ServiceCalls::record("GameManage::checkBattle"); }
+
+void GameManage::battleDataAnalysis(engine::Ref*) { ServiceCalls::record("GameManage::battleDataAnalysis"); }
+
+void GameManage::showMainPage() { ServiceCalls::record("GameManage::showMainPage"); }
+
+void GameManage::updateTimer(float seconds) {
+    ServiceCalls::record("GameManage::updateTimer " + std::to_string(seconds));
+}
+
+float GameManage::nextReqularTime() { return 0.f; }
+
+void GameManage::enterBackground() { ServiceCalls::record("GameManage::enterBackground"); }
+
+void GameManage::enterForeground() { ServiceCalls::record("GameManage::enterForeground"); }
+
+void GameManage::resetGame() { ServiceCalls::record("GameManage::resetGame"); }
+
+void GameManage::handleMessage(int id, std::string payload) {
+    ServiceCalls::record("GameManage::handleMessage " + std::to_string(id) + " " + payload);
+}

@@ -1,0 +1,45 @@
+// The game flow after start-up: continuing once the profile has arrived, the
+// check for an unfinished battle, the switch to the hub, the background and
+// foreground handlers and the full reset. For now every operation is recorded
+// in the service journal; the flow itself is added on top of these
+// operations.
+#pragma once
+
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "shell/GameListener.h"
+
+class GameManage : public engine::Ref, public GameListener {
+public:
+    // The coordinator, created (and retained once) on first use.
+    static GameManage* Self();
+    // Drops the coordinator (process reset in tests).
+    static void destroyInstance();
+
+    // Hands over from the launch: loads the common atlas set and shows the
+    // loading scene.
+    void RunGame();
+    // Continues once the profile has been parsed (the object is not used).
+    void userDataAnalysis(engine::Ref* object);
+    // Asks the server for an unfinished battle; the answer arrives as a text
+    // object in battleDataAnalysis.
+    void checkBattle();
+    void battleDataAnalysis(engine::Ref* object);
+    // Re-sends stored recharges and switches to the main scene.
+    void showMainPage();
+    // The energy regeneration tick.
+    void updateTimer(float seconds);
+    // Seconds until the next regeneration step.
+    float nextReqularTime();
+    // Called by the application delegate when the game leaves and returns.
+    void enterBackground();
+    void enterForeground();
+    // The full reset of every model.
+    void resetGame();
+
+    void handleMessage(int id, std::string payload) override;
+
+private:
+    GameManage() = default;
+};

@@ -1,0 +1,35 @@
+#include "shell/NewGameGuideManager.h"
+
+#include "shell/ServiceCalls.h"
+
+namespace {
+NewGameGuideManager* gGuide = nullptr;
+}  // namespace
+
+NewGameGuideManager* NewGameGuideManager::Self() {
+    if (!gGuide) gGuide = new NewGameGuideManager();
+    return gGuide;
+}
+
+void NewGameGuideManager::resetGuide() {
+    ServiceCalls::record("NewGameGuideManager::resetGuide");
+    delete gGuide;
+    gGuide = nullptr;
+}
+
+void NewGameGuideManager::initGuide() { ServiceCalls::record("NewGameGuideManager::initGuide"); }
+
+int NewGameGuideManager::fireTrigger(const std::string& name) {
+    ServiceCalls::record("NewGameGuideManager::fireTrigger " + name);
+    triggers_.push_back(name);
+    return 0;
+}
+
+void NewGameGuideManager::saveGuide(int guideId) {
+    ServiceCalls::record("NewGameGuideManager::saveGuide " + std::to_string(guideId));
+    pending_.erase(guideId);
+}
+
+void NewGameGuideManager::loadGuide(int guideId) {
+    ServiceCalls::record("NewGameGuideManager::loadGuide " + std::to_string(guideId));
+}

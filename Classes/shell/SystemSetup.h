@@ -1,0 +1,80 @@
+// Player-side switches and markers kept in the settings store, each write
+// flushed at once: the six settings switches, the "new" flags of the
+// inventory, and the lock markers of the legion editor. All three live for the
+// process.
+#pragma once
+
+#include <map>
+
+enum SYSTEMSETUPTYPE : int {
+    SYSTEMSETUPTYPE_ENERGYMAX = 0,    // local notice when the energy will be full
+    SYSTEMSETUPTYPE_PVPATTACK = 1,    // server-side preference
+    SYSTEMSETUPTYPE_GETENERGY = 2,    // local notice when the daily energy can be claimed
+    SYSTEMSETUPTYPE_SHOPUPDATE = 3,   // local notice when the shop refreshes
+    SYSTEMSETUPTYPE_INFORMATION = 4,  // server-side preference
+    SYSTEMSETUPTYPE_SOUND = 5,        // music and effects
+};
+
+class SystemSetup {
+public:
+    // The switches, read on first use.
+    static SystemSetup* Self();
+    // Drops the record (process reset in tests; the game keeps it).
+    static void destroyInstance();
+
+    // Empties the map and reads the six switches (absent = on).
+    void init();
+    bool checkOpen(SYSTEMSETUPTYPE type);
+    // Sets, stores and flushes the switch. Sound on opens music and effects and
+    // plays "hollin_02" and "click_01"; sound off closes both. Switches 1 and 4
+    // are sent to the server ("User/setup", "info" = "<1>,<4>").
+    void setSystemSetup(SYSTEMSETUPTYPE type, bool on);
+
+private:
+    SystemSetup() = default;
+    std::map<int, bool> switches_;
+};
+
+class NewItemRecord {
+public:
+    static NewItemRecord* pSelf();
+    static void destroyInstance();
+
+    // Reads every flag from the settings store (absent = false).
+    void init();
+    void setFormationNewFlag(bool on);
+    void setGeneralNewFlag(bool on);
+    void setTroopNewFlag(bool on);
+    void setItemNewFlag(bool on);
+    // Index 0 to 9; any other index is ignored.
+    void setEquipNewFlag(int index, bool on);
+
+    bool haveNewFormation() const { return formation_; }
+    bool haveNewGeneral() const { return general_; }
+    bool haveNewTroop() const { return troop_; }
+    bool haveNewEquip(int index) const;
+    bool haveNewItem() const { return item_; }
+    bool haveNewLegionItem() const { return formation_ || general_ || troop_; }
+    bool haveNewEquipAndItem() const;
+
+private:
+    NewItemRecord() = default;
+    bool formation_ = false, general_ = false, troop_ = false, item_ = false;
+    bool equip_[10] = {};
+};
+
+class systemUnlockRecord {
+public:
+    static systemUnlockRecord* pSelf();
+    static void destroyInstance();
+
+    // -1 for an index outside 0 to 9.
+    int getGeneralPosLockStatus(int index) const;
+    // Index 0 to 9, value 0 to 3: sets, stores under "GeneralLock" + index,
+    // flushes and returns true; otherwise false and nothing changes.
+    bool setGeneralPosLockStatus(int index, int value);
+
+private:
+    systemUnlockRecord() = default;
+    int generalPos_[10] = {};
+};

@@ -1,0 +1,667 @@
+// The thin models other screens and the full reset call: the rules they
+// already carry, their requests, and their reset and re-creation.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "arena/CPVPPokerHandData.h"
+#include "arena/PVPManager.h"
+#include "campaign/CExpeditionConfig.h"
+#include "campaign/GameEventsManager.h"
+#include "campaign/TaskManager.h"
+#include "generals/CLayerLegion.h"
+#include "generals/QuestManager.h"
+#include "hub/CLayerGoldMint.h"
+#include "hub/CLayerNoticeBoard.h"
+#include "hub/CLayerVipPage.h"
+#include "hub/EveryDay.h"
+#include "hub/MainPage.h"
+#include "hub/ShopManager.h"
+#include "model/DB_User.h"
+#include "shell/GameTips.h"
+#include "shell/NewGameGuideManager.h"
+#include "shell/ServiceCalls.h"
+#include "shell/TimeManager.h"
+#include "social/CMailboxs.h"
+#include "social/ChatManager.h"
+#include "social/FriendsManage.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+constexpr long kServerNow = 1402464030;  // any server time
+
+void resetModels() {
+    QuestManager::reset();
+    TaskManager::reset();
+    TaskData::reset();
+    GameEventsManager::reset();
+    GameEventsData::reset();
+    CExpeditionConfig::destroyInstance();
+    CExpeditionConfig::setSources({});
+    PVPManager::reset();
+    CPVPPokerHandData::reset();
+    ShopManager::destroyInstance();
+    ShopRefreshDataManager::destroyInstance();
+    EveryDay::setVipLevelSource({});
+    ChatManager::destroyInstance();
+    CMailboxs::reset();
+    FriendsManage::reset();
+    CStrangerManage::reset();
+    NewGameGuideManager::resetGuide();
+    GameTips::reset();
+    ServiceCalls::setSender({});
+    ServiceCalls::clear();
+}
+
+class StandInTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        resetModels();
+        DB_User::reset();
+        wall_ = 1500000000.0;
+        engine::platform::setWallClock([this] { return wall_; });
+        DB_User::GetData()->setServerTime(kServerNow);
+    }
+    void TearDown() override {
+        resetModels();
+        TimeManager::getInstance()->stop();
+        DB_User::reset();
+        EngineTest::TearDown();
+    }
+    long now() const { return DB_User::GetData()->getTime(); }
+
+    // Answers every request at once with the given outcome; counts them.
+    void answerWith(bool ok, std::string payload = "") {
+        ServiceCalls::setSender([this, ok, payload](const ServiceRequest& r, ServiceCalls::Answer answer) {
+            sent_.push_back(r);
+            answer(ok, payload);
+        });
+    }
+    // Keeps requests unanswered until answerPending.
+    void holdRequests() {
+        ServiceCalls::setSender([this](const ServiceRequest& r, ServiceCalls::Answer answer) {
+            sent_.push_back(r);
+            pending_.push_back(std::move(answer));
+        });
+    }
+    void answerPending(bool ok, const std::string& payload = "") {
+        auto pending = std::move(pending_);
+        pending_.clear();
+        for (auto& a : pending) a(ok, payload);
+    }
+
+    double wall_ = 0;
+    std::vector<ServiceRequest> sent_;
+    std::vector<ServiceCalls::Answer> pending_;
+};
+
+// ---------------------------------------------------------------- recruiting
+
+TEST_F(StandInTest, QuestStateIsAskedForOnlyAfterFourteenSeconds) {
+    struct Case {
+        double later;  // seconds after the last answer
+        bool asks;
+    };
+    const Case cases[] = {{0, false}, {14, false}, {15, true}, {600, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.later);
+        QuestManager::reset();
+        sent_.clear();
+        answerWith(true);
+        int done = 0;
+        QuestManager::Self()->requestQuestData([&] { ++done; });  // never asked before: asks
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].path, "User/GetExplore");
+        EXPECT_TRUE(sent_[0].busy);
+        EXPECT_EQ(QuestManager::Self()->getLastRefresh(), now());
+        wall_ += c.later;
+        QuestManager::Self()->requestQuestData([&] { ++done; });
+        EXPECT_EQ(sent_.size(), c.asks ? 2u : 1u);
+        EXPECT_EQ(done, 2);  // at once, or once the answer was booked
+    }
+}
+
+TEST_F(StandInTest, QuestCallbackWaitsForASuccessfulAnswer) {
+    holdRequests();
+    int done = 0;
+    QuestManager::Self()->requestQuestData([&] { ++done; });
+    EXPECT_EQ(done, 0);
+    answerPending(false);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(QuestManager::Self()->getLastRefresh(), 0);
+    // The model is reset while the request is out; the answer still lands.
+    QuestManager::Self()->requestQuestData([&] { ++done; });
+    QuestManager::reset();
+    answerPending(true);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(StandInTest, QuestCheckFree) {
+    struct Case {
+        const char* label;
+        int freeMax, freeUsed;
+        long nextFreeOffset;  // from now
+        bool free;
+    };
+    const Case cases[] = {
+        {"a free draw left, time passed", 1, 0, -1, true},
+        {"next free time now is not earlier", 1, 0, 0, false},
+        {"next free time later", 1, 0, 60, false},
+        {"free draws used up", 2, 2, -60, false},
+        {"no free draws at all", 0, 0, -60, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QuestInfo info;
+        info.type = QuestType_Gems;
+        info.freeMax = c.freeMax;
+        info.freeUsed = c.freeUsed;
+        info.nextFreeTime = static_cast<int>(now() + c.nextFreeOffset);
+        QuestManager::Self()->setQuestInfo(info);
+        EXPECT_EQ(QuestManager::Self()->checkFree(QuestType_Gems), c.free);
+    }
+    EXPECT_FALSE(QuestManager::Self()->checkFree(QuestType_Vip));  // never received
+}
+
+TEST_F(StandInTest, LegionEditorReportsASavedLegion) {
+    int posted = 0;
+    engine::NotificationCenter::getInstance()->addObserver(this, "SYSTEM_EDIT_BATTLE_ARRAY_SUCCESS",
+                                                           [&](engine::Ref* object) {
+                                                               ++posted;
+                                                               EXPECT_EQ(object, nullptr);
+                                                           });
+    CLayerLegion::create(nullptr, -100)->onLegionSaved();
+    EXPECT_EQ(posted, 1);
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+// ---------------------------------------------------------------- campaign
+
+TEST_F(StandInTest, TaskBadgeRules) {
+    auto* tasks = TaskManager::getInstance();
+    tasks->setTaskList(TaskType_Main, {1, 2});
+    tasks->setTaskList(TaskType_Daily, {10, 11});
+    struct Case {
+        const char* label;
+        std::vector<std::pair<int, TaskProgress>> active;
+        bool main, daily, any;
+    };
+    const std::vector<Case> cases = {
+        {"nothing active", {}, false, false, false},
+        {"a main task done", {{2, {5, 5}}}, true, false, true},
+        {"a daily task past its maximum", {{11, {7, 5}}}, false, true, true},
+        {"progress short of the maximum", {{1, {4, 5}}, {10, {0, 1}}}, false, false, false},
+        {"a finished task outside both lists", {{99, {5, 5}}}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TaskManager::reset();
+        tasks = TaskManager::getInstance();
+        tasks->setTaskList(TaskType_Main, {1, 2});
+        tasks->setTaskList(TaskType_Daily, {10, 11});
+        for (const auto& [id, p] : c.active) tasks->setActiveTask(id, p);
+        EXPECT_EQ(tasks->taskCanFinish(TaskType_Main), c.main);
+        EXPECT_EQ(tasks->taskCanFinish(TaskType_Daily), c.daily);
+        EXPECT_EQ(tasks->taskCanFinish(static_cast<TaskType>(0)), c.any);
+    }
+}
+
+TEST_F(StandInTest, TaskInitAppliesOnlyTheFirstText) {
+    TaskManager::getInstance()->init("first");
+    TaskManager::getInstance()->init("second");
+    EXPECT_EQ(TaskManager::getInstance()->getStateText(), "first");
+    EXPECT_EQ(ServiceCalls::journal("TaskManager observes").size(), 1u);
+}
+
+TEST_F(StandInTest, EventBadgeRules) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<int, GameEventTaskState>> states;
+        bool canFinish;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown task counts", {{1, {false, 0, 5}}}, true},
+        {"finished tasks do not count", {{1, {true, 5, 5}}, {2, {true, 5, 5}}}, false},
+        {"a task at its maximum", {{1, {false, 0, 5}}, {2, {false, 5, 5}}}, true},
+        {"every task short", {{1, {false, 4, 5}}, {2, {false, 0, 1}}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameEventsManager::reset();
+        auto* events = GameEventsManager::Self();
+        events->setCurrentEventTasks({1, 2});
+        for (const auto& [id, s] : c.states) events->setTaskState(id, s);
+        EXPECT_EQ(events->taskCanFinish(), c.canFinish);
+    }
+    GameEventsManager::reset();
+    EXPECT_FALSE(GameEventsManager::Self()->taskCanFinish());  // no event tasks
+}
+
+TEST_F(StandInTest, ExpeditionStateTextAndFinishedRows) {
+    auto* exp = CExpeditionConfig::Self();
+    const long t = now();
+    const std::string text = "7$0$1$101,2,4$102,1,2$5001$" + std::to_string(t - 1) +  // row 0: finished
+                             "#8$0$2$1,1,1$2,2,2$0$0"                                  // row 0: idle
+                             "|9$0$3$1,1,1$2,2,2$5002$" + std::to_string(t + 60) +      // row 1: running
+                             "||10$1"                                                   // row 3: short slot
+                             "|11$0$1$1,1,1$1,1,1$5003$1";                              // fifth row ignored
+    exp->initWithInfo(text);
+    ASSERT_EQ(exp->getExpeditionItemPage(0).size(), 2u);
+    const auto& slot = exp->getExpeditionItemPage(0)[0];
+    EXPECT_EQ(slot.expeditionId, 7);
+    EXPECT_EQ(slot.nation, 1);
+    EXPECT_EQ(slot.generalId, 5001);
+    ASSERT_EQ(slot.rewards.size(), 2u);
+    EXPECT_EQ(slot.rewards[0].itemId, 101);
+    EXPECT_EQ(slot.rewards[0].count, 2);
+    EXPECT_EQ(slot.rewards[0].bonusCount, 4);
+    EXPECT_EQ(slot.rewards[1].itemId, 102);
+    EXPECT_EQ(exp->getExpeditionItemPage(1).size(), 1u);
+    EXPECT_TRUE(exp->getExpeditionItemPage(2).empty());
+    ASSERT_EQ(exp->getExpeditionItemPage(3).size(), 1u);
+    EXPECT_EQ(exp->getExpeditionItemPage(3)[0].second, 1);
+    EXPECT_EQ(exp->getExpeditionItemPage(3)[0].endTime, 0);  // missing numbers read 0
+    EXPECT_TRUE(exp->getExpeditionItemPage(4).empty());
+
+    struct Case {
+        double later;
+        std::vector<bool> finished;  // rows 0 to 3
+    };
+    const Case cases[] = {{0, {true, false, false, false}}, {59, {true, false, false, false}},
+                          {60, {true, true, false, false}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.later);
+        double saved = wall_;
+        wall_ += c.later;
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(exp->check(row), c.finished[row]) << "row " << row;
+        wall_ = saved;
+    }
+    EXPECT_FALSE(exp->check(-1));
+    EXPECT_FALSE(exp->check(4));
+
+    exp->initWithInfo("");  // an empty text changes nothing
+    EXPECT_EQ(exp->getExpeditionItemPage(0).size(), 2u);
+}
+
+TEST_F(StandInTest, ExpeditionLimitsFollowTheVipRowAndTheUnlockLevel) {
+    struct Case {
+        const char* label;
+        int vipGenerals, level, openLevel;
+        int limit;
+    };
+    const Case cases[] = {
+        {"below the open level", 1, 9, 10, 3},
+        {"at the open level", 1, 10, 10, 4},
+        {"no unlock row", 2, 50, -1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CExpeditionConfig::destroyInstance();
+        CExpeditionConfig::setSources({[] { return 3; }, [&] { return c.vipGenerals; }, [&] { return c.level; },
+                                       [&] { return c.openLevel; }});
+        EXPECT_EQ(CExpeditionConfig::Self()->getMaxGenPos(), c.limit);  // computed at creation
+    }
+    CExpeditionConfig::Self()->setFreeResetTimes(1);
+    EXPECT_EQ(CExpeditionConfig::Self()->getcurFreeResetCount(), 2);
+}
+
+TEST_F(StandInTest, ExpeditionFetchReportsItsOutcome) {
+    int changes = 0;
+    engine::NotificationCenter::getInstance()->addObserver(this, "ExpeditionInfoChange",
+                                                           [&](engine::Ref*) { ++changes; });
+    std::vector<bool> outcomes;
+    answerWith(false);
+    CExpeditionConfig::Self()->getExpeditionInfo([&](bool ok) { outcomes.push_back(ok); });
+    answerWith(true, "7$0$1$1,1,1$2,2,2$0$0");
+    CExpeditionConfig::Self()->getExpeditionInfo([&](bool ok) { outcomes.push_back(ok); });
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[0].path, "user/getexpedition");
+    EXPECT_EQ(CExpeditionConfig::Self()->getExpeditionItemPage(0).size(), 1u);
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+// ---------------------------------------------------------------- arena
+
+TEST_F(StandInTest, ArenaTeamText) {
+    struct Case {
+        const char* label;
+        bool guidePending;
+        std::string text;
+        std::vector<int> generals, skills;  // afterwards, from "1,11#2,12#3,13#4,14#5,15"
+    };
+    const std::vector<int> g0 = {1, 2, 3, 4, 5}, s0 = {11, 12, 13, 14, 15};
+    const std::vector<Case> cases = {
+        {"five records", false, "6,16#7,17#0,0#8#9,19", {6, 7, 0, 8, 9}, {16, 17, 0, 0, 19}},
+        {"all zero pairs empty every position", false, "0,0#0,0#0,0#0,0#0,0", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        {"four records change nothing", false, "6,16#7,17#8,18#9,19", g0, s0},
+        {"six records change nothing", false, "6,16#7,17#8,18#9,19#1,1#2,2", g0, s0},
+        {"an empty text changes nothing", false, "", g0, s0},
+        {"nothing while guide 400 is pending", true, "6,16#7,17#8,18#9,19#1,1", g0, s0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        NewGameGuideManager::resetGuide();
+        PvPTeam team;
+        team.parseTeam("1,11#2,12#3,13#4,14#5,15");
+        if (c.guidePending) NewGameGuideManager::Self()->setPendingGuides({400});
+        team.parseTeam(c.text);
+        for (int i = 0; i < PvPTeam::kPositions; ++i) {
+            EXPECT_EQ(team.chackGeneralEmpty(i), c.generals[i]) << i;
+            EXPECT_EQ(team.chackPokerSkillEmpty(i), c.skills[i]) << i;
+        }
+    }
+}
+
+TEST_F(StandInTest, ArenaModelCreatesItsSubModelsOnInit) {
+    auto* pvp = PVPManager::Self();
+    EXPECT_EQ(pvp->getPVPFormation(), nullptr);
+    pvp->init();
+    ASSERT_NE(pvp->getPVPFormation(), nullptr);
+    EXPECT_EQ(pvp->getPVPPointManager()->getCurrentPoint(), 10);
+    PvPTeam* attack = pvp->getPVPFormation()->getPvPTeam(PVPFormationType_Attack);
+    EXPECT_NE(attack, pvp->getPVPFormation()->getPvPTeam(PVPFormationType_Defence));
+    EXPECT_EQ(attack, pvp->getPVPFormation()->getPvPTeam(PVPFormationType_Attack));
+    pvp->getPVPRanks()->setUserRank(42);
+    EXPECT_EQ(pvp->getPVPRanks()->getUserRank(), 42);
+    EXPECT_EQ(ServiceCalls::journal("PVPManager observes push 5").size(), 1u);
+}
+
+// ---------------------------------------------------------------- hub
+
+TEST_F(StandInTest, HubWindowFactoriesKeepTheirArgumentAndPriority) {
+    auto* arg = new engine::Ref();
+    arg->autorelease();
+    struct Case {
+        const char* cls;
+        std::function<HubWindowLayer*(engine::Ref*, int)> factory;
+        int tag;
+    };
+    const Case cases[] = {
+        {"MainPage", [](engine::Ref* a, int p) -> HubWindowLayer* { return MainPage::create(a, p); }, 100000},
+        {"CLayerVipPage", [](engine::Ref* a, int p) -> HubWindowLayer* { return CLayerVipPage::create(a, p); }, -1},
+        {"CLayerGoldMint", [](engine::Ref* a, int p) -> HubWindowLayer* { return CLayerGoldMint::create(a, p); },
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        HubWindowLayer* window = c.factory(arg, -200000);
+        ASSERT_NE(window, nullptr);
+        EXPECT_STREQ(window->getDescriptionClass(), c.cls);
+        EXPECT_EQ(window->getArgument(), arg);
+        EXPECT_EQ(window->getWindowPriority(), -200000);
+        EXPECT_EQ(window->getTouchPriority(), -200000);
+        EXPECT_EQ(window->getTag(), c.tag);
+        EXPECT_EQ(c.factory(nullptr, 0)->getArgument(), nullptr);
+    }
+    MainPage::create(nullptr, 0)->accountInfo();
+    EXPECT_EQ(ServiceCalls::journal("MainPage::accountInfo").size(), 1u);
+}
+
+TEST_F(StandInTest, RefreshHourIsTheNextListedHourOrTomorrowsFirst) {
+    ShopRefreshDataManager::Self()->setRefreshHours(0, {9, 12, 21});
+    struct Case {
+        int hour, refresh;
+    };
+    const Case cases[] = {{0, 9}, {8, 9}, {9, 12}, {11, 12}, {12, 21}, {20, 21}, {21, 9}, {23, 9}};
+    for (const auto& c : cases) EXPECT_EQ(ShopRefreshDataManager::Self()->getRefreshTime(0, c.hour), c.refresh) << c.hour;
+    EXPECT_EQ(ShopRefreshDataManager::Self()->getRefreshTime(5, 3), -1);  // a shop without hours
+}
+
+TEST_F(StandInTest, StoresAreFoundById) {
+    ShopManager::Self()->setStore(Store(0, 9));
+    ShopManager::Self()->setStore(Store(3, 21));
+    ShopManager::Self()->setStore(Store(0, 12));
+    ASSERT_NE(ShopManager::Self()->getStore(0), nullptr);
+    EXPECT_EQ(ShopManager::Self()->getStore(0)->getUpdataTime(), 12);
+    EXPECT_EQ(ShopManager::Self()->getStore(3)->getUpdataTime(), 21);
+    EXPECT_EQ(ShopManager::Self()->getStore(7), nullptr);
+}
+
+TEST_F(StandInTest, SignInClaimsOpenToday) {
+    // Day 0 single, day 1 double from VIP 3, day 2 double with no VIP level.
+    EveryDay day;
+    day.updateItemList("1001,1,0,0#1002,2,3,1#1003,1,-1,0");
+    ASSERT_EQ(day.getItemList().size(), 3u);
+    EXPECT_EQ(day.getItemList()[1].vipLevel, 3);
+    struct Case {
+        const char* label;
+        int received, today, vip;
+        int open;
+    };
+    const Case cases[] = {
+        {"first day, not claimed", 0, 0, 0, 1},
+        {"first day, claimed", 1, 1, 5, 0},
+        {"double day below its VIP level", 1, 0, 2, 1},
+        {"double day at its VIP level", 1, 0, 3, 2},
+        {"double day claimed once at its VIP level", 2, 1, 3, 1},
+        {"double day claimed once below its VIP level", 2, 1, 2, 0},
+        {"double day claimed in full", 2, 2, 3, 0},
+        {"a day without a VIP level", 2, 0, 9, 1},
+        {"past the end of the list", 3, 0, 0, 0},
+        {"claimed today with nothing received", 0, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        day.setReceive(c.received);
+        day.setCurReceive(c.today);
+        EveryDay::setVipLevelSource([&] { return c.vip; });
+        EXPECT_EQ(day.getReceiveToday(), c.open);
+    }
+}
+
+TEST_F(StandInTest, SignInRequestsApplyTheirAnswers) {
+    EveryDay day;
+    answerWith(true, "1001,1,0,0#1002,2,3,1");
+    int done = 0;
+    day.updateItemList([&] { ++done; });
+    EXPECT_EQ(day.getItemList().size(), 2u);
+    answerWith(true, "5,1");
+    day.updateReceiveInfo([&] { ++done; });
+    EXPECT_EQ(day.getReceive(), 5);
+    EXPECT_EQ(day.curReceive(), 1);
+    answerWith(false);
+    day.updateReceiveInfo([&] { ++done; });
+    EXPECT_EQ(done, 2);
+    ASSERT_EQ(sent_.size(), 3u);
+    EXPECT_EQ(sent_[0].path, "User/GetEveryDayView");
+    EXPECT_EQ(sent_[1].path, "User/GetEveryDayCount");
+}
+
+TEST_F(StandInTest, NoticeBoardParagraphsAndTouches) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> paragraphs;
+    };
+    const std::vector<Case> cases = {
+        {"", {}}, {"one", {"one"}}, {"one#two#", {"one", "two", ""}}, {"a#b#c", {"a", "b", "c"}}};
+    for (const auto& c : cases) {
+        auto* board = CLayerNoticeBoard::create();
+        board->setNoticeContent(c.text);
+        EXPECT_EQ(board->getParagraphs(), c.paragraphs) << c.text;
+    }
+    auto* scene = runScene();
+    auto* board = CLayerNoticeBoard::create();
+    scene->addChild(board, 0x7ffffffe);
+    EXPECT_TRUE(board->isTouchEnabled());
+    EXPECT_TRUE(board->isSwallowsTouches());
+    EXPECT_EQ(board->getTouchMode(), engine::TouchMode::OneByOne);
+    board->close();
+    EXPECT_EQ(board->getParent(), nullptr);
+}
+
+// ---------------------------------------------------------------- social
+
+TEST_F(StandInTest, FriendIdsFromTheLoginRecord) {
+    struct Case {
+        std::string text;
+        std::vector<int> ids;
+    };
+    const std::vector<Case> cases = {
+        {"12", {12}}, {"12,34,56", {12, 34, 56}}, {"12,,34,", {12, 34}}, {"", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        wall_ += 5;
+        FriendsManage::Self()->initWithData(c.text);
+        EXPECT_EQ(FriendsManage::Self()->getFriends(), c.ids);
+        EXPECT_EQ(FriendsManage::Self()->getLastUpdateTime(), now());
+    }
+    EXPECT_EQ(ServiceCalls::journal("COtherPlayer::requestPlayerInfo").front(),
+              "COtherPlayer::requestPlayerInfo 12");
+}
+
+TEST_F(StandInTest, FriendAndStrangerModelsLeaveTheBusWhenReset) {
+    const int friendIds[] = {33, 39, 73};
+    FriendsManage::Self();
+    CStrangerManage::Self();
+    for (int id : friendIds) EXPECT_EQ(EventRegistry::listenerCount(id), 1u) << id;
+    EXPECT_EQ(EventRegistry::listenerCount(72), 1u);
+    Notification(73, "1,2");
+    Notification(72, "9");
+    EXPECT_EQ(ServiceCalls::journal("FriendsManage::handleMessage"),
+              (std::vector<std::string>{"FriendsManage::handleMessage 73 1,2"}));
+    EXPECT_EQ(ServiceCalls::journal("CStrangerManage::handleMessage").size(), 1u);
+    FriendsManage::reset();
+    CStrangerManage::reset();
+    for (int id : {33, 39, 72, 73}) EXPECT_EQ(EventRegistry::listenerCount(id), 0u) << id;
+    Notification(73, "after");  // nobody is called
+    EXPECT_EQ(ServiceCalls::journal("FriendsManage::handleMessage").size(), 1u);
+}
+
+TEST_F(StandInTest, MailboxNewMarksAndItsClockObserver) {
+    struct Case {
+        std::vector<bool> marks;
+        bool any;
+    };
+    const std::vector<Case> cases = {{{}, false}, {{false, false}, false}, {{false, true}, true}, {{true}, true}};
+    for (const auto& c : cases) {
+        CMailboxs::Self()->setMails(c.marks);
+        EXPECT_EQ(CMailboxs::Self()->haveNewMailInMailBox(), c.any);
+    }
+    CMailboxs::reset();
+
+    TimeManager::getInstance()->start();
+    unsigned int observer = CMailboxs::Self()->getClockObserver();
+    ASSERT_NE(observer, 0u);
+    // The clock reads the device clock and passes once per second of frames.
+    auto sevenSeconds = [this] {
+        for (int i = 0; i < 7; ++i) {
+            wall_ += 1;
+            pump(1, 1.f);
+        }
+    };
+    sevenSeconds();
+    EXPECT_EQ(ServiceCalls::journal("CMailboxs mail check").size(), 2u);  // every 3 s
+    CMailboxs::reset();
+    EXPECT_FALSE(TimeManager::getInstance()->hasObserver(observer));
+    sevenSeconds();
+    EXPECT_EQ(ServiceCalls::journal("CMailboxs mail check").size(), 2u);
+}
+
+TEST_F(StandInTest, ChatResetOnlyStopsThePoll) {
+    auto* chat = ChatManager::Self();
+    chat->setPolling(true);
+    ChatManager::reset();
+    EXPECT_EQ(ChatManager::Self(), chat);
+    EXPECT_FALSE(chat->isPolling());
+}
+
+// ---------------------------------------------------------------- badges
+
+TEST_F(StandInTest, BadgeObserversKeepTheFirstAndSurviveRemovalDuringAnUpdate) {
+    auto* tips = GameTips::Self();
+    EXPECT_FALSE(tips->checkGameTips(GameTipsModules_Mail));  // never set reads false
+    tips->setGameTips(GameTipsModules_Mail, true);
+    EXPECT_TRUE(tips->checkGameTips(GameTipsModules_Mail));
+    // Owners are walked by address: the array fixes the order A, B, C.
+    int owners[3];
+    int a = 0, b = 0, c = 0;
+    tips->addObserver(&owners[0], [&] {
+        ++a;
+        tips->removeObserver(&owners[1]);  // removed before its turn: not called
+    });
+    tips->addObserver(&owners[0], [&] { a += 100; });  // the first stays
+    tips->addObserver(&owners[1], [&] { ++b; });
+    tips->addObserver(&owners[2], [&] { ++c; });
+    tips->postUpdate();
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 1);
+    tips->removeObserver(&a);  // an unknown owner is ignored
+    tips->postUpdate();
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(c, 2);
+}
+
+// ---------------------------------------------------------------- reset
+
+// Each model that the full reset deletes comes back empty on next use.
+TEST_F(StandInTest, ResetModelsComeBackEmpty) {
+    struct Case {
+        const char* label;
+        std::function<void()> dirty;
+        std::function<void()> reset;
+        std::function<bool()> isEmpty;
+    };
+    const std::vector<Case> cases = {
+        {"QuestManager",
+         [] {
+             QuestInfo info;
+             info.type = 1;
+             QuestManager::Self()->setQuestInfo(info);
+         },
+         [] { QuestManager::reset(); }, [] { return QuestManager::Self()->getQuestInfo(QuestType_Money) == nullptr; }},
+        {"TaskManager", [] { TaskManager::getInstance()->init("x"); }, [] { TaskManager::reset(); },
+         [] { return !TaskManager::getInstance()->isInitialised(); }},
+        {"GameEventsManager", [] { GameEventsManager::Self()->init("x"); }, [] { GameEventsManager::reset(); },
+         [] { return GameEventsManager::Self()->getStateText().empty(); }},
+        {"PVPManager", [] { PVPManager::Self()->init(); }, [] { PVPManager::reset(); },
+         [] { return PVPManager::Self()->getPVPFormation() == nullptr; }},
+        {"CMailboxs", [] { CMailboxs::Self()->setMails({true}); }, [] { CMailboxs::reset(); },
+         [] { return !CMailboxs::Self()->haveNewMailInMailBox(); }},
+        {"FriendsManage", [] { FriendsManage::Self()->initWithData("5"); }, [] { FriendsManage::reset(); },
+         [] { return FriendsManage::Self()->getFriends().empty(); }},
+        {"NewGameGuideManager", [] { NewGameGuideManager::Self()->setPendingGuides({400}); },
+         [] { NewGameGuideManager::resetGuide(); }, [] { return NewGameGuideManager::Self()->chackGuide(400); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.dirty();
+        ASSERT_FALSE(c.isEmpty());
+        c.reset();
+        c.reset();  // a second reset with nothing to delete is harmless
+        EXPECT_TRUE(c.isEmpty());
+    }
+    // The tables and the other singletons only need to survive a reset cycle.
+    TaskData::getInstance();
+    TaskData::reset();
+    EXPECT_NE(TaskData::getInstance(), nullptr);
+    GameEventsData::Self();
+    GameEventsData::reset();
+    EXPECT_NE(GameEventsData::Self(), nullptr);
+    CPVPPokerHandData::Self();
+    CPVPPokerHandData::reset();
+    EXPECT_NE(CPVPPokerHandData::Self(), nullptr);
+    CStrangerManage::Self();
+    CStrangerManage::reset();
+    CStrangerManage::reset();
+    EXPECT_NE(CStrangerManage::Self(), nullptr);
+}
+
+TEST_F(StandInTest, ResetsAreJournalledInCallOrder) {
+    NewGameGuideManager::resetGuide();
+    ChatManager::reset();
+    CPVPPokerHandData::reset();
+    CMailboxs::reset();
+    QuestManager::reset();
+    EXPECT_EQ(ServiceCalls::journal(),
+              (std::vector<std::string>{"NewGameGuideManager::resetGuide", "ChatManager::reset",
+                                        "CPVPPokerHandData::reset", "CMailboxs::reset", "QuestManager::reset"}));
+}
+
+}  // namespace
