@@ -28,13 +28,7 @@ BattleSKPlayerSprite::BattleSKPlayerSprite(int unitID, BattleUnitLocation locati
     : NewSKBaseSprite(unitID), unitId_(unitID), location_(location) {}
 
 BattleSKPlayerSprite* BattleSKPlayerSprite::create(int unitID, BattleUnitLocation location) {
-    auto* sprite = new BattleSKPlayerSprite(unitID, location);
-    if (!sprite->init()) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return initAndAutorelease(new BattleSKPlayerSprite(unitID, location));
 }
 
 bool BattleSKPlayerSprite::generateAnimationDataAndAtlasPath() {

@@ -178,13 +178,7 @@ SKAnimationSprite::SKAnimationSprite(const std::string& animationName, const std
     : NewSKBaseSprite(0), animationName_(animationName), atlasName_(atlasName) {}
 
 SKAnimationSprite* SKAnimationSprite::create(const std::string& animationName, const std::string& atlasName) {
-    auto* sprite = new SKAnimationSprite(animationName, atlasName);
-    if (!sprite->init()) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return initAndAutorelease(new SKAnimationSprite(animationName, atlasName));
 }
 
 bool SKAnimationSprite::init() {

@@ -99,7 +99,14 @@ private:
     SkeletonManager(const SkeletonManager&) = delete;
     SkeletonManager& operator=(const SkeletonManager&) = delete;
 
-    void preload(const std::string& skeletonFile, const std::string& atlasFile, int mode);
+    SKDataRef* ensureData(const std::string& skeletonFile, const std::string& atlasFile, int mode);
+    template <class Entry, class Free>
+    void giveBack(std::map<std::string, Entry>& map, const std::string& key, const char* missing,
+                  const char* counted, Free free);
+    template <class Entry, class Free>
+    void requestPurge(std::map<std::string, Entry>& map, const std::string& key, const char* missing, Free free);
+    template <class Entry, class Free>
+    void purgeEvery(std::map<std::string, Entry>& map, const char* warning, Free free);
     engine::Atlas* createAtlas(const std::string& atlasFile, int mode);
     engine::SkeletonData* createData(const std::string& skeletonFile, engine::Atlas* atlas);
     void doPurgeData(SKDataRef& entry, const std::string& skeletonFile);
