@@ -118,10 +118,10 @@ void CatalogueFixture::handleMessage(int id, std::string payload) {
     events.push_back("bus " + std::to_string(id) + " " + payload);
 }
 
-bool CatalogueFixture::waitForAnswers(const std::string& path, size_t requests) {
+bool CatalogueFixture::waitForAnswers(const std::string& path, size_t requests, float dt) {
     return testsupport::pumpUntil([&] {
         return NewWeb::getInstance()->pendingCount() == 0 && server.requestsTo(path).size() >= requests;
-    });
+    }, 5.0, dt);
 }
 
 std::map<std::string, std::string> CatalogueFixture::callerParams(const devserver::ReceivedRequest& request) {

@@ -25,7 +25,7 @@ protected:
 
     // Pumps frames until no request is pending and `path` has seen at least
     // `requests` requests; false on the real-time bound.
-    bool waitForAnswers(const std::string& path, size_t requests);
+    bool waitForAnswers(const std::string& path, size_t requests, float dt = 1.f / 60.f);
     // The decoded parameters of a request without the account prefix and the "key".
     static std::map<std::string, std::string> callerParams(const devserver::ReceivedRequest& request);
 
