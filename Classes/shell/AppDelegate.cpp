@@ -3,7 +3,10 @@
 #include "shell/CLanguage.h"
 #include "shell/GameScene.h"
 #include "shell/ResourceManager.h"
-#include "shell/ShellHooks.h"
+#include "shell/CAudio.h"
+#include "shell/GameManage.h"
+#include "shell/SystemSetup.h"
+#include "widgets/CommonUtils.h"
 
 namespace {
 AppDelegate* g_delegate = nullptr;
@@ -23,7 +26,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     auto* files = engine::FileUtils::getInstance();
     std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), ResourceManager::updateFolder());
+    paths.insert(paths.begin(), CommonUtils::getUpdatePath());
     files->setSearchPaths(paths);
     for (const char* folder : {"Data", "Animation", "Audio", "FNT", "Uncompressed"}) files->addSearchPath(folder);
 
@@ -45,9 +48,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // The first lookup chooses the language and rebuilds the search path.
     CLanguage::Self()->getData("CLang");
-    ShellHooks::get().initAudio();
+    CAudio::Self()->initAudio();
     director->runWithScene(GameScene::getInstance());
-    ShellHooks::get().runGame();
+    GameManage::Self()->RunGame();
     return true;
 }
 
@@ -55,18 +58,16 @@ void AppDelegate::applicationDidEnterBackground() {
     auto* director = engine::Director::getInstance();
     director->pause();
     director->stopAnimation();
-    auto& hooks = ShellHooks::get();
-    if (hooks.soundSwitchOn()) hooks.pauseMusic();
-    hooks.enterBackground();
+    if (SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_SOUND)) CAudio::Self()->pauseBackgroundMusic();
+    GameManage::Self()->enterBackground();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
-    auto& hooks = ShellHooks::get();
-    if (hooks.soundSwitchOn()) hooks.resumeMusic();
+    if (SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_SOUND)) CAudio::Self()->resumeBackgroundMusic();
     auto* director = engine::Director::getInstance();
     director->resume();
     director->startAnimation();
-    hooks.enterForeground();
+    GameManage::Self()->enterForeground();
 }
 
 void rendererInit(int width, int height) {

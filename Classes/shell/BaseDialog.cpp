@@ -1,7 +1,6 @@
 #include "shell/BaseDialog.h"
 
 #include "shell/DialogLayout.h"
-#include "shell/ShellHooks.h"
 
 using dialoglayout::fromCentre;
 
@@ -73,7 +72,7 @@ void BaseDialog::decorate(DialogData* data) {
 
 void BaseDialog::addButton(const std::string& normal, const std::string& pressed, const std::string& textPicture,
                            const engine::Vec2& designPoint, int tag, std::function<void()> fn) {
-    engine::Node* button = ShellHooks::get().makeButton(normal, pressed, std::move(fn), buttonPriority_);
+    engine::Node* button = dialoglayout::button(normal, pressed, std::move(fn), buttonPriority_);
     if (!button) return;
     button->setPosition(fromCentre(designPoint.x, designPoint.y));
     box_->addChild(button, 0, tag);

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "shell/ResourceManager.h"
 #include "shell/RxmlDoc.h"
+#include "widgets/CommonUtils.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void CLanguage::initLanguageEngine() {
 void CLanguage::reloadResources() {
     std::string code = getCurrentLanguage();
     ResourceManager::getInstance()->setLanguage(code);
-    std::string update = ResourceManager::updateFolder();
+    std::string update = CommonUtils::getUpdatePath();
     std::string assets = ResourceManager::assetRoot();
     auto* files = engine::FileUtils::getInstance();
     files->setSearchPaths({update + "Data_" + code + "/", assets + "Data_" + code + "/", update + "Data/", update});

@@ -1,7 +1,8 @@
 #include "shell/CLayerConfirmationDialog.h"
 
 #include "shell/DialogLayout.h"
-#include "shell/ShellHooks.h"
+#include "shell/CAudio.h"
+#include "shell/NewGameGuideManager.h"
 #include "shell/StringHelpers.h"
 #include "shell/WindowManager.h"
 
@@ -34,7 +35,7 @@ bool CLayerConfirmationDialog::init(engine::Array* arguments, int priority) {
     setTouchPriority(dialogPriority_);
     setSwallowsTouches(true);
     setTouchEnabled(true);
-    ShellHooks::get().playEffect("popup_window");
+    CAudio::Self()->playEffect("popup_window");
     build();
     return true;
 }
@@ -89,7 +90,7 @@ void CLayerConfirmationDialog::build() {
         std::function<void()> fn;
         if (spec.tag == kTagOk) fn = [this] { okCallback(); };
         else fn = [this] { cancelCallback(); };
-        engine::Node* button = ShellHooks::get().makeButton(spec.normal, spec.pressed, fn, buttonPriority_);
+        engine::Node* button = dialoglayout::button(spec.normal, spec.pressed, fn, buttonPriority_);
         if (!button) continue;
         button->setPosition(fromCentre(spec.x, 404));
         box->addChild(button, 0, spec.tag);
@@ -103,26 +104,24 @@ void CLayerConfirmationDialog::okCallback() {
     // Closing may release this dialog; the function is held until it has run.
     engine::RefPtr<CLayerConfirmationDialog> self(this);
     engine::RefPtr<engine::CallFunc> fn = ok_;
-    auto& hooks = ShellHooks::get();
-    hooks.playEffect("click_normal");
+    CAudio::Self()->playEffect("click_normal");
     if (goBack_) WindowManager::Self()->goBack(nullptr);
-    hooks.fireTrigger("select");
+    NewGameGuideManager::Self()->fireTrigger("select");
     if (fn) fn->execute();
 }
 
 void CLayerConfirmationDialog::cancelCallback() {
     engine::RefPtr<CLayerConfirmationDialog> self(this);
     engine::RefPtr<engine::CallFunc> fn = cancel_;
-    auto& hooks = ShellHooks::get();
-    hooks.playEffect("click_02");
-    hooks.fireTrigger("select");
+    CAudio::Self()->playEffect("click_02");
+    NewGameGuideManager::Self()->fireTrigger("select");
     if (goBack_) WindowManager::Self()->goBack(nullptr);
     if (fn) fn->execute();
 }
 
 void CLayerConfirmationDialog::onEnter() {
     engine::Layer::onEnter();
-    ShellHooks::get().fireTrigger("popupView");
+    NewGameGuideManager::Self()->fireTrigger("popupView");
 }
 
 void CLayerConfirmationDialog::onExit() {
@@ -132,5 +131,5 @@ void CLayerConfirmationDialog::onExit() {
     cancel_ = nullptr;
     engine::runOnMainThread([ok, cancel] {});
     engine::Layer::onExit();
-    ShellHooks::get().fireTrigger("closeView");
+    NewGameGuideManager::Self()->fireTrigger("closeView");
 }

@@ -2,7 +2,7 @@
 
 #include "shell/CLanguage.h"
 #include "shell/DialogLayout.h"
-#include "shell/ShellHooks.h"
+#include "shell/CAudio.h"
 #include "shell/StringHelpers.h"
 #include "shell/WindowManager.h"
 
@@ -105,7 +105,7 @@ bool CLayerFilter::initWithUI() {
         }
     }
 
-    if (engine::Node* closeButton = ShellHooks::get().makeButton(
+    if (engine::Node* closeButton = dialoglayout::button(
             "jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png", [this] { close(); }, priority_ - 100)) {
         closeButton->setPosition(fromCentre(873.5f, 183));
         container_->addChild(closeButton, 10, kTagClose);
@@ -117,7 +117,7 @@ bool CLayerFilter::initWithUI() {
 
 void CLayerFilter::onEnter() {
     engine::Layer::onEnter();
-    ShellHooks::get().playEffect("popup_window");
+    CAudio::Self()->playEffect("popup_window");
 }
 
 bool CLayerFilter::ccTouchBegan(engine::Touch* touch, engine::Event* event) {
@@ -151,7 +151,7 @@ void CLayerFilter::ccTouchCancelled(engine::Touch* touch, engine::Event* event) 
 
 void CLayerFilter::select(engine::Ref* button) {
     engine::RefPtr<CLayerFilter> self(this);
-    ShellHooks::get().playEffect("click_normal");
+    CAudio::Self()->playEffect("click_normal");
     auto* node = engine::as<engine::Node>(button);
     if (receiver_ && node) {
         receiver_->setObject(engine::Integer::create(node->getTag()));
@@ -162,7 +162,7 @@ void CLayerFilter::select(engine::Ref* button) {
 
 void CLayerFilter::close() {
     engine::RefPtr<CLayerFilter> self(this);
-    ShellHooks::get().playEffect("click_02");
+    CAudio::Self()->playEffect("click_02");
     WindowManager::Self()->goBack(nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "shell/CLayerLoading.h"
 
-#include "shell/ShellHooks.h"
+#include "widgets/CommonUtils.h"
 
 namespace {
 CLayerLoading* g_loading = nullptr;
@@ -32,7 +32,7 @@ void CLayerLoading::open() {
         scene->addChild(this, kTopZ);
     }
     scheduleOnce(&CLayerLoading::buildVisible, kShowDelay);
-    ShellHooks::get().blockTouch();
+    CommonUtils::blockTouch();
     shown_ = true;
 }
 
@@ -49,7 +49,7 @@ void CLayerLoading::close() {
     dots_ = nullptr;
     unscheduleAllSelectors();
     removeFromParent();
-    ShellHooks::get().resumeTouch();
+    CommonUtils::resumeTouch();
     shown_ = false;
 }
 

@@ -1,10 +1,10 @@
 #include "shell/CLayerLoadingPage.h"
 
+#include "data/CGlobalConfig.h"
 #include "model/DB_User.h"
 #include "shell/CLanguage.h"
 #include "shell/DialogLayout.h"
 #include "shell/RxmlDoc.h"
-#include "shell/ShellHooks.h"
 #include "shell/StringHelpers.h"
 
 using dialoglayout::fromCentre;
@@ -53,7 +53,7 @@ bool CLayerLoadingPage::init() {
     centre->setPosition(568, 320);
     addChild(centre);
 
-    std::vector<std::string> names = split(ShellHooks::get().globalConfig("imageForLoading"), ",");
+    std::vector<std::string> names = split(CGlobalConfig::Self()->getData("imageForLoading"), ",");
     int k = engine::platform::randomInt(1, static_cast<int>(names.size()));
     if (!names[k - 1].empty()) {
         background_ = names[k - 1] + ".png";

@@ -1,10 +1,19 @@
 #include "shell/DialogLayout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/UIConfig.h"
 
 namespace dialoglayout {
+
+CommonUtils::ButtonNode* button(const std::string& normal, const std::string& pressed, std::function<void()> function,
+                                int priority) {
+    CommonUtils::ButtonNode* node =
+        CommonUtils::getButton(CommonUtils::loadSprite(normal), CommonUtils::loadSprite(pressed), std::move(function));
+    if (node) node->setPriority(priority);
+    return node;
+}
 
 int fontSize(const std::string& key) { return UIConfig::Self()->getData(key).fontSize; }
 

@@ -2,9 +2,11 @@
 // its top-left corner with y downwards, inside a box centred on the screen.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/engine.h"
+#include "widgets/CommonUtils.h"
 
 namespace dialoglayout {
 
@@ -25,6 +27,13 @@ engine::Scale9Sprite* panel(const std::string& frame, float inset, const engine:
 // A nine-slice picture whose stretchable centre is `side` x `side`, starting
 // `before` pixels before the picture's middle, sized to `size`.
 engine::Scale9Sprite* centredPanel(const std::string& frame, float before, float side, const engine::Size& size);
+
+// A two-picture button (normal and pressed frame names) that calls `function`
+// when released inside, asked for touches at `priority`. The pictures are
+// sprite frames (a missing one shows the white stand-in frame); the caller
+// positions the button.
+CommonUtils::ButtonNode* button(const std::string& normal, const std::string& pressed, std::function<void()> function,
+                                int priority);
 
 // A centred text label in "FZDaHei-B02S" in the dialog colour.
 engine::LabelTTF* text(const std::string& value, const std::string& sizeKey, const engine::Size& area);

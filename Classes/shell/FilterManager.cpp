@@ -1,31 +1,23 @@
 #include "shell/FilterManager.h"
 
 #include "engine/engine.h"
+#include "shell/StringHelpers.h"
 
 namespace {
-// Splits on a separator and keeps empty fields ("" gives one empty field).
-std::vector<std::string> split(const std::string& text, const std::string& sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(sep, start);
-        if (at == std::string::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, at - start));
-        start = at + sep.size();
-    }
-}
+FilterManager* g_filter = nullptr;
 }  // namespace
 
 FilterManager* FilterManager::Self() {
-    static FilterManager* instance = nullptr;
-    if (!instance) {
-        instance = new FilterManager();
-        instance->init();
+    if (!g_filter) {
+        g_filter = new FilterManager();
+        g_filter->init();
     }
-    return instance;
+    return g_filter;
+}
+
+void FilterManager::destroyInstance() {
+    delete g_filter;
+    g_filter = nullptr;
 }
 
 void FilterManager::init() {

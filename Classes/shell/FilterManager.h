@@ -9,6 +9,9 @@ class FilterManager {
 public:
     // Created and loaded on first use; lives for the process.
     static FilterManager* Self();
+    // Drops the list so that the next Self reads the file again (process
+    // reset in tests; the game keeps it).
+    static void destroyInstance();
 
     // Empties the list and reads "t_filter.txt" again: words separated by '|',
     // kept exactly as they stand (no trimming, line breaks belong to the word),

@@ -1,6 +1,10 @@
 #include "shell/GameManage.h"
 
+#include "engine/engine.h"
+#include "shell/CLanguage.h"
+#include "shell/ResourceManager.h"
 #include "shell/ServiceCalls.h"
+#include "shell/WindowManager.h"
 
 namespace {
 GameManage* gGame = nullptr;
@@ -16,7 +20,12 @@ void GameManage::destroyInstance() {
     gGame = nullptr;
 }
 
-void GameManage::RunGame() { ServiceCalls::record("GameManage::RunGame"); }
+void GameManage::RunGame() {
+    engine::log("@@ LANGD: Starting game...");
+    CLanguage::Self()->getData("cLang");
+    ResourceManager::getInstance()->loadSceneResource(
+        GAME_SCENE_COMMON, [](GAME_SCENE_NAME) { WindowManager::Self()->switchTo(GAME_SCENE_LOADING); });
+}
 
 void GameManage::userDataAnalysis(engine::Ref*) { ServiceCalls::record("GameManage::userDataAnalysis"); }
 

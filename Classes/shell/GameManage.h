@@ -1,7 +1,8 @@
-// The game flow after start-up: continuing once the profile has arrived, the
-// check for an unfinished battle, the switch to the hub, the background and
-// foreground handlers and the full reset. For now every operation is recorded
-// in the service journal; the flow itself is added on top of these
+// The game flow after start-up: running the game (the common atlas set, then
+// the loading scene), continuing once the profile has arrived, the check for
+// an unfinished battle, the switch to the hub, the background and foreground
+// handlers and the full reset. Apart from RunGame every operation is, for now,
+// recorded in the service journal; the flow itself is added on top of these
 // operations.
 #pragma once
 

@@ -2,7 +2,8 @@
 
 #include "shell/BaseDialog.h"
 #include "shell/CLanguage.h"
-#include "shell/ShellHooks.h"
+#include "shell/DialogLayout.h"
+#include "shell/NewSKBaseSprite.h"
 
 namespace {
 constexpr int kLayerPriority = static_cast<int>(0x80000004u);
@@ -23,8 +24,8 @@ bool OpeningAnimation::init() {
     setTouchPriority(kLayerPriority);
     setSwallowsTouches(true);
     setTouchEnabled(true);
-    engine::Node* button = ShellHooks::get().makeButton("skip_pian_tou.png", "skip_pian_tou.png",
-                                                        [this] { skip(); }, kSkipPriority);
+    engine::Node* button =
+        dialoglayout::button("skip_pian_tou.png", "skip_pian_tou.png", [this] { skip(); }, kSkipPriority);
     if (button) {
         button->setPosition(1136 - 65, 65);
         addChild(button, 10000, kTagSkip);
@@ -44,9 +45,23 @@ void OpeningAnimation::play(const std::string& skeleton, const std::string& anim
                             std::function<void()> completion) {
     completion_ = std::move(completion);
     std::string name = skeleton + CLanguage::Self()->getData("cLang");
+    SKAnimationSprite* sprite = SKAnimationSprite::create(name, name);
+    if (!sprite) {
+        // Without its cartoon the layer would cover the game for good.
+        engine::log("@@ SPRIT: opening cartoon %s cannot be built; entering the game", name.c_str());
+        close();
+        return;
+    }
+    sprite->setNeedHideAfterEnd(false);
+    sprite->setNeedResetAfterEnd(false);
     // The sprite is this layer's child: its end callback cannot outlive the layer.
-    engine::Node* sprite = ShellHooks::get().playSkeleton(this, name, animation, [this] { close(); });
-    if (sprite && centred) sprite->setPosition(568, 320);
+    sprite->addCallbackX(NSK_E_End, [this](NewSKBaseSprite*) { close(); }, false);
+    if (centred) sprite->setPosition(568, 320);
+    addChild(sprite, 0, kTagCartoon);
+    if (!sprite->setAnimationByName(animation, false)) {
+        engine::log("@@ SPRIT: %s has no animation %s; entering the game", name.c_str(), animation.c_str());
+        close();
+    }
 }
 
 void OpeningAnimation::skip() {

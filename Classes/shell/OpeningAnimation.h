@@ -12,6 +12,7 @@ class OpeningAnimation : public engine::Layer {
 public:
     static constexpr int kTagSkip = 10000;
     static constexpr int kTagSkipDialog = 10001;
+    static constexpr int kTagCartoon = 10002;
 
     static OpeningAnimation* create();
     const char* getDescriptionClass() const override { return "OpeningAnimation"; }

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "shell/SkeletonManager.h"
+#include "widgets/CommonUtils.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ void ResourceManager::destroyInstance() {
 
 ResourceManager::ResourceManager() {
     engine::log("@@ LANGD: Init - Resource Manager");
-    // The engine's caches; the skeleton hooks are set by the skeleton cache.
+    // The engine's caches and the skeleton cache.
     hooks_.addSpriteFrames = [](const std::string& plist) {
         return engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
     };
@@ -62,6 +64,8 @@ ResourceManager::ResourceManager() {
         engine::SpriteFrameCache::getInstance()->removeSpriteFramesExceptFilesContaining(keep);
     };
     hooks_.removeUnusedTextures = [] { engine::TextureCache::getInstance()->removeUnusedTextures(); };
+    hooks_.purgeSkeletons = [] { spine::SkeletonManager::getInstance()->purgeAll(); };
+    hooks_.preloadCommonSkeletons = [] { spine::SkeletonManager::preloadCommon(0); };
 }
 
 int ResourceManager::backgroundAtlas(const std::string& name) {
@@ -85,8 +89,6 @@ std::string ResourceManager::assetRoot() {
     // after the language rebuild): the packaged assets are the resource root.
     return files->getResourceRoot();
 }
-
-std::string ResourceManager::updateFolder() { return engine::FileUtils::getInstance()->getWritablePath() + "Update/"; }
 
 std::vector<std::string> ResourceManager::patternsFor(GAME_SCENE_NAME set, const Parameters& parameters) const {
     std::vector<std::string> out;
@@ -131,7 +133,7 @@ void ResourceManager::loadSet() {
     if (busy_) return;
     busy_ = true;
     std::string assets = assetRoot();
-    std::string update = updateFolder();
+    std::string update = CommonUtils::getUpdatePath();
     for (const auto& pattern : patternsFor(requestedSet_, requestedParameters_))
         loadPattern(pattern, assets, update);
     if (requestedSet_ == GAME_SCENE_BATTLE && hooks_.preloadCommonSkeletons) hooks_.preloadCommonSkeletons();

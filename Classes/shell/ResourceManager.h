@@ -20,10 +20,9 @@ public:
     using Parameters = std::map<std::string, std::string>;
 
     // What the loader drives in the sprite-frame, texture and skeleton caches.
-    // The first three default to the engine's sprite-frame and texture caches;
-    // the skeleton ones are empty until the skeleton cache sets them. Each is
-    // replaceable (tests observe the loads through them); an empty function
-    // does nothing.
+    // They default to the engine's sprite-frame and texture caches and to the
+    // game's skeleton cache. Each is replaceable (tests observe the loads
+    // through them); an empty function does nothing.
     struct Hooks {
         // Adds the frames of one frame-list file (full path or search-path name).
         std::function<bool(const std::string& plist)> addSpriteFrames;
@@ -60,9 +59,6 @@ public:
     // The folder of the application's assets, with a trailing '/': the folder
     // holding "Icon.png" (the resource root when it cannot be found).
     static std::string assetRoot();
-    // The update download folder: the writable path plus "Update/".
-    static std::string updateFolder();
-
     void setHooks(const Hooks& hooks) { hooks_ = hooks; }
     const Hooks& getHooks() const { return hooks_; }
 

@@ -1,7 +1,6 @@
 #include "shell/WindowFrame.h"
 
 #include "shell/DialogLayout.h"
-#include "shell/ShellHooks.h"
 #include "shell/WindowManager.h"
 
 using dialoglayout::fromCentre;
@@ -29,7 +28,7 @@ bool WindowFrame::initWithUI() {
     frame_->setPosition(centre);
     container_->addChild(frame_, 10);
 
-    if (engine::Node* back = ShellHooks::get().makeButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
+    if (engine::Node* back = dialoglayout::button("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
                                                           [this] {
                                                               // Closing releases the window; keep it to the end of the tap.
                                                               engine::RefPtr<WindowFrame> self(this);

@@ -7,7 +7,15 @@
 #include "shell/GameScene.h"
 #include "shell/OpeningAnimation.h"
 #include "shell/ResourceManager.h"
+#include "data/CBattle.h"
+#include "hub/MainPage.h"
+#include "model/PushManager.h"
+#include "newBattle/NewBattleData.h"
+#include "newBattle/NewBattleLayer.h"
+#include "shell/CAudio.h"
+#include "shell/NewGameGuideManager.h"
 #include "shell/ShellHooks.h"
+#include "widgets/CommonUtils.h"
 
 namespace {
 
@@ -19,6 +27,16 @@ constexpr int kTopZ = 0x7ffffffe;
 constexpr int kToastPriority = static_cast<int>(0x80000003u);
 constexpr int kOpeningZ = 100;
 constexpr float kDelayedLoad = 0.1f;
+
+// The background of the battle the battle model holds.
+std::string battleBackground() {
+    const CBattle* battle = NewBattleData::getInstance()->getBattle();
+    if (!battle) {
+        engine::log("@@ DEBUG: battle scene without a current battle; no background");
+        return std::string();
+    }
+    return battle->getBackGroundName();
+}
 
 }  // namespace
 
@@ -142,7 +160,7 @@ void WindowManager::goBack(engine::Ref* argument) {
         if (engine::Layer* layer = top->getWindow()) layer->setVisible(true);
         top->upDateParam(argument);
     }
-    if (current_ == GAME_SCENE_MAIN && currentStack().size() == 1) ShellHooks::get().fireTrigger("location");
+    if (current_ == GAME_SCENE_MAIN && currentStack().size() == 1) NewGameGuideManager::Self()->fireTrigger("location");
 }
 
 void WindowManager::goToMainPage() {
@@ -186,7 +204,7 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
     if (scene != GAME_SCENE_LOADING && scene != GAME_SCENE_MAIN && scene != GAME_SCENE_BATTLE) return;
     closeAll();
     current_ = static_cast<GAME_SCENE_NAME>(scene);
-    ShellHooks::get().blockTouch();
+    CommonUtils::blockTouch();
     unsigned serial = ++g_switchSerial;
 
     if (scene == GAME_SCENE_LOADING) {
@@ -203,7 +221,7 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
         [serial, scene] {
             if (!g_manager || serial != g_switchSerial) {
                 // A reset or a later switch took over; only this switch's lock is ours.
-                ShellHooks::get().resumeTouch();
+                CommonUtils::resumeTouch();
                 return;
             }
             g_manager->loadSceneSet(scene);
@@ -214,15 +232,16 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
 void WindowManager::loadSceneSet(int scene) {
     ResourceManager::Parameters parameters;
     if (scene == GAME_SCENE_BATTLE) {
-        auto& hooks = ShellHooks::get();
-        parameters["background"] = hooks.battleMode() == 2 ? std::string("bg_court") : hooks.battleBackground();
+        parameters["background"] = NewBattleLayer::getInstance()->getBattleMode() == NewBattleLayer::kModeArenaReplay
+                                       ? std::string("bg_court")
+                                       : battleBackground();
     }
     unsigned serial = g_switchSerial;
     bool started = ResourceManager::getInstance()->loadSceneResource(
         static_cast<GAME_SCENE_NAME>(scene),
         [serial](GAME_SCENE_NAME) {
             if (!g_manager || serial != g_switchSerial) {
-                ShellHooks::get().resumeTouch();
+                CommonUtils::resumeTouch();
                 return;
             }
             g_manager->sceneLoaded();
@@ -238,7 +257,7 @@ void WindowManager::loadSceneSet(int scene) {
 
 void WindowManager::sceneLoaded() {
     auto show = [] {
-        ShellHooks::get().resumeTouch();
+        CommonUtils::resumeTouch();
         if (g_manager) GameScene::getInstance()->addScene(g_manager->getRunScene());
     };
     if (loadingPage_) {
@@ -293,12 +312,12 @@ GameMainScene* GameMainScene::create() {
 
 void GameMainScene::onEnter() {
     engine::Scene::onEnter();
-    ShellHooks::get().playMusic("hollin_02");
+    CAudio::Self()->playBackgroundMusic("hollin_02");
 }
 
 void GameMainScene::onEnterTransitionDidFinish() {
     engine::Scene::onEnterTransitionDidFinish();
-    ShellHooks::get().initGuide();
+    NewGameGuideManager::Self()->initGuide();
     playOpening();
 }
 
@@ -335,23 +354,23 @@ void GameMainScene::playOpening() {
 }
 
 void GameMainScene::onEnterGame() {
-    auto& hooks = ShellHooks::get();
+    NewGameGuideManager* guide = NewGameGuideManager::Self();
     WindowManager* manager = WindowManager::Self();
-    if (hooks.fireTrigger("location") != 0) {
+    if (guide->fireTrigger("location") != 0) {
         manager->removeAll();
-        manager->addWindow(hooks.mainPageFactory, nullptr);
+        manager->addWindow(MainPage::create, nullptr);
     } else if (manager->getWindowStack(GAME_SCENE_MAIN).empty()) {
-        manager->addWindow(hooks.mainPageFactory, nullptr);
+        manager->addWindow(MainPage::create, nullptr);
     } else {
         manager->resumeAll();
     }
-    hooks.fireTrigger("location");
-    hooks.requestPush(0);
+    guide->fireTrigger("location");
+    PushManager::getInstance()->requestPush(0);
 }
 
 void GameMainScene::onExit() {
     removeAllChildren();
-    ShellHooks::get().stopMusic();
+    CAudio::Self()->stopBackgroundMusic();
     engine::Scene::onExit();
 }
 
@@ -364,17 +383,16 @@ BattleScene* BattleScene::create() {
 
 void BattleScene::onEnter() {
     engine::Scene::onEnter();
-    ShellHooks::get().stopPush();
-    if (engine::Node* battle = ShellHooks::get().battleLayer()) {
-        battle->removeFromParent();
-        addChild(battle);
-    }
+    PushManager::getInstance()->stopPush();
+    NewBattleLayer* battle = NewBattleLayer::getInstance();
+    battle->removeFromParent();
+    addChild(battle);
 }
 
 void BattleScene::onExit() {
     removeAllChildren();
-    ShellHooks::get().stopMusic();
-    ShellHooks::get().startPush();
+    CAudio::Self()->stopBackgroundMusic();
+    PushManager::getInstance()->startPush();
     engine::Scene::onExit();
 }
 
@@ -388,14 +406,14 @@ LoadingScene* LoadingScene::create() {
 void LoadingScene::onEnter() {
     engine::Scene::onEnter();
     auto& hooks = ShellHooks::get();
-    hooks.playMusic("hollin_02");
+    CAudio::Self()->playBackgroundMusic("hollin_02");
     if (engine::Layer* login = hooks.updateLayerFactory ? hooks.updateLayerFactory(nullptr, 0) : nullptr)
         addChild(login);
 }
 
 void LoadingScene::onExit() {
     removeAllChildren();
-    ShellHooks::get().stopMusic();
+    CAudio::Self()->stopBackgroundMusic();
     engine::Scene::onExit();
 }
 
@@ -438,5 +456,5 @@ bool CLayerSearchPlayerAlert::init(const std::string& text, int priority) {
 
 void CLayerSearchPlayerAlert::onEnter() {
     engine::Layer::onEnter();
-    ShellHooks::get().playEffect("popup_window");
+    CAudio::Self()->playEffect("popup_window");
 }

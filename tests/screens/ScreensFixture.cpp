@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "model/DB_User.h"
-#include "shell/AppDelegate.h"
+#include "shell/CAudio.h"
 #include "shell/CLanguage.h"
-#include "shell/CLayerLoading.h"
 #include "shell/GameScene.h"
+#include "shell/NewGameGuideManager.h"
 #include "shell/ResourceManager.h"
-#include "shell/ShellHooks.h"
-#include "shell/UIConfig.h"
 #include "shell/WindowManager.h"
+#include "support/GameReset.h"
 
 int RecordingWindow::built = 0;
 
@@ -24,36 +22,36 @@ engine::Layer* RecordingWindow::create(engine::Ref* argument, int priority) {
     return w;
 }
 
-void ScreensTest::resetShell() {
-    WindowManager::reset();
-    CLayerLoading::destroyInstance();
-    GameScene::destroyInstance();
-    destroyAppDelegate();
-    ResourceManager::destroyInstance();
-    CLanguage::reset();
-    UIConfig::reset();
-    DB_User::reset();
-    ShellHooks::reset();
+namespace {
+
+// "Audio/popup_window.wav" -> "popup_window".
+std::string stem(const std::string& file) {
+    size_t slash = file.rfind('/');
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
 }
+
+}  // namespace
+
+void ScreensTest::resetShell() { testsupport::resetGame(); }
 
 void ScreensTest::SetUp() {
     EngineTest::SetUp();
     resetShell();
     RecordingWindow::built = 0;
     engine::platform::setWallClock([this] { return wallClock_; });
-    auto& hooks = ShellHooks::get();
-    hooks.playEffect = [this](const std::string& name) { effects_.push_back(name); };
-    hooks.fireTrigger = [this](const std::string& name) {
-        triggers_.push_back(name);
-        return 0;
-    };
     startShell();
 }
 
 void ScreensTest::startShell() {
     CLanguage::Self()->initLanguageEngine();
+    // The opening cartoons come with the game's assets; small stand-ins here.
+    engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/screens/");
+    CAudio::Self()->initAudio();
     director()->runWithScene(GameScene::getInstance());
     ResourceManager::getInstance()->loadSceneResource(GAME_SCENE_COMMON, {});
+    clearRecords();
 }
 
 void ScreensTest::TearDown() {
@@ -81,4 +79,33 @@ void ScreensTest::tapNode(engine::Node* node) {
 
 int ScreensTest::count(const std::vector<std::string>& list, const std::string& name) const {
     return static_cast<int>(std::count(list.begin(), list.end(), name));
+}
+
+std::vector<std::string> ScreensTest::effects() const {
+    std::vector<std::string> out;
+    for (const auto& call : engine::SimpleAudioEngine::getInstance()->calls())
+        if (call.method == "playEffect") out.push_back(stem(call.file));
+    return out;
+}
+
+std::vector<std::string> ScreensTest::music() const {
+    std::vector<std::string> out;
+    for (const auto& call : engine::SimpleAudioEngine::getInstance()->calls()) {
+        if (call.method == "playBackgroundMusic") out.push_back("play " + stem(call.file));
+        else if (call.method == "stopBackgroundMusic") out.push_back("stop");
+        else if (call.method == "pauseBackgroundMusic") out.push_back("pause");
+        else if (call.method == "resumeBackgroundMusic") out.push_back("resume");
+    }
+    return out;
+}
+
+std::vector<std::string> ScreensTest::triggers() const {
+    const auto& all = NewGameGuideManager::Self()->getTriggers();
+    size_t from = triggerMark_ <= all.size() ? triggerMark_ : 0;
+    return std::vector<std::string>(all.begin() + static_cast<long>(from), all.end());
+}
+
+void ScreensTest::clearRecords() {
+    engine::SimpleAudioEngine::getInstance()->clearCalls();
+    triggerMark_ = NewGameGuideManager::Self()->getTriggers().size();
 }

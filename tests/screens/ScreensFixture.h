@@ -1,6 +1,7 @@
-// Shared fixture of the shell screen tests: a clean shell (hooks recording
-// effects and tutorial triggers), the root scene running, the common atlas set
-// loaded, and a fixed wall clock.
+// Shared fixture of the shell screen tests: a clean game, the root scene
+// running, the sound service started, the common atlas set loaded, and a fixed
+// wall clock. Effects are read back from the recording audio engine, tutorial
+// triggers from the tutorial manager.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Resets every singleton the shell screens use.
+    // Resets every game singleton (the director stays).
     static void resetShell();
     // Chooses the language, runs the root scene and loads the common atlas set.
     void startShell();
@@ -23,8 +24,16 @@ protected:
     void tapNode(engine::Node* node);
     int count(const std::vector<std::string>& list, const std::string& name) const;
 
-    std::vector<std::string> effects_;
-    std::vector<std::string> triggers_;
+    // Logical names of the effects played since the last clearRecords (the
+    // sample sound table names each file after its logical name).
+    std::vector<std::string> effects() const;
+    // Music calls since the last clearRecords: "play <name>", "stop", "pause", "resume".
+    std::vector<std::string> music() const;
+    // Tutorial triggers fired since the last clearRecords.
+    std::vector<std::string> triggers() const;
+    void clearRecords();
+
+    size_t triggerMark_ = 0;
     double wallClock_ = 1.7e9;
 };
 

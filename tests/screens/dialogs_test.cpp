@@ -19,8 +19,8 @@ protected:
     }
     engine::Scene* scene() { return WindowManager::Self()->getRunScene(); }
     int priorityOf(engine::Node* button) {
-        auto* layer = dynamic_cast<engine::Layer*>(button);
-        return layer ? director()->getTouchDispatcher()->getPriority(layer) : 0;
+        auto* delegate = dynamic_cast<engine::TargetedTouchDelegate*>(button);
+        return delegate ? director()->getTouchDispatcher()->getPriority(delegate) : 0;
     }
 };
 
@@ -97,8 +97,7 @@ TEST_F(DialogsTest, ConfirmationDialogClosesThroughTheWindowManager) {
                           Case{CLayerConfirmationDialog::kTagOk, false, {"popup_window", "click_normal"}}}) {
         SCOPED_TRACE(c.button * 10 + c.goBack);
         WindowManager::Self()->removeAll();
-        effects_.clear();
-        triggers_.clear();
+        clearRecords();
         int okRuns = 0, cancelRuns = 0;
         auto* args = engine::Array::createWithObjects(
             {engine::String::create("first|second"), engine::String::create("title"),
@@ -107,7 +106,7 @@ TEST_F(DialogsTest, ConfirmationDialogClosesThroughTheWindowManager) {
             WindowManager::Self()->addWindow(CLayerConfirmationDialog::create, args));
         ASSERT_NE(dialog, nullptr);
         dialog->setWindowGoBack(c.goBack);
-        EXPECT_EQ(triggers_, std::vector<std::string>{"popupView"});
+        EXPECT_EQ(triggers(), std::vector<std::string>{"popupView"});
         EXPECT_NE(engine::findByName(dialog, "message1"), nullptr);
         EXPECT_FLOAT_EQ(engine::findByName(dialog, "message2")->getPositionY(), 320 - 302.5f);
 
@@ -115,14 +114,14 @@ TEST_F(DialogsTest, ConfirmationDialogClosesThroughTheWindowManager) {
         EXPECT_EQ(priorityOf(button), -100000 - 2);
         tapNode(button);
         pump(2);
-        EXPECT_EQ(effects_, c.effects);
+        EXPECT_EQ(effects(), c.effects);
         EXPECT_EQ(c.button == CLayerConfirmationDialog::kTagOk ? okRuns : cancelRuns, 1);
         EXPECT_EQ(okRuns + cancelRuns, 1);
         std::vector<std::string> expected{"popupView"};
         if (c.goBack && c.button == CLayerConfirmationDialog::kTagCancel) expected = {"popupView", "select", "closeView"};
         if (c.goBack && c.button == CLayerConfirmationDialog::kTagOk) expected = {"popupView", "closeView", "select"};
         if (!c.goBack) expected = {"popupView", "select"};
-        EXPECT_EQ(triggers_, expected);
+        EXPECT_EQ(triggers(), expected);
         EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), c.goBack ? 0u : 1u);
     }
 }
@@ -196,10 +195,10 @@ TEST_F(DialogsTest, ChoiceListReportsTheTappedIndex) {
     EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), 1u);
     EXPECT_TRUE(chosen.empty());
 
-    effects_.clear();
+    clearRecords();
     tapNode(engine::as<engine::Node>(filter->getButtons()->objectAtIndex(2)));
     EXPECT_EQ(chosen, std::vector<int>{2});
-    EXPECT_EQ(effects_, (std::vector<std::string>{"click_normal", "click_02"}));
+    EXPECT_EQ(effects(), (std::vector<std::string>{"click_normal", "click_02"}));
     EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), 0u);
 }
 

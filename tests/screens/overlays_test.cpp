@@ -9,8 +9,15 @@
 #include "shell/GameScene.h"
 #include "shell/OpeningAnimation.h"
 #include "shell/ResourceManager.h"
+#include "hub/MainPage.h"
+#include "shell/CAudio.h"
+#include "shell/NewSKBaseSprite.h"
+#include "shell/ServiceCalls.h"
 #include "shell/ShellHooks.h"
+#include "shell/SkeletonManager.h"
+#include "shell/SystemSetup.h"
 #include "shell/WindowManager.h"
+#include "widgets/CommonUtils.h"
 
 namespace {
 
@@ -20,7 +27,7 @@ TEST_F(OverlaysTest, BusyIndicatorCountsAndShowsAfterItsDelay) {
     CLayerLoading* busy = CLayerLoading::Self();
     auto* touch = director()->getTouchDispatcher();
     for (int i = 0; i < 3; ++i) busy->open();
-    EXPECT_EQ(ShellHooks::defaultTouchLockCount(), 1);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1);
     EXPECT_FALSE(touch->isDispatchEvents());
     EXPECT_EQ(busy->getParent(), director()->getRunningScene());
     pumpFor(1.5f);
@@ -39,7 +46,7 @@ TEST_F(OverlaysTest, BusyIndicatorCountsAndShowsAfterItsDelay) {
     // An unmatched close changes nothing.
     busy->close();
     EXPECT_EQ(busy->getOpenCount(), 0);
-    EXPECT_EQ(ShellHooks::defaultTouchLockCount(), 0);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
 }
 
 TEST_F(OverlaysTest, QuickRequestNeverDrawsTheIndicator) {
@@ -91,18 +98,24 @@ TEST_F(OverlaysTest, LoadingPageTipsAndDots) {
         SCOPED_TRACE(c.k);
         EXPECT_EQ(CLayerLoadingPage::tipFor(c.k, c.language), c.tip);
     }
-    ShellHooks::get().globalConfig = [](const std::string& key) {
-        return key == "imageForLoading" ? std::string("loading_a,loading_b") : std::string();
-    };
+    // The sample configuration lists three backgrounds.
     auto* page = CLayerLoadingPage::create();
     engine::RefPtr<CLayerLoadingPage> keep(page);
-    EXPECT_TRUE(page->getBackgroundName() == "loading_a.png" || page->getBackgroundName() == "loading_b.png");
+    const std::string background = page->getBackgroundName();
+    EXPECT_TRUE(background == "loading_bg_1.png" || background == "loading_bg_2.png" || background == "loading_bg_3.png")
+        << background;
     EXPECT_NE(page->getTip(), "Tip");
     GameScene::getInstance()->addChild(page);
     std::string loading = CLanguage::Self()->getData("读取中");
     EXPECT_EQ(page->getLoadingLabel()->getString(), loading);
     pumpFor(0.75f);
     EXPECT_EQ(page->getLoadingLabel()->getString(), loading + ".");
+}
+
+// Whether the opening cartoon of that name was built since the last purge.
+bool cartoonBuilt(const std::string& name) {
+    return spine::SkeletonManager::getInstance()->findData("Skeleton/" + name + ".json",
+                                                           "SkeletonAtlas/" + name + "/skeleton.atlas") != nullptr;
 }
 
 TEST_F(OverlaysTest, OpeningSequenceDecisions) {
@@ -121,40 +134,72 @@ TEST_F(OverlaysTest, OpeningSequenceDecisions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.played + (c.prologueSeen ? " seen" : "") + (c.tutorialDone ? " done" : ""));
         resetShell();
-        auto& hooks = ShellHooks::get();
-        std::vector<std::string> played;
-        int hubs = 0;
-        hooks.isTutorialEnd = [&](int id) { return id == 1 && c.tutorialDone; };
-        hooks.playSkeleton = [&](engine::Node*, const std::string& name, const std::string&,
-                                 std::function<void()> onEnd) -> engine::Node* {
-            played.push_back(name);
-            onEnd();
-            return nullptr;
-        };
-        hooks.mainPageFactory = [&](engine::Ref*, int) -> engine::Layer* {
-            ++hubs;
-            return engine::Layer::create();
-        };
+        ShellHooks::get().isTutorialEnd = [&](int id) { return id == 1 && c.tutorialDone; };
         auto* settings = engine::UserDefault::getInstance();
         settings->setBoolForKey("XuZhang", c.prologueSeen);
         settings->setBoolForKey("OpingAnimation", c.cartoonSeen);
         startShell();
         switchAndSettle(GAME_SCENE_MAIN);
-        EXPECT_EQ(played, c.played.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.played});
-        EXPECT_EQ(hubs, 1);
+        pumpFor(0.5f);  // the cartoon runs 0.35 s
+        for (const char* name : {"xu_zhang_en", "pian_tou_donghua_en"})
+            EXPECT_EQ(cartoonBuilt(name), c.played == name) << name;
+        EXPECT_TRUE(engine::findAllOfType<OpeningAnimation>(director()->getRunningScene()).empty());
+        // The game was entered once: the hub is the only window.
+        auto& stack = WindowManager::Self()->getWindowStack(GAME_SCENE_MAIN);
+        ASSERT_EQ(stack.size(), 1u);
+        EXPECT_NE(dynamic_cast<MainPage*>(stack[0]->getWindow()), nullptr);
         EXPECT_EQ(settings->getBoolForKey("XuZhang"), c.prologueAfter);
         EXPECT_EQ(settings->getBoolForKey("OpingAnimation"), c.cartoonAfter);
     }
 }
 
-TEST_F(OverlaysTest, OpeningCompletionRunsOnceWhenSkippedAndEnded) {
-    std::function<void()> endCartoon;
-    ShellHooks::get().playSkeleton = [&](engine::Node*, const std::string&, const std::string& animation,
-                                         std::function<void()> onEnd) -> engine::Node* {
-        EXPECT_EQ(animation, "xu_zhang");
-        endCartoon = onEnd;
-        return nullptr;
+TEST_F(OverlaysTest, OpeningCartoonPlaysUnhiddenAndCentredOnlyForTheOpening) {
+    struct Case {
+        bool opening;  // playAnimation_1, else the prologue
+        std::string skeleton, animation;
+        engine::Vec2 position;
     };
+    for (const Case& c : {Case{true, "pian_tou_donghua_en", "pian_tou_donghua_01", engine::Vec2(568, 320)},
+                          Case{false, "xu_zhang_en", "xu_zhang", engine::Vec2(0, 0)}}) {
+        SCOPED_TRACE(c.skeleton);
+        auto* opening = OpeningAnimation::create();
+        engine::RefPtr<OpeningAnimation> keep(opening);
+        GameScene::getInstance()->addChild(opening, 100);
+        int completions = 0;
+        if (c.opening) opening->playAnimation_1([&] { ++completions; });
+        else opening->playAnimation_2([&] { ++completions; });
+        auto* cartoon = dynamic_cast<SKAnimationSprite*>(opening->getChildByTag(OpeningAnimation::kTagCartoon));
+        ASSERT_NE(cartoon, nullptr);
+        EXPECT_EQ(cartoon->getDataPath(), "Skeleton/" + c.skeleton + ".json");
+        EXPECT_EQ(cartoon->getPosition(), c.position);
+        ASSERT_NE(cartoon->getAnimation()->getCurrent(1), nullptr);
+        pumpFor(0.2f);
+        EXPECT_TRUE(cartoon->isVisible());
+        EXPECT_EQ(completions, 0);
+        pumpFor(0.2f);
+        EXPECT_EQ(completions, 1);
+        EXPECT_TRUE(cartoon->isVisible());  // not hidden when its animation ends
+        pump(2);
+        EXPECT_EQ(opening->getParent(), nullptr);
+    }
+}
+
+TEST_F(OverlaysTest, OpeningWithoutItsCartoonEntersTheGameAtOnce) {
+    // A language without cartoon files.
+    engine::UserDefault::getInstance()->setStringForKey("UserLanguage", "fr");
+    CLanguage::Self()->initLanguageEngine();
+    ASSERT_EQ(CLanguage::Self()->getData("cLang"), "fr");
+    auto* opening = OpeningAnimation::create();
+    engine::RefPtr<OpeningAnimation> keep(opening);
+    GameScene::getInstance()->addChild(opening, 100);
+    int completions = 0;
+    opening->playAnimation_2([&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    pump(2);
+    EXPECT_EQ(opening->getParent(), nullptr);
+}
+
+TEST_F(OverlaysTest, OpeningCompletionRunsOnceWhenSkippedAndEnded) {
     auto* opening = OpeningAnimation::create();
     engine::RefPtr<OpeningAnimation> keep(opening);
     GameScene::getInstance()->addChild(opening, 100);
@@ -168,9 +213,8 @@ TEST_F(OverlaysTest, OpeningCompletionRunsOnceWhenSkippedAndEnded) {
     EXPECT_EQ(dialog->getTextLabel()->getString(), CLanguage::Self()->getData("跳过动画") + "?");
     pumpFor(0.3f);
     tapNode(dialog->getBox()->getChildByTag(BaseDialog::kTagOk));
-    ASSERT_TRUE(endCartoon);
-    pumpFor(0.1f);
-    endCartoon();  // the cartoon ends while the dialog shrinks
+    EXPECT_EQ(completions, 0);
+    pumpFor(0.1f);  // the 0.35 s cartoon ends while the dialog shrinks
     EXPECT_EQ(completions, 1);
     pumpFor(0.3f);
     EXPECT_EQ(completions, 1);
@@ -206,6 +250,9 @@ TEST_F(LaunchTest, RendererEntryLaunchesOnceAndReloadsLater) {
     // The game has started: common set, then the loading scene with the login screen.
     EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_LOADING);
     EXPECT_NE(engine::findByName(GameScene::getInstance(), "UpdateLayer"), nullptr);
+    // The sound service was started before the loading scene played its music.
+    EXPECT_TRUE(CAudio::Self()->isInitialised());
+    EXPECT_EQ(CAudio::Self()->getCurrentMusic(), "hollin_02");
     EXPECT_EQ(foregrounds, 0);
 
     rendererInit(1280, 720);
@@ -216,7 +263,6 @@ TEST_F(LaunchTest, RendererEntryLaunchesOnceAndReloadsLater) {
 }
 
 TEST_F(LaunchTest, SearchPathsPutTheUpdateFolderFirstAndTheFiveFoldersAfter) {
-    ShellHooks::get().runGame = [] {};
     rendererInit(1136, 640);
     const auto& paths = engine::FileUtils::getInstance()->getSearchPaths();
     std::vector<std::string> tail(paths.end() - 5, paths.end());
@@ -231,7 +277,6 @@ TEST_F(LaunchTest, LanguageChoice) {
     for (const Case& c : {Case{"zh", "en", "en"}, Case{"zh", "", "zh"}, Case{"fr", "", "en"}, Case{"en", "zh", "zh"}}) {
         SCOPED_TRACE(c.system + "/" + c.setting);
         resetShell();
-        ShellHooks::get().runGame = [] {};
         engine::platform::setSystemLanguage(c.system);
         engine::UserDefault::getInstance()->setStringForKey("UserLanguage", c.setting);
         rendererInit(1136, 640);
@@ -241,24 +286,31 @@ TEST_F(LaunchTest, LanguageChoice) {
 }
 
 TEST_F(LaunchTest, BackgroundAndForeground) {
-    std::vector<std::string> calls;
-    auto& hooks = ShellHooks::get();
-    bool sound = true;
-    hooks.runGame = [] {};
-    hooks.soundSwitchOn = [&] { return sound; };
-    hooks.pauseMusic = [&] { calls.push_back("pauseMusic"); };
-    hooks.resumeMusic = [&] { calls.push_back("resumeMusic"); };
-    hooks.enterBackground = [&] { calls.push_back("background"); };
-    hooks.enterForeground = [&] { calls.push_back("foreground"); };
     rendererInit(1136, 640);
-    appDelegate()->applicationDidEnterBackground();
-    EXPECT_TRUE(director()->isPaused());
-    EXPECT_FALSE(director()->isAnimating());
-    sound = false;
-    appDelegate()->applicationWillEnterForeground();
-    EXPECT_FALSE(director()->isPaused());
-    EXPECT_TRUE(director()->isAnimating());
-    EXPECT_EQ(calls, (std::vector<std::string>{"pauseMusic", "background", "foreground"}));
+    ASSERT_EQ(CAudio::Self()->getCurrentMusic(), "hollin_02");
+    struct Case {
+        bool sound;
+        std::vector<std::string> background, foreground;  // music calls
+    };
+    for (const Case& c : {Case{true, {"pause"}, {"resume"}}, Case{false, {}, {}}}) {
+        SCOPED_TRACE(c.sound);
+        SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_SOUND, c.sound);
+        if (c.sound) CAudio::Self()->playBackgroundMusic("hollin_02");
+        clearRecords();
+        ServiceCalls::clear();
+        appDelegate()->applicationDidEnterBackground();
+        EXPECT_TRUE(director()->isPaused());
+        EXPECT_FALSE(director()->isAnimating());
+        EXPECT_EQ(music(), c.background);
+        EXPECT_EQ(ServiceCalls::journal("GameManage::"), std::vector<std::string>{"GameManage::enterBackground"});
+        clearRecords();
+        appDelegate()->applicationWillEnterForeground();
+        EXPECT_FALSE(director()->isPaused());
+        EXPECT_TRUE(director()->isAnimating());
+        EXPECT_EQ(music(), c.foreground);
+        EXPECT_EQ(ServiceCalls::journal("GameManage::"),
+                  (std::vector<std::string>{"GameManage::enterBackground", "GameManage::enterForeground"}));
+    }
 }
 
 }  // namespace

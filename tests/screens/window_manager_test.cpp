@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "ScreensFixture.h"
+#include "data/GameData.h"
+#include "hub/MainPage.h"
+#include "model/PushManager.h"
+#include "newBattle/NewBattleData.h"
+#include "newBattle/NewBattleLayer.h"
 #include "shell/CLayerLoadingPage.h"
 #include "shell/GameScene.h"
 #include "shell/ResourceManager.h"
-#include "shell/ShellHooks.h"
 #include "shell/WindowManager.h"
+#include "widgets/CommonUtils.h"
 
 namespace {
 
@@ -65,9 +70,9 @@ TEST_F(WindowManagerTest, LocationFiresWhenOneWindowIsLeftOnTheMainSceneOnly) {
         wm()->removeAll();
         wm()->addWindow(RecordingWindow::create);
         wm()->addWindow(RecordingWindow::create);
-        triggers_.clear();
+        clearRecords();
         wm()->goBack();
-        EXPECT_EQ(count(triggers_, "location"), c.expectedLocations);
+        EXPECT_EQ(count(triggers(), "location"), c.expectedLocations);
     }
 }
 
@@ -119,7 +124,7 @@ TEST_F(WindowManagerTest, ToastWidthFollowsTheTextBytes) {
     };
     for (const Case& c : {Case{"abcdef", 280}, Case{std::string(20, 'a'), 310}, Case{std::string(18, 'a'), 280}}) {
         SCOPED_TRACE(c.text);
-        effects_.clear();
+        clearRecords();
         wm()->alert(c.text);
         auto toasts = engine::findAllOfType<CLayerSearchPlayerAlert>(wm()->getRunScene());
         ASSERT_EQ(toasts.size(), 1u);
@@ -129,7 +134,7 @@ TEST_F(WindowManagerTest, ToastWidthFollowsTheTextBytes) {
         ASSERT_NE(panel, nullptr);
         EXPECT_FLOAT_EQ(panel->getContentSize().width, c.width);
         EXPECT_FLOAT_EQ(engine::findByName(toast, "holder")->getPositionX(), 568 - c.width / 2);
-        EXPECT_EQ(count(effects_, "popup_window"), 1);
+        EXPECT_EQ(count(effects(), "popup_window"), 1);
         pumpFor(1.6f);
         EXPECT_TRUE(engine::findAllOfType<CLayerSearchPlayerAlert>(wm()->getRunScene()).empty());
     }
@@ -151,7 +156,12 @@ TEST_F(WindowManagerTest, SwitchToTheCurrentOrAnUnknownSceneDoesNothing) {
 
 TEST_F(WindowManagerTest, SceneSwitchLoadsAfterATenthOfASecondBehindTheLoadingPage) {
     switchAndSettle(GAME_SCENE_LOADING);
-    ShellHooks::get().battleBackground = [] { return std::string("bg_forest"); };
+    // The battle model holds a stage fought in the forest.
+    const CBattle* forest = nullptr;
+    for (const auto& entry : GameData::BattleData()->getAllElement())
+        if (entry.second->getBackGroundName() == "bg_forest") forest = entry.second;
+    ASSERT_NE(forest, nullptr);
+    NewBattleData::getInstance()->setBattle(forest);
     wm()->switchTo(GAME_SCENE_BATTLE);
     GameScene* root = GameScene::getInstance();
     auto pages = engine::findAllOfType<CLayerLoadingPage>(root);
@@ -173,33 +183,39 @@ TEST_F(WindowManagerTest, SceneSwitchLoadsAfterATenthOfASecondBehindTheLoadingPa
     ASSERT_EQ(root->getContainer()->getChildrenCount(), 1u);
     EXPECT_EQ(root->getContainer()->getChildren().front(), wm()->getRunScene());
     EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
-    EXPECT_EQ(ShellHooks::defaultTouchLockCount(), 0);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
 }
 
 TEST_F(WindowManagerTest, ArenaReplayLoadsTheCourtBackground) {
     switchAndSettle(GAME_SCENE_LOADING);
-    ShellHooks::get().battleMode = [] { return 2; };
+    NewBattleLayer::getInstance()->setBattleMode(NewBattleLayer::kModeArenaReplay);
     switchAndSettle(GAME_SCENE_BATTLE);
     EXPECT_EQ(ResourceManager::getInstance()->getLoadedParameters().at("background"), "bg_court");
 }
 
 TEST_F(WindowManagerTest, ScenesShowTheirPermanentChildren) {
-    engine::RefPtr<engine::Layer> battle(engine::Layer::create());
-    std::vector<std::string> calls;
-    auto& hooks = ShellHooks::get();
-    hooks.battleLayer = [battle]() -> engine::Node* { return battle.get(); };
-    hooks.startPush = [&] { calls.push_back("startPush"); };
-    hooks.stopPush = [&] { calls.push_back("stopPush"); };
-    hooks.playMusic = [&](const std::string& name) { calls.push_back("music " + name); };
+    // The push poll runs everywhere but on the battle scene.
+    PushManager* push = PushManager::getInstance();
+    NewBattleLayer* battle = NewBattleLayer::getInstance();
 
     switchAndSettle(GAME_SCENE_LOADING);
     EXPECT_NE(engine::findByName(wm()->getRunScene(), "UpdateLayer"), nullptr);
+    EXPECT_EQ(music(), (std::vector<std::string>{"stop", "play hollin_02"}));
+    clearRecords();
     switchAndSettle(GAME_SCENE_BATTLE);
     EXPECT_EQ(battle->getParent(), wm()->getRunScene());
+    EXPECT_FALSE(push->isRunning());
+    // Leaving the loading scene stops its music; the battle scene starts none.
+    EXPECT_EQ(music(), std::vector<std::string>{"stop"});
+    clearRecords();
     switchAndSettle(GAME_SCENE_MAIN);
     EXPECT_EQ(battle->getParent(), nullptr);
-    EXPECT_NE(engine::findByName(wm()->getRunScene(), "MainPage"), nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"music hollin_02", "stopPush", "startPush", "music hollin_02"}));
+    EXPECT_TRUE(push->isRunning());
+    EXPECT_EQ(PushManager::getInstance(), push);
+    auto hubs = engine::findAllOfType<MainPage>(wm()->getRunScene());
+    ASSERT_EQ(hubs.size(), 1u);
+    EXPECT_EQ(wm()->getPopLayer(), hubs[0]);
+    EXPECT_EQ(music(), (std::vector<std::string>{"stop", "stop", "play hollin_02"}));
 }
 
 TEST_F(WindowManagerTest, SavedDataIsRetainedAndReleased) {

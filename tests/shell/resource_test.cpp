@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/ResourceManager.h"
+#include "shell/SkeletonManager.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -247,14 +248,23 @@ TEST_F(ResourceTest, SampleAtlasesInTheSpriteFrameCache) {
     EXPECT_NE(frames->spriteFrameByName("you_xiang_que_ding_zi.png")->getSourceFile().find("Common_en"),
               std::string::npos);
 
+    // The battle set brings the common skeleton into the skeleton cache; the
+    // next set switch empties the cache again.
+    auto* skeletons = spine::SkeletonManager::getInstance();
+    auto commonSkeleton = [&] { return skeletons->findData(COMMON_SKELETON_FILE, COMMON_SKELETON_ATLAS) != nullptr; };
     ASSERT_TRUE(load(GAME_SCENE_LOADING));
     EXPECT_TRUE(has("deng_lu_bei_jing.png"));
+    EXPECT_FALSE(commonSkeleton());
     ASSERT_TRUE(load(GAME_SCENE_BATTLE, {{"background", "bg_bridge"}}));
+    EXPECT_TRUE(commonSkeleton());
+    EXPECT_NE(skeletons->findAtlas(COMMON_SKELETON_ATLAS), nullptr);
     EXPECT_TRUE(has("bg_bridge.png"));
     EXPECT_TRUE(has("zhan_dou_ka_pai_bei.png"));
     EXPECT_FALSE(has("deng_lu_bei_jing.png")) << "the previous set is freed";
     EXPECT_TRUE(has("hand_Right.png")) << "the common set stays";
     ASSERT_TRUE(load(GAME_SCENE_MAIN));
+    EXPECT_FALSE(commonSkeleton());
+    EXPECT_EQ(skeletons->atlasCount(), 0u);
     EXPECT_FALSE(has("bg_bridge.png"));
     EXPECT_TRUE(has("zhu_ye_bei_jing.png"));
     EXPECT_TRUE(has("you_xiang_que_ding_zi.png"));

@@ -33,44 +33,14 @@ namespace {
 
 constexpr long kServerNow = 1402464030;  // any server time
 
-void resetModels() {
-    QuestManager::reset();
-    TaskManager::reset();
-    TaskData::reset();
-    GameEventsManager::reset();
-    GameEventsData::reset();
-    CExpeditionConfig::destroyInstance();
-    CExpeditionConfig::setSources({});
-    PVPManager::reset();
-    CPVPPokerHandData::reset();
-    ShopManager::destroyInstance();
-    ShopRefreshDataManager::destroyInstance();
-    EveryDay::setVipLevelSource({});
-    ChatManager::destroyInstance();
-    CMailboxs::reset();
-    FriendsManage::reset();
-    CStrangerManage::reset();
-    NewGameGuideManager::resetGuide();
-    GameTips::reset();
-    ServiceCalls::setSender({});
-    ServiceCalls::clear();
-}
-
 class StandInTest : public testsupport::EngineTest {
 protected:
+    // Every model starts and ends fresh: the engine fixture resets the game.
     void SetUp() override {
         EngineTest::SetUp();
-        resetModels();
-        DB_User::reset();
         wall_ = 1500000000.0;
         engine::platform::setWallClock([this] { return wall_; });
         DB_User::GetData()->setServerTime(kServerNow);
-    }
-    void TearDown() override {
-        resetModels();
-        TimeManager::getInstance()->stop();
-        DB_User::reset();
-        EngineTest::TearDown();
     }
     long now() const { return DB_User::GetData()->getTime(); }
 

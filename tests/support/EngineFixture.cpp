@@ -6,12 +6,16 @@
 #include <filesystem>
 
 #include "host/HostActivity.h"
+#include "support/GameReset.h"
 
 namespace testsupport {
 
 void resetEngine() {
     // The HTTP worker posts to the director's queue: it stops first.
     engine::HttpClient::destroyInstance();
+    // The game's singletons use the director (schedules, the running scene,
+    // the touch dispatcher): they go while it exists.
+    resetGame();
     engine::SimpleAudioEngine::end();
     host::resetHost();
     engine::Director::destroyInstance();

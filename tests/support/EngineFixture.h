@@ -11,8 +11,9 @@
 
 namespace testsupport {
 
-// Tears down every engine singleton and the host backend (a fresh desktop
-// host starts on next use) and drains the autorelease pool.
+// Stops the HTTP client, resets the game's singletons (resetGame), then tears
+// down every engine singleton and the host backend (a fresh desktop host
+// starts on next use) and drains the autorelease pool.
 void resetEngine();
 
 // A new empty folder under the system's temp folder, ending in '/'.
