@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "ModelFixture.h"
+#include "shell/StringHelpers.h"
 
 namespace {
 
@@ -205,5 +206,65 @@ TEST_F(LoadoutTest, SwitchingBackRestoresTheStrategiesAndStaleChangesAreIgnored)
     EXPECT_EQ(loadout()->getStrategyRestrict(), (std::vector<int>{1, 2, -1, -1}));
     EXPECT_EQ(loadout()->getConfig(190001), "");
 }
+
+}  // namespace
+
+namespace {
+
+// The login record hands these texts to the models in this order; broken
+// texts of every kind are logged and skipped without a crash.
+struct LoginTexts {
+    const char* name;
+    std::string inventory, legions, focus, cups, cleared, generals, loadouts, counselor, eliteRuns, eliteBuys, skills;
+};
+
+class BrokenLoginTextTest : public modeltest::ModelTest, public ::testing::WithParamInterface<LoginTexts> {};
+
+TEST_P(BrokenLoginTextTest, ModelsTakeWhatIsUsable) {
+    const auto& t = GetParam();
+    setAccount(10, 30);
+    Backpack::pSelf()->init(t.inventory + "#110001,1,0");
+    GeneralLevel::Self()->init(t.inventory + "#110001,1,0");
+    TroopLevel::Self()->init(t.inventory);
+    CFormationConfig::Self()->initWithConfigInfo(t.legions);
+    CFormationConfig::Self()->setFocusFormationRoom(StringToInt(t.focus));
+    PVEManager::Self()->initBattleCup(t.cups);
+    PVEManager::Self()->initClearBattle(t.cleared);
+    const std::string good = modeltest::generalRecord(110001, 3, 0, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 1);
+    GeneralLevel::Self()->setGeneralInfo(t.generals + "#" + good);
+    GeneralInfoManager::Self()->init(t.generals + "#" + good);
+    CStrategyConfig::Self()->initWithConfigInfo(t.loadouts);
+    CStrategyConfig::Self()->setCurConfig(t.counselor);
+    PVEManager::Self()->initEliteRunInfo(t.eliteRuns);
+    PVEManager::Self()->initEliteBuyInfo(t.eliteBuys);
+    GeneralLevel::Self()->setGeneralSkilllv(t.skills);
+
+    EXPECT_TRUE(Backpack::pSelf()->isHave(110001));
+    EXPECT_EQ(GeneralInfoManager::Self()->getGeneralInfoByID(110001).level, 3);
+    EXPECT_EQ(CFormationConfig::Self()->getFocusFormationRoom().getCurPosNum(), 5);
+    CFormationConfig::Self()->getFocusFormationRoom().getPower();
+    CFormationConfig::Self()->autoFill();
+    GeneralInfoManager::Self()->checkGeneralPartRemindStatus();
+    PVEManager::Self()->getFocusBattleMapID();
+    EXPECT_EQ(CStrategyConfig::Self()->getStrategyList().size(), 4u);
+}
+
+const std::string kHuge = "99999999999999999999";
+
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, BrokenLoginTextTest,
+    ::testing::Values(
+        LoginTexts{"AllEmpty", "", "", "", "", "", "", "", "", "", "", ""},
+        LoginTexts{"CutShort", "120001,2", "110001,120001$", "0", "10101,", "10101,1010", "110001,3,0,0,0",
+                   "190001,151001", "1900", "50101,", "50101", "110001,1,1,1"},
+        LoginTexts{"NotNumbers", "a,b,c#x", "a,b$c,d#e", "z", "x,y", "p,q", "a,b,c,d,e,f,g,h,i,j,k,l,m", "abc#def",
+                   "abc", "a,b#c,d", "e,f", "a,b,c,d,e,f,g,h,i"},
+        LoginTexts{"HugeNumbers", kHuge + "," + kHuge + "," + kHuge, kHuge + ",1,2,3", kHuge, kHuge, kHuge,
+                   "110001," + kHuge + ",1,0,0,0,0,0,0,0,0,0,3", kHuge + "," + kHuge, kHuge, kHuge + "," + kHuge,
+                   kHuge + ",-1", "110001," + kHuge + ",0,0,0,0,0,0,0"},
+        LoginTexts{"NegativeAndOutOfRange", "-5,-5,-5", "-1,-1,-1,-1", "-3", "-1", "-1", "110002,-4,99,0,0,0,0,0,0,0,0,0,-2",
+                   "-1,-1", "-1", "-1,-1", "-1,-1", "-1,-1,-1,-1,-1,-1,-1,-1,-1"},
+        LoginTexts{"OnlySeparators", "###,,,", "$$$#$$", "", ",,,", ",,,", "#,,#", "##", ",", "#,#", ",#,", "#,,,#"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
