@@ -121,6 +121,7 @@ int NewWeb::request(const std::string& path, WebCallback callback, std::map<std:
     if (params.count("key")) {
         // Only the gift code sends its own "key": its value goes out as given,
         // and no time key is added.
+        WindowManager::Self()->alert("Bug: Please report me - ID X9902");
         engine::log("@@ HTTPD: Original param shall not contain 'key' as a key.");
     } else {
         params["key"] = std::to_string(engine::platform::nowEpochSeconds());
