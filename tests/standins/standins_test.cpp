@@ -52,7 +52,7 @@ void resetModels() {
     CStrangerManage::reset();
     NewGameGuideManager::resetGuide();
     GameTips::reset();
-    ServiceCalls::setSender({});
+    ServiceCalls::resetSender();
     ServiceCalls::clear();
 }
 
@@ -61,6 +61,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         resetModels();
+        // Requests are recorded and stay unanswered unless a test answers them.
+        ServiceCalls::setSender({});
         DB_User::reset();
         wall_ = 1500000000.0;
         engine::platform::setWallClock([this] { return wall_; });
