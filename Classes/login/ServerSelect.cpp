@@ -2,22 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "shell/DialogLayout.h"
 #include "shell/WindowManager.h"
+
+using dialoglayout::fromCentre;
 
 namespace {
 
-const engine::Size kDesign(1136.f, 640.f);
 const char* const kFont = "Arial-BoldMT";
 
-// Design point from the top-left (y down) to the bottom-left origin.
-engine::Vec2 fromTopLeft(float x, float y) { return engine::Vec2(x, kDesign.height - y); }
-
-bool touchOn(const engine::Node* node, engine::Touch* touch) {
-    if (!node) return false;
-    engine::Vec2 local = node->convertToNodeSpace(touch->getLocation());
-    const engine::Size& size = node->getContentSize();
-    return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
+// A touch area of the picture's size with the picture and a label centred on it.
+engine::Sprite* addPictureWithLabel(CommonUtils::ButtonNode* area, const char* picture, engine::LabelTTF*& label,
+                                    float fontSize) {
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(picture);
+    area->setTouchSize(sprite->getContentSize());
+    area->addChild(sprite);
+    label = engine::LabelTTF::create("", kFont, fontSize);
+    area->addChild(label);
+    return sprite;
 }
 
 }  // namespace
@@ -57,44 +61,33 @@ ServerCell* ServerCell::create(const HollinCommonData::ServerData& server) {
 }
 
 bool ServerCell::initWithServer(const HollinCommonData::ServerData& server) {
-    if (!engine::Layer::init()) return false;
+    if (!ButtonNode::init(engine::Size())) return false;
     ip_ = server.ip;
-    picture_ = engine::Sprite::createWithSpriteFrameName("deng_lv_bei_jing_1.png");
-    picture_->setAnchorPoint(engine::Vec2(0.f, 0.f));
-    addChild(picture_);
-    setContentSize(picture_->getContentSize());
-    label_ = engine::LabelTTF::create("", kFont, 25);
+    picture_ = addPictureWithLabel(this, "deng_lv_bei_jing_1.png", label_, 25);
     applyServerLook(label_, server);
-    label_->setPosition(engine::Vec2(picture_->getContentSize().width / 2, picture_->getContentSize().height / 2));
-    picture_->addChild(label_);
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kTouchPriority);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    setPriority(kTouchPriority);
+    setSwallow(false);
+
+    setTouchBegan([this](ButtonNode*, engine::Touch* touch, engine::Event*) {
+        if (!isTouchInNode(touch)) return false;
+        picture_->setScale(0.95f);
+        startY_ = touch->getLocation().y;
+        dragging_ = false;
+        return true;
+    });
+    setTouchMoved([this](ButtonNode*, engine::Touch* touch, engine::Event*) { noteMove(touch); });
+    setTouchEnded([this](ButtonNode*, engine::Touch* touch, engine::Event*) {
+        picture_->setScale(1.0f);
+        noteMove(touch);
+        if (!dragging_ && isTouchInNode(touch)) select();
+    });
+    setTouchCancelled([this](ButtonNode*, engine::Touch*, engine::Event*) { picture_->setScale(1.0f); });
     return true;
 }
 
-bool ServerCell::isOnPicture(engine::Touch* touch) const { return touchOn(picture_, touch); }
-
-bool ServerCell::ccTouchBegan(engine::Touch* touch, engine::Event*) {
-    if (!isOnPicture(touch)) return false;
-    picture_->setScale(0.95f);
-    startY_ = touch->getLocation().y;
-    dragging_ = false;
-    return true;
-}
-
-void ServerCell::ccTouchMoved(engine::Touch* touch, engine::Event*) {
+void ServerCell::noteMove(engine::Touch* touch) {
     if (std::fabs(touch->getLocation().y - startY_) > kDragThreshold) dragging_ = true;
 }
-
-void ServerCell::ccTouchEnded(engine::Touch* touch, engine::Event*) {
-    picture_->setScale(1.0f);
-    if (std::fabs(touch->getLocation().y - startY_) > kDragThreshold) dragging_ = true;
-    if (!dragging_ && isOnPicture(touch)) select();
-}
-
-void ServerCell::ccTouchCancelled(engine::Touch*, engine::Event*) { picture_->setScale(1.0f); }
 
 void ServerCell::select() {
     engine::RefPtr<ServerCell> keep(this);  // closing the window releases the cell
@@ -118,25 +111,21 @@ engine::Layer* ServerSelectView::create(engine::Ref*, int priority) {
 
 bool ServerSelectView::initWithPriority(int priority) {
     if (!engine::Layer::init()) return false;
-    setContentSize(kDesign);
+    priority_ = priority;
+    frameSize_ = engine::Size(924.f, 473.f);
+    frameCentre_ = engine::Vec2(568.f, 371.5f);
+    if (!initWithUI()) return false;
+    titleImage_->setDisplayFrame(CommonUtils::loadSpriteFrame("deng_lv_shang_zi_1.png"));
+    titleHolder_->setPosition(fromCentre(567.f, 141.f));
+
     setTouchMode(engine::TouchMode::OneByOne);
     setTouchPriority(kTouchPriority);
     setSwallowsTouches(true);
     setTouchEnabled(true);
 
-    // The frame: 924 x 473 centred on (568, 371.5), title picture on top.
-    auto* frame = engine::Node::create();
-    frame->setContentSize(engine::Size(924.f, 473.f));
-    frame->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    frame->setPosition(fromTopLeft(568.f, 371.5f));
-    addChild(frame);
-    auto* title = engine::Sprite::createWithSpriteFrameName("deng_lv_shang_zi_1.png");
-    title->setPosition(fromTopLeft(567.f, 141.f));
-    addChild(title);
-
     auto* header = engine::Node::create();
-    header->setPosition(fromTopLeft(551.f, 54.5f));
-    addChild(header);
+    header->setPosition(fromCentre(551.f, 54.5f));
+    container_->addChild(header);
     auto* headerPicture = engine::Sprite::createWithSpriteFrameName("deng_lv_bei_jing_2.png");
     header->addChild(headerPicture);
     auto* headerTitle = engine::Sprite::createWithSpriteFrameName("deng_lv_shang_zi.png");
@@ -149,32 +138,32 @@ bool ServerSelectView::initWithPriority(int priority) {
     if (const auto* chosen = ServerManage::Self()->getLastJoinServer()) applyServerLook(headerLabel_, *chosen);
 
     const auto& list = ServerManage::Self()->getList();
-    engine::Size cellSize;
-    if (!list.empty()) {
-        if (ServerCell* probe = ServerCell::create(list.front())) cellSize = probe->getContentSize();
-    }
-    ServerListLayout layout = serverListLayout(static_cast<int>(list.size()), cellSize);
+    std::vector<ServerCell*> cells;
+    for (const auto& server : list)
+        if (ServerCell* cell = ServerCell::create(server)) cells.push_back(cell);
+    engine::Size cellSize = cells.empty() ? engine::Size() : cells.front()->getTouchSize();
+    ServerListLayout layout = serverListLayout(static_cast<int>(cells.size()), cellSize);
 
-    auto* container = engine::Node::create();
-    container->setContentSize(engine::Size(layout.contentWidth, layout.contentHeight));
+    auto* content = engine::Node::create();
+    content->setContentSize(engine::Size(layout.contentWidth, layout.contentHeight));
     holder_ = engine::Node::create();
     holder_->setPosition(engine::Vec2(0.f, layout.holderY));
-    container->addChild(holder_);
-    for (size_t i = 0; i < list.size(); ++i) {
-        ServerCell* cell = ServerCell::create(list[i]);
-        if (!cell) continue;
-        cell->setPosition(layout.cellPosition(static_cast<int>(i), cellSize));
-        holder_->addChild(cell);
+    content->addChild(holder_);
+    // A cell hangs from its top-left corner; its own position is its centre.
+    const engine::Vec2 toCentre(cellSize.width / 2, -cellSize.height / 2);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cells[i]->setPosition(layout.cellPosition(static_cast<int>(i), cellSize) + toCentre);
+        holder_->addChild(cells[i]);
     }
 
-    scroll_ = engine::ScrollView::create(engine::Size(869.f, 407.02f), container);
+    scroll_ = engine::ScrollView::create(engine::Size(869.f, 407.02f), content);
     scroll_->setDirection(engine::ScrollViewDirection::Vertical);
-    scroll_->setContentSize(container->getContentSize());
+    scroll_->setContentSize(content->getContentSize());
     scroll_->setTouchPriority(priority - 1);
-    scroll_->setPosition(fromTopLeft(134.f, 581.f));
+    scroll_->setPosition(fromCentre(134.f, 581.f));
     // Scrolled to the top: the content's upper edge at the view's upper edge.
     scroll_->setContentOffset(engine::Vec2(0.f, 407.02f - layout.contentHeight));
-    addChild(scroll_);
+    container_->addChild(scroll_);
     return true;
 }
 
@@ -191,17 +180,15 @@ ServerSelectButton* ServerSelectButton::create(int priority) {
 }
 
 bool ServerSelectButton::initWithPriority(int priority) {
-    if (!engine::Layer::init()) return false;
-    picture_ = engine::Sprite::createWithSpriteFrameName("deng_lu_fu_wu_qi_bei_jing.png");
-    picture_->setAnchorPoint(engine::Vec2(0.f, 0.f));
-    addChild(picture_);
-    setContentSize(picture_->getContentSize());
-    label_ = engine::LabelTTF::create("", kFont, 26);
-    label_->setPosition(engine::Vec2(picture_->getContentSize().width / 2, picture_->getContentSize().height / 2));
-    addChild(label_);
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority);
-    setTouchEnabled(true);
+    if (!ButtonNode::init(engine::Size())) return false;
+    picture_ = addPictureWithLabel(this, "deng_lu_fu_wu_qi_bei_jing.png", label_, 26);
+    setPriority(priority);
+    setTouchDoBegin([this](bool) { setScale(0.98f); });
+    setTouchDoEnd([this](bool inside) {
+        setScale(1.0f);
+        if (inside) WindowManager::Self()->addWindow(&ServerSelectView::create, nullptr);
+    });
+    setTouchDoCancel([this](bool) { setScale(1.0f); });
     refresh();
     return true;
 }
@@ -213,27 +200,12 @@ void ServerSelectButton::refresh() {
 }
 
 void ServerSelectButton::onEnter() {
-    engine::Layer::onEnter();
+    ButtonNode::onEnter();
     engine::NotificationCenter::getInstance()->addObserver(this, kJoinServerChangeNotification,
                                                             [this](engine::Ref*) { refresh(); });
 }
 
 void ServerSelectButton::onExit() {
     engine::NotificationCenter::getInstance()->removeObserver(this, kJoinServerChangeNotification);
-    engine::Layer::onExit();
+    ButtonNode::onExit();
 }
-
-bool ServerSelectButton::isOnPicture(engine::Touch* touch) const { return touchOn(picture_, touch); }
-
-bool ServerSelectButton::ccTouchBegan(engine::Touch* touch, engine::Event*) {
-    if (!isOnPicture(touch)) return false;
-    setScale(0.98f);
-    return true;
-}
-
-void ServerSelectButton::ccTouchEnded(engine::Touch* touch, engine::Event*) {
-    setScale(1.0f);
-    if (isOnPicture(touch)) WindowManager::Self()->addWindow(&ServerSelectView::create, nullptr);
-}
-
-void ServerSelectButton::ccTouchCancelled(engine::Touch*, engine::Event*) { setScale(1.0f); }

@@ -6,6 +6,8 @@
 
 #include "engine/engine.h"
 #include "model/ServerManage.h"
+#include "shell/WindowFrame.h"
+#include "widgets/CommonUtils.h"
 
 // Posted when the player picked another server.
 constexpr const char* kJoinServerChangeNotification = "JoinServerChange";
@@ -14,17 +16,18 @@ constexpr const char* kJoinServerChangeNotification = "JoinServerChange";
 struct ServerListLayout {
     float contentWidth = 787.02f;
     float contentHeight = 0.f;
-    float holderY = 0.f;      // y of the cells' holder in the content
+    float holderY = 0.f;      // y of the cells' holder in the content: the top of the first row
     int rows = 0;
-    // Position of cell i in the holder: column i % 2, row i / 2 going down.
+    // Top-left corner of cell i in the holder: column i % 2, row i / 2 going down.
     engine::Vec2 cellPosition(int index, const engine::Size& cell) const;
 };
 ServerListLayout serverListLayout(int serverCount, const engine::Size& cell);
 
-// One server of the list: a picture with the server's label. A touch that
-// starts on it and ends on it without a vertical drag of more than 10 points
-// picks the server.
-class ServerCell : public engine::Layer {
+// One server of the list: a picture with the server's label, as a touch area
+// of the picture's size centred on the cell's position. It does not swallow
+// touches, so the list still scrolls under it. A touch that starts on it and
+// ends on it without a vertical drag of more than 10 points picks the server.
+class ServerCell : public CommonUtils::ButtonNode {
 public:
     static constexpr float kDragThreshold = 10.f;
     static constexpr int kTouchPriority = static_cast<int>(0x80000003u);
@@ -32,20 +35,15 @@ public:
     static ServerCell* create(const HollinCommonData::ServerData& server);
     const char* getDescriptionClass() const override { return "ServerCell"; }
 
-    bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
-    void ccTouchMoved(engine::Touch* touch, engine::Event* event) override;
-    void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
-    void ccTouchCancelled(engine::Touch* touch, engine::Event* event) override;
-
     // Closes the window, stores the choice and posts "JoinServerChange".
     void select();
     const std::string& getIp() const { return ip_; }
-    engine::Node* getPicture() const { return picture_; }
+    engine::Sprite* getPicture() const { return picture_; }
     engine::LabelTTF* getLabel() const { return label_; }
 
 private:
     bool initWithServer(const HollinCommonData::ServerData& server);
-    bool isOnPicture(engine::Touch* touch) const;
+    void noteMove(engine::Touch* touch);
 
     std::string ip_;
     engine::Sprite* picture_ = nullptr;
@@ -54,9 +52,10 @@ private:
     bool dragging_ = false;
 };
 
-// The list window: a header with the chosen server and a vertical scroll view
-// of every server in two columns.
-class ServerSelectView : public engine::Layer {
+// The list window, a framed window: a header with the chosen server and a
+// vertical scroll view of every server in two columns. The frame's back
+// button closes it.
+class ServerSelectView : public WindowFrame {
 public:
     static constexpr int kTouchPriority = -400;
 
@@ -77,26 +76,23 @@ private:
     engine::LabelTTF* headerLabel_ = nullptr;
 };
 
-// The chosen server on the login screen; a tap opens the list window.
-class ServerSelectButton : public engine::Layer {
+// The chosen server on the login screen: a touch area of the picture's size
+// centred on its position; a tap opens the list window.
+class ServerSelectButton : public CommonUtils::ButtonNode {
 public:
     static ServerSelectButton* create(int priority);
     const char* getDescriptionClass() const override { return "ServerSelectButton"; }
 
     void onEnter() override;
     void onExit() override;
-    bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
-    void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
-    void ccTouchCancelled(engine::Touch* touch, engine::Event* event) override;
 
     // Shows the chosen server (or the default one) in its state colour.
     void refresh();
     engine::LabelTTF* getLabel() const { return label_; }
-    engine::Node* getPicture() const { return picture_; }
+    engine::Sprite* getPicture() const { return picture_; }
 
 private:
     bool initWithPriority(int priority);
-    bool isOnPicture(engine::Touch* touch) const;
 
     engine::Sprite* picture_ = nullptr;
     engine::LabelTTF* label_ = nullptr;

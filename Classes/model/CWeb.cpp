@@ -4,11 +4,13 @@
 #include "engine/base/Values.h"
 #include "engine/support/NotificationCenter.h"
 #include "model/GameSave.h"
+#include "newBattle/NewBattleData.h"
 #include "shell/CLanguage.h"
 #include "shell/GameListener.h"
-#include "shell/ShellHooks.h"
+#include "shell/GameManage.h"
 #include "shell/StringHelpers.h"
 #include "shell/WindowManager.h"
+#include "widgets/CommonUtils.h"
 
 namespace {
 
@@ -20,18 +22,24 @@ void unwired(const char* what) { engine::log("@@ DEBUG: %s is not wired yet", wh
 
 CWeb::Hooks defaultHooks() {
     CWeb::Hooks h;
+    // The host bridge that knows the publisher and the device is not built
+    // yet: empty identity and descriptors.
     h.publisherIdentity = [] { return CWeb::PublisherIdentity{}; };
     h.deviceDescriptors = [] { return CWeb::DeviceDescriptors{}; };
     h.setUserKey = [](const std::string& text) { GameSave::setUserKey(text); };
+    // The profile request and the general and backpack updates belong to
+    // player models that are still being built; until they land these only log.
     h.initUserData = [](std::function<void(bool)>) { unwired("DB_User::initUserData"); };
-    h.userDataAnalysis = [] { unwired("GameManage::userDataAnalysis"); };
-    h.resumeChargeTouch = [] { unwired("CommonUtils::resumeChargeTouch"); };
+    h.userDataAnalysis = [] { GameManage::Self()->userDataAnalysis(nullptr); };
+    h.resumeChargeTouch = [] { CommonUtils::resumeChargeTouch(); };
     h.toast = [](const std::string& text) { WindowManager::Self()->alert(text); };
     h.goBack = [] { WindowManager::Self()->goBack(); };
     h.updateGeneralSkill = [](int, int, int, int, int, int) { unwired("GeneralLevel::UpdateGeneralSkill"); };
     h.updateGeneralSkillErr = [](int) { unwired("GeneralLevel::UpdateGeneralSkill_Err"); };
     h.removeItem = [](int, int) { unwired("Backpack::remove_Item"); };
-    h.battleRequestCallback = [](int, const WebResponseInfo&) { unwired("NewBattleData::requestCallback"); };
+    h.battleRequestCallback = [](int kind, const WebResponseInfo& r) {
+        NewBattleData::getInstance()->requestCallback(kind, r);
+    };
     return h;
 }
 
@@ -65,7 +73,7 @@ Reaction nothing() {
 }
 
 Reaction resumeTouch() {
-    return [](const WebResponseInfo&) { ShellHooks::get().resumeTouch(); };
+    return [](const WebResponseInfo&) { CommonUtils::resumeTouch(); };
 }
 
 Reaction alert() { return resend; }
@@ -161,7 +169,7 @@ void CWeb::CreatUser(const std::string&) {
         });
     };
     auto other = [](const WebResponseInfo& r) {
-        ShellHooks::get().resumeTouch();
+        CommonUtils::resumeTouch();
         if (r.type == WEB_MESSAGE)
             Notification(GAME_EVENT_CREATE_USER_MESSAGE, r.raw);
         else
@@ -389,7 +397,7 @@ void CWeb::friendAttack(int itemid, int enemy, int friendId) {
     auto refused = [](const WebResponseInfo& r) {
         if (StringToInt(r.payload) == 1) toastLocalised("已经使用过该计策");
         hooks().goBack();
-        ShellHooks::get().resumeTouch();
+        CommonUtils::resumeTouch();
     };
     send("user/Sp", answer(note("WEB_friendAttack_success", Part::Raw), refused),
          {{"itemid", IntToString(itemid)}, {"enemy", IntToString(enemy)}, {"friend", IntToString(friendId)}});

@@ -127,9 +127,12 @@ public:
     void resetChallenge();
     void getChallengeInfo();      // "user/Getchallenge": "GetChallengeInfo" with P
 
-    // Ties to models built elsewhere. Each has a default that logs and does
-    // nothing, except `toast` and `goBack` (the window manager) and
-    // `setUserKey` (the stored account); tests install recorders.
+    // Ties to other parts of the game, settable so tests can record the
+    // calls. The defaults call the real classes: the stored account, the
+    // game coordinator, the payment lock, the window manager and the battle
+    // model. The publisher identity and device descriptors (the host bridge),
+    // the profile request and the general and backpack updates have no class
+    // to call yet: their defaults return empty values or log and do nothing.
     struct PublisherIdentity {
         std::string from, token, platform, deviceId, idfa;
     };
@@ -143,7 +146,7 @@ public:
         std::function<void(std::function<void(bool)>)> initUserData;           // DB_User::initUserData
         std::function<void()> userDataAnalysis;                                // GameManage::userDataAnalysis
         std::function<void()> resumeChargeTouch;                               // CommonUtils::resumeChargeTouch
-        std::function<void(const std::string&)> toast;                         // WindowManager::alert (text localised)
+        std::function<void(const std::string&)> toast;                         // WindowManager::alert; fixed texts come localised
         std::function<void()> goBack;                                          // WindowManager::goBack
         std::function<void(int, int, int, int, int, int)> updateGeneralSkill;  // GeneralLevel::UpdateGeneralSkill
         std::function<void(int)> updateGeneralSkillErr;                        // GeneralLevel::UpdateGeneralSkill_Err

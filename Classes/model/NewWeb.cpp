@@ -120,7 +120,8 @@ int NewWeb::request(const std::string& path, WebCallback callback, std::map<std:
     unsigned id = getNewRequestId();
     if (params.count("key")) {
         // Only the gift code sends its own "key": its value goes out as given,
-        // and no time key is added.
+        // and no time key is added. The gift code is a working feature, so
+        // the player sees no bug toast; the log line stays for maintainers.
         engine::log("@@ HTTPD: Original param shall not contain 'key' as a key.");
     } else {
         params["key"] = std::to_string(engine::platform::nowEpochSeconds());

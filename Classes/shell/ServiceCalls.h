@@ -1,8 +1,8 @@
 // A journal of the calls the game makes into models that are still thin, and
-// the road their server requests take until they are sent through the request
-// layer. Each thin model records every operation it is asked for (one line,
-// "Class::operation argument"), so the full reset and the login parse can be
-// checked for what they called and in which order.
+// the road their server requests take. Each thin model records every
+// operation it is asked for (one line, "Class::operation argument"), so the
+// full reset and the login parse can be checked for what they called and in
+// which order. Requests go to the game server through the request layer.
 #pragma once
 
 #include <functional>
@@ -28,9 +28,16 @@ public:
     static std::vector<std::string> journal(const std::string& prefix);
     static void clear();
 
-    // Who carries requests; without one a request is recorded and stays
-    // unanswered, as one in flight would.
+    // Who carries requests. The default hands them to the request layer
+    // (NewWeb) with an empty tag: a success answers (true, payload), a
+    // refusal or "client too old" answers (false, payload), and any other
+    // outcome is resent at once (NewWeb::alert) without an answer. An empty
+    // sender leaves every request recorded and unanswered, as one in flight
+    // would be.
     static void setSender(Sender sender);
+    // Back to the request layer.
+    static void resetSender();
+    static void sendToServer(const ServiceRequest& request, Answer answer);
     // Records "request <path>" and hands the request to the sender.
     static void send(const std::string& path, const std::map<std::string, std::string>& params, bool busy,
                      Answer answer);

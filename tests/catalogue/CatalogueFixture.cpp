@@ -6,9 +6,10 @@
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "model/ServerManage.h"
-#include "shell/CLayerLoading.h"
+#include "newBattle/NewBattleData.h"
 #include "shell/ShellHooks.h"
 #include "support/PumpUntil.h"
+#include "widgets/CommonUtils.h"
 
 namespace cataloguetest {
 
@@ -16,6 +17,10 @@ const char* const kUserId = "100001";
 const char* const kPassword = "s3cret";
 
 namespace {
+
+// Blocks the fixture holds, so that every release the catalogue makes lowers
+// the count.
+constexpr int kHeldTouchBlocks = 100;
 
 const int kBusIds[] = {0,  2,  5,  7,  11, 13, 27, 31, 33, 35,  36,  39,  40,  41,  70,  71,  72,  73,  75, 76,
                        77, 78, 84, 85, 86, 87, 93, 100, 101, 102, 103, 104, 105, 107, 108, 109, 110, 111, 112};
@@ -73,35 +78,33 @@ void CatalogueFixture::SetUp() {
     for (const char* name : kNotifications) {
         std::string n = name;
         engine::NotificationCenter::getInstance()->addObserver(
-            this, n, [this, n](engine::Ref* object) { events.push_back("note " + n + " " + describe(object)); });
+            this, n, [this, n](engine::Ref* object) { record("note " + n + " " + describe(object)); });
     }
 
     auto& h = CWeb::hooks();
     h.publisherIdentity = [] { return CWeb::PublisherIdentity{"9", "tok", "android", "dev-1", "af-1"}; };
     h.deviceDescriptors = [] { return CWeb::DeviceDescriptors{"13", "Pixel", "imei-1", "mac-1", "uid-1", "idfa-1"}; };
-    h.setUserKey = [this](const std::string& text) { events.push_back("userKey " + text); };
+    h.setUserKey = [this](const std::string& text) { record("userKey " + text); };
     h.initUserData = [this](std::function<void(bool)> done) {
-        events.push_back("initUserData");
+        record("initUserData");
         done(true);
     };
-    h.userDataAnalysis = [this] { events.push_back("userDataAnalysis"); };
-    h.resumeChargeTouch = [this] { events.push_back("resumeChargeTouch"); };
-    h.toast = [this](const std::string& text) { events.push_back("toast " + text); };
-    h.goBack = [this] { events.push_back("goBack"); };
+    h.userDataAnalysis = [this] { record("userDataAnalysis"); };
+    h.resumeChargeTouch = [this] { record("resumeChargeTouch"); };
+    h.toast = [this](const std::string& text) { record("toast " + text); };
+    h.goBack = [this] { record("goBack"); };
     h.updateGeneralSkill = [this](int a, int b, int c, int d, int e, int f) {
-        events.push_back("skill " + join({a, b, c, d, e, f}));
+        record("skill " + join({a, b, c, d, e, f}));
     };
-    h.updateGeneralSkillErr = [this](int code) { events.push_back("skillErr " + std::to_string(code)); };
-    h.removeItem = [this](int id, int n) { events.push_back("removeItem " + join({id, n})); };
+    h.updateGeneralSkillErr = [this](int code) { record("skillErr " + std::to_string(code)); };
+    h.removeItem = [this](int id, int n) { record("removeItem " + join({id, n})); };
     h.battleRequestCallback = [this](int kind, const WebResponseInfo& r) {
-        events.push_back("battle " + std::to_string(kind) + " " + std::to_string(r.type) + " " + r.raw);
+        record("battle " + std::to_string(kind) + " " + std::to_string(r.type) + " " + r.raw);
     };
-    // The busy indicator lifts its own touch lock when it closes; only the
-    // releases the catalogue makes itself are recorded.
-    ShellHooks::get().resumeTouch = [this] {
-        if (CLayerLoading::Self()->isShown()) return;
-        events.push_back("resumeTouch");
-    };
+    CommonUtils::resetTouchLock();
+    for (int i = 0; i < kHeldTouchBlocks; ++i) CommonUtils::blockTouch();
+    touchBase_ = CommonUtils::getTouchBlockCount();
+    releasesSeen_ = 0;
 }
 
 void CatalogueFixture::TearDown() {
@@ -117,17 +120,31 @@ void CatalogueFixture::TearDown() {
     CWeb::resetHooks();
     ShellHooks::reset();
     ServerManage::reset();
+    NewBattleData::destroyInstance();
+    CommonUtils::resetTouchLock();
     EngineTest::TearDown();
 }
 
 void CatalogueFixture::handleMessage(int id, std::string payload) {
-    events.push_back("bus " + std::to_string(id) + " " + payload);
+    record("bus " + std::to_string(id) + " " + payload);
+}
+
+void CatalogueFixture::record(const std::string& event) {
+    noteTouchReleases();
+    events.push_back(event);
+}
+
+void CatalogueFixture::noteTouchReleases() {
+    for (int released = touchBase_ - CommonUtils::getTouchBlockCount(); releasesSeen_ < released; ++releasesSeen_)
+        events.push_back("resumeTouch");
 }
 
 bool CatalogueFixture::waitForAnswers(const std::string& path, size_t requests, float dt) {
-    return testsupport::pumpUntil([&] {
+    bool answered = testsupport::pumpUntil([&] {
         return NewWeb::getInstance()->pendingCount() == 0 && server.requestsTo(path).size() >= requests;
     }, 5.0, dt);
+    noteTouchReleases();
+    return answered;
 }
 
 std::map<std::string, std::string> CatalogueFixture::callerParams(const devserver::ReceivedRequest& request) {

@@ -1,13 +1,20 @@
 // Catalogue behaviour beyond one reply per outcome: account creation against
 // the server's own routes, the refusal texts by code, the time-out of a
-// recharge, and skill training replies that lack fields.
+// recharge, skill training replies that lack fields, and the answers reaching
+// the real window manager, payment lock, coordinator and battle model.
 #include <gtest/gtest.h>
 
 #include "CatalogueFixture.h"
 #include "core/LoginRecord.h"
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
+#include "newBattle/NewBattleData.h"
+#include "shell/CLanguage.h"
+#include "shell/ServiceCalls.h"
 #include "shell/StringHelpers.h"
+#include "shell/WindowManager.h"
+#include "support/ShellScene.h"
+#include "widgets/CommonUtils.h"
 
 namespace cataloguetest {
 namespace {
@@ -140,6 +147,81 @@ TEST_F(Catalogue, SkillTrainingRepliesWithoutSixFieldsChangeNothing) {
         ASSERT_TRUE(waitForAnswers("user/skilllevelup", 1));
         EXPECT_TRUE(events.empty()) << events.front();
         server.clearRequests();
+    }
+}
+
+// With the default ties, answers act on the real classes: the toast lands on
+// the running scene, the picker window closes, the payment lock lifts, the
+// coordinator continues and the battle model gets its answers.
+class CatalogueDefaults : public CatalogueFixture {
+protected:
+    void SetUp() override {
+        CatalogueFixture::SetUp();
+        CWeb::resetHooks();
+        ServiceCalls::clear();
+        testsupport::startLoadingScene(writableDir_);
+        pumpFor(1.5f);
+    }
+    void TearDown() override {
+        testsupport::stopShellScene();
+        ServiceCalls::clear();
+        CatalogueFixture::TearDown();
+    }
+};
+
+TEST_F(CatalogueDefaults, AnswersReachTheRealClasses) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void(CWeb*)> call;
+        const char* path;
+        std::vector<devserver::ScriptedReply> replies;
+        std::function<void()> check;
+    };
+    size_t windowsBefore = 0;
+    const std::vector<Case> cases = {
+        {"refusal texts are toasts on the scene", [] {}, [](CWeb* w) { w->RaiseEnergy(); }, "User/BuyEn",
+         {{"0#3#x"}},
+         [] {
+             EXPECT_EQ(testsupport::toastTexts(),
+                       (std::vector<std::string>{CLanguage::Self()->getData("元宝不足"), "3#x"}));
+         }},
+        {"a refused assist closes the picker",
+         [&] {
+             WindowManager::Self()->addWindow([](engine::Ref*, int) { return engine::Layer::create(); });
+             windowsBefore = WindowManager::Self()->getWindowStackCount();
+         },
+         [](CWeb* w) { w->friendAttack(1, 2, 3); }, "user/Sp", {{"0#2"}},
+         [&] { EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), windowsBefore - 1); }},
+        {"a failed recharge lifts the payment lock", [] { CommonUtils::blockChargeTouch(); },
+         [](CWeb* w) { w->recharge("r-1", "receipt"); }, "User/AddGold", {{"", 500}, {"1#160"}},
+         [] { EXPECT_FALSE(CommonUtils::isChargeTouchBlocked()); }},
+        {"a created account is stored and the game continues",
+         [] {
+             CWeb::hooks().initUserData = [](std::function<void(bool)> done) { done(true); };
+         },
+         [](CWeb* w) { w->CreatUser(); }, "User/CreatUser", {{"1#100077#pw77"}},
+         [] {
+             EXPECT_EQ(GameSave::getLoginID(), "100077");
+             EXPECT_EQ(GameSave::getLoginPassword(), "pw77");
+             EXPECT_EQ(ServiceCalls::journal("GameManage::userDataAnalysis").size(), 1u);
+         }},
+        {"challenge battle answers go to the battle model", [] {},
+         [](CWeb* w) { w->createChallengeBattle_Pve(9); }, "User/CreateChallengeBattle_Pve", {{"0#1"}},
+         [] {
+             EXPECT_EQ(NewBattleData::getInstance()->getRequestCallbackKinds(),
+                       std::vector<int>{NewBattleData::kCreateChallengeBattleKind});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        for (const auto& r : c.replies) server.queueReply(c.path, r);
+        c.arrange();
+        c.call(CWeb::Request());
+        ASSERT_TRUE(waitForAnswers(c.path, c.replies.size()));
+        c.check();
+        testsupport::clearToasts();
     }
 }
 

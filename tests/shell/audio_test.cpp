@@ -23,10 +23,12 @@ protected:
         CAudioData::destroyInstance();
         // As at start-up: the sounds and "audio.xml" sit in the "Audio" folder.
         engine::FileUtils::getInstance()->addSearchPath("Audio");
+        // The switches' requests are recorded only.
+        ServiceCalls::setSender({});
     }
     void TearDown() override {
         SystemSetup::destroyInstance();
-        ServiceCalls::setSender({});
+        ServiceCalls::resetSender();
         ServiceCalls::clear();
         CAudio::destroyInstance();
         CAudioData::destroyInstance();

@@ -38,6 +38,8 @@ protected:
     // Every model starts and ends fresh: the engine fixture resets the game.
     void SetUp() override {
         EngineTest::SetUp();
+        // Requests are recorded and stay unanswered unless a test answers them.
+        ServiceCalls::setSender({});
         wall_ = 1500000000.0;
         engine::platform::setWallClock([this] { return wall_; });
         DB_User::GetData()->setServerTime(kServerNow);

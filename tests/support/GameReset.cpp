@@ -115,7 +115,7 @@ void resetGame() {
     resetModels();
     resetServices();
     ShellHooks::reset();
-    ServiceCalls::setSender({});
+    ServiceCalls::resetSender();
     ServiceCalls::clear();
     CommonUtils::resetTouchLock();
 }

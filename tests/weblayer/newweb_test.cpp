@@ -9,6 +9,7 @@
 #include "shell/BaseDialog.h"
 #include "shell/CLayerLoading.h"
 #include "support/PumpUntil.h"
+#include "support/ShellScene.h"
 
 using webtest::WebTest;
 
@@ -44,7 +45,9 @@ TEST_F(WebTest, BodyCarriesPrefixParametersInKeyOrderAndOneTimeKey) {
     }
 }
 
-TEST_F(WebTest, CallersOwnKeyGoesOutAloneWithTheLogLine) {
+TEST_F(WebTest, CallersOwnKeyGoesOutAloneWithOnlyTheLogLine) {
+    testsupport::startLoadingScene(writableDir_);
+    pumpFor(1.5f);
     engine::LogCapture log;
     server_.queueReply("User/Gift", "1#");
     auto calls = requestOnce("User/Gift", {{"key", "GIFT-42"}, {"a", "1"}, {"z", "2"}});
@@ -53,6 +56,8 @@ TEST_F(WebTest, CallersOwnKeyGoesOutAloneWithTheLogLine) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].rawBody, "&clientver=2&a=1&key=GIFT-42&z=2");
     EXPECT_EQ(log.count("@@ HTTPD: Original param shall not contain 'key' as a key."), 1u);
+    EXPECT_TRUE(testsupport::toastTexts().empty()) << "the gift code is a feature, not a bug";
+    testsupport::stopShellScene();
 }
 
 TEST_F(WebTest, PlayerTextIsPercentEncodedAndCannotAddParameters) {

@@ -1,10 +1,12 @@
-// The server choice widgets: list layout, the cell's tap and drag rule, and
-// the button following the choice.
+// The server choice widgets: list layout, the framed list window, the cell's
+// tap and drag rule, and the button following the choice and opening the list.
 #include <gtest/gtest.h>
 
 #include "WebFixture.h"
 #include "login/ServerSelect.h"
 #include "model/GameSave.h"
+#include "shell/DialogLayout.h"
+#include "shell/WindowManager.h"
 
 namespace {
 
@@ -23,12 +25,13 @@ protected:
         webtest::writeServerXml(writableDir_, kFive);
     }
     void TearDown() override {
+        WindowManager::reset();
         webtest::resetServerLink();
         EngineTest::TearDown();
     }
     // Drives one touch on a targeted delegate through its handlers, in world
     // points: begins at `from`, moves to and ends at `to`.
-    void drag(engine::Layer* target, engine::Vec2 from, engine::Vec2 to) {
+    void drag(engine::TargetedTouchDelegate* target, engine::Vec2 from, engine::Vec2 to) {
         auto* d = director();
         engine::Touch touch;
         touch.setTouchInfo(0, d->convertToUI(from));
@@ -76,11 +79,27 @@ TEST_F(ServerSelectTest, ViewListsEveryServerUnderTheChosenOne) {
     ASSERT_EQ(view->getHolder()->getChildrenCount(), 5u);
     EXPECT_EQ(view->getHeaderLabel()->getString(), "E (Normal)") << "no account: the last server is chosen";
     auto* fifth = static_cast<ServerCell*>(view->getHolder()->getChildren()[4]);
-    EXPECT_EQ(fifth->getIp(), "e");
-    EXPECT_FLOAT_EQ(fifth->getPosition().x, 0.f);
-    EXPECT_EQ(fifth->getLabel()->getString(), "E (Normal)");
     auto* first = static_cast<ServerCell*>(view->getHolder()->getChildren()[0]);
+    EXPECT_EQ(fifth->getIp(), "e");
+    EXPECT_FLOAT_EQ(fifth->getPosition().x, first->getPosition().x) << "the fifth cell is alone on the left";
+    EXPECT_EQ(fifth->getLabel()->getString(), "E (Normal)");
     EXPECT_EQ(first->getLabel()->getColor(), engine::Color3B(98, 93, 93));
+    EXPECT_EQ(first->getPriority(), ServerCell::kTouchPriority);
+    EXPECT_FALSE(first->getSwallow()) << "the list scrolls under the cells";
+}
+
+TEST_F(ServerSelectTest, ViewIsAFramedWindowWithItsOwnSizeAndTitle) {
+    auto* view = dynamic_cast<ServerSelectView*>(ServerSelectView::create(nullptr, -500));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->getFrameSprite(), nullptr);
+    EXPECT_EQ(view->getFrameSprite()->getContentSize(), engine::Size(924.f, 473.f));
+    EXPECT_EQ(view->getFrameSprite()->getPosition(), dialoglayout::fromCentre(568.f, 371.5f));
+    engine::Node* title = view->getContainer()->getChildByName("title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getPosition(), dialoglayout::fromCentre(567.f, 141.f));
+    EXPECT_NE(view->getContainer()->getChildByTag(WindowFrame::kTagBack), nullptr) << "the frame's back button";
+    EXPECT_EQ(view->getScrollView()->getParent(), view->getContainer());
+    EXPECT_EQ(view->getScrollView()->getPosition(), dialoglayout::fromCentre(134.f, 581.f));
 }
 
 TEST_F(ServerSelectTest, CellPicksOnTapButNotAfterADrag) {
@@ -93,10 +112,11 @@ TEST_F(ServerSelectTest, CellPicksOnTapButNotAfterADrag) {
     ServerCell* cell = ServerCell::create(ServerManage::Self()->getList()[2]);
     ASSERT_NE(cell, nullptr);
     cell->setPosition(engine::Vec2(100.f, 100.f));
-    cell->getPicture()->setContentSize(engine::Size(400.f, 100.f));  // the sample assets lack the picture
+    // The sample assets lack the picture.
+    cell->getPicture()->setContentSize(engine::Size(400.f, 100.f));
+    cell->setTouchSize(engine::Size(400.f, 100.f));
     scene->addChild(cell);
-    engine::Size size = cell->getPicture()->getContentSize();
-    engine::Vec2 centre(100.f + size.width / 2, 100.f + size.height / 2);
+    const engine::Vec2 centre(100.f, 100.f);  // the cell's position is the centre of its picture
 
     struct Case {
         float moveY;
@@ -133,4 +153,28 @@ TEST_F(ServerSelectTest, ButtonFollowsTheChoice) {
     ServerManage::Self()->joinServer("b");
     engine::NotificationCenter::getInstance()->postNotification(kJoinServerChangeNotification);
     EXPECT_EQ(button->getLabel()->getString(), "C (Full)") << "off the scene it no longer observes";
+}
+
+TEST_F(ServerSelectTest, ButtonOpensTheListOnATapInside) {
+    engine::Scene* scene = runScene();
+    ServerSelectButton* button = ServerSelectButton::create(-200);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getPriority(), -200);
+    button->setTouchSize(engine::Size(300.f, 60.f));  // the sample assets lack the picture
+    button->setPosition(engine::Vec2(300.f, 300.f));
+    scene->addChild(button);
+    struct Case {
+        engine::Vec2 at;
+        size_t windows;
+    };
+    const Case cases[] = {{{451.f, 300.f}, 0u}, {{300.f, 331.f}, 0u}, {{300.f, 300.f}, 1u}, {{440.f, 320.f}, 2u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+        director()->getTouchDispatcher()->tap(c.at);
+        EXPECT_FLOAT_EQ(button->getScale(), 1.0f);
+        EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), c.windows);
+    }
+    auto& stack = WindowManager::Self()->getWindowStack(WindowManager::Self()->getCurrentScene());
+    ASSERT_FALSE(stack.empty());
+    EXPECT_NE(dynamic_cast<ServerSelectView*>(stack.back()->getWindow()), nullptr);
 }

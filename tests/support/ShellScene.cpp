@@ -1,0 +1,45 @@
+#include "support/ShellScene.h"
+
+#include "engine/engine.h"
+#include "engine/inspect/Inspect.h"
+#include "shell/CLanguage.h"
+#include "shell/CLayerLoading.h"
+#include "shell/GameScene.h"
+#include "shell/GameSceneName.h"
+#include "shell/ResourceManager.h"
+#include "shell/WindowManager.h"
+
+namespace testsupport {
+
+void startLoadingScene(const std::string& testFolder) {
+    CLanguage::Self()->initLanguageEngine();
+    engine::FileUtils::getInstance()->addSearchPath(testFolder, true);
+    engine::Director::getInstance()->runWithScene(GameScene::getInstance());
+    ResourceManager::getInstance()->loadSceneResource(GAME_SCENE_COMMON, {});
+    WindowManager::Self()->switchTo(GAME_SCENE_LOADING);
+}
+
+void stopShellScene() {
+    WindowManager::reset();
+    CLayerLoading::destroyInstance();
+    GameScene::destroyInstance();
+    ResourceManager::destroyInstance();
+    CLanguage::reset();
+}
+
+std::vector<std::string> toastTexts() {
+    std::vector<std::string> out;
+    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    if (!scene) return out;
+    for (auto* toast : engine::findAllOfType<CLayerSearchPlayerAlert>(scene))
+        for (auto* label : engine::findAllOfType<engine::LabelTTF>(toast)) out.push_back(label->getString());
+    return out;
+}
+
+void clearToasts() {
+    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    if (!scene) return;
+    for (auto* toast : engine::findAllOfType<CLayerSearchPlayerAlert>(scene)) toast->removeFromParent();
+}
+
+}  // namespace testsupport

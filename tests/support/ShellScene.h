@@ -1,0 +1,22 @@
+// The game's own scene stack for tests whose code shows toasts or windows:
+// the language chosen, the root scene running with the common atlas set, and
+// the loading scene switched to (pump about 1.5 s afterwards to settle it).
+// Choosing the language sets the game's search paths; `testFolder` is put
+// back in front of them so the test's own files (a "server.xml") still win.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+void startLoadingScene(const std::string& testFolder);
+// Drops the window manager, the root scene, the busy indicator, the loaded
+// resources and the language.
+void stopShellScene();
+// The texts of the toasts on the window manager's running scene, in order.
+std::vector<std::string> toastTexts();
+// Removes every toast from the running scene.
+void clearToasts();
+
+}  // namespace testsupport
