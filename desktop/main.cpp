@@ -18,10 +18,38 @@
 #include "app/Version.h"
 #include "engine/engine.h"
 #include "host/HostLoop.h"
+#include "login/UpdateLayer.h"
 #include "shell/AppDelegate.h"
 #include "shell/GameScene.h"
 #include "shell/WindowManager.h"
 
+
+namespace {
+
+// Points the game at one server: a server list in the update folder, which
+// comes first in the search path, with the given base URL.
+bool writeServerList(const std::string& writableDir, const std::string& url) {
+    std::string base = url;
+    if (base.empty() || base.back() != '/') base += '/';
+    for (char c : base) {
+        if (c == '"' || c == '<' || c == '>' || c == '&') {
+            std::fprintf(stderr, "hollin-desktop: unusable server URL %s\n", url.c_str());
+            return false;
+        }
+    }
+    std::string host = base;
+    auto scheme = host.find("://");
+    if (scheme != std::string::npos) host = host.substr(scheme + 3);
+    if (!host.empty() && host.back() == '/') host.pop_back();
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<servers>\n  <server server_id=\"1\" name=\"Local Realm\" ip=\"" +
+                      host + "\" indexURL=\"" + base + "\" checkVerURL=\"" + base + "version?ver=\" downloadURL=\"" + base +
+                      "download/\" status=\"1\"/>\n</servers>\n";
+    std::string dir = writableDir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return engine::FileUtils::writeFileAtomically(dir + "Update/server.xml", xml);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     host::HostConfig config;
@@ -29,6 +57,7 @@ int main(int argc, char** argv) {
     config.writableDir = "/tmp/hollin-desktop/";
     double seconds = 3.0;
     bool dump = false;
+    std::string serverUrl;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             seconds = std::atof(argv[++i]);
@@ -38,6 +67,10 @@ int main(int argc, char** argv) {
             config.writableDir = argv[++i];
         else if (!std::strcmp(argv[i], "--dump"))
             dump = true;
+        else if (!std::strcmp(argv[i], "--fast"))
+            config.realTime = false;
+        else if (!std::strcmp(argv[i], "--server") && i + 1 < argc)
+            serverUrl = argv[++i];
         else if (!std::strcmp(argv[i], "--social-login") && i + 1 < argc &&
                  host::parseHostOutcome(argv[i + 1], config.desktopHost.socialLogin.outcome))
             ++i;
@@ -51,7 +84,7 @@ int main(int argc, char** argv) {
             config.desktopHost.apkVersion = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: %s [--seconds N] [--assets DIR] [--writable DIR] [--dump]\n"
+                         "usage: %s [--seconds N] [--assets DIR] [--writable DIR] [--dump] [--fast] [--server URL]\n"
                          "       [--social-login OUTCOME] [--pay OUTCOME] [--store-purchase OUTCOME] "
                          "[--apk-version N]\n"
                          "OUTCOME is success, failure or cancel\n",
@@ -61,6 +94,10 @@ int main(int argc, char** argv) {
     }
 
     host::bootEngine(config);
+    if (!serverUrl.empty()) {
+        if (!writeServerList(config.writableDir, serverUrl)) return 1;
+        UpdateLayer::setSignInEnabled(true);
+    }
     engine::log("@@ %s starting, assets in %s", hollin::versionText(), config.assetDir.c_str());
     // The renderer's initialisation entry, as the host calls it with the surface size.
     rendererInit(1136, 640);

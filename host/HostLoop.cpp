@@ -1,5 +1,8 @@
 #include "host/HostLoop.h"
 
+#include <chrono>
+#include <thread>
+
 #include <memory>
 
 #include "engine/engine.h"
@@ -23,10 +26,14 @@ long runFrames(const HostConfig& config, double seconds) {
     auto* director = engine::Director::getInstance();
     long frames = 0;
     double elapsed = 0;
+    auto start = std::chrono::steady_clock::now();
     while (elapsed + 1e-9 < seconds && !director->isEnded()) {
         director->tick(config.frameSeconds);
         elapsed += config.frameSeconds;
         ++frames;
+        if (config.realTime)
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(elapsed)));
     }
     return frames;
 }

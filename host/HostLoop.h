@@ -1,5 +1,7 @@
 // The desktop host's frame loop: boots the engine on an asset folder and a
-// writable folder, then drives Director::tick with a fixed simulated frame.
+// writable folder, then drives Director::tick with a fixed frame, in real time
+// (each frame waits for its moment on the monotonic clock) or as fast as the
+// machine runs.
 #pragma once
 
 #include <string>
@@ -12,6 +14,9 @@ struct HostConfig {
     std::string assetDir;
     std::string writableDir;
     float frameSeconds = 1.f / 60.f;
+    // Frames keep pace with the wall clock, so that answers from a server
+    // arrive within the run; off, frames follow each other at once.
+    bool realTime = true;
     // The answers of the desktop host that bootEngine installs.
     DesktopHostConfig desktopHost;
 };
@@ -19,7 +24,7 @@ struct HostConfig {
 // Points the file system at the assets and the writable folder and sets up the
 // director's view (1136 x 640, show-all), and installs the desktop host.
 void bootEngine(const HostConfig& config);
-// Runs frames until `seconds` of simulated time passed or the director ended.
+// Runs frames until `seconds` of frame time passed or the director ended.
 // Returns the number of frames run.
 long runFrames(const HostConfig& config, double seconds);
 // Tears the engine's singletons and the host backend down.

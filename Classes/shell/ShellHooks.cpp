@@ -1,16 +1,14 @@
 #include "shell/ShellHooks.h"
 
+#include "login/UpdateLayer.h"
 #include "widgets/CommonUtils.h"
 
 namespace {
 
 ShellHooks makeDefaults() {
     ShellHooks h;
-    h.updateLayerFactory = [](engine::Ref*, int priority) {
-        auto* layer = engine::Layer::create();
-        layer->setName("UpdateLayer");
-        layer->setTouchPriority(priority);
-        return layer;
+    h.updateLayerFactory = [](engine::Ref* argument, int priority) -> engine::Layer* {
+        return UpdateLayer::create(argument, priority);
     };
     h.setNewBattleMap = [](int) {};
     h.isTutorialEnd = [](int) { return false; };

@@ -4,7 +4,7 @@
 //
 // What remains here and why:
 // - updateLayerFactory: the login and update screen is not built yet; the
-//   default is an empty layer named "UpdateLayer".
+//   default is the simple UpdateLayer that signs in as a guest.
 // - setNewBattleMap: the campaign model that keeps the pending new map is not
 //   built yet; the default does nothing.
 // - isTutorialEnd: the profile does not yet keep the finished tutorial guides;

@@ -10,6 +10,7 @@
 #include "generals/QuestManager.h"
 #include "hub/EveryDay.h"
 #include "hub/ShopManager.h"
+#include "login/UpdateLayer.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
@@ -115,6 +116,7 @@ void resetGame() {
     resetModels();
     resetServices();
     ShellHooks::reset();
+    UpdateLayer::setSignInEnabled(false);
     ServiceCalls::resetSender();
     ServiceCalls::clear();
     CommonUtils::resetTouchLock();
