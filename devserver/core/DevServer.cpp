@@ -172,6 +172,12 @@ void Server::handle(const std::string& method, const std::string& path, const st
         reply = r.body;
         return;
     }
+    // A scenario's fixed reply stands in for the route of its path.
+    auto canned = state_.cannedReplies.find(path);
+    if (canned != state_.cannedReplies.end()) {
+        reply = canned->second;
+        return;
+    }
     for (const auto& route : routeTable()) {
         if (path == route.path) {
             RouteReply r = route.handler(req, state_);
@@ -179,11 +185,6 @@ void Server::handle(const std::string& method, const std::string& path, const st
             reply = r.body;
             return;
         }
-    }
-    auto canned = state_.cannedReplies.find(path);
-    if (canned != state_.cannedReplies.end()) {
-        reply = canned->second;
-        return;
     }
     status = 404;
     reply.clear();

@@ -3,8 +3,9 @@
 // tests script replies and read back every request it received.
 //
 // Replies follow the game's protocol: a status character, '#', a payload.
-// Scripted replies (queued per path) take precedence over the route table,
-// one per request, in the order queued. A scripted reply can also delay the
+// Scripted replies (queued per path) take precedence over everything, one
+// per request, in the order queued; then routes added by tests, then the
+// scenario's fixed replies, then the route table. A scripted reply can also delay the
 // answer, answer with another HTTP status, or drop the connection in the
 // middle of the answer.
 //

@@ -30,16 +30,22 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
         return false;
     }
     GameState s = out;
+    if (doc.HasMember("profile") && doc["profile"].IsObject())
+        for (const auto& m : doc["profile"].GetObject()) s.profile[m.name.GetString()] = text(m.value);
     if (doc.HasMember("accounts") && doc["accounts"].IsArray()) {
         for (const auto& a : doc["accounts"].GetArray()) {
             if (!a.IsObject() || !a.HasMember("userid")) continue;
-            Account acc{text(a["userid"]), a.HasMember("pwd") ? text(a["pwd"]) : ""};
+            Account acc;
+            acc.userId = text(a["userid"]);
+            acc.password = a.HasMember("pwd") ? text(a["pwd"]) : "";
+            acc.profile = s.profile;
+            if (a.HasMember("profile") && a["profile"].IsObject())
+                for (const auto& m : a["profile"].GetObject()) acc.profile[m.name.GetString()] = text(m.value);
             s.accounts[acc.userId] = acc;
         }
     }
     if (doc.HasMember("nextUserId") && doc["nextUserId"].IsInt64()) s.nextUserId = doc["nextUserId"].GetInt64();
-    if (doc.HasMember("profile") && doc["profile"].IsObject())
-        for (const auto& m : doc["profile"].GetObject()) s.profile[m.name.GetString()] = text(m.value);
+    if (doc.HasMember("now") && doc["now"].IsInt64()) s.fixedNow = doc["now"].GetInt64();
     if (doc.HasMember("push") && doc["push"].IsArray())
         for (const auto& p : doc["push"].GetArray()) s.pushRecords.push_back(text(p));
     if (doc.HasMember("replies") && doc["replies"].IsObject())

@@ -9,27 +9,40 @@
 
 namespace devserver {
 
+using Profile = std::map<std::string, std::string>;
+
 struct Account {
     std::string userId;
     std::string password;
+    std::string deviceId;  // "DeviceUniqueId" of the creating request
+    // The player's values under the login record's field keys
+    // (core/LoginRecord.h) plus a few the routes keep ("energyBuyLimit").
+    Profile profile;
 };
 
 struct GameState {
     std::map<std::string, Account> accounts;  // by user id
     int64_t nextUserId = 100001;
-    // Named values of the player profile the routes read and change.
-    std::map<std::string, std::string> profile;
+    // The profile a new account starts with (a new guest).
+    Profile profile;
+    // The server clock in seconds; 0 means the real clock.
+    int64_t fixedNow = 0;
+    int64_t nextOrderId = 1;
     // Push records waiting for the next poll.
     std::vector<std::string> pushRecords;
-    // Fixed replies per path from the scenario (used when no route exists).
+    // Fixed replies per path from the scenario, in place of the path's route.
     std::map<std::string, std::string> cannedReplies;
 };
 
 // Reads a scenario file (JSON):
-//   { "accounts": [{"userid": "...", "pwd": "..."}], "nextUserId": 100001,
+//   { "accounts": [{"userid": "...", "pwd": "...", "profile": {...}}],
+//     "nextUserId": 100001, "now": 1700000000,
 //     "profile": {"name": "value", ...}, "push": ["record", ...],
 //     "replies": {"path": "1#payload", ...} }
-// Unknown members are ignored; a broken file gives false and leaves `out` as
+// Profile keys are the login record's field keys (core/LoginRecord.h). An
+// account without a profile of its own starts from "profile"; one with a
+// profile starts from "profile" with its own values on top. "replies" fix the
+// answer of a path, in place of its route. Unknown members are ignored; a broken file gives false and leaves `out` as
 // it was, with the reason in `error`.
 bool loadScenario(const std::string& file, GameState& out, std::string* error = nullptr);
 bool parseScenario(const std::string& json, GameState& out, std::string* error = nullptr);

@@ -1,13 +1,377 @@
 // The route table: every game path the local server answers, with what it
-// does. Replies are a status character, '#', and the payload.
+// does. Replies are a status character ('1' success, '0' refusal with a
+// numeric code first), '#', and the payload; the payload's separators are
+// those of each record. Paths match exactly, case included.
+//
+// Routes that need the player read the account from the request's "userid"
+// and "pwd"; unknown credentials are refused with code 99, a code that no
+// request gives a meaning of its own.
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
 #include "core/DevServer.h"
+#include "core/PlayerState.h"
 
 namespace devserver {
 
+namespace {
+
+constexpr const char* kUnknownAccount = "0#99";
+constexpr int64_t kEnergyPrice = 50;       // gems per energy purchase
+constexpr int64_t kEnergyPerPurchase = 60;
+constexpr int64_t kEnergyPerClaim = 60;
+constexpr int64_t kClaimInterval = 3 * 3600;
+constexpr int64_t kMintGems = 10;          // gems per gold-mint use
+constexpr int64_t kMintMoney = 1000;
+constexpr int64_t kRechargeGems = 60;
+
+RouteReply ok(const std::string& payload = "") { return RouteReply{"1#" + payload}; }
+RouteReply refuse(int code) { return RouteReply{"0#" + std::to_string(code)}; }
+
+std::string param(const ReceivedRequest& req, const std::string& key) {
+    auto it = req.params.find(key);
+    return it == req.params.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> splitText(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    std::string piece;
+    std::istringstream in(text);
+    while (std::getline(in, piece, sep)) out.push_back(piece);
+    if (!text.empty() && text.back() == sep) out.emplace_back();
+    return out;
+}
+
+std::string joinText(const std::vector<std::string>& parts, char sep) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+int64_t toInt(const std::string& text, int64_t fallback = 0) {
+    Profile p{{"v", text}};
+    return profileInt(p, "v", fallback);
+}
+
+// A route that answers the same text to every request.
+RouteHandler fixed(const char* reply) {
+    std::string body = reply;
+    return [body](const ReceivedRequest&, GameState&) { return RouteReply{body}; };
+}
+
+// A route that needs the requesting account.
+using AccountHandler = std::function<RouteReply(const ReceivedRequest&, GameState&, Account&)>;
+RouteHandler withAccount(AccountHandler fn) {
+    return [fn](const ReceivedRequest& req, GameState& state) {
+        Account* account = authenticate(state, req);
+        if (!account) return RouteReply{kUnknownAccount};
+        return fn(req, state, *account);
+    };
+}
+
+// A route that stores one request parameter under a profile key and answers "1#".
+RouteHandler storeParam(const char* paramName, const char* profileKey) {
+    std::string p = paramName, k = profileKey;
+    return withAccount([p, k](const ReceivedRequest& req, GameState&, Account& a) {
+        a.profile[k] = param(req, p);
+        return ok();
+    });
+}
+
+std::string num(const Profile& p, const char* key) { return std::to_string(profileInt(p, key)); }
+
+RouteReply createUser(const ReceivedRequest& req, GameState& state) {
+    // A guest that already has an account logs into it again.
+    Account* known = authenticate(state, req);
+    Account& account = known ? *known : createAccount(state, param(req, "DeviceUniqueId"));
+    return RouteReply{"1#" + account.userId + "#" + account.password};
+}
+
+RouteReply buyEnergy(const ReceivedRequest&, GameState&, Account& a) {
+    Profile& p = a.profile;
+    if (profileInt(p, "energy") >= profileInt(p, "maxEnergy")) return refuse(1);
+    if (profileInt(p, "energyBought") >= profileInt(p, "energyBuyLimit", 3)) return refuse(2);
+    if (profileInt(p, "gems") < kEnergyPrice) return refuse(3);
+    setProfileInt(p, "energy", profileInt(p, "energy") + kEnergyPerPurchase);
+    setProfileInt(p, "gems", profileInt(p, "gems") - kEnergyPrice);
+    setProfileInt(p, "energyBought", profileInt(p, "energyBought") + 1);
+    return ok(num(p, "energy") + "#" + num(p, "gems") + "#" + num(p, "energyBought"));
+}
+
+RouteReply claimEnergy(const ReceivedRequest&, GameState& state, Account& a) {
+    Profile& p = a.profile;
+    int64_t now = serverNow(state);
+    if (profileInt(p, "energyClaimsLeft") <= 0) return refuse(1);
+    if (now < profileInt(p, "nextEnergyTime")) return refuse(2);
+    setProfileInt(p, "energy", profileInt(p, "energy") + kEnergyPerClaim);
+    setProfileInt(p, "energyClaimsLeft", profileInt(p, "energyClaimsLeft") - 1);
+    setProfileInt(p, "nextEnergyTime", now + kClaimInterval);
+    return ok(num(p, "energy") + "#" + num(p, "nextEnergyTime") + "#" + num(p, "energyClaimsLeft"));
+}
+
+RouteReply recharge(const ReceivedRequest& req, GameState& state, Account& a) {
+    if (param(req, "data").empty()) return refuse(4);
+    Profile& p = a.profile;
+    setProfileInt(p, "gems", profileInt(p, "gems") + kRechargeGems);
+    setProfileInt(p, "vipPoints", profileInt(p, "vipPoints") + kRechargeGems);
+    int64_t rechargeId = state.nextOrderId++;
+    return ok(num(p, "gems") + "#" + std::to_string(rechargeId) + "#" + num(p, "vipPoints") + "#" +
+              num(p, "vipLevel") + "#0");
+}
+
+RouteReply monthlyCard(const ReceivedRequest&, GameState&, Account& a) {
+    setProfileInt(a.profile, "monthlyCardDays", 30);
+    return ok("30#" + num(a.profile, "vipPoints") + "#" + num(a.profile, "gems"));
+}
+
+RouteReply goldToCash(const ReceivedRequest& req, GameState&, Account& a) {
+    Profile& p = a.profile;
+    int64_t count = std::max<int64_t>(1, toInt(param(req, "count"), 1));
+    if (profileInt(p, "gems") < kMintGems * count) return refuse(1);
+    setProfileInt(p, "gems", profileInt(p, "gems") - kMintGems * count);
+    setProfileInt(p, "money", profileInt(p, "money") + kMintMoney * count);
+    setProfileInt(p, "mintTimes", profileInt(p, "mintTimes") + count);
+    std::string outcome = std::to_string(kMintMoney) + "," + std::to_string(kMintGems) + ",1";
+    std::vector<std::string> outcomes(static_cast<size_t>(std::min<int64_t>(count, 100)), outcome);
+    return ok(num(p, "money") + "#" + num(p, "gems") + "#" + num(p, "mintTimes") + "#" + joinText(outcomes, '%'));
+}
+
+RouteReply setName(const ReceivedRequest& req, GameState&, Account& a) {
+    std::string name = param(req, "name");
+    if (name.empty()) return refuse(1);
+    // A name is written into records that use these separators.
+    if (name.find_first_of("%#,|^$") != std::string::npos) return refuse(2);
+    a.profile["name"] = name;
+    a.profile["nameSet"] = "1";
+    return ok(name + "#" + num(a.profile, "gems"));
+}
+
+RouteReply editLegion(const ReceivedRequest& req, GameState&, Account& a) {
+    int64_t id = toInt(param(req, "id"), -1);
+    if (id < 0 || id > 4) return refuse(1);
+    auto legions = splitText(a.profile["legions"], '#');
+    if (legions.size() <= static_cast<size_t>(id)) legions.resize(static_cast<size_t>(id) + 1);
+    legions[static_cast<size_t>(id)] = param(req, "info");
+    a.profile["legions"] = joinText(legions, '#');
+    return ok();
+}
+
+RouteReply chooseLegion(const ReceivedRequest& req, GameState&, Account& a) {
+    int64_t id = toInt(param(req, "id"), -1);
+    if (id < 0 || id > 2) return refuse(1);
+    setProfileInt(a.profile, "focusLegion", id);
+    return ok(std::to_string(id));
+}
+
+RouteReply addFriend(const ReceivedRequest& req, GameState&, Account& a) {
+    std::string id = param(req, "id");
+    if (id.empty()) return refuse(2);
+    auto friends = splitText(a.profile["friends"], ',');
+    friends.erase(std::remove(friends.begin(), friends.end(), ""), friends.end());
+    if (std::find(friends.begin(), friends.end(), id) != friends.end()) return refuse(1);
+    friends.push_back(id);
+    a.profile["friends"] = joinText(friends, ',');
+    return ok(id);
+}
+
+RouteReply deleteFriend(const ReceivedRequest& req, GameState&, Account& a) {
+    std::string id = param(req, "id");
+    auto friends = splitText(a.profile["friends"], ',');
+    friends.erase(std::remove(friends.begin(), friends.end(), id), friends.end());
+    friends.erase(std::remove(friends.begin(), friends.end(), ""), friends.end());
+    a.profile["friends"] = joinText(friends, ',');
+    return ok(id);
+}
+
+// Public records of known accounts: "id%name%p1%p2%p3%level%post%general%lastSignIn" joined by '^'.
+RouteReply playerInfo(const ReceivedRequest& req, GameState& state) {
+    std::vector<std::string> records;
+    for (const auto& id : splitText(param(req, "id"), ',')) {
+        auto it = state.accounts.find(id);
+        if (it == state.accounts.end()) continue;
+        const Profile& p = it->second.profile;
+        auto f = [&](const char* k) { auto v = p.find(k); return v == p.end() ? std::string() : v->second; };
+        records.push_back(id + "%" + f("name") + "%0%0%0%" + num(p, "level") + "%0%0%" +
+                          std::to_string(serverNow(state)));
+    }
+    return ok(joinText(records, '^'));
+}
+
+// Queued push records, or the energy record when nothing else waits: a poll
+// answered with "1#" alone counts as failed and is sent again at once.
+RouteReply push(const ReceivedRequest& req, GameState& state) {
+    std::vector<std::string> records;
+    records.swap(state.pushRecords);
+    if (records.empty()) {
+        Account* a = authenticate(state, req);
+        records.push_back("4#" + (a ? num(a->profile, "energy") : std::string("0")));
+    }
+    return ok(joinText(records, '|'));
+}
+
+RouteReply orderId(const ReceivedRequest&, GameState& state) {
+    return ok(std::to_string(state.nextOrderId++) + "#");
+}
+
+RouteReply expeditionStart(const ReceivedRequest& req, GameState& state) {
+    return ok(std::to_string(serverNow(state) + 3600) + "#" + param(req, "general"));
+}
+
+RouteReply signIn(const ReceivedRequest&, GameState& state) {
+    return ok("0|0#10#1000#" + std::to_string(serverNow(state)) + "#0");
+}
+
+}  // namespace
+
 const std::vector<Route>& routeTable() {
     static const std::vector<Route> routes = {
-        {"__ping", "liveness check for scripts: answers 1#pong",
-         [](const ReceivedRequest&, GameState&) { return RouteReply{"1#pong"}; }},
+        {"__ping", "liveness check for scripts: 1#pong", fixed("1#pong")},
+
+        // Account and profile.
+        {"User/CreatUser", "creates an account (or logs a known guest in again): 1#<userId>#<password>", createUser},
+        {"User/binddevice", "takes the device descriptors: 1#", fixed("1#")},
+        {"User/GetInfo", "the 55-field login record of the account: 1#<f0%...%f54>",
+         withAccount([](const ReceivedRequest&, GameState& s, Account& a) {
+             return ok(loginRecordFor(s, a));
+         })},
+        {"User/GetBattle", "no unfinished battle: 0#0", fixed("0#0")},
+        {"user/UpdateTutorial", "stores the finished tutorial ids \"text\": 1#", storeParam("text", "tutorial")},
+        {"User/setup", "stores the player switches \"info\": 1#", storeParam("info", "switches")},
+        {"User/checkfacebook", "no social account bound: 1#0", fixed("1#0")},
+        {"User/bindingfacebookplayer", "binds the social account: 1#", fixed("1#")},
+        {"user/Getannouncement", "notice board paragraphs joined by '#'", fixed("1#Welcome to Hollin")},
+
+        // Economy.
+        {"User/Levy", "1#<troops>#<gems>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok("0#" + num(a.profile, "gems")); })},
+        {"User/BuyEn", "energy purchase: 1#<energy>#<gems>#<boughtToday>; refusals 1 full, 2 limit, 3 gems",
+         withAccount(buyEnergy)},
+        {"user/GetEn", "free energy claim: 1#<energy>#<nextClaim>#<claimsLeft>; refusals 1 none left, 2 too early",
+         withAccount(claimEnergy)},
+        {"User/AddGold", "books a purchase record \"data\": 1#<gems>#<rechargeId>#<vipPoints>#<vipLevel>#<payIndex>; "
+                         "refusal 4 without a record",
+         withAccount(recharge)},
+        {"user/buycard", "monthly card: 1#<days>#<vipPoints>#<gems>", withAccount(monthlyCard)},
+        {"user/GoldToCash", "gold mint: 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; refusal 1 gems",
+         withAccount(goldToCash)},
+        {"user/SetName", "renames: 1#<name>#<gems>; refusals 1 empty, 2 separator characters", withAccount(setName)},
+        {"User/BuyElite", "elite runs are full: refusal 2", fixed("0#2")},
+        {"user/BuyGoldNew_zeph", "a payment order: 1#<orderId>#", orderId},
+        {"user/AddGold_Android", "the host's payment notice: 1#", fixed("1#")},
+        {"User/GooglePay", "store purchase check: 1#", fixed("1#")},
+        {"User/GetEveryDayView", "sign-in days item,count,doubleVip,highlight joined by '#'",
+         fixed("1#10,1000,0,0#80,10,0,0#30,30,0,1")},
+        {"User/GetEveryDayCount", "sign-in state received,state: 1#0,0", fixed("1#0,0")},
+        {"User/GetEveryDay", "sign-in claim: 1#0|0#<item>#<count>#<time>#0", signIn},
+        {"User/GetStore", "no stores yet: 1#", fixed("1#")},
+        {"User/ResetStore", "refusal 1", fixed("0#1")},
+        {"User/BuyItem", "the offer is stale: refusal 4", fixed("0#4")},
+        {"User/addgift", "wrong gift code: refusal 1", fixed("0#1")},
+
+        // Social.
+        {"User/RefashFirend", "stranger ids joined by ',': 1#", fixed("1#")},
+        {"User/getfirned", "friend ids joined by ','",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(a.profile["friends"]); })},
+        {"User/SendFriend", "sends an invitation: 1#", fixed("1#")},
+        {"User/addFriend", "adds a friend: 1#<id>; refusal 1 already friends", withAccount(addFriend)},
+        {"User/DelFriend", "removes a friend: 1#<id>", withAccount(deleteFriend)},
+        {"User/SearchFriend", "no matches: 1#", fixed("1#")},
+        {"User/GetPlayerInfo", "public records of known accounts joined by '^'", playerInfo},
+        {"User/SendMail", "sends a mail: 1#", fixed("1#")},
+        {"User/GetMail", "no mails: 1#", fixed("1#")},
+        {"User/DelMail", "deletes a mail: 1#<id>",
+         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id")); }},
+        {"User/get_mail_item", "no such mail: refusal 1", fixed("0#1")},
+        {"User/getMessage", "chat messages as a JSON array: 1#[]", fixed("1#[]")},
+        {"User/SendMessage", "chat messages as a JSON array: 1#[]", fixed("1#[]")},
+
+        // Legions, generals and loadout.
+        {"User/EditBattleArray", "stores legion \"id\" (0-4) as \"info\": 1#; refusal 1 bad id", withAccount(editLegion)},
+        {"User/ChangeBattleArray", "focuses legion \"id\" (0-2): 1#<id>; refusal 1 bad id", withAccount(chooseLegion)},
+        {"User/Exchange", "exchanges items: 1#", fixed("1#")},
+        {"user/GeneralRarityUp", "1#<generalId>#<rarity>",
+         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "#2"); }},
+        {"user/ChangeStaff", "1#<counselorId>", [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id")); }},
+        {"user/EditStaff", "1#<counselor,s1,s2,s3,s4>",
+         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "," + param(r, "list")); }},
+        {"user/skilllevelup", "1#<generalId>#<slot>#<level>#<exp>#<used>#<itemId>",
+         [](const ReceivedRequest& r, GameState&) {
+             return ok(param(r, "id") + "#" + param(r, "index") + "#2#0#" + param(r, "count") + "#" +
+                       param(r, "itemid"));
+         }},
+        {"user/equip_all", "1#<generalId>$<item,slot#...>",
+         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "$" + param(r, "list")); }},
+        {"user/equip_general", "1#<generalId>#<itemId>#<slot>",
+         [](const ReceivedRequest& r, GameState&) {
+             return ok(param(r, "id") + "#" + param(r, "equipid") + "#" + param(r, "src"));
+         }},
+        {"User/lvup", "1#<money>#<generalId>#<level>",
+         withAccount([](const ReceivedRequest& r, GameState&, Account& a) {
+             return ok(num(a.profile, "money") + "#" + param(r, "id") + "#2");
+         })},
+        {"User/maxlvup", "1#<money>#<generalId>#<level>",
+         withAccount([](const ReceivedRequest& r, GameState&, Account& a) {
+             return ok(num(a.profile, "money") + "#" + param(r, "id") + "#11");
+         })},
+        {"User/general_lvup", "1#<generalId>#<position>",
+         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "#1"); }},
+        {"User/GetExplore", "recruiting state: 1#", fixed("1#")},
+
+        // Battles.
+        {"user/creatbattle_pve1", "battles are not served yet: refusal 1", fixed("0#1")},
+        {"User/CreateChallengeBattle_Pve", "battles are not served yet: refusal 1", fixed("0#1")},
+        {"User/MopUp", "the stage is not cleared: refusal 1", fixed("0#1")},
+        {"user/Sp", "strategy used: 1#", fixed("1#")},
+        {"user/end_wait", "cards kept: 1#", fixed("1#")},
+
+        // Campaign, challenge and events.
+        {"user/GetActivity", "no running event: 1#<eventId>#<end>#<start>", fixed("1#0#0#0")},
+        {"user/getuserranknum", "no rank: 1#0", fixed("1#0")},
+        {"user/getrank", "empty ranking: 1#", fixed("1#")},
+        {"user/BuyWeekBattle", "1#<clearsToday>#<gems>#<boughtToday>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) {
+             return ok("0#" + num(a.profile, "gems") + "#1");
+         })},
+        {"user/Createchallenge", "1#<b1,b2,b3>#<gems>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok("0,0,0#" + num(a.profile, "gems")); })},
+        {"user/Getchallenge", "1#<used>#<b1,b2,b3>#<c1,c2>", fixed("1#0##")},
+        {"user/getexpedition", "four empty expedition rows: 1#|||", fixed("1#|||")},
+        {"user/resetexpedition", "1#<gems>#<usedToday>#<slots>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "#1#"); })},
+        {"user/expedition", "1#<end>#<generalId>", expeditionStart},
+        {"user/cancel_expedition", "the emptied slot: 1#", fixed("1#")},
+        {"user/end_expedition", "1#<slot>#<bonus flag>", fixed("1##0")},
+        {"user/questcompleted", "no follow-up task: 1#0", fixed("1#0")},
+        {"user/dayquestcompleted", "no follow-up task: 1#0", fixed("1#0")},
+        {"user/getEventInfo", "no timed events: 1#;;", fixed("1#;;")},
+        {"user/eventcompleted", "nothing to complete: refusal 1", fixed("0#1")},
+
+        // Arena.
+        {"User/GetPVPInfo", "rank%best%points%claimed%reports%left%next%changes%opponents%bought",
+         fixed("1#0%0%0%0%0%5%0%0%%0")},
+        {"User/BuyPvP_CoolDown", "1#<gems>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems")); })},
+        {"User/BuyPvPCount", "1#<gems>#<battlesLeft>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "#5"); })},
+        {"User/getPVPTeam", "1#<attack team>%<defence team>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) {
+             return ok(a.profile["arenaAttackTeam"] + "%" + a.profile["arenaDefenceTeam"]);
+         })},
+        {"User/PVPBattle", "no opponents: refusal 4", fixed("0#4")},
+        {"User/GetPvPPointItem", "too few points: refusal 1#<points>", fixed("0#1#0")},
+        {"User/GetPvPRanks", "empty ranking: 1#", fixed("1#")},
+        {"User/ResetOpponent", "1#<gems>_<changes>_<opponents>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "_0_"); })},
+        {"User/GetBattleReport", "no reports: 1#0", fixed("1#0")},
+        {"User/EditPvPTeam", "stores the attack team \"team\": 1#", storeParam("team", "arenaAttackTeam")},
+        {"User/EditPvPDefTeam", "stores the defence team \"team\": 1#", storeParam("team", "arenaDefenceTeam")},
+
+        // Push poll.
+        {"user/push", "queued push records name#value joined by '|', else 4#<energy>", push},
     };
     return routes;
 }

@@ -50,7 +50,8 @@ TEST_F(DevServerTest, ScriptedRepliesComeFirstAndInOrder) {
     EXPECT_EQ(r1->status, 200);
     EXPECT_EQ(r1->body, "1#first");
     EXPECT_EQ(r2->status, 500);
-    EXPECT_EQ(r3->status, 404) << "no route and no canned reply for this path yet";
+    EXPECT_EQ(r3->status, 200) << "the route answers once the scripted replies are used up";
+    EXPECT_EQ(r3->body, "0#99") << "the route refuses unknown credentials";
 
     auto seen = server.requestsTo("User/GetInfo");
     ASSERT_EQ(seen.size(), 3u);

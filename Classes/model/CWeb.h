@@ -1,0 +1,162 @@
+// The request catalogue: one method per game-server request. Each fills its
+// parameters, sends through NewWeb with the busy indicator and an empty tag,
+// and turns the answer into an event for the rest of the game: an id on the
+// game's bus (GameListener.h) with a text payload, a named notification on
+// the engine's notification centre carrying an engine::String, or a direct
+// call into a model.
+//
+// "P" below is the reply from its third character (WebResponseInfo::payload),
+// "R" the whole reply (WebResponseInfo::raw). Unless a method says otherwise,
+// an answer of a type the method does not handle goes to NewWeb::alert, which
+// resends failures at once (a refusal or "client too old" is final).
+//
+// Handlers capture no catalogue state, so an answer that arrives after the
+// catalogue was reset is still handled safely.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/nodes/Node.h"
+#include "model/NewWeb.h"
+
+class CWeb : public engine::Node {
+public:
+    using Params = std::map<std::string, std::string>;
+
+    // The single catalogue, created on first use.
+    static CWeb* Request();
+    // Deletes the catalogue (tests); the next Request creates a fresh one.
+    static void reset();
+
+    // ---- Account and profile ----
+
+    // "User/CreatUser" with the publisher's identity. On success the account
+    // text R is stored (GameSave::setUserKey), "User/binddevice" goes out with
+    // the device descriptors and the new credentials (its answer is ignored),
+    // and the profile is fetched; when that reports true the game starts.
+    // A server message: resume the touch lock, bus 2 with R. Anything else:
+    // resume the touch lock, then alert.
+    void CreatUser(const std::string& unused = "");
+    // "User/GetInfo": notification "GetInfoSuccess" with P.
+    void GetInfo(const std::string& unused = "");
+    // "User/GetBattle": notification "GetBattle" with R, on success and on refusal.
+    void GetBattle(const std::string& unused = "");
+    // "user/UpdateTutorial" {"text": the finished ids joined by ','}; success changes nothing.
+    void UpdateTutorial(const std::string& text);
+
+    // ---- Economy ----
+
+    // "User/Levy": bus 11 with R, then "WEBDATA_LEVY_SUCCESS" with R.
+    void Levy(const std::string& unused = "");
+    // "User/BuyEn": bus 13 with R. Refused: a toast for codes 1 to 3, then a toast of P.
+    void RaiseEnergy(const std::string& unused = "");
+    // "user/GetEn": "WEBDATA_GET_BONUS_ENERGY_SUCCESS" / "..._ERROR" with R.
+    void getBonusEnergy();
+    // "User/AddGold" {"data"}: bus 84 with R. Refused: bus 85 with R, then
+    // "recharge_error_message" with [recordId, R]. Time-out: resume the charge
+    // lock and retry; other failures: resume the charge lock, then alert.
+    void recharge(const std::string& recordId, const std::string& data);
+    // "user/buycard": bus 86 / 87 with P; failures resume the touch lock.
+    void buyMonthlyCard();
+    // "user/GoldToCash" {"count"}: "GoldToCashSucess" / "GoldToCashError" with P.
+    void turnGoldToCash(int count);
+    // "user/SetName" {"name"}: "SetNameSucess" / "SetNameError" with P.
+    void changeName(const std::string& name);
+
+    // ---- Social ----
+
+    void RefashFirend();                                   // "User/RefashFirend": bus 72 with P
+    void updateFriend();                                   // "User/getfirned": bus 73 with P
+    void SendFriend(int id);                               // "User/SendFriend": bus 31 with R
+    void addFriend(int id);                                // "User/addFriend": 39 R / 40 P; failures resume the lock
+    void deleteFriend(int id);                             // "User/DelFriend": bus 33 with R
+    void searchFriend(const std::string& text);            // "User/SearchFriend" {"str"}: 35 P / 36 P
+    void GetPlayerInfo(const Params& params);              // "User/GetPlayerInfo": 70 P / 71 R
+    void SendMail(const std::string& text, const std::string& name, int to);  // "User/SendMail": 41 R
+    void GetMail(const std::string& time);                 // "User/GetMail": 75 P / 0 P
+    void DelMail(int id);                                  // "User/DelMail": 76 R / 0 R
+    void GetSystemRewardMail(int id);                      // "User/get_mail_item": 77 P / 0 P then 78 P
+
+    // Returns its argument; sends nothing.
+    int addItem(int value) { return value; }
+    // Does nothing.
+    void addItemCallBack(engine::Node*, engine::Ref*) {}
+
+    // ---- Legions, generals and loadout ----
+
+    void EditBattleArray(const Params& params);            // "User/EditBattleArray" {"id","info"}: bus 7 with R
+    // "User/ChangeBattleArray": notification "ChangeBattleArray" with P, then bus 5 with P.
+    void ChangeBattleArray(int id);
+    void Exchange(const Params& params);                   // "User/Exchange" {"id","count"}: bus 27 with P; lock resumed on any other answer
+    void generalRarityUp(int id);                          // "user/GeneralRarityUp": 104 R / 105 R
+    void changeCounselor(int id);                          // "user/ChangeStaff": 109 R / 110 R
+    // "user/EditStaff" {"id", "list": ids joined by ','}: 111 R / 112 R.
+    void changeStrategy(int id, const std::vector<int>& list);
+    // "user/skilllevelup": P "generalId#slot#level#exp#used#itemId" updates the
+    // general's skill, removes the used items and posts "SkillLevelChange"
+    // with the slot. Refused: the model's error handler with int(P).
+    void SKILL_TRAIN(int id, int itemid, int count, int index);
+    void generalAllEquipPutOn(int id, const std::string& list);  // "user/equip_all": 108 P / 107 R
+
+    // ---- Battles ----
+
+    // "User/CreateChallengeBattle_Pve": every answer goes to the battle model (request kind 17).
+    void createChallengeBattle_Pve(int id);
+    // "User/MopUp": "WEBDATA_MopUp_SUCCESS" with R. Refused: resume the touch
+    // lock, a toast for the code, then a toast of P.
+    void Battle_MopUp(int id, int count);
+    // "user/Sp" {"itemid","list","num"}: "WEBDATA_STRATEGY_USE_SUCCESS" / "..._ERROR" with R.
+    void strategySelect(int itemid, const std::string& list, int num);
+    // "user/end_wait" {"index_list","change_list"}: "WEB_SelectedPoker_success" with P.
+    void endWait(const std::vector<int>& indexList, const std::vector<int>& changeList);
+    void endWait(const std::string& indexList, const std::string& changeList);
+    // "user/Sp" {"itemid","enemy","friend"}: "WEB_friendAttack_success" with R.
+    // Refused: code 1 has a toast; always close the picker and resume the lock.
+    void friendAttack(int itemid, int enemy, int friendId);
+
+    // ---- Campaign, challenge and events ----
+
+    void getCurEventInfo();       // "user/GetActivity": bus 101 with R
+    // "user/getuserranknum": "WEBDATA_GET_CURRENT_EVENT_MY_RANK" then bus 102, with P; refused: bus 100 with P.
+    void getCurEventMyRank();
+    void getCurEventRankList();   // "user/getrank": bus 103 with P
+    // "user/Createchallenge": "ResetChallenge" with R; a server error shows a toast.
+    void resetChallenge();
+    void getChallengeInfo();      // "user/Getchallenge": "GetChallengeInfo" with P
+
+    // Ties to models built elsewhere. Each has a default that logs and does
+    // nothing, except `toast` and `goBack` (the window manager) and
+    // `setUserKey` (the stored account); tests install recorders.
+    struct PublisherIdentity {
+        std::string from, token, platform, deviceId, idfa;
+    };
+    struct DeviceDescriptors {
+        std::string version, model, imei, mac, uid, idfa;
+    };
+    struct Hooks {
+        std::function<PublisherIdentity()> publisherIdentity;
+        std::function<DeviceDescriptors()> deviceDescriptors;
+        std::function<void(const std::string&)> setUserKey;                    // GameSave::setUserKey
+        std::function<void(std::function<void(bool)>)> initUserData;           // DB_User::initUserData
+        std::function<void()> userDataAnalysis;                                // GameManage::userDataAnalysis
+        std::function<void()> resumeChargeTouch;                               // CommonUtils::resumeChargeTouch
+        std::function<void(const std::string&)> toast;                         // WindowManager::alert (text localised)
+        std::function<void()> goBack;                                          // WindowManager::goBack
+        std::function<void(int, int, int, int, int, int)> updateGeneralSkill;  // GeneralLevel::UpdateGeneralSkill
+        std::function<void(int)> updateGeneralSkillErr;                        // GeneralLevel::UpdateGeneralSkill_Err
+        std::function<void(int, int)> removeItem;                              // Backpack::remove_Item(id, count)
+        std::function<void(int, const WebResponseInfo&)> battleRequestCallback;  // NewBattleData::requestCallback
+    };
+    static Hooks& hooks();
+    // Back to the defaults.
+    static void resetHooks();
+
+    // Request kind under which challenge battle answers reach the battle model.
+    static constexpr int kChallengeBattleRequestKind = 17;
+
+private:
+    CWeb() = default;
+};

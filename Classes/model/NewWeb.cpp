@@ -1,0 +1,323 @@
+#include "model/NewWeb.h"
+
+#include <set>
+#include <vector>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
+#include "engine/base/Scheduler.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "model/GameSave.h"
+#include "model/ServerManage.h"
+#include "shell/StringHelpers.h"
+
+namespace {
+
+NewWeb* s_instance = nullptr;
+unsigned s_generation = 0;
+const char* const kClientVersion = "2";
+const size_t kLogPiece = 800;
+
+// Parameters whose values are credentials: masked in every logged body.
+const std::set<std::string>& secretParams() {
+    static const std::set<std::string> names = {"pwd", "token", "inapp_purchase_data", "inapp_data_signature"};
+    return names;
+}
+
+// Paths whose replies carry an account text "<status>#<user id>#<password>":
+// the logged copy hides every field after the user id.
+bool replyCarriesCredentials(const std::string& path) { return path == "User/CreatUser"; }
+
+std::string maskedReply(const std::string& path, const std::string& body) {
+    if (!replyCarriesCredentials(path)) return body;
+    std::vector<std::string> fields = split(body, "#");
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += '#';
+        out += i >= 2 ? std::string(fields[i].size(), '*') : fields[i];
+    }
+    return out;
+}
+
+std::string maskValue(const std::string& value) { return std::string(value.size(), '*'); }
+
+// Status character of a reply -> type; false when it is not a status.
+bool statusType(char c, WebErrorType& type) {
+    switch (c) {
+        case '1': type = WEB_OK; return true;
+        case '2': type = WEB_MESSAGE; return true;
+        case '0': type = WEB_REFUSED; return true;
+        case '3': type = WEB_CLIENT_TOO_OLD; return true;
+        default: return false;
+    }
+}
+
+NewWeb::Hooks& hookStore() {
+    static NewWeb::Hooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+std::string webFormEncode(const std::string& text) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string webMaskSecret(const std::string& text, const std::string& secret) {
+    if (secret.empty()) return text;
+    std::string out = text;
+    for (size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + secret.size()))
+        out.replace(at, secret.size(), secret.size(), '*');
+    return out;
+}
+
+NewWeb* NewWeb::getInstance() {
+    if (!s_instance) s_instance = new NewWeb();
+    return s_instance;
+}
+
+void NewWeb::reset() {
+    if (!s_instance) return;
+    NewWeb* old = s_instance;
+    s_instance = nullptr;
+    old->release();
+}
+
+bool NewWeb::hasInstance() { return s_instance != nullptr; }
+
+void NewWeb::setHooks(Hooks hooks) { hookStore() = std::move(hooks); }
+
+NewWeb::Hooks& NewWeb::hooks() { return hookStore(); }
+
+NewWeb::NewWeb() : generation_(++s_generation) {
+    engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
+}
+
+NewWeb::~NewWeb() {
+    if (engine::Director::hasInstance()) engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
+
+unsigned NewWeb::getNewRequestId() { return ++lastId_; }
+
+int NewWeb::request(const std::string& path, WebCallback callback, std::map<std::string, std::string> params,
+                    bool showBusy, const std::string& tag) {
+    unsigned id = getNewRequestId();
+    if (params.count("key")) {
+        // Only the gift code sends its own "key": its value goes out as given,
+        // and no time key is added.
+        engine::log("@@ HTTPD: Original param shall not contain 'key' as a key.");
+    } else {
+        params["key"] = std::to_string(engine::platform::nowEpochSeconds());
+    }
+    WebRequestInfo info;
+    info.id = id;
+    info.tag = tag;
+    info.path = path;
+    info.params = std::move(params);
+    info.callback = std::move(callback);
+    info.sendTime = clock_;
+    info.showBusy = showBusy;
+    pending_[id] = std::move(info);
+    doRequest(id);
+    return static_cast<int>(id);
+}
+
+std::string NewWeb::getPlayerParam() const {
+    std::string prefix;
+    std::string id = GameSave::getLoginID();
+    if (!id.empty())
+        prefix = "userid=" + webFormEncode(id) + "&" + "pwd=" + webFormEncode(GameSave::getLoginPassword());
+    return prefix + "&clientver=" + kClientVersion;
+}
+
+std::string NewWeb::buildBody(const WebRequestInfo& info, bool forLog) const {
+    std::string body;
+    std::string id = GameSave::getLoginID();
+    if (!id.empty()) {
+        std::string password = webFormEncode(GameSave::getLoginPassword());
+        body = "userid=" + webFormEncode(id) + "&" + "pwd=" + (forLog ? maskValue(password) : password);
+    }
+    body += "&clientver=";
+    body += kClientVersion;
+    for (const auto& [key, value] : info.params) {
+        if (key.empty()) continue;
+        std::string encoded = webFormEncode(value);
+        if (forLog && secretParams().count(key)) encoded = maskValue(encoded);
+        body += "&" + webFormEncode(key) + "=" + encoded;
+    }
+    return body;
+}
+
+void NewWeb::doRequest(unsigned id) {
+    auto it = pending_.find(id);
+    if (it == pending_.end()) return;
+    const WebRequestInfo& info = it->second;
+    engine::log("@@ HTTPD: %s - %s", info.path.c_str(), buildBody(info, true).c_str());
+    if (info.showBusy) openBusy();
+
+    const HollinCommonData::ServerData* server = ServerManage::Self()->getLastJoinServer();
+    if (!server || server->indexURL.empty()) {
+        // No server to talk to (an empty or broken server list): nothing goes
+        // out; the watchdog completes the request with a time-out.
+        engine::log("@@ HTTPD: No server for request %u; nothing sent.", id);
+        return;
+    }
+    auto* request = engine::HttpRequest::create();
+    request->setRequestType(engine::HttpRequest::Type::Post);
+    request->setUrl(server->indexURL + info.path);
+    request->setRequestData(buildBody(info, false));
+    request->setHeaders({"Content-Type: application/x-www-form-urlencoded"});
+    request->setTag(std::to_string(id));
+    unsigned generation = generation_;
+    request->setResponseCallback([generation](engine::HttpClient* client, engine::HttpResponse* response) {
+        // A layer reset in between drops the answer.
+        if (s_instance && s_instance->generation_ == generation) s_instance->webRequestCallbackCenter(client, response);
+    });
+    engine::HttpClient::getInstance()->send(request);
+}
+
+void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpResponse* response) {
+    if (!response || !response->getHttpRequest()) return;
+    engine::HttpRequest* request = response->getHttpRequest();
+    engine::log("@@ DEBUG: Responding to: %s", request->getUrl().c_str());
+    const std::string& tag = request->getTag();
+    unsigned id = static_cast<unsigned>(StringToUInt(tag));
+    auto it = pending_.find(id);
+    if (tag.empty() || it == pending_.end()) return;
+    if (it->second.done) return;
+
+    if (response->getErrorCode() != 0) {
+        int code = response->getErrorCode();
+        if (code == 7) complete(id, WEB_CONNECT_FAILED, "", "");
+        else if (code == 28) complete(id, WEB_TIMEOUT, "", "");
+        else complete(id, WEB_TRANSPORT_ERROR, std::to_string(code), "");
+        return;
+    }
+    long status = response->getResponseCode();
+    if (status != 200) {
+        if (status == 500) {
+            if (hooks().debugAlert) hooks().debugAlert(response->getResponseDataString());
+            complete(id, WEB_SERVER_ERROR, "", "");
+        } else if (status == 404) {
+            complete(id, WEB_NOT_FOUND, request->getUrl(), "");
+        } else {
+            complete(id, WEB_HTTP_ERROR, std::to_string(status), "");
+        }
+        return;
+    }
+
+    std::string body = response->getResponseDataString();
+    if (body.size() < 2) body = "0#";
+    std::string logged = maskedReply(it->second.path, body);
+    engine::log("@@ HTTPD: Server response: %s", logged.substr(0, kLogPiece).c_str());
+    if (logged.size() > kLogPiece)
+        for (size_t at = kLogPiece; at <= logged.size(); at += kLogPiece)
+            engine::log("%s", logged.substr(at, kLogPiece).c_str());
+
+    WebErrorType type;
+    if (!statusType(body[0], type)) {
+        complete(id, WEB_BAD_STATUS, body, "");
+        return;
+    }
+    if (type == WEB_CLIENT_TOO_OLD && hooks().showVersionDialog) hooks().showVersionDialog();
+    complete(id, type, body.substr(2), body);
+}
+
+void NewWeb::complete(unsigned id, WebErrorType type, const std::string& payload, const std::string& raw) {
+    auto it = pending_.find(id);
+    if (it == pending_.end() || it->second.done) return;
+    WebRequestInfo& info = it->second;
+    engine::log("@@ HTTPD: Web Error Callback - %d, original rFR: %s", static_cast<int>(type),
+                info.retrying ? "Y" : "N");
+    info.done = true;
+    info.retrying = false;
+    if (info.showBusy) closeBusy();
+    WebRequestInfo copy = info;  // the callback may queue requests and move the table
+    requestCallback(copy, WebResponseInfo(id, copy.tag, type, payload, raw));
+    it = pending_.find(id);
+    if (it != pending_.end() && !it->second.retrying) pending_.erase(it);
+}
+
+void NewWeb::requestCallback(const WebRequestInfo& info, const WebResponseInfo& response) {
+    if (info.callback) info.callback(response);
+}
+
+void NewWeb::alert(const WebResponseInfo& response) {
+    if (response.type == WEB_OK) return;
+    if (response.type == WEB_REFUSED || response.type == WEB_CLIENT_TOO_OLD) {
+        // A refusal is deterministic: resending it would only flood the server.
+        engine::log("@@ HTTPD: Request %u refused (type %d); not resent.", response.id, static_cast<int>(response.type));
+        return;
+    }
+    auto it = pending_.find(response.id);
+    if (it == pending_.end()) return;
+    it->second.retrying = true;
+    engine::log("@@ HTTPD: Sending retry request without dialog on %u.", response.id);
+    retry(response.id);
+}
+
+void NewWeb::retry(unsigned id) {
+    engine::log("@@ HTTPD: Retry on Request %u.", id);
+    auto it = pending_.find(id);
+    if (it == pending_.end()) return;
+    it->second.done = false;
+    it->second.retrying = true;
+    it->second.sendTime = clock_;
+    doRequest(id);
+}
+
+const WebRequestInfo& NewWeb::getRequestInfo(unsigned id) const {
+    auto it = pending_.find(id);
+    return it == pending_.end() ? empty_ : it->second;
+}
+
+void NewWeb::update(float dt) {
+    clock_ += dt;
+    if (pending_.empty()) return;
+    std::vector<unsigned> ids;
+    for (const auto& entry : pending_) ids.push_back(entry.first);
+    std::vector<unsigned> timedOut;
+    for (unsigned id : ids) {
+        auto it = pending_.find(id);
+        if (it == pending_.end()) continue;
+        WebRequestInfo& info = it->second;
+        if (info.done || !(info.sendTime + kRequestTimeout < clock_)) continue;
+        engine::log("@@ HTTPD: Request Timeout.");
+        if (info.showBusy) closeBusy();
+        info.done = true;
+        info.retrying = false;
+        WebRequestInfo copy = info;
+        requestCallback(copy, WebResponseInfo(id, copy.tag, WEB_TIMEOUT, "", ""));
+        timedOut.push_back(id);
+    }
+    for (unsigned id : timedOut) {
+        auto it = pending_.find(id);
+        if (it != pending_.end() && !it->second.retrying) pending_.erase(it);
+    }
+}
+
+void NewWeb::openBusy() {
+    ++busyCount_;
+    if (hooks().openBusy) hooks().openBusy();
+}
+
+void NewWeb::closeBusy() {
+    --busyCount_;
+    if (hooks().closeBusy) hooks().closeBusy();
+}

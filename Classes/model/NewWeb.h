@@ -1,0 +1,148 @@
+// The request layer: every action the game server must see goes out here as
+// one HTTP POST of a form body.
+//
+// A caller hands over a path, a completion callback, a parameter map and a
+// show-busy flag; the layer gives the request an id, adds the account prefix
+// and a time-valued "key", posts the body to the chosen server's base URL plus
+// the path, and calls the callback once for every completion (an answer or
+// the 15 s watchdog) with a WebResponseInfo whose WebErrorType classifies the
+// outcome. A failed request stays pending while its callback runs, so the
+// callback can resend it at once under the same id (`alert`).
+//
+// Bodies are application/x-www-form-urlencoded: keys and values are
+// percent-encoded, so player text cannot add or change parameters. Logged
+// bodies and replies never show the password or other credentials.
+//
+// Everything runs on the main thread: the engine's HTTP client performs the
+// transfer on its worker and completes on the main thread inside a tick.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+class HttpClient;
+class HttpResponse;
+}  // namespace engine
+
+enum WebErrorType : int {
+    WEB_OK = 0,                // reply starts with '1'
+    WEB_CONNECT_FAILED = 1,    // transport code 7: could not connect
+    WEB_TIMEOUT = 2,           // transport code 28, or no completion within 15 s
+    WEB_TRANSPORT_ERROR = 3,   // any other transport code (payload: the code)
+    WEB_SERVER_ERROR = 4,      // HTTP 500
+    WEB_HTTP_ERROR = 5,        // HTTP status other than 200, 404, 500 (payload: the status)
+    WEB_BAD_STATUS = 6,        // first character not a known status (payload: whole body)
+    WEB_NOT_FOUND = 7,         // HTTP 404 (payload: the request URL)
+    WEB_MESSAGE = 8,           // reply starts with '2': a message from the server
+    WEB_REFUSED = 9,           // reply starts with '0': the server refuses
+    WEB_CLIENT_TOO_OLD = 10,   // reply starts with '3': this client is no longer accepted
+};
+
+// What a completion callback receives.
+struct WebResponseInfo {
+    WebResponseInfo() = default;
+    WebResponseInfo(unsigned id, std::string tag, WebErrorType type, std::string payload, std::string raw)
+        : id(id), tag(std::move(tag)), type(type), payload(std::move(payload)), raw(std::move(raw)) {}
+
+    unsigned id = 0;
+    std::string tag;
+    WebErrorType type = WEB_OK;
+    std::string payload;  // classified reply: the body from its third character
+    std::string raw;      // classified reply: the whole body
+};
+
+using WebCallback = std::function<void(const WebResponseInfo&)>;
+
+// One pending request.
+struct WebRequestInfo {
+    unsigned id = 0;
+    std::string tag;
+    std::string path;
+    std::map<std::string, std::string> params;  // byte order of keys; holds "key" once queued
+    WebCallback callback;
+    float sendTime = 0.f;   // layer clock at the last send
+    bool showBusy = false;
+    int scriptHandler = -1; // always -1: the callback is native
+    bool retrying = false;  // resent since its last completion
+    bool done = false;      // completed (answered or timed out)
+};
+
+class NewWeb : public engine::Ref {
+public:
+    // Seconds after a send at which the watchdog completes a request with WEB_TIMEOUT.
+    static constexpr float kRequestTimeout = 15.0f;
+
+    // The singleton; the first call creates it and schedules its per-frame
+    // watchdog on the director's scheduler.
+    static NewWeb* getInstance();
+    // Unschedules and deletes the layer (tests); pending requests are dropped
+    // and late answers to them ignored. The next getInstance starts at id 1.
+    static void reset();
+    static bool hasInstance();
+
+    // Queues and sends a request; returns its id.
+    int request(const std::string& path, WebCallback callback, std::map<std::string, std::string> params = {},
+                bool showBusy = true, const std::string& tag = "");
+    // The generic failure reaction: resends a failed request at once under the
+    // same id and "key". Success, a refusal and "client too old" are final.
+    void alert(const WebResponseInfo& response);
+    // Resends a pending request (same id, path and parameters; the prefix is
+    // built from the credentials stored now).
+    void retry(unsigned id);
+    // The pending request of that id, or an empty record.
+    const WebRequestInfo& getRequestInfo(unsigned id) const;
+    // The body prefix: "userid=<id>&pwd=<pwd>&clientver=2" with a stored
+    // account, "&clientver=2" before one exists (values encoded).
+    std::string getPlayerParam() const;
+    unsigned getNewRequestId();
+
+    void doRequest(unsigned id);
+    void webRequestCallbackCenter(engine::HttpClient* client, engine::HttpResponse* response);
+    void requestCallback(const WebRequestInfo& info, const WebResponseInfo& response);
+    // Per-frame step: advances the layer clock and times out requests.
+    void update(float dt);
+
+    size_t pendingCount() const { return pending_.size(); }
+    float getClock() const { return clock_; }
+
+    // Ties to the screens layer: the busy indicator and the version dialog.
+    // Until they are set the layer only counts busy opens in busyCount().
+    struct Hooks {
+        std::function<void()> openBusy;
+        std::function<void()> closeBusy;
+        std::function<void()> showVersionDialog;
+        std::function<void(const std::string&)> debugAlert;
+    };
+    static void setHooks(Hooks hooks);
+    static Hooks& hooks();
+    // Busy opens minus closes made by the layer since it was created.
+    int busyCount() const { return busyCount_; }
+
+private:
+    NewWeb();
+    ~NewWeb() override;
+
+    // Builds the body; `forLog` masks every credential value.
+    std::string buildBody(const WebRequestInfo& info, bool forLog) const;
+    void complete(unsigned id, WebErrorType type, const std::string& payload, const std::string& raw);
+    void openBusy();
+    void closeBusy();
+
+    unsigned lastId_ = 0;
+    float clock_ = 0.f;
+    std::map<unsigned, WebRequestInfo> pending_;
+    WebRequestInfo empty_;
+    int busyCount_ = 0;
+    unsigned generation_ = 0;
+};
+
+// Percent-encodes one form key or value: unreserved characters
+// (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes %XX.
+std::string webFormEncode(const std::string& text);
+
+// The text with every character of `secret` occurrences replaced by '*'.
+std::string webMaskSecret(const std::string& text, const std::string& secret);

@@ -1,0 +1,95 @@
+#include "model/ServerManage.h"
+
+#include "engine/base/Log.h"
+#include "engine/support/Settings.h"
+#include "model/GameSave.h"
+#include "shell/RxmlDoc.h"
+#include "shell/StringHelpers.h"
+
+namespace {
+
+ServerManage* s_instance = nullptr;
+const char* const kLastJoinKey = "LastJoinServer";
+
+std::string attrText(RxmlNode* node, const char* name) { return RxmlDoc::valueOf(RxmlDoc::findAttr(node, name)); }
+
+bool hasAccount() { return !GameSave::getLoginID().empty(); }
+
+}  // namespace
+
+ServerManage* ServerManage::Self() {
+    if (!s_instance) {
+        s_instance = new ServerManage();
+        s_instance->init();
+    }
+    return s_instance;
+}
+
+void ServerManage::reset() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void ServerManage::init() {
+    list_.clear();
+    RxmlDoc doc("server.xml");
+    RxmlNode* root = RxmlDoc::isParseSuccess() ? doc.getRootNode() : nullptr;
+    if (!root) {
+        engine::log("@@ DEBUG: server.xml is missing or broken; no server to talk to");
+        return;
+    }
+    for (RxmlNode* node = root->first_node(); node; node = node->next_sibling()) {
+        if (node->type() != rapidxml::node_element) continue;
+        HollinCommonData::ServerData server;
+        server.server_id = StringToInt(attrText(node, "server_id"));
+        server.name = attrText(node, "name");
+        server.ip = attrText(node, "ip");
+        server.indexURL = attrText(node, "indexURL");
+        server.checkVerURL = attrText(node, "checkVerURL");
+        server.downloadURL = attrText(node, "downloadURL");
+        server.status = StringToInt(attrText(node, "status"));
+        list_.push_back(server);
+    }
+    if (list_.empty()) {
+        engine::log("@@ DEBUG: server.xml lists no server");
+        return;
+    }
+    if (!hasAccount()) joinServer(list_.back().ip);
+}
+
+const HollinCommonData::ServerData* ServerManage::getDefaultServer() const {
+    return list_.empty() ? nullptr : &list_.back();
+}
+
+void ServerManage::joinServer(const std::string& ip) {
+    engine::UserDefault::getInstance()->setStringForKey(kLastJoinKey, ip);
+    engine::UserDefault::getInstance()->flush();
+}
+
+const HollinCommonData::ServerData* ServerManage::getServerData(const std::string& ip) {
+    for (const auto& server : list_)
+        if (server.ip == ip) return &server;
+    if (list_.empty()) return nullptr;
+    if (hasAccount()) return &list_.front();
+    joinServer(list_.back().ip);
+    return &list_.back();
+}
+
+const HollinCommonData::ServerData* ServerManage::getLastJoinServer() {
+    return getServerData(engine::UserDefault::getInstance()->getStringForKey(kLastJoinKey, ""));
+}
+
+ServerStateLook serverStateLook(int status) {
+    static const ServerStateLook looks[] = {
+        {"(Maintenance)", 98, 93, 93},
+        {"(New)", 54, 117, 0},
+        {"(Full)", 157, 0, 8},
+        {"(Normal)", 199, 117, 1},
+    };
+    if (status < 0 || status > 3) return {"", looks[3].r, looks[3].g, looks[3].b};
+    return looks[status];
+}
+
+std::string serverLabelText(const HollinCommonData::ServerData& server) {
+    return server.name + " " + serverStateLook(server.status).text;
+}

@@ -1,0 +1,58 @@
+#include "core/PlayerState.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
+#include "core/LoginRecord.h"
+
+namespace devserver {
+
+int64_t serverNow(const GameState& state) {
+    return state.fixedNow != 0 ? state.fixedNow : static_cast<int64_t>(std::time(nullptr));
+}
+
+Account* authenticate(GameState& state, const ReceivedRequest& request) {
+    auto id = request.params.find("userid");
+    auto pwd = request.params.find("pwd");
+    if (id == request.params.end() || pwd == request.params.end()) return nullptr;
+    auto it = state.accounts.find(id->second);
+    if (it == state.accounts.end() || it->second.password != pwd->second) return nullptr;
+    return &it->second;
+}
+
+Account& createAccount(GameState& state, const std::string& deviceId) {
+    static const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device device;
+    std::mt19937 rng(device());
+    std::uniform_int_distribution<int> pick(0, 35);
+    Account account;
+    while (state.accounts.count(std::to_string(state.nextUserId))) ++state.nextUserId;
+    account.userId = std::to_string(state.nextUserId++);
+    for (int i = 0; i < 16; ++i) account.password += digits[pick(rng)];
+    account.deviceId = deviceId;
+    account.profile = state.profile;
+    return state.accounts[account.userId] = account;
+}
+
+int64_t profileInt(const Profile& profile, const std::string& key, int64_t fallback) {
+    auto it = profile.find(key);
+    if (it == profile.end() || it->second.empty()) return fallback;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(it->second.c_str(), &end, 10);
+    if (end == it->second.c_str() || errno == ERANGE) return fallback;
+    return v;
+}
+
+void setProfileInt(Profile& profile, const std::string& key, int64_t value) { profile[key] = std::to_string(value); }
+
+std::string loginRecordFor(const GameState& state, const Account& account) {
+    LoginRecordBuilder record(account.profile);
+    record.set(LoginField::UserId, account.userId);
+    record.set(LoginField::ServerNow, serverNow(state));
+    return record.build();
+}
+
+}  // namespace devserver

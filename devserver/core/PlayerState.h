@@ -1,0 +1,32 @@
+// Helpers the routes share to read and change the player state: the server
+// clock, the account a request's credentials name, new accounts, and the
+// numbers kept as profile texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/DevServer.h"
+#include "core/GameState.h"
+
+namespace devserver {
+
+// Seconds since the epoch: the scenario's fixed clock, else the real one.
+int64_t serverNow(const GameState& state);
+
+// The account whose "userid" and "pwd" the request carries, or null.
+Account* authenticate(GameState& state, const ReceivedRequest& request);
+
+// A new account with the next user id, a fresh random password and a copy of
+// the new-player profile.
+Account& createAccount(GameState& state, const std::string& deviceId);
+
+// A profile number; a missing or malformed value reads as `fallback`.
+int64_t profileInt(const Profile& profile, const std::string& key, int64_t fallback = 0);
+void setProfileInt(Profile& profile, const std::string& key, int64_t value);
+
+// The account's login record: its profile with the user id and the server's
+// clock filled in.
+std::string loginRecordFor(const GameState& state, const Account& account);
+
+}  // namespace devserver
