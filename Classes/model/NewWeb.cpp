@@ -11,7 +11,13 @@
 #include "engine/network/HttpRequest.h"
 #include "model/GameSave.h"
 #include "model/ServerManage.h"
+#include "engine/nodes/Scene.h"
+#include "shell/BaseDialog.h"
+#include "shell/CLanguage.h"
+#include "shell/CLayerLoading.h"
+#include "shell/GameScene.h"
 #include "shell/StringHelpers.h"
+#include "shell/WindowManager.h"
 
 namespace {
 
@@ -54,10 +60,8 @@ bool statusType(char c, WebErrorType& type) {
     }
 }
 
-NewWeb::Hooks& hookStore() {
-    static NewWeb::Hooks hooks;
-    return hooks;
-}
+constexpr int kDialogPriority = static_cast<int>(0x80000003u);
+constexpr int kDialogZ = 0x7ffffffe;
 
 }  // namespace
 
@@ -100,10 +104,6 @@ void NewWeb::reset() {
 }
 
 bool NewWeb::hasInstance() { return s_instance != nullptr; }
-
-void NewWeb::setHooks(Hooks hooks) { hookStore() = std::move(hooks); }
-
-NewWeb::Hooks& NewWeb::hooks() { return hookStore(); }
 
 NewWeb::NewWeb() : generation_(++s_generation) {
     engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
@@ -169,7 +169,7 @@ void NewWeb::doRequest(unsigned id) {
     if (it == pending_.end()) return;
     const WebRequestInfo& info = it->second;
     engine::log("@@ HTTPD: %s - %s", info.path.c_str(), buildBody(info, true).c_str());
-    if (info.showBusy) openBusy();
+    if (info.showBusy) setBusy(true);
 
     const HollinCommonData::ServerData* server = ServerManage::Self()->getLastJoinServer();
     if (!server || server->indexURL.empty()) {
@@ -212,7 +212,7 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
     long status = response->getResponseCode();
     if (status != 200) {
         if (status == 500) {
-            if (hooks().debugAlert) hooks().debugAlert(response->getResponseDataString());
+            WindowManager::Self()->debugAlert(response->getResponseDataString());
             complete(id, WEB_SERVER_ERROR, "", "");
         } else if (status == 404) {
             complete(id, WEB_NOT_FOUND, request->getUrl(), "");
@@ -235,7 +235,7 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
         complete(id, WEB_BAD_STATUS, body, "");
         return;
     }
-    if (type == WEB_CLIENT_TOO_OLD && hooks().showVersionDialog) hooks().showVersionDialog();
+    if (type == WEB_CLIENT_TOO_OLD) showVersionDialog();
     complete(id, type, body.substr(2), body);
 }
 
@@ -247,7 +247,7 @@ void NewWeb::complete(unsigned id, WebErrorType type, const std::string& payload
                 info.retrying ? "Y" : "N");
     info.done = true;
     info.retrying = false;
-    if (info.showBusy) closeBusy();
+    if (info.showBusy) setBusy(false);
     WebRequestInfo copy = info;  // the callback may queue requests and move the table
     requestCallback(copy, WebResponseInfo(id, copy.tag, type, payload, raw));
     it = pending_.find(id);
@@ -299,7 +299,7 @@ void NewWeb::update(float dt) {
         WebRequestInfo& info = it->second;
         if (info.done || !(info.sendTime + kRequestTimeout < clock_)) continue;
         engine::log("@@ HTTPD: Request Timeout.");
-        if (info.showBusy) closeBusy();
+        if (info.showBusy) setBusy(false);
         info.done = true;
         info.retrying = false;
         WebRequestInfo copy = info;
@@ -312,12 +312,28 @@ void NewWeb::update(float dt) {
     }
 }
 
-void NewWeb::openBusy() {
-    ++busyCount_;
-    if (hooks().openBusy) hooks().openBusy();
+void NewWeb::setBusy(bool open) {
+    if (open) CLayerLoading::Self()->open();
+    else CLayerLoading::Self()->close();
 }
 
-void NewWeb::closeBusy() {
-    --busyCount_;
-    if (hooks().closeBusy) hooks().closeBusy();
+DialogData* NewWeb::makeVersionDialogData() {
+    CLanguage* language = CLanguage::Self();
+    DialogData* data = DialogData::create();
+    data->text = language->getData("客户端版本太旧，请下载新版客户端使用！");
+    data->title = language->getData("版本更新");
+    data->okLabel = language->getData("关闭");
+    data->style = DialogData::OneCentred;
+    data->okFunction = [] { GameScene::getInstance()->forceClose(); };
+    return data;
+}
+
+void NewWeb::showVersionDialog() {
+    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    if (!scene) scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        engine::log("@@ HTTPD: No scene to show the version dialog on.");
+        return;
+    }
+    scene->addChild(BaseDialog::create(makeVersionDialogData(), kDialogPriority), kDialogZ);
 }

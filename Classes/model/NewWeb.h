@@ -23,6 +23,8 @@
 
 #include "engine/base/Ref.h"
 
+class DialogData;
+
 namespace engine {
 class HttpClient;
 class HttpResponse;
@@ -109,18 +111,9 @@ public:
     size_t pendingCount() const { return pending_.size(); }
     float getClock() const { return clock_; }
 
-    // Ties to the screens layer: the busy indicator and the version dialog.
-    // Until they are set the layer only counts busy opens in busyCount().
-    struct Hooks {
-        std::function<void()> openBusy;
-        std::function<void()> closeBusy;
-        std::function<void()> showVersionDialog;
-        std::function<void(const std::string&)> debugAlert;
-    };
-    static void setHooks(Hooks hooks);
-    static Hooks& hooks();
-    // Busy opens minus closes made by the layer since it was created.
-    int busyCount() const { return busyCount_; }
+    // The data of the version dialog shown on a "client too old" reply; its
+    // button ends the game.
+    static DialogData* makeVersionDialogData();
 
 private:
     NewWeb();
@@ -129,14 +122,13 @@ private:
     // Builds the body; `forLog` masks every credential value.
     std::string buildBody(const WebRequestInfo& info, bool forLog) const;
     void complete(unsigned id, WebErrorType type, const std::string& payload, const std::string& raw);
-    void openBusy();
-    void closeBusy();
+    void setBusy(bool open);
+    void showVersionDialog();
 
     unsigned lastId_ = 0;
     float clock_ = 0.f;
     std::map<unsigned, WebRequestInfo> pending_;
     WebRequestInfo empty_;
-    int busyCount_ = 0;
     unsigned generation_ = 0;
 };
 

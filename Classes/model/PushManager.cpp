@@ -1,0 +1,206 @@
+#include "model/PushManager.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
+#include "engine/base/Scheduler.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/nodes/Node.h"
+#include "host/HostActivity.h"
+#include "model/DB_User.h"
+#include "model/NewWeb.h"
+#include "model/ServerManage.h"
+#include "shell/StringHelpers.h"
+
+namespace {
+
+PushManager* s_instance = nullptr;
+unsigned s_generation = 0;
+PushNotificationManager* s_notifications = nullptr;
+const char* const kPollKey = "PushManager::requestPush";
+
+std::vector<std::string> nonEmptyFields(const std::string& text, const char* separator) {
+    std::vector<std::string> out;
+    for (auto& field : split(text, separator))
+        if (!field.empty()) out.push_back(std::move(field));
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> parsePushMessages(const std::string& payload) {
+    std::vector<std::pair<std::string, std::string>> messages;
+    for (const auto& record : nonEmptyFields(payload, "|")) {
+        std::vector<std::string> fields = nonEmptyFields(record, "#");
+        if (fields.size() != 2) {
+            engine::log("@@ DEBUG: push record skipped: %s", record.c_str());
+            continue;
+        }
+        messages.emplace_back(fields[0], fields[1]);
+    }
+    return messages;
+}
+
+PushManager* PushManager::getInstance() {
+    if (!s_instance) {
+        s_instance = new PushManager();
+        s_instance->startPush();
+    }
+    return s_instance;
+}
+
+bool PushManager::hasInstance() { return s_instance != nullptr; }
+
+void PushManager::reset() {
+    if (!s_instance) return;
+    PushManager* old = s_instance;
+    s_instance = nullptr;
+    old->stopPush();
+    old->release();
+}
+
+PushManager::PushManager() : generation_(++s_generation) {}
+
+PushManager::~PushManager() {
+    if (engine::Director::hasInstance()) engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+}
+
+void PushManager::startPush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_) return;
+    engine::Director::getInstance()->getScheduler()->schedule(
+        this, kPollKey, [this](float dt) { requestPush(dt); }, kPollInterval, engine::kRepeatForever, 0.f,
+        false);
+    running_ = true;
+}
+
+void PushManager::stopPush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) return;
+    running_ = false;
+    if (engine::Director::hasInstance()) engine::Director::getInstance()->getScheduler()->unschedule(this, kPollKey);
+}
+
+size_t PushManager::observerCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return observers_.size();
+}
+
+void PushManager::requestPush(float) {
+    if (!running_) return;
+    ++sequence_;
+    lastBody_ = NewWeb::getInstance()->getPlayerParam() + "&time=" + std::to_string(DB_User::GetData()->getTime()) +
+                "&key=" + std::to_string(engine::platform::nowEpochSeconds());
+    send(std::to_string(sequence_));
+}
+
+void PushManager::send(const std::string& tag) {
+    const HollinCommonData::ServerData* server = ServerManage::Self()->getLastJoinServer();
+    if (!server || server->indexURL.empty()) {
+        engine::log("@@ DEBUG: no server to poll");
+        return;
+    }
+    auto* request = engine::HttpRequest::create();
+    request->setRequestType(engine::HttpRequest::Type::Post);
+    request->setUrl(server->indexURL + "user/push");
+    request->setRequestData(lastBody_);
+    request->setHeaders({"Content-Type: application/x-www-form-urlencoded"});
+    request->setTag(tag);
+    unsigned generation = generation_;
+    request->setResponseCallback([generation](engine::HttpClient* client, engine::HttpResponse* response) {
+        if (s_instance && s_instance->generation_ == generation) s_instance->pushCallback(client, response);
+    });
+    engine::HttpClient::getInstance()->send(request);
+}
+
+int PushManager::addObserver(const std::string& name, PushCallback callback, bool keep) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) return 0;
+    PushObserver observer;
+    observer.id = ++lastObserverId_;
+    observer.name = name;
+    observer.keep = keep;
+    observer.callback = std::move(callback);
+    observers_.push_back(std::move(observer));
+    return lastObserverId_;
+}
+
+void PushManager::retry() {
+    resendPending_ = true;
+    stopPush();
+    send(std::to_string(sequence_));
+}
+
+void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* response) {
+    if (!response || !response->getHttpRequest()) return;
+    if (!running_ && !resendPending_) return;
+    if (response->getHttpRequest()->getTag() != std::to_string(sequence_)) return;
+
+    std::string body = response->getResponseDataString();
+    bool ok = response->getErrorCode() == 0 && response->getResponseCode() == 200 && body.size() >= 3 && body[0] == '1';
+    if (!ok) {
+        retry();
+        return;
+    }
+
+    std::vector<PushObserver> copy;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        copy = observers_;
+    }
+    std::set<int> fired;
+    for (const auto& [name, value] : parsePushMessages(body.substr(2))) {
+        for (size_t i = 0; i < copy.size();) {
+            PushObserver& observer = copy[i];
+            if (observer.name != name) {
+                ++i;
+                continue;
+            }
+            PushCallback callback = observer.callback;
+            bool keep = observer.keep;
+            int id = observer.id;
+            if (callback) callback(observer, value);
+            if (keep) {
+                ++i;
+            } else {
+                fired.insert(id);
+                copy.erase(copy.begin() + static_cast<long>(i));
+            }
+        }
+    }
+    if (!fired.empty()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = 0; i < observers_.size();) {
+            if (fired.count(observers_[i].id)) observers_.erase(observers_.begin() + static_cast<long>(i));
+            else ++i;
+        }
+    }
+    if (resendPending_) {
+        resendPending_ = false;
+        startPush();
+    }
+}
+
+PushNotificationManager* PushNotificationManager::getInstance() {
+    if (!s_notifications) s_notifications = new PushNotificationManager();
+    return s_notifications;
+}
+
+void PushNotificationManager::reset() {
+    delete s_notifications;
+    s_notifications = nullptr;
+}
+
+int PushNotificationManager::fire(const std::string& text, float seconds) {
+    if (!HostActivity::hasMethod("sendNotification")) return -1;
+    int id = HostActivity::sendNotification(text, seconds);
+    if (id >= 0) ids_.insert(id);
+    return id;
+}
+
+void PushNotificationManager::cancel(int id) {
+    if (!ids_.count(id) || !HostActivity::hasMethod("cancelNotification")) return;
+    HostActivity::cancelNotification(id);
+    ids_.erase(id);
+}

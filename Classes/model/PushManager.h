@@ -1,0 +1,96 @@
+// The push poll: every 10 s (outside battles) the client asks "user/push" and
+// hands each (name, value) message of the answer to the observers registered
+// for that name, in registration order. A failed poll is resent at once with
+// the same body and tag, and the periodic poll resumes after a success.
+//
+// Beside it, PushNotificationManager schedules and cancels the host's local
+// notifications.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+class HttpClient;
+class HttpResponse;
+}  // namespace engine
+
+// What an observer learns about its own registration.
+struct PushObserverInfo {
+    int id = 0;
+    std::string name;   // the message name it listens to
+    bool keep = false;  // stays registered after firing
+};
+
+using PushCallback = std::function<void(PushObserverInfo&, const std::string& value)>;
+
+struct PushObserver : PushObserverInfo {
+    PushCallback callback;
+};
+
+class PushManager : public engine::Ref {
+public:
+    static constexpr float kPollInterval = 10.0f;
+
+    // The singleton; the first call creates it and starts polling.
+    static PushManager* getInstance();
+    static bool hasInstance();
+    // Stops polling and deletes the singleton; late answers are dropped.
+    static void reset();
+
+    void startPush();
+    void stopPush();
+    void clearPush() { stopPush(); }
+
+    // One poll now (the argument is ignored); nothing while polling is stopped.
+    void requestPush(float);
+    // Registers an observer; 0 without registering while polling is stopped.
+    int addObserver(const std::string& name, PushCallback callback, bool keep);
+    void pushCallback(engine::HttpClient* client, engine::HttpResponse* response);
+    // Resends the last poll after a failure and pauses the periodic poll.
+    void retry();
+
+    bool isRunning() const { return running_; }
+    bool isResendPending() const { return resendPending_; }
+    int getSequence() const { return sequence_; }
+    size_t observerCount();
+
+private:
+    PushManager();
+    ~PushManager() override;
+    void send(const std::string& tag);
+
+    bool running_ = false;
+    int sequence_ = 0;
+    int lastObserverId_ = 0;
+    std::mutex mutex_;
+    std::vector<PushObserver> observers_;
+    std::string lastBody_;
+    bool resendPending_ = false;
+    unsigned generation_ = 0;
+};
+
+// Parses a push answer's payload: records split on '|', fields on '#', empty
+// pieces dropped; records of exactly two fields are the (name, value) messages.
+std::vector<std::pair<std::string, std::string>> parsePushMessages(const std::string& payload);
+
+class PushNotificationManager {
+public:
+    static PushNotificationManager* getInstance();
+    static void reset();
+
+    // Schedules a host notification `seconds` from now; the host's id, or -1
+    // when the host cannot.
+    int fire(const std::string& text, float seconds);
+    // Cancels a notification this manager scheduled; other ids are ignored.
+    void cancel(int id);
+
+private:
+    PushNotificationManager() = default;
+    std::set<int> ids_;
+};

@@ -1,0 +1,283 @@
+// The request layer end to end: real HTTP client, in-process local server.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "WebFixture.h"
+#include "engine/inspect/Inspect.h"
+#include "model/GameSave.h"
+#include "shell/BaseDialog.h"
+#include "shell/CLayerLoading.h"
+#include "support/PumpUntil.h"
+
+using webtest::WebTest;
+
+namespace {
+
+const std::string kTimeKey = "key=1700000000";
+
+}  // namespace
+
+TEST_F(WebTest, BodyCarriesPrefixParametersInKeyOrderAndOneTimeKey) {
+    struct Case {
+        bool account;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, "&clientver=2&count=3&id=7&" + kTimeKey},
+        {true, "userid=1001&pwd=s3cr%26t&clientver=2&count=3&id=7&" + kTimeKey},
+    };
+    unsigned expectedId = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        server_.clearRequests();
+        if (c.account) signIn("1001", "s3cr&t");
+        server_.queueReply("User/Test", "1#");
+        auto calls = requestOnce("User/Test", {{"id", "7"}, {"count", "3"}, {"", "dropped"}});
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].id, ++expectedId) << "ids count from 1 and are never reused";
+        auto seen = server_.requestsTo("User/Test");
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].rawBody, c.expected);
+        EXPECT_EQ(seen[0].params.count(""), 0u);
+        if (c.account) EXPECT_EQ(seen[0].params.at("pwd"), "s3cr&t");
+    }
+}
+
+TEST_F(WebTest, CallersOwnKeyGoesOutAloneWithTheLogLine) {
+    engine::LogCapture log;
+    server_.queueReply("User/Gift", "1#");
+    auto calls = requestOnce("User/Gift", {{"key", "GIFT-42"}, {"a", "1"}, {"z", "2"}});
+    ASSERT_EQ(calls.size(), 1u);
+    auto seen = server_.requestsTo("User/Gift");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rawBody, "&clientver=2&a=1&key=GIFT-42&z=2");
+    EXPECT_EQ(log.count("@@ HTTPD: Original param shall not contain 'key' as a key."), 1u);
+}
+
+TEST_F(WebTest, PlayerTextIsPercentEncodedAndCannotAddParameters) {
+    struct Case {
+        std::string value;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        {"a&admin=1", "a%26admin%3D1"}, {"x=y", "x%3Dy"},   {"100%", "100%25"},     {"1+1", "1%2B1"},
+        {"#tag", "%23tag"},             {"two words", "two%20words"}, {"\xe4\xb8\xad", "%E4%B8%AD"},
+        {"safe-._~", "safe-._~"},
+    };
+    std::map<std::string, std::string> params;
+    for (size_t i = 0; i < std::size(cases); ++i) params["v" + std::to_string(i)] = cases[i].value;
+    params["k&=#"] = "keyed";
+    server_.queueReply("User/SetName", "1#");
+    requestOnce("User/SetName", params);
+    auto seen = server_.requestsTo("User/SetName");
+    ASSERT_EQ(seen.size(), 1u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].value);
+        EXPECT_NE((seen[0].rawBody + "&").find("&v" + std::to_string(i) + "=" + cases[i].encoded + "&"), std::string::npos)
+            << seen[0].rawBody;
+        EXPECT_EQ(seen[0].params.at("v" + std::to_string(i)), cases[i].value);
+    }
+    EXPECT_EQ(seen[0].params.at("k&=#"), "keyed");
+    EXPECT_EQ(seen[0].params.count("admin"), 0u);
+    EXPECT_EQ(seen[0].params.size(), params.size() + 2) << "the parameters, clientver and key";
+}
+
+struct ClassifyCase {
+    const char* name;
+    devserver::ScriptedReply reply;
+    WebErrorType type;
+    std::string payload;  // "<url>" stands for the request URL
+    std::string raw;
+};
+
+class WebClassifyTest : public WebTest, public ::testing::WithParamInterface<ClassifyCase> {};
+
+TEST_P(WebClassifyTest, ReplyIsClassified) {
+    const ClassifyCase& c = GetParam();
+    server_.queueReply("User/Probe", c.reply);
+    auto calls = requestOnce("User/Probe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].type, c.type);
+    std::string payload = c.payload == "<url>" ? server_.baseUrl() + "User/Probe" : c.payload;
+    if (c.payload == "<code>") {
+        EXPECT_FALSE(calls[0].payload.empty());
+        EXPECT_NE(calls[0].payload, "0");
+    } else {
+        EXPECT_EQ(calls[0].payload, payload);
+    }
+    EXPECT_EQ(calls[0].raw, c.raw);
+    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u) << "a completion that is not resent leaves the table";
+    EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, WebClassifyTest,
+    ::testing::Values(
+        ClassifyCase{"Ok", {"1#12#34"}, WEB_OK, "12#34", "1#12#34"},
+        ClassifyCase{"OkEmpty", {"1#"}, WEB_OK, "", "1#"},
+        ClassifyCase{"Message", {"2#hello"}, WEB_MESSAGE, "hello", "2#hello"},
+        ClassifyCase{"Refused", {"0#3#more"}, WEB_REFUSED, "3#more", "0#3#more"},
+        ClassifyCase{"TooOld", {"3#"}, WEB_CLIENT_TOO_OLD, "", "3#"},
+        ClassifyCase{"EmptyBody", {""}, WEB_REFUSED, "", "0#"},
+        ClassifyCase{"OneCharacter", {"1"}, WEB_REFUSED, "", "0#"},
+        ClassifyCase{"UnknownStatus", {"x#y"}, WEB_BAD_STATUS, "x#y", ""},
+        ClassifyCase{"NotFound", {"1#ignored", 404}, WEB_NOT_FOUND, "<url>", ""},
+        ClassifyCase{"ServerError", {"boom", 500}, WEB_SERVER_ERROR, "", ""},
+        ClassifyCase{"OtherStatus", {"1#", 503}, WEB_HTTP_ERROR, "503", ""},
+        ClassifyCase{"Created", {"1#", 201}, WEB_HTTP_ERROR, "201", ""},
+        ClassifyCase{"DroppedConnection", {"1#abcdef", 200, 0, true}, WEB_TRANSPORT_ERROR, "<code>", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebTest, RefusedConnectionIsConnectFailed) {
+    // Port 1 of loopback: privileged, and nothing listens there.
+    useServerUrl("http://127.0.0.1:1/");
+    auto calls = requestOnce("User/Probe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].type, WEB_CONNECT_FAILED);
+    EXPECT_EQ(calls[0].payload, "");
+}
+
+TEST_F(WebTest, TransportTimeOutIsTimeout) {
+    engine::HttpClient::getInstance()->setTimeoutForRead(0.2);
+    server_.queueReply("User/Slow", devserver::ScriptedReply{"1#late", 200, 800});
+    auto calls = requestOnce("User/Slow");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].type, WEB_TIMEOUT);
+}
+
+TEST_F(WebTest, WatchdogCompletesOnceAndIgnoresTheLateAnswer) {
+    engine::LogCapture log;
+    server_.queueReply("User/Slow", devserver::ScriptedReply{"1#late", 200, 600});
+    auto calls = std::make_shared<std::vector<WebResponseInfo>>();
+    NewWeb::getInstance()->request("User/Slow", [calls](const WebResponseInfo& r) { calls->push_back(r); });
+    EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 1);
+    pump(15, 1.0f);  // clock 15.0: not yet past send time + 15
+    EXPECT_TRUE(calls->empty());
+    pump(1, 1.0f);
+    ASSERT_EQ(calls->size(), 1u);
+    EXPECT_EQ((*calls)[0].type, WEB_TIMEOUT);
+    EXPECT_EQ(log.count("@@ HTTPD: Request Timeout."), 1u);
+    EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
+    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
+    pump(20, 1.0f);
+    ASSERT_TRUE(drainHttp());
+    EXPECT_EQ(calls->size(), 1u) << "the late answer is ignored";
+}
+
+TEST_F(WebTest, WatchdogResendIsCompletedByTheFirstAnswer) {
+    server_.queueReply("User/Slow", devserver::ScriptedReply{"1#first", 200, 400});
+    server_.queueReply("User/Slow", "1#second");
+    auto calls = std::make_shared<std::vector<WebResponseInfo>>();
+    NewWeb::getInstance()->request("User/Slow", [calls](const WebResponseInfo& r) {
+        calls->push_back(r);
+        NewWeb::getInstance()->alert(r);
+    });
+    pump(16, 1.0f);
+    ASSERT_EQ(calls->size(), 1u);
+    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 1u) << "the resent request stays pending";
+    ASSERT_TRUE(drainHttp());
+    ASSERT_EQ(calls->size(), 2u);
+    EXPECT_EQ((*calls)[1].type, WEB_OK);
+    EXPECT_EQ((*calls)[1].payload, "first");
+    EXPECT_EQ((*calls)[1].id, (*calls)[0].id);
+    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
+    EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
+    auto seen = server_.requestsTo("User/Slow");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].rawBody, seen[1].rawBody);
+}
+
+TEST_F(WebTest, AlertResendsUnderTheSameIdAndKeyWithCurrentCredentials) {
+    engine::LogCapture log;
+    signIn("1001", "old");
+    server_.queueReply("User/Flaky", devserver::ScriptedReply{"", 500});
+    server_.queueReply("User/Flaky", devserver::ScriptedReply{"", 404});
+    server_.queueReply("User/Flaky", "1#done");
+    auto calls = std::make_shared<std::vector<WebResponseInfo>>();
+    int id = NewWeb::getInstance()->request(
+        "User/Flaky",
+        [calls](const WebResponseInfo& r) {
+            calls->push_back(r);
+            if (calls->size() == 1) GameSave::setUserKey("1#1002#new");
+            NewWeb::getInstance()->alert(r);
+        },
+        {{"id", "5"}});
+    ASSERT_TRUE(testsupport::pumpUntil([calls] { return calls->size() == 3; }));
+    ASSERT_TRUE(drainHttp());
+    ASSERT_EQ(calls->size(), 3u);
+    EXPECT_EQ((*calls)[0].type, WEB_SERVER_ERROR);
+    EXPECT_EQ((*calls)[1].type, WEB_NOT_FOUND);
+    EXPECT_EQ((*calls)[2].type, WEB_OK);
+    for (const auto& r : *calls) EXPECT_EQ(r.id, static_cast<unsigned>(id));
+    auto seen = server_.requestsTo("User/Flaky");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].rawBody, "userid=1001&pwd=old&clientver=2&id=5&" + kTimeKey);
+    EXPECT_EQ(seen[1].rawBody, "userid=1002&pwd=new&clientver=2&id=5&" + kTimeKey);
+    EXPECT_EQ(seen[2].rawBody, seen[1].rawBody);
+    EXPECT_EQ(log.count("@@ HTTPD: Sending retry request without dialog on " + std::to_string(id) + "."), 2u);
+    EXPECT_TRUE(log.contains("@@ HTTPD: Web Error Callback - 7, original rFR: Y"));
+    EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
+    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
+}
+
+TEST_F(WebTest, RefusalAndClientTooOldAreNeverResent) {
+    for (const std::string reply : {"0#1", "3#"}) {
+        SCOPED_TRACE(reply);
+        server_.clearRequests();
+        server_.queueReply("User/BuyEn", reply);
+        server_.queueReply("User/BuyEn", "1#should-not-be-asked");
+        auto calls = requestOnce("User/BuyEn", {}, true);
+        pump(5);
+        EXPECT_EQ(calls.size(), 1u);
+        EXPECT_EQ(server_.requestsTo("User/BuyEn").size(), 1u);
+        EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
+        EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
+        server_.clearScriptedReplies();
+    }
+}
+
+TEST_F(WebTest, ClientTooOldShowsTheVersionDialogAndStillCallsBack) {
+    engine::Scene* scene = runScene();
+    server_.queueReply("User/GetInfo", "3#");
+    auto calls = requestOnce("User/GetInfo");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].type, WEB_CLIENT_TOO_OLD);
+    BaseDialog* dialog = nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* d = dynamic_cast<BaseDialog*>(child)) dialog = d;
+    ASSERT_NE(dialog, nullptr) << engine::dumpTree(scene);
+    EXPECT_EQ(dialog->getZOrder(), 0x7ffffffe);
+    EXPECT_EQ(dialog->getDialogPriority(), static_cast<int>(0x80000003u));
+
+    DialogData* data = NewWeb::makeVersionDialogData();
+    EXPECT_EQ(data->text, "客户端版本太旧，请下载新版客户端使用！");
+    EXPECT_EQ(data->title, "版本更新");
+    EXPECT_EQ(data->okLabel, "关闭");
+    ASSERT_TRUE(data->okFunction);
+    data->okFunction();
+    EXPECT_TRUE(director()->isEnded()) << "the dialog's button closes the game";
+}
+
+TEST_F(WebTest, LogMasksCredentialsAndSplitsLongReplies) {
+    engine::LogCapture log;
+    signIn("1001", "Pw-Secret-77");
+    server_.queueReply("User/CreatUser", "1#1002#NewPass-99");
+    requestOnce("User/CreatUser", {{"token", "TOKEN-abc"}, {"from", "12"}});
+    std::string longBody = "1#" + std::string(1598, 'x');
+    server_.queueReply("User/Long", longBody);
+    requestOnce("User/Long");
+
+    std::string all = log.joined();
+    for (const char* secret : {"Pw-Secret-77", "NewPass-99", "TOKEN-abc"}) EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+    EXPECT_TRUE(log.contains("@@ HTTPD: User/CreatUser - userid=1001&pwd=************&clientver=2&from=12&key="));
+    EXPECT_TRUE(log.contains("@@ HTTPD: Server response: 1#1002#**********"));
+    size_t at = 0;
+    const auto& lines = log.lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == "@@ HTTPD: Server response: " + longBody.substr(0, 800)) at = i;
+    ASSERT_GT(at, 0u);
+    ASSERT_GT(lines.size(), at + 2);
+    EXPECT_EQ(lines[at + 1], longBody.substr(800, 800));
+    EXPECT_EQ(lines[at + 2], "") << "a body of twice the piece size ends with an empty piece";
+}
