@@ -102,6 +102,19 @@ public:
     bool isCompliance(const std::string& filter) const override;
     bool isType(int type) const override { return type == troopType_; }
     std::string getPorkerAvatarName() const override { return "_Battle.png"; }
+
+    // The troop's values when led by that general (its level and its post's
+    // troop ratios); the static values when the general has no row. Defined
+    // with the player's progress (model/UnitStats.cpp).
+    using CPeople::getAttacks;
+    using CPeople::getDefenses;
+    using CPeople::getHP;
+    using CPeople::getFighting;
+    int getAttacks(int generalId) const override;
+    int getDefenses(int generalId) const override;
+    int getHP(int generalId) const override;
+    int getFighting(int generalId) const override;
+
     virtual void setTroopInfo(int id, const std::string& name, int hp, int atk, int def, Nation nation,
                               TroopType troopType, TroopProperty property, TroopMolding molding);
 
@@ -150,6 +163,51 @@ public:
     int getFragNeedToSummon() const { return fragsNeedToSummon_; }
     TroopProperty getProperty() const { return property_; }
 
+    // Stats at the player's progress: level, rarity, official post and fitted
+    // equipment of this general (model/UnitStats.cpp). A general whose rarity
+    // is not 1 to 6 (for example one the player does not own) has no progress
+    // to apply: it shows its static values and its base fighting value.
+    using CPeople::getAttacks;
+    using CPeople::getDefenses;
+    using CPeople::getHP;
+    using CPeople::getFighting;
+    int getAttacks() const override;
+    int getDefenses() const override;
+    int getHP() const override;
+    int getFighting() const override;
+    // The same at a chosen level and post, with the current rarity and equipment.
+    int getAttacks(int level, int post) const;
+    int getDefenses(int level, int post) const;
+    int getHP(int level, int post) const;
+    int getFighting(int level, int post) const;
+    // Previews at the next and the previous rarity step.
+    int getNextRarityAttacks() const;
+    int getNextRarityDefenses() const;
+    int getNextRarityHP() const;
+    int getNextRarityFighting() const;
+    int getLastRarityAttacks() const;
+    int getLastRarityDefenses() const;
+    int getLastRarityHP() const;
+    int getLastRarityFighting() const;
+    // Sums of the troop bonuses of posts 0 to the current post, in 0.01 %.
+    float getTroopPassiveAttackRatio() const;
+    float getTroopPassiveDefRatio() const;
+    float getTroopPassiveHpRatio() const;
+    float getTroopPassiveAllRatio() const;
+    // def / 2 + 2 x atk of the static row.
+    int getPower() const { return def_ / 2 + 2 * atk_; }
+
+    // Official-post bonus codes: 1001-1004 the general's attack, defence, hit
+    // points and all stats; 1011-1014 the same ratios for its troops.
+    static constexpr int kBonusCodeFirst = 1001;
+    static constexpr int kTroopBonusCodeFirst = 1011;
+    // Applies one bonus entry "post,code,value"; other codes, posts outside
+    // 0 to 12 and entries without three numbers are ignored. The unit table
+    // carries no entries, so every bonus stays 0 unless data supplies them.
+    void addOfficialBonus(const std::string& entry);
+    // The bonus of one post and code (0 when either is unknown).
+    float getOfficialBonus(int post, int code) const;
+
     // Card-effect trigger text: '|' pieces of "threshold#kind#v,v,..."; pieces
     // without exactly three parts are ignored; the first of a threshold stays.
     static std::map<int, GeneralPokerTriggerPattern> parseTriggers(const std::string& text);
@@ -167,6 +225,8 @@ private:
     int fragsNeedToSummon_ = 0;
     std::string skillText_;
     std::vector<std::pair<std::string, bool>> officialPosts_;
+    // Per post: the bonuses of codes 1001-1004, then 1011-1014.
+    float officialBonus_[kPostCount][8] = {};
 };
 
 class CGeneralData : public tables::KeyedRows<CGeneral> {

@@ -13,9 +13,12 @@
 #include "data/GameData.h"
 #include "engine/engine.h"
 #include "hub/EveryDay.h"
+#include "model/Backpack.h"
 #include "model/CWeb.h"
 #include "model/GameSave.h"
+#include "model/GeneralInfoManager.h"
 #include "model/NewWeb.h"
+#include "model/PVEManager.h"
 #include "model/ProfileLinks.h"
 #include "model/ProfileText.h"
 #include "model/PushManager.h"
@@ -145,7 +148,9 @@ void DB_User::upLevel() {
     levelUpRecord_[5] = maxEnergy_;
     Notification(GAME_EVENT_PLAYER_VALUES_CHANGED);
     levelUpFlag_ = true;
-    profilelinks::refreshRecords(0, 6);
+    GeneralInfoManager* records = GeneralInfoManager::Self();
+    records->update(0, GeneralInfoUpdate_AccountLevel);
+    records->onUpdate(GeneralInfoUpdate_AccountLevel, nullptr);
     GameSave::levelUP(level_);
 
     // The expedition model follows the features that open with the level.
@@ -321,13 +326,13 @@ EveryDay* DB_User::getEverDay() {
 
 bool DB_User::isTutorialEnd(int id) const {
     switch (id) {
-        case 2: return profilelinks::holdsItem(110013);
-        case 9: return profilelinks::holdsItem(110011);
-        case 4: return profilelinks::battleCleared(10101);
-        case 6: return profilelinks::battleCleared(10102);
-        case 8: return profilelinks::battleCleared(10103);
-        case 11: return profilelinks::battleCleared(10104);
-        case 12: return profilelinks::battleCleared(50101);
+        case 2: return Backpack::pSelf()->isHave(110013);
+        case 9: return Backpack::pSelf()->isHave(110011);
+        case 4: return PVEManager::Self()->isBattleClear(10101);
+        case 6: return PVEManager::Self()->isBattleClear(10102);
+        case 8: return PVEManager::Self()->isBattleClear(10103);
+        case 11: return PVEManager::Self()->isBattleClear(10104);
+        case 12: return PVEManager::Self()->isBattleClear(50101);
         default: return std::find(tutorialIds_.begin(), tutorialIds_.end(), id) != tutorialIds_.end();
     }
 }

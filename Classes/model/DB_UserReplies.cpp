@@ -8,8 +8,11 @@
 #include "data/GameData.h"
 #include "engine/engine.h"
 #include "model/DB_User.h"
+#include "model/Backpack.h"
+#include "model/CStrategyConfig.h"
 #include "model/GameSave.h"
-#include "model/ProfileLinks.h"
+#include "model/GeneralInfoManager.h"
+#include "model/GeneralLevel.h"
 #include "model/ProfileText.h"
 #include "shell/CLanguage.h"
 #include "shell/StringHelpers.h"
@@ -19,8 +22,12 @@ using profiletext::toInt;
 using profiletext::toInt64;
 
 namespace {
-enum RecordKind { kTraining = 1, kRarityUp = 2, kPromotion = 3, kEquipment = 4, kExchange = 5, kNewGeneral = 7,
-                  kFragment = 8, kNewItem = 9 };
+// Rebuilds the display records for a change of that kind and tells the
+// listeners with the general's record (none for general 0 or one not held).
+void refreshRecords(int general, GeneralInfoUpdate kind) {
+    GeneralInfoManager* records = GeneralInfoManager::Self();
+    records->onUpdate(kind, records->update(general, kind));
+}
 
 void post(const char* name) { engine::NotificationCenter::getInstance()->postNotification(name); }
 
@@ -157,19 +164,19 @@ void DB_User::generalTrainSuccess(const std::string& payload) {
     std::vector<std::string> f;
     if (!cut(payload, 3, "training", f)) return;
     int general = toInt(f[1]);
-    profilelinks::setGeneralLevel(general, toInt(f[2]));
-    profilelinks::setGeneralExp(general, 0);
+    GeneralLevel::Self()->setGeneralLevel(general, toInt(f[2]));
+    GeneralLevel::Self()->setGeneralExp(general, 0);
     setUserMoney(toInt64(f[0]));
-    profilelinks::refreshRecords(general, kTraining);
+    refreshRecords(general, GeneralInfoUpdate_Training);
 }
 
 void DB_User::promotionSuccess(const std::string& payload) {
     std::vector<std::string> f;
     if (!cut(payload, 2, "promotion", f)) return;
     int general = toInt(f[0]);
-    profilelinks::setGeneralOfficialPos(general, toInt(f[1]));
-    profilelinks::resetEquipStatus(general);
-    profilelinks::refreshRecords(general, kPromotion);
+    GeneralLevel::Self()->setGeneralOfficialPos(general, toInt(f[1]));
+    GeneralLevel::Self()->resetEquipStatus(general);
+    refreshRecords(general, GeneralInfoUpdate_Promotion);
 }
 
 void DB_User::generalRarityUpSuccess(const std::string& raw) {
@@ -177,24 +184,30 @@ void DB_User::generalRarityUpSuccess(const std::string& raw) {
     if (!cut(raw, 3, "rarity up", f)) return;
     int general = toInt(f[1]);
     int rarity = toInt(f[2]);
-    profilelinks::GeneralRecordView record = profilelinks::generalRecord(general);
-    if (record.exists && rarity > record.rarity && record.fragsNeeded > 0)
-        profilelinks::removeItem(record.fragId, record.fragsNeeded);
-    profilelinks::setGeneralRarity(general, rarity);
-    profilelinks::refreshRecords(general, kRarityUp);
+    GeneralInfoManager* records = GeneralInfoManager::Self();
+    if (records->isOwned(general)) {
+        const GeneralInfo& record = records->getGeneralInfoByID(general);
+        if (rarity > record.rarity && record.fragsNeeded > 0) Backpack::pSelf()->remove_Item(record.fragId, record.fragsNeeded);
+    }
+    GeneralLevel::Self()->setGeneralRarity(general, rarity);
+    refreshRecords(general, GeneralInfoUpdate_RarityUp);
 }
 
 void DB_User::bookFittedPiece(int general, int item, int slot) {
-    profilelinks::removeItem(item, 1);
+    Backpack::pSelf()->remove_Item(item, 1);
     const CEquip* row = dynamic_cast<const CEquip*>(GameData::ItemData()->getElementByID(item));
     if (!row) {
         engine::log("@@ PROFILE: item %d has no equipment row; nothing fitted", item);
         return;
     }
-    profilelinks::addEquip(general, slot, row->getAttacks(), row->getDefatlts(), row->getHp());
-    profilelinks::updateRecords(general, kEquipment);
-    profilelinks::storeLastEquip(general, slot, row->getAttacks(), row->getDefatlts(), row->getHp());
-    profilelinks::tellRecords(general, kEquipment);
+    GeneralLevel::Self()->addEquip(general, slot, row->getAttacks(), row->getDefatlts(), row->getHp());
+    GeneralInfoManager* records = GeneralInfoManager::Self();
+    GeneralInfo* record = records->update(general, GeneralInfoUpdate_Equipment);
+    if (record) {
+        int last[5] = {general, slot, row->getAttacks(), row->getDefatlts(), row->getHp()};
+        std::copy(last, last + 5, record->lastEquip);
+    }
+    records->onUpdate(GeneralInfoUpdate_Equipment, record);
 }
 
 void DB_User::generalEquipOnSuccess(const std::string& payload) {
@@ -220,26 +233,26 @@ void DB_User::generalAllEquipOnSuccess(const std::string& payload) {
 void DB_User::changeCounselorSuccess(const std::string& raw) {
     std::vector<std::string> f;
     if (!cut(raw, 2, "counselor", f)) return;
-    profilelinks::setCounselor(toInt(f[1]));
+    CStrategyConfig::Self()->setCounselor(toInt(f[1]));
     Notification(GAME_EVENT_COUNSELOR_CHANGE_BOOKED, "");
 }
 
 void DB_User::changeStrategySuccess(const std::string& raw) {
     std::vector<std::string> f;
     if (!cut(raw, 2, "strategy", f)) return;
-    profilelinks::setStrategy(f[1]);
+    CStrategyConfig::Self()->setStrategy(f[1]);
     Notification(GAME_EVENT_STRATEGY_CHANGE_BOOKED, "");
 }
 
-void DB_User::exchangeSuccess() { profilelinks::refreshRecords(0, kExchange); }
+void DB_User::exchangeSuccess() { refreshRecords(0, GeneralInfoUpdate_Exchange); }
 
-void DB_User::getNewGeneralSuccess(int id) { profilelinks::refreshRecords(id, kNewGeneral); }
+void DB_User::getNewGeneralSuccess(int id) { refreshRecords(id, GeneralInfoUpdate_NewGeneral); }
 
 void DB_User::getGeneralFragSuccess(int itemId) {
     const CItem* row = GameData::ItemData()->getElementByID(itemId);
     if (!row) return;
     int general = StringToInt(row->getItemValue());
-    if (profilelinks::holdsItem(general)) profilelinks::refreshRecords(general, kFragment);
+    if (Backpack::pSelf()->isHave(general)) refreshRecords(general, GeneralInfoUpdate_Fragment);
 }
 
-void DB_User::getNewItemSuccess(int) { profilelinks::refreshRecords(0, kNewItem); }
+void DB_User::getNewItemSuccess(int) { refreshRecords(0, GeneralInfoUpdate_NewItem); }

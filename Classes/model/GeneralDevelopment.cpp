@@ -1,13 +1,13 @@
-#include "model/GeneralDevelopment.h"
-
+// The development requests of a general: training, promotion, equipment and rarity.
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
+#include "model/GeneralInfoManager.h"
+#include "model/GeneralLevel.h"
 #include "model/NewWeb.h"
-#include "model/ProfileLinks.h"
 #include "model/ProfileText.h"
 #include "shell/CLanguage.h"
 #include "shell/GameListener.h"
@@ -16,6 +16,9 @@
 
 namespace {
 
+constexpr int kEquipSlots = 6;
+constexpr int kMaxOfficialPos = 12;
+
 void toast(const char* sourceText) { WindowManager::Self()->alert(CLanguage::Self()->getData(sourceText)); }
 
 void send(const char* path, std::map<std::string, std::string> params, WebCallback callback) {
@@ -23,13 +26,14 @@ void send(const char* path, std::map<std::string, std::string> params, WebCallba
 }
 
 bool train(int id, int levels, const char* path, bool capRefusalToast) {
-    profilelinks::GeneralRecordView record = profilelinks::generalRecord(id);
-    if (!record.exists) {
+    GeneralInfoManager* records = GeneralInfoManager::Self();
+    if (!records->isOwned(id)) {
         engine::log("@@ PROFILE: no display record of general %d; training not sent", id);
         return false;
     }
+    const GeneralInfo& record = records->getGeneralInfoByID(id);
     DB_User* user = DB_User::GetData();
-    int cost = profilelinks::levelUpMoney(id, record.level + levels);
+    int cost = GeneralLevel::Self()->getLevelUpMoney(id, record.level + levels);
     if (user->getMoney() < cost) {
         toast("铜钱不足");
         return false;
@@ -62,25 +66,26 @@ bool isFinalFailure(const WebResponseInfo& r) { return r.type == WEB_REFUSED || 
 
 }  // namespace
 
-bool GeneralDevelopment::sendTrain(int id) { return train(id, 1, "User/lvup", true); }
+bool GeneralInfoManager::sendTrain(int id) { return train(id, 1, "User/lvup", true); }
 
-bool GeneralDevelopment::sendTrain10(int id) { return train(id, 10, "User/maxlvup", false); }
+bool GeneralInfoManager::sendTrain10(int id) { return train(id, 10, "User/maxlvup", false); }
 
-bool GeneralDevelopment::checkOfficialUP(int id) {
-    profilelinks::GeneralRecordView record = profilelinks::generalRecord(id);
-    if (!record.exists || record.requirements.size() < kEquipSlots) return false;
+bool GeneralInfoManager::checkOfficialUP(int id) {
+    if (!isOwned(id)) return false;
+    const GeneralInfo& record = getGeneralInfoByID(id);
+    if (record.requirements.size() < kEquipSlots) return false;
     for (int slot = 0; slot < kEquipSlots; ++slot)
         if (!record.requirements[slot].fitted) return false;
     return record.officialPos < kMaxOfficialPos;
 }
 
-bool GeneralDevelopment::sendOfficialUP(int id) {
+bool GeneralInfoManager::sendOfficialUP(int id) {
     CommonUtils::blockTouch();
-    profilelinks::GeneralRecordView record = profilelinks::generalRecord(id);
-    if (!record.exists) {
+    if (!isOwned(id)) {
         CommonUtils::resumeTouch();
         return false;
     }
+    const GeneralInfo& record = getGeneralInfoByID(id);
     bool allFitted = record.requirements.size() >= kEquipSlots;
     for (int slot = 0; allFitted && slot < kEquipSlots; ++slot) allFitted = record.requirements[slot].fitted;
     if (!allFitted) {
@@ -108,10 +113,11 @@ bool GeneralDevelopment::sendOfficialUP(int id) {
     return true;
 }
 
-bool GeneralDevelopment::sendEquip(int id, int slot, std::function<void(bool)> completion) {
-    profilelinks::GeneralRecordView record = profilelinks::generalRecord(id);
-    if (!record.exists || slot < 0 || slot >= static_cast<int>(record.requirements.size())) return false;
-    const profilelinks::RequirementView& need = record.requirements[slot];
+bool GeneralInfoManager::sendEquip(int id, int slot, std::function<void(bool)> completion) {
+    if (!isOwned(id)) return false;
+    const GeneralInfo& record = getGeneralInfoByID(id);
+    if (slot < 0 || slot >= static_cast<int>(record.requirements.size())) return false;
+    const RequirementEquipInfo& need = record.requirements[slot];
     if (need.fitted) {
         toast("已经装备");
         return false;
@@ -137,19 +143,19 @@ bool GeneralDevelopment::sendEquip(int id, int slot, std::function<void(bool)> c
     return true;
 }
 
-bool GeneralDevelopment::sendAllEquip(int id, std::function<void(bool)> completion) {
+bool GeneralInfoManager::sendAllEquip(int id, std::function<void(bool)> completion) {
     auto finish = [&completion](bool ok) {
         if (completion) completion(ok);
     };
-    profilelinks::GeneralRecordView record = profilelinks::generalRecord(id);
-    if (!record.exists) {
+    if (!isOwned(id)) {
         toast("当前武将不存在");
         finish(false);
         return false;
     }
+    const GeneralInfo& record = getGeneralInfoByID(id);
     std::string list;
     for (int slot = 0; slot < kEquipSlots && slot < static_cast<int>(record.requirements.size()); ++slot) {
-        const profilelinks::RequirementView& need = record.requirements[slot];
+        const RequirementEquipInfo& need = record.requirements[slot];
         if (need.fitted || need.count <= 0) continue;
         if (!list.empty()) list += '#';
         list += std::to_string(need.itemId) + "," + std::to_string(slot);
@@ -174,7 +180,7 @@ bool GeneralDevelopment::sendAllEquip(int id, std::function<void(bool)> completi
     return true;
 }
 
-bool GeneralDevelopment::sendLimitBreak(int id) {
+bool GeneralInfoManager::sendLimitBreak(int id) {
     CWeb::Request()->generalRarityUp(id);
     return true;
 }

@@ -1,51 +1,53 @@
 #include "model/ProfileLinks.h"
 
+#include <functional>
+#include <map>
+
 #include "engine/engine.h"
+#include "model/Backpack.h"
+#include "model/CFormationConfig.h"
+#include "model/CStrategyConfig.h"
+#include "model/GeneralInfoManager.h"
+#include "model/GeneralLevel.h"
+#include "model/PVEManager.h"
 #include "shell/ServiceCalls.h"
+#include "shell/StringHelpers.h"
 
 namespace profilelinks {
 
 namespace {
-void note(const std::string& entry) { ServiceCalls::record(entry); }
-std::string args(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out += " " + std::to_string(v);
-    return out;
+using Receiver = std::function<void(const std::string&)>;
+
+const std::map<std::string, Receiver>& receivers() {
+    static const std::map<std::string, Receiver> table = {
+        {"Backpack::init", [](const std::string& t) { Backpack::pSelf()->init(t); }},
+        {"GeneralLevel::init", [](const std::string& t) { GeneralLevel::Self()->init(t); }},
+        {"TroopLevel::init", [](const std::string& t) { TroopLevel::Self()->init(t); }},
+        {"CFormationConfig::initWithConfigInfo", [](const std::string& t) { CFormationConfig::Self()->initWithConfigInfo(t); }},
+        {"CFormationConfig::setFocusFormationRoom",
+         [](const std::string& t) { CFormationConfig::Self()->setFocusFormationRoom(StringToInt(t)); }},
+        {"PVEManager::initBattleCup", [](const std::string& t) { PVEManager::Self()->initBattleCup(t); }},
+        {"PVEManager::initClearBattle", [](const std::string& t) { PVEManager::Self()->initClearBattle(t); }},
+        {"GeneralLevel::setGeneralInfo", [](const std::string& t) { GeneralLevel::Self()->setGeneralInfo(t); }},
+        {"GeneralInfoManager::init", [](const std::string& t) { GeneralInfoManager::Self()->init(t); }},
+        {"CStrategyConfig::initWithConfigInfo", [](const std::string& t) { CStrategyConfig::Self()->initWithConfigInfo(t); }},
+        {"CStrategyConfig::setCurConfig", [](const std::string& t) { CStrategyConfig::Self()->setCurConfig(t); }},
+        {"PVEManager::initEliteRunInfo", [](const std::string& t) { PVEManager::Self()->initEliteRunInfo(t); }},
+        {"PVEManager::initEliteBuyInfo", [](const std::string& t) { PVEManager::Self()->initEliteBuyInfo(t); }},
+        {"GeneralLevel::setGeneralSkilllv", [](const std::string& t) { GeneralLevel::Self()->setGeneralSkilllv(t); }},
+    };
+    return table;
 }
 }  // namespace
 
-void handOver(const std::string& receiver, const std::string& text) { note(receiver + " " + text); }
-
-bool holdsItem(int) { return false; }
-void removeItem(int itemId, int count) { note("Backpack::remove_Item" + args({itemId, count})); }
-
-bool battleCleared(int) { return false; }
-
-void setGeneralLevel(int general, int level) { note("GeneralLevel::setGeneralLevel" + args({general, level})); }
-void setGeneralExp(int general, int exp) { note("GeneralLevel::setGeneralExp" + args({general, exp})); }
-void setGeneralOfficialPos(int general, int position) {
-    note("GeneralLevel::setGeneralOfficialPos" + args({general, position}));
+void handOver(const std::string& receiver, const std::string& text) {
+    auto it = receivers().find(receiver);
+    if (it == receivers().end()) {
+        engine::log("@@ PROFILE: no receiver \"%s\" for a login text", receiver.c_str());
+        return;
+    }
+    ServiceCalls::record(receiver + " " + text);
+    it->second(text);
 }
-void resetEquipStatus(int general) { note("GeneralLevel::resetEquipStatus" + args({general})); }
-void setGeneralRarity(int general, int rarity) { note("GeneralLevel::setGeneralRarity" + args({general, rarity})); }
-void addEquip(int general, int slot, int attack, int defence, int hp) {
-    note("GeneralLevel::addEquip" + args({general, slot, attack, defence, hp}));
-}
-int levelUpMoney(int, int) { return 0; }
-
-GeneralRecordView generalRecord(int) { return {}; }
-
-void refreshRecords(int general, int kind) {
-    updateRecords(general, kind);
-    tellRecords(general, kind);
-}
-void updateRecords(int general, int kind) { note("GeneralInfoManager::update" + args({general, kind})); }
-void tellRecords(int general, int kind) { note("GeneralInfoManager::onUpdate" + args({kind, general})); }
-void storeLastEquip(int general, int slot, int attack, int defence, int hp) {
-    note("GeneralInfo::lastEquip" + args({general, slot, attack, defence, hp}));
-}
-
-void setCounselor(int counselorId) { note("CStrategyConfig::setCounselor" + args({counselorId})); }
-void setStrategy(const std::string& loadout) { note("CStrategyConfig::setStrategy " + loadout); }
 
 }  // namespace profilelinks

@@ -1,0 +1,339 @@
+#include "model/GeneralInfoManager.h"
+
+#include <algorithm>
+
+#include "data/GameData.h"
+#include "engine/engine.h"
+#include "model/Backpack.h"
+#include "model/GeneralLevel.h"
+#include "model/ModelText.h"
+#include "shell/StringHelpers.h"
+
+namespace {
+GeneralInfoManager* gManager = nullptr;
+
+// How many following troops the training and promotion rebuilds refresh.
+constexpr size_t kLeadTroops = 3;
+
+const CGeneral* generalRow(int id) { return GameData::GeneralData()->getElementByID(id); }
+const CItem* itemRow(int id) { return GameData::ItemData()->getElementByID(id); }
+
+void fillRequirements(GeneralInfo& info, const CGeneral& row, int position, const std::vector<int>* fitted,
+                      bool allFitted) {
+    info.requirements.clear();
+    std::vector<int> pieces = row.getEquipList(position);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        RequirementEquipInfo piece;
+        piece.itemId = pieces[i];
+        piece.count = Backpack::pSelf()->getItemCount(pieces[i]);
+        piece.fitted = allFitted || (fitted && i < fitted->size() && (*fitted)[i] != 0);
+        const CItem* item = itemRow(pieces[i]);
+        piece.exchangeable = item && item->getExchangeID() != 0;
+        info.requirements.push_back(piece);
+    }
+}
+
+void refreshHeldCounts(GeneralInfo& info) {
+    for (RequirementEquipInfo& piece : info.requirements) piece.count = Backpack::pSelf()->getItemCount(piece.itemId);
+}
+
+void fillTroopStats(TroopInfo& troop, int generalId) {
+    const CTroop* row = GameData::TroopData()->getElementByID(troop.troopId);
+    if (!row) return;
+    troop.attack = row->getAttacks(generalId);
+    troop.defense = row->getDefenses(generalId);
+    troop.hp = row->getHP(generalId);
+}
+
+void fillTroops(GeneralInfo& info, const CGeneral& row, int level) {
+    info.troops.clear();
+    for (int troopId : row.getFollowingTroopList()) {
+        TroopInfo troop;
+        troop.troopId = troopId;
+        troop.level = level;
+        fillTroopStats(troop, row.getID());
+        info.troops.push_back(troop);
+    }
+}
+
+void refreshLeadTroops(GeneralInfo& info, int generalId, const int* level) {
+    for (size_t i = 0; i < std::min(kLeadTroops, info.troops.size()); ++i) {
+        if (level) info.troops[i].level = *level;
+        fillTroopStats(info.troops[i], generalId);
+    }
+}
+
+void fillFragments(GeneralInfo& info, const CGeneral& row) {
+    info.fragId = row.getFragID();
+    if (itemRow(info.fragId)) info.fragCount = Backpack::pSelf()->getItemCount(info.fragId);
+}
+
+void fillLevelCost(GeneralInfo& info, int id) {
+    GeneralLevel* progress = GeneralLevel::Self();
+    info.maxLevel = progress->getMaxLevel(id);
+    info.levelUpMoney = progress->getLevelUpMoney(id, info.level + 1);
+}
+
+// Current, next-level and next-rarity values.
+void fillValues(GeneralInfo& info, const CGeneral& row) {
+    info.attack = row.getAttacks();
+    info.defense = row.getDefenses();
+    info.hp = row.getHP();
+    info.nextLevelAttack = row.getAttacks(info.level + 1, info.officialPos);
+    info.nextLevelDefense = row.getDefenses(info.level + 1, info.officialPos);
+    info.nextLevelHP = row.getHP(info.level + 1, info.officialPos);
+    info.nextRarityAttack = row.getNextRarityAttacks();
+    info.nextRarityDefense = row.getNextRarityDefenses();
+    info.nextRarityHP = row.getNextRarityHP();
+}
+
+void fillIdentity(GeneralInfo& info, const CGeneral& row, int position) {
+    const CItem* item = itemRow(row.getID());
+    info.name = item ? item->getName() : row.getName();
+    info.skillText = row.getSkillText();
+    info.officialPos = position;
+    info.officialName = GeneralLevel::getOfficialName(position);
+    info.officialTexts = row.getOfficialPostText();
+}
+
+// A record from one general record of the login record (13 values).
+GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r) {
+    GeneralInfo info;
+    info.level = r[1];
+    fillIdentity(info, row, r[2]);
+    std::vector<int> fitted(r.begin() + 3, r.begin() + 9);
+    fillRequirements(info, row, r[2], &fitted, false);
+    info.equipAttack = r[9];
+    info.equipDefense = r[10];
+    info.equipHP = r[11];
+    info.rarity = r[12];
+    fillTroops(info, row, 0);
+    fillFragments(info, row);
+    info.fragsNeeded = GeneralInfoManager::fragsNeeded(info.rarity);
+    fillValues(info, row);
+    fillLevelCost(info, row.getID());
+    return info;
+}
+
+GeneralInfo freshRecord(const CGeneral& row) {
+    GeneralInfo info;
+    info.level = 1;
+    fillIdentity(info, row, 0);
+    fillRequirements(info, row, 0, nullptr, false);
+    info.rarity = row.getRarity();
+    fillTroops(info, row, 0);
+    fillFragments(info, row);
+    info.fragsNeeded = GeneralInfoManager::fragsNeeded(info.rarity);
+    fillValues(info, row);
+    fillLevelCost(info, row.getID());
+    return info;
+}
+
+GeneralInfo placeholderRecord(const CGeneral& row) {
+    std::vector<std::string> maxValues = row.getMaxValues();
+    auto maxValue = [&](size_t i) { return i < maxValues.size() ? StringToInt(maxValues[i]) : 0; };
+    GeneralInfo info;
+    info.level = maxValue(1);
+    int position = std::clamp(maxValue(4), 0, GeneralLevel::kMaxOfficialPos);
+    fillIdentity(info, row, position);
+    fillRequirements(info, row, position, nullptr, true);
+    info.rarity = GeneralLevel::kMaxRarity;
+    fillTroops(info, row, 1);
+    info.fragId = row.getFragID();
+    info.fragsNeeded = -1;
+    info.attack = info.defense = info.hp = 1;
+    info.nextLevelAttack = info.nextLevelDefense = info.nextLevelHP = 1;
+    info.nextRarityAttack = info.nextRarityDefense = info.nextRarityHP = 1;
+    info.levelUpMoney = 1;
+    info.maxLevel = 1;
+    return info;
+}
+}  // namespace
+
+GeneralInfoDelegate::~GeneralInfoDelegate() {
+    if (GeneralInfoManager::hasInstance()) GeneralInfoManager::Self()->removeDelegate(this);
+}
+
+GeneralInfoManager* GeneralInfoManager::Self() {
+    if (!gManager) gManager = new GeneralInfoManager();
+    return gManager;
+}
+
+bool GeneralInfoManager::hasInstance() { return gManager != nullptr; }
+
+void GeneralInfoManager::reset() {
+    delete gManager;
+    gManager = nullptr;
+}
+
+int GeneralInfoManager::fragsNeeded(int rarity) {
+    if (rarity > 5 || rarity < 0) return -1;
+    std::vector<int> needs = split_int(CGlobalConfig::Self()->getData("fragsNeededToBreak"), ",");
+    return static_cast<size_t>(rarity) < needs.size() ? needs[rarity] : -1;
+}
+
+void GeneralInfoManager::init(const std::string& generalRecords) {
+    if (generalRecords.empty()) return;
+    owned_.clear();
+    for (const auto& r : modeltext::records(generalRecords, "#", ",")) {
+        if (r.size() < GeneralLevel::kGeneralRecordValues) continue;  // logged by GeneralLevel
+        const CItem* item = itemRow(r[0]);
+        const CGeneral* row = generalRow(r[0]);
+        if (!item || item->getItemType() != ItemType_General || !row) continue;
+        if (r[12] < GeneralLevel::kMinRarity || r[12] > GeneralLevel::kMaxRarity || r[2] < 0 ||
+            r[2] > GeneralLevel::kMaxOfficialPos || r[1] < 1)
+            continue;
+        owned_[r[0]] = recordFromLogin(*row, r);
+    }
+}
+
+const GeneralInfo& GeneralInfoManager::getGeneralInfoByID(int id) {
+    auto owned = owned_.find(id);
+    if (owned != owned_.end()) return owned->second;
+    auto placeholder = placeholders_.find(id);
+    if (placeholder != placeholders_.end()) return placeholder->second;
+    engine::logLine("@@ DEBUG - FALSE INFO GENERATED.");
+    const CGeneral* row = generalRow(id);
+    return placeholders_[id] = row ? placeholderRecord(*row) : GeneralInfo();
+}
+
+GeneralInfo* GeneralInfoManager::update(int id, GeneralInfoUpdate kind) {
+    GeneralLevel* progress = GeneralLevel::Self();
+    const CGeneral* row = generalRow(id);
+
+    switch (kind) {
+        case GeneralInfoUpdate_Exchange:
+        case GeneralInfoUpdate_NewItem:
+            for (auto& entry : owned_) refreshHeldCounts(entry.second);
+            break;
+        case GeneralInfoUpdate_AccountLevel:
+            for (auto& entry : owned_) fillLevelCost(entry.second, entry.first);
+            break;
+        case GeneralInfoUpdate_NewGeneral:
+            if (row) owned_[id] = freshRecord(*row);
+            break;
+        default: break;
+    }
+
+    if (id == 0) return nullptr;
+    auto it = owned_.find(id);
+    if (it == owned_.end()) {
+        if (kind != GeneralInfoUpdate_Exchange && kind != GeneralInfoUpdate_NewItem &&
+            kind != GeneralInfoUpdate_AccountLevel)
+            modeltext::logSkipped("display record update " + std::to_string(kind) + " of general " +
+                                  std::to_string(id) + " that is not owned");
+        return nullptr;
+    }
+    GeneralInfo& info = it->second;
+    if (!row) return &info;
+
+    switch (kind) {
+        case GeneralInfoUpdate_Training: {
+            info.level = progress->getGeneralLevel(id);
+            refreshLeadTroops(info, id, &info.level);
+            fillLevelCost(info, id);
+            fillValues(info, *row);
+            break;
+        }
+        case GeneralInfoUpdate_RarityUp:
+            fillFragments(info, *row);
+            info.rarity = progress->getGeneralRarity(id);
+            info.fragsNeeded = fragsNeeded(info.rarity);
+            fillValues(info, *row);
+            break;
+        case GeneralInfoUpdate_Promotion:
+            info.officialPos = progress->getGeneralOfficialPos(id);
+            info.officialName = progress->getGeneralOfficialName(id);
+            fillRequirements(info, *row, info.officialPos, nullptr, false);
+            info.equipAttack = progress->getEquipAttack(id);
+            info.equipDefense = progress->getEquipDefense(id);
+            info.equipHP = progress->getEquipHP(id);
+            fillValues(info, *row);
+            refreshLeadTroops(info, id, nullptr);
+            break;
+        case GeneralInfoUpdate_Equipment: {
+            std::vector<int> status = progress->getEquipStatus(id);
+            for (size_t i = 0; i < info.requirements.size(); ++i)
+                info.requirements[i].fitted = i < status.size() && status[i] != 0;
+            info.equipAttack = progress->getEquipAttack(id);
+            info.equipDefense = progress->getEquipDefense(id);
+            info.equipHP = progress->getEquipHP(id);
+            fillValues(info, *row);
+            for (auto& entry : owned_) refreshHeldCounts(entry.second);
+            break;
+        }
+        case GeneralInfoUpdate_Fragment:
+            fillFragments(info, *row);
+            break;
+        default: break;
+    }
+    return &info;
+}
+
+void GeneralInfoManager::onUpdate(GeneralInfoUpdate kind, const GeneralInfo* record) {
+    // A listener may remove itself or others while being told: each one is
+    // called only while it is still registered under that kind.
+    std::vector<GeneralInfoUpdate> lists{kind};
+    if (kind != GeneralInfoUpdate_All) lists.push_back(GeneralInfoUpdate_All);
+    for (GeneralInfoUpdate list : lists) {
+        std::vector<GeneralInfoDelegate*> snapshot = delegates_[list];
+        for (GeneralInfoDelegate* delegate : snapshot) {
+            const auto& now = delegates_[list];
+            if (std::find(now.begin(), now.end(), delegate) != now.end()) delegate->onGeneralInfoUpdate(kind, record);
+        }
+    }
+    engine::NotificationCenter::getInstance()->postNotification("GeneralPartRemindNotice");
+}
+
+void GeneralInfoManager::addDelegate(GeneralInfoDelegate* delegate, GeneralInfoUpdate kind) {
+    if (delegate) delegates_[kind].push_back(delegate);
+}
+
+void GeneralInfoManager::removeDelegate(GeneralInfoDelegate* delegate, GeneralInfoUpdate kind) {
+    auto it = delegates_.find(kind);
+    if (it == delegates_.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), delegate), list.end());
+}
+
+void GeneralInfoManager::removeDelegate(GeneralInfoDelegate* delegate) {
+    for (auto& entry : delegates_)
+        entry.second.erase(std::remove(entry.second.begin(), entry.second.end(), delegate), entry.second.end());
+}
+
+void GeneralInfoManager::removeDelegateAll() { delegates_.clear(); }
+
+size_t GeneralInfoManager::delegateCount(GeneralInfoUpdate kind) const {
+    auto it = delegates_.find(kind);
+    return it == delegates_.end() ? 0 : it->second.size();
+}
+
+bool GeneralInfoManager::checkGeneralPartRemindStatus() const {
+    Backpack* backpack = Backpack::pSelf();
+    std::vector<int> owned, others;
+    backpack->getGenerals(owned, others, "0", false);
+
+    std::vector<int> fragments;
+    backpack->getItemByType(ItemType_Fragment, fragments);
+    for (int fragment : fragments) {
+        int general = StringToInt(itemRow(fragment)->getItemValue());
+        if (std::find(owned.begin(), owned.end(), general) != owned.end()) continue;
+        const CGeneral* row = generalRow(general);
+        if (row && backpack->getItemCount(fragment) >= row->getFragNeedToSummon()) return true;
+    }
+
+    for (const auto& entry : owned_) {
+        for (const RequirementEquipInfo& piece : entry.second.requirements) {
+            if (piece.fitted) continue;
+            if (piece.count > 0) return true;
+            if (!piece.exchangeable) continue;
+            const ExchangeData* recipe = GameData::ExchangeData()->getElementByID(itemRow(piece.itemId)->getExchangeID());
+            if (!recipe || recipe->materials.empty()) continue;
+            bool enough = std::all_of(recipe->materials.begin(), recipe->materials.end(), [&](const _CReward& m) {
+                return backpack->getItemCount(m.itemId) >= m.count;
+            });
+            if (enough) return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,24 @@
+#include "model/ModelText.h"
+
+#include "engine/base/Log.h"
+#include "shell/CLanguage.h"
+#include "shell/StringHelpers.h"
+#include "shell/WindowManager.h"
+
+namespace modeltext {
+
+std::vector<std::vector<int>> records(const std::string& text, const char* recordSep, const char* valueSep) {
+    std::vector<std::vector<int>> out;
+    if (text.empty()) return out;
+    for (const std::string& record : split(text, recordSep)) {
+        if (record.empty()) continue;
+        out.push_back(split_int(record, valueSep));
+    }
+    return out;
+}
+
+void logSkipped(const std::string& what) { engine::logLine("@@ MODEL - " + what); }
+
+void toast(const std::string& sourceText) { WindowManager::Self()->alert(CLanguage::Self()->getData(sourceText)); }
+
+}  // namespace modeltext
