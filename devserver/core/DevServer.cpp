@@ -47,6 +47,10 @@ bool Server::start(int port) {
         return false;
     }
     thread_ = std::thread([this] { http_->listen_after_bind(); });
+    // stop() only reaches a server that is already in its accept loop: wait
+    // for it, so that a start followed at once by a stop cannot hang.
+    for (int i = 0; i < 5000 && !http_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

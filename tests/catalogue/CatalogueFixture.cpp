@@ -6,6 +6,7 @@
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "model/ServerManage.h"
+#include "shell/CLayerLoading.h"
 #include "shell/ShellHooks.h"
 #include "support/PumpUntil.h"
 
@@ -95,7 +96,12 @@ void CatalogueFixture::SetUp() {
     h.battleRequestCallback = [this](int kind, const WebResponseInfo& r) {
         events.push_back("battle " + std::to_string(kind) + " " + std::to_string(r.type) + " " + r.raw);
     };
-    ShellHooks::get().resumeTouch = [this] { events.push_back("resumeTouch"); };
+    // The busy indicator lifts its own touch lock when it closes; only the
+    // releases the catalogue makes itself are recorded.
+    ShellHooks::get().resumeTouch = [this] {
+        if (CLayerLoading::Self()->isShown()) return;
+        events.push_back("resumeTouch");
+    };
 }
 
 void CatalogueFixture::TearDown() {

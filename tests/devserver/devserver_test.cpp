@@ -98,3 +98,16 @@ TEST_F(DevServerTest, ScenarioRepliesAndRoutes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server stopped straight after it started must not hang the stop.
+TEST(DevServerLifecycle, StopRightAfterStart) {
+    for (int i = 0; i < 20; ++i) {
+        devserver::Server server;
+        ASSERT_TRUE(server.start(0));
+        server.stop();
+    }
+}
+
+}  // namespace
