@@ -169,6 +169,21 @@ std::string ProfileTest::serverProfile(const std::string& key) {
     return out;
 }
 
+bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
+    std::map<std::string, std::string> profile;
+    for (int i = 0; i < devserver::kLoginRecordFieldCount; ++i) {
+        auto f = static_cast<devserver::LoginField>(i);
+        profile[devserver::loginFieldKey(f)] = record.get(f);
+    }
+    setServerProfile(profile);
+    bool done = false, ok = false;
+    DB_User::GetData()->initUserData([&](bool result) {
+        done = true;
+        ok = result;
+    });
+    return testsupport::pumpUntil([&] { return done; }) && ok;
+}
+
 bool ProfileTest::waitForRequests(const std::string& path, size_t count) {
     return testsupport::pumpUntil(
         [&] { return server_.requestsTo(path).size() >= count && NewWeb::getInstance()->pendingCount() == 0; });

@@ -33,6 +33,9 @@ protected:
     // The server's account profile (its values under the login record's keys).
     void setServerProfile(const std::map<std::string, std::string>& values);
     std::string serverProfile(const std::string& key);
+    // Gives the server's account the record's values and logs in with the
+    // login request; false when no answer came.
+    bool loginWith(const devserver::LoginRecordBuilder& record);
     // Pumps until nothing is pending in the request layer and `path` has seen
     // `count` requests.
     bool waitForRequests(const std::string& path, size_t count);

@@ -260,17 +260,7 @@ TEST_F(LoginRecordTest, ShortRecordKeepsTheFieldsItHas) {
 }
 
 TEST_F(LoginRecordTest, LoginRequestFetchesAndParsesTheServersRecord) {
-    devserver::LoginRecordBuilder record = sampleRecord();
-    std::map<std::string, std::string> profile;
-    for (int i = 0; i < devserver::kLoginRecordFieldCount; ++i) {
-        auto f = static_cast<LoginField>(i);
-        profile[devserver::loginFieldKey(f)] = record.get(f);
-    }
-    setServerProfile(profile);
-    std::vector<bool> outcomes;
-    DB_User::GetData()->initUserData([&](bool ok) { outcomes.push_back(ok); });
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !outcomes.empty(); }));
-    EXPECT_EQ(outcomes, std::vector<bool>{true});
+    ASSERT_TRUE(loginWith(sampleRecord()));
     EXPECT_EQ(DB_User::GetData()->getName(), "Tester");
     // The server writes its own user id and clock into the record.
     EXPECT_EQ(DB_User::GetData()->getUserID(), 100001u);
