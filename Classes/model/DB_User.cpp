@@ -1,9 +1,7 @@
 #include "model/DB_User.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
 
 #include "arena/PVPManager.h"

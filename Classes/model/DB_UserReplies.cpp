@@ -4,6 +4,7 @@
 //
 // An answer with fewer fields than its handler reads is logged and ignored.
 #include <algorithm>
+#include <climits>
 
 #include "data/GameData.h"
 #include "engine/engine.h"
@@ -43,7 +44,8 @@ bool cut(const std::string& text, size_t n, const char* what, std::vector<std::s
     return profiletext::fields(text, '#', n, what, out);
 }
 
-int clampGems(long long v) { return static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v))); }
+// The statistics hooks take 32-bit amounts.
+int clampGems(long long v) { return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v))); }
 }  // namespace
 
 void DB_User::handleMessage(int id, std::string payload) {

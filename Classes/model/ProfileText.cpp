@@ -1,6 +1,5 @@
 #include "model/ProfileText.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "engine/engine.h"
@@ -11,9 +10,8 @@ namespace profiletext {
 int toInt(const std::string& text) { return StringToInt(text); }
 
 long long toInt64(const std::string& text) {
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), nullptr, 10);
-    return v;  // strtoll gives the limit on overflow and 0 without digits
+    // strtoll gives the nearest limit on overflow and 0 without digits.
+    return std::strtoll(text.c_str(), nullptr, 10);
 }
 
 std::vector<int> ints(const std::string& text, char sep) {
