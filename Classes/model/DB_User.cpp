@@ -1,12 +1,60 @@
 #include "model/DB_User.h"
 
-#include "engine/base/Platform.h"
+#include <algorithm>
+#include <climits>
+#include <ctime>
+
+#include "arena/PVPManager.h"
+#include "campaign/CExpeditionConfig.h"
+#include "campaign/GameEventsManager.h"
+#include "campaign/TaskManager.h"
+#include "data/GameData.h"
+#include "engine/engine.h"
+#include "hub/EveryDay.h"
+#include "model/Backpack.h"
+#include "model/CWeb.h"
+#include "model/GameSave.h"
+#include "model/GeneralInfoManager.h"
+#include "model/NewWeb.h"
+#include "model/PVEManager.h"
+#include "model/ProfileLinks.h"
+#include "model/ProfileText.h"
+#include "model/PushManager.h"
+#include "newBattle/NewBattleData.h"
+#include "newBattle/StrategyManager.h"
+#include "shell/GameTips.h"
+#include "shell/NewGameGuideManager.h"
+#include "shell/StringHelpers.h"
+#include "shell/SystemSetup.h"
+#include "shell/TimeManager.h"
+#include "social/ChatManager.h"
+#include "social/FriendsManage.h"
+
+using profiletext::toInt;
+using profiletext::toInt64;
 
 namespace {
 DB_User* gProfile = nullptr;
 
+constexpr const char* kUserInfoChange = "SYSTEM_USERINFO_CHANGE";
+constexpr const char* kRechargeErrorMessage = "recharge_error_message";
+
 long deviceSeconds() { return static_cast<long>(engine::platform::nowEpochSeconds()); }
+
+void post(const char* name) { engine::NotificationCenter::getInstance()->postNotification(name); }
+
+int configInt(const char* key) { return StringToInt(CGlobalConfig::Self()->getData(key)); }
+
+int clampToInt(long long v) {
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)));
+}
 }  // namespace
+
+const std::vector<int>& DB_User::listenedIds() {
+    static const std::vector<int> ids = {11, 12, 13, 14, 97, 98, 21, 22, 84, 49, 50,
+                                         99, 100, 90, 92, 10021, 106, 108, 104, 109, 111, 86};
+    return ids;
+}
 
 DB_User* DB_User::GetData() {
     if (!gProfile) gProfile = new DB_User();
@@ -18,9 +66,425 @@ void DB_User::reset() {
     gProfile = nullptr;
 }
 
+DB_User::DB_User() {
+    for (int id : listenedIds()) EventRegistry::registerListener(id, this);
+    engine::NotificationCenter::getInstance()->addObserver(
+        this, kRechargeErrorMessage, [](engine::Ref* object) { DB_User::GetData()->rechargeError(object); });
+}
+
+DB_User::~DB_User() {
+    EventRegistry::removeListenerEverywhere(this);
+    engine::NotificationCenter::getInstance()->removeObserver(this, kRechargeErrorMessage);
+    delete everyDay_;
+}
+
+// ---------------------------------------------------------------- clock
+
 // Both clocks are read as epoch seconds, so no zone term enters: a device
 // that changes its zone or daylight saving during a session keeps the
 // server clock where it is.
 long DB_User::getTime() const { return deviceSeconds() - timeDifference_; }
 
 void DB_User::setServerTime(long serverNow) { timeDifference_ = deviceSeconds() - serverNow; }
+
+int DB_User::getDay() const {
+    time_t t = static_cast<time_t>(getTime()) + TimeManager::kServerUtcOffset;
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    return parts.tm_wday == 0 ? 7 : parts.tm_wday;
+}
+
+// ---------------------------------------------------------------- identity, level, currencies
+
+void DB_User::setName(const std::string& name) {
+    name_ = name;
+    nameSet_ = true;
+    post(kUserInfoChange);
+}
+
+void DB_User::setLevel(int level) {
+    level_ = level;
+    post(kUserInfoChange);
+}
+
+long long DB_User::getNextLevelExp() const { return getNextLevelExp(level_ + 1); }
+
+long long DB_User::getNextLevelExp(int level) const {
+    const CAccountLevelUpExp* row = GameData::LevelUpExpData()->getElementByID(level);
+    return row ? row->getLevelUpExp() : 0;
+}
+
+long long DB_User::addExp(long long amount) {
+    if (level_ == maxLevel_) return exp_;
+    long long sum = exp_ + amount;
+    long long need = getNextLevelExp();
+    if (sum < need) {
+        exp_ = sum;
+    } else {
+        exp_ = sum - need;
+        ++level_;
+        upLevel();
+    }
+    post(kUserInfoChange);
+    return exp_;
+}
+
+void DB_User::minusExp(long long amount) {
+    exp_ -= amount;
+    post(kUserInfoChange);
+}
+
+void DB_User::upLevel() {
+    levelUpRecord_[0] = level_ - 1;
+    levelUpRecord_[2] = energy_;
+    levelUpRecord_[4] = maxEnergy_;
+    maxEnergy_ = configInt("baseMaxPower") + level_ - 1;
+    energy_ = clampToInt(static_cast<long long>(energy_ + static_cast<double>(configInt("baseLvUpPower")) +
+                                                10.0 * (level_ / 10)));
+    levelUpRecord_[1] = level_;
+    levelUpRecord_[3] = energy_;
+    levelUpRecord_[5] = maxEnergy_;
+    Notification(GAME_EVENT_PLAYER_VALUES_CHANGED);
+    levelUpFlag_ = true;
+    GeneralInfoManager* records = GeneralInfoManager::Self();
+    records->update(0, GeneralInfoUpdate_AccountLevel);
+    records->onUpdate(GeneralInfoUpdate_AccountLevel, nullptr);
+    GameSave::levelUP(level_);
+
+    // The expedition model follows the features that open with the level.
+    CSystemUnlockData* unlocks = GameData::SystemUnlockData();
+    for (int rowId : {7, 8, 9, 10}) {
+        const CSystemUnlock* row = unlocks->getElementByID(rowId);
+        if (row && row->getOpenLevel() == level_) {
+            CExpeditionConfig::Self()->getExpeditionInfo([](bool) {});
+            return;
+        }
+    }
+    const CSystemUnlock* positions = unlocks->getElementByID(11);
+    if (positions && positions->getOpenLevel() == level_) CExpeditionConfig::Self()->setMaxGenPos();
+}
+
+bool DB_User::getLevelUpChangeInfo(int out[6]) {
+    if (!levelUpFlag_) return false;
+    levelUpFlag_ = false;
+    std::copy(levelUpRecord_, levelUpRecord_ + 6, out);
+    return true;
+}
+
+void DB_User::setUserMoney(long long money) {
+    money_ = money;
+    post(kUserInfoChange);
+}
+
+void DB_User::addMoney(long long amount) {
+    money_ += amount;
+    post(kUserInfoChange);
+}
+
+void DB_User::setUserRMB(long long gems) {
+    gems_ = gems;
+    post(kUserInfoChange);
+}
+
+long long DB_User::addRMB(long long amount) {
+    gems_ += amount;
+    post(kUserInfoChange);
+    return gems_;
+}
+
+long long DB_User::minusRMB(long long amount) {
+    gems_ -= amount;
+    post(kUserInfoChange);
+    return gems_;
+}
+
+void DB_User::setBattleMoney(int money) {
+    battleMoney_ = money;
+    post(kUserInfoChange);
+}
+
+// ---------------------------------------------------------------- troops
+
+void DB_User::addTroop(int amount) {
+    troops_ = clampToInt(std::min<long long>(static_cast<long long>(troops_) + amount, maxTroops_));
+    post(kUserInfoChange);
+}
+
+int DB_User::minusTroop(int amount) {
+    troops_ = clampToInt(std::max<long long>(0, static_cast<long long>(troops_) - amount));
+    Notification(GAME_EVENT_PLAYER_VALUES_CHANGED);
+    return troops_;
+}
+
+void DB_User::addMaxTroop() {
+    troops_ = maxTroops_;
+    post(kUserInfoChange);
+}
+
+void DB_User::levyTroops() { CWeb::Request()->Levy(GameSave::getUserKey()); }
+
+// ---------------------------------------------------------------- energy
+
+void DB_User::setEnergy(int energy) {
+    energy_ = energy;
+    post(kUserInfoChange);
+}
+
+int DB_User::minusEnergy(int amount) {
+    energy_ = clampToInt(static_cast<long long>(energy_) - amount);
+    post(kUserInfoChange);
+    return energy_;
+}
+
+int DB_User::addEnergy(int amount, bool beyondMax) {
+    if (beyondMax) {
+        energy_ = clampToInt(static_cast<long long>(energy_) + amount);
+    } else {
+        if (energy_ >= maxEnergy_) return energy_;
+        energy_ = clampToInt(std::min<long long>(static_cast<long long>(energy_) + amount, maxEnergy_));
+    }
+    post(kUserInfoChange);
+    return energy_;
+}
+
+int DB_User::getBuyEnergyMax() const {
+    const CVipLevel* row = CVipLevelData::Self()->getElementByID(vipLevel_);
+    return row ? row->getBuyEnergyTimes() : 0;
+}
+
+bool DB_User::checkGetEnergy() const { return getTime() - nextEnergyTime_ > 0 && energyLeftCount_ > 0; }
+
+bool DB_User::getEnergyCoolingOrNot() const { return energyLeftCount_ > 0 && getTime() < nextEnergyTime_; }
+
+// ---------------------------------------------------------------- VIP
+
+void DB_User::setVipLevel(int level) {
+    vipLevel_ = level;
+    post("VipLevelChange");
+}
+
+void DB_User::setVipPoint(int points) {
+    vipPoints_ = points;
+    CVipLevelData* table = CVipLevelData::Self();
+    int candidate = vipLevel_;
+    const CVipLevel* row = table->getElementByID(candidate);
+    while (row && points >= row->getNeedPoint()) {
+        ++candidate;
+        if (candidate > kMaxVipLevel) {
+            candidate = kMaxVipLevel;
+            break;
+        }
+        row = table->getElementByID(candidate);
+        if (!row) {
+            engine::log("@@ PROFILE: no VIP row %d; the VIP level stops below it", candidate);
+            --candidate;
+        }
+    }
+    if (candidate > vipLevel_) {
+        CExpeditionConfig::Self()->setMaxGenPos();
+        vipLevel_ = candidate;
+    }
+}
+
+int DB_User::getBuyTotal() const {
+    if (vipPackStatus_.empty()) return 0;
+    long long sum = 0;
+    for (int flag : profiletext::ints(vipPackStatus_, ',')) sum += flag;
+    return clampToInt(sum);
+}
+
+// ---------------------------------------------------------------- events, pillage, daily sign-in
+
+void DB_User::setCurEventInfo(const std::string& text) {
+    std::vector<std::string> values = split(text, "#");
+    if (values.size() >= 4) {
+        curEventId_ = toInt(values[1]);
+        curEventEnd_ = toInt(values[2]);
+        curEventStart_ = toInt(values[3]);
+    } else {
+        curEventId_ = 0;
+        curEventEnd_ = 0;
+    }
+}
+
+void DB_User::addPillageBattleCount(int n) {
+    pillageBattleCount_ += n;
+    post("PillageBattleCountCountChange");
+}
+
+EveryDay* DB_User::getEverDay() {
+    if (!everyDay_) {
+        everyDay_ = new EveryDay();
+        EveryDay::setVipLevelSource([] { return DB_User::GetData()->getVipLevel(); });
+    }
+    return everyDay_;
+}
+
+// ---------------------------------------------------------------- tutorial and hand types
+
+bool DB_User::isTutorialEnd(int id) const {
+    switch (id) {
+        case 2: return Backpack::pSelf()->isHave(110013);
+        case 9: return Backpack::pSelf()->isHave(110011);
+        case 4: return PVEManager::Self()->isBattleClear(10101);
+        case 6: return PVEManager::Self()->isBattleClear(10102);
+        case 8: return PVEManager::Self()->isBattleClear(10103);
+        case 11: return PVEManager::Self()->isBattleClear(10104);
+        case 12: return PVEManager::Self()->isBattleClear(50101);
+        default: return std::find(tutorialIds_.begin(), tutorialIds_.end(), id) != tutorialIds_.end();
+    }
+}
+
+void DB_User::endTutorial(int id) {
+    tutorialIds_.push_back(id);
+    CWeb::Request()->UpdateTutorial(vectorToString(tutorialIds_));
+}
+
+void DB_User::initPokerPatternCount(const std::string& text) {
+    std::vector<int> counts = profiletext::ints(text, ',');
+    if (counts.size() < kMinHandTypeCounts) return;
+    for (size_t i = 0; i < counts.size(); ++i) pokerPatternCounts_.emplace(static_cast<int>(i), counts[i]);
+    PushManager::getInstance()->addObserver(
+        "2", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->pokerPatternPushed(value); },
+        true);
+}
+
+int DB_User::getPokerPatternCount(int type) const {
+    auto it = pokerPatternCounts_.find(type);
+    return it == pokerPatternCounts_.end() ? -1 : it->second;
+}
+
+// ---------------------------------------------------------------- login
+
+void DB_User::initUserData(std::function<void(bool)> completion) {
+    std::map<std::string, std::string> params{{"DeviceUniqueId", CWeb::hooks().publisherIdentity().deviceId}};
+    NewWeb::getInstance()->request(
+        "User/GetInfo",
+        [completion](const WebResponseInfo& response) {
+            if (response.type == WEB_OK) {
+                DB_User::GetData()->parseUserInfo(response.payload);
+                if (completion) completion(true);
+                return;
+            }
+            if (completion) completion(false);
+            if (response.type != WEB_CLIENT_TOO_OLD) NewWeb::getInstance()->alert(response);
+        },
+        params, true, "");
+}
+
+void DB_User::registerPushObservers() {
+    PushManager* push = PushManager::getInstance();
+    energyObserverId_ = push->addObserver(
+        "4", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->setEnergy(toInt(value)); }, true);
+    push->addObserver(
+        "6", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->rechargePushed(value); }, true);
+}
+
+void DB_User::parseUserInfo(const std::string& record) {
+    std::vector<std::string> f = split(record, "%");
+    if (f.size() < static_cast<size_t>(kLoginFieldCount)) {
+        engine::log("@@ PROFILE: login record of %zu fields, %d expected; the missing ones read empty", f.size(),
+                    kLoginFieldCount);
+        f.resize(kLoginFieldCount);
+    }
+    using profilelinks::handOver;
+
+    // Values of the profile itself.
+    name_ = f[0];
+    level_ = toInt(f[1]);
+    exp_ = toInt64(f[2]);
+    money_ = toInt64(f[3]);
+    gems_ = toInt64(f[4]);
+    sex_ = toInt(f[5]) != 0;
+    energy_ = toInt(f[6]);
+    maxEnergy_ = toInt(f[7]);
+
+    // Inventory, progress, legions and campaign.
+    handOver("Backpack::init", f[8]);
+    handOver("GeneralLevel::init", f[8]);
+    handOver("TroopLevel::init", f[8]);
+    handOver("CFormationConfig::initWithConfigInfo", f[10]);
+    handOver("CFormationConfig::setFocusFormationRoom", std::to_string(toInt(f[9])));
+    handOver("PVEManager::initBattleCup", f[36]);
+    handOver("PVEManager::initClearBattle", f[11]);
+
+    // The clock: the difference is measured now, the energy check time shifted by it.
+    energyCheckTime_ = toInt(f[12]);
+    setServerTime(static_cast<long>(toInt64(f[13])));
+    energyCheckTime_ = clampToInt(static_cast<long long>(energyCheckTime_) + timeDifference_);
+    TimeManager::getInstance()->start();
+
+    userId_ = StringToUInt(f[14]);
+    if (!f[15].empty()) FriendsManage::Self()->initWithData(f[15]);
+    maxLevel_ = configInt("maxPlayerLevel");
+
+    handOver("GeneralLevel::setGeneralInfo", f[16]);
+    handOver("GeneralInfoManager::init", f[16]);
+
+    energyRestoreCount_ = toInt(f[17]);
+    nextEnergyTime_ = toInt(f[18]);
+    curAchievement_ = toInt(f[20]);
+
+    handOver("CStrategyConfig::initWithConfigInfo", f[22]);
+    handOver("CStrategyConfig::setCurConfig", f[23]);
+
+    tutorialIds_ = profiletext::ints(f[24], ',');
+    initPokerPatternCount(f[25]);
+    TaskManager::getInstance()->init(f[26]);
+
+    vipLevel_ = toInt(f[27]);
+    vipPoints_ = toInt(f[28]);
+    monthlyCardDays_ = toInt(f[29]);
+    vipPackStatus_ = f[30];
+    GameEventsManager::Self()->init(f[31]);
+
+    mintTimes_ = toInt(f[32]);
+    nameSet_ = toInt(f[33]) != 0;
+    eventClearTimes_ = toInt(f[34]);
+    buyEventTimes_ = toInt(f[35]);
+
+    // The sign-in list, then its claim state, then the badges; the parse does not wait.
+    getEverDay()->updateItemList([] {
+        DB_User::GetData()->getEverDay()->updateReceiveInfo([] { GameTips::Self()->init(); });
+    });
+
+    handOver("PVEManager::initEliteRunInfo", f[37]);
+    handOver("PVEManager::initEliteBuyInfo", f[38]);
+    pillageBattleCount_ = toInt(f[39]);
+
+    StrategyManager::Self();
+    ChatManager::Self();
+    registerPushObservers();
+
+    PVPManager* arena = PVPManager::Self();
+    arena->init();
+    arena->getPVPFormation()->getPvPTeam(PVPFormationType_Attack)->parseTeam(f[40]);
+    arena->getPVPFormation()->getPvPTeam(PVPFormationType_Defence)->parseTeam(f[41]);
+    arena->getPVPRanks()->setUserRank(toInt(f[42]));
+
+    NewBattleData::getInstance()->setBattleCheckValue(f[43]);
+    setPVPBattleCount(toInt(f[44]));
+    setPVPBattleSuccessCount(toInt(f[45]));
+    energyLeftCount_ = toInt(f[46]);
+
+    if (!f[47].empty()) {
+        std::vector<int> switches = profiletext::ints(f[47], ',');
+        if (switches.size() >= 2) {
+            SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_PVPATTACK, switches[0] != 0);
+            SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_INFORMATION, switches[1] != 0);
+        } else {
+            engine::log("@@ PROFILE: player switches \"%s\" need two values; skipped", f[47].c_str());
+        }
+    }
+
+    if (!f[48].empty()) CExpeditionConfig::Self()->initWithInfo(f[48]);
+    CExpeditionConfig::Self()->setFreeResetTimes(toInt(f[49]));
+    if (!f[50].empty()) handOver("GeneralLevel::setGeneralSkilllv", f[50]);
+
+    NewGameGuideManager::Self()->initGuide();
+
+    battleMoney_ = toInt(f[51]);
+    setQuestCount(toInt(f[52]));
+    cost_ = toInt(f[54]);
+    weekBattleSelectedIndex_ = 0;
+}

@@ -5,6 +5,7 @@
 // the registered listeners told (`onUpdate`).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -118,6 +119,27 @@ public:
     // Fragments needed for the next rarity step ("fragsNeededToBreak" at
     // index rarity); -1 beyond rarity 5 or outside the list.
     static int fragsNeeded(int rarity);
+
+    // Development requests (model/GeneralDevelopment.cpp). Each checks the
+    // record and the profile first, refuses with a toast when the check
+    // fails, and otherwise sends its request with the busy indicator; the
+    // profile's handlers book the answers.
+    // "User/lvup" / "User/maxlvup" {"id"}: true when sent.
+    bool sendTrain(int id);
+    bool sendTrain10(int id);
+    // An owned record with all six pieces of its rank fitted and a rank below 12.
+    bool checkOfficialUP(int id);
+    // "User/general_lvup" {"id"}. Takes the touch lock; the promotion's result
+    // display releases it after a success, a refusal releases it here.
+    bool sendOfficialUP(int id);
+    // "user/equip_general" {"id", "equipid", "src"} for slot 0 to 5.
+    bool sendEquip(int id, int slot, std::function<void(bool)> completion);
+    // "user/equip_all" {"id", "list": "item,slot" pieces joined by '#'}.
+    bool sendAllEquip(int id, std::function<void(bool)> completion);
+    // The catalogue's rarity-up request.
+    bool sendLimitBreak(int id);
+    // Sends nothing.
+    bool sendExchange(int) { return true; }
 
 protected:
     GeneralInfoManager() = default;

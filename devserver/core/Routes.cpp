@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/DevServer.h"
+#include "core/GeneralRoutes.h"
 #include "core/PlayerState.h"
 
 namespace devserver {
@@ -293,8 +294,6 @@ const std::vector<Route>& routeTable() {
         {"User/EditBattleArray", "stores legion \"id\" (0-4) as \"info\": 1#; refusal 1 bad id", withAccount(editLegion)},
         {"User/ChangeBattleArray", "focuses legion \"id\" (0-2): 1#<id>; refusal 1 bad id", withAccount(chooseLegion)},
         {"User/Exchange", "exchanges items: 1#", fixed("1#")},
-        {"user/GeneralRarityUp", "1#<generalId>#<rarity>",
-         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "#2"); }},
         {"user/ChangeStaff", "1#<counselorId>", [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id")); }},
         {"user/EditStaff", "1#<counselor,s1,s2,s3,s4>",
          [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "," + param(r, "list")); }},
@@ -303,22 +302,6 @@ const std::vector<Route>& routeTable() {
              return ok(param(r, "id") + "#" + param(r, "index") + "#2#0#" + param(r, "count") + "#" +
                        param(r, "itemid"));
          }},
-        {"user/equip_all", "1#<generalId>$<item,slot#...>",
-         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "$" + param(r, "list")); }},
-        {"user/equip_general", "1#<generalId>#<itemId>#<slot>",
-         [](const ReceivedRequest& r, GameState&) {
-             return ok(param(r, "id") + "#" + param(r, "equipid") + "#" + param(r, "src"));
-         }},
-        {"User/lvup", "1#<money>#<generalId>#<level>",
-         withAccount([](const ReceivedRequest& r, GameState&, Account& a) {
-             return ok(num(a.profile, "money") + "#" + param(r, "id") + "#2");
-         })},
-        {"User/maxlvup", "1#<money>#<generalId>#<level>",
-         withAccount([](const ReceivedRequest& r, GameState&, Account& a) {
-             return ok(num(a.profile, "money") + "#" + param(r, "id") + "#11");
-         })},
-        {"User/general_lvup", "1#<generalId>#<position>",
-         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "#1"); }},
         {"User/GetExplore", "recruiting state: 1#", fixed("1#")},
 
         // Battles.
@@ -372,6 +355,19 @@ const std::vector<Route>& routeTable() {
 
         // Push poll.
         {"user/push", "queued push records name#value joined by '|', else 4#<energy>", push},
+
+        // A general's development, from the account's general records and inventory.
+        {"User/lvup", "trains one level: 1#<money>#<generalId>#<level>; refusals 1 general, 2 money, 3 account level",
+         withAccount([](const ReceivedRequest& r, GameState& s, Account& a) { return trainGeneral(r, s, a, 1); })},
+        {"User/maxlvup", "trains up to ten levels: 1#<money>#<generalId>#<level>; refusals as User/lvup",
+         withAccount([](const ReceivedRequest& r, GameState& s, Account& a) { return trainGeneral(r, s, a, 10); })},
+        {"User/general_lvup", "promotes: 1#<generalId>#<position>; refusals 1 general, 2 highest, 3 pieces missing",
+         withAccount(promoteGeneral)},
+        {"user/equip_general", "fits a piece: 1#<generalId>#<itemId>#<slot>; refusals 1 general, 2 slot, 3 fitted, 4 held",
+         withAccount(fitPiece)},
+        {"user/equip_all", "fits the pieces it can: 1#<generalId>$<item,slot#...>; refusal 1 none", withAccount(fitAllPieces)},
+        {"user/GeneralRarityUp", "raises the rarity: 1#<generalId>#<rarity>; refusals 1 general, 2 highest",
+         withAccount(raiseRarity)},
     };
     return routes;
 }

@@ -1,0 +1,32 @@
+#include "model/ProfileText.h"
+
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "shell/StringHelpers.h"
+
+namespace profiletext {
+
+int toInt(const std::string& text) { return StringToInt(text); }
+
+long long toInt64(const std::string& text) {
+    // strtoll gives the nearest limit on overflow and 0 without digits.
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+std::vector<int> ints(const std::string& text, char sep) {
+    std::vector<int> out;
+    for (const std::string& piece : split(text, std::string(1, sep)))
+        if (!piece.empty()) out.push_back(toInt(piece));
+    return out;
+}
+
+bool fields(const std::string& text, char sep, size_t minFields, const char* what, std::vector<std::string>& out) {
+    out = split(text, std::string(1, sep));
+    if (out.size() >= minFields) return true;
+    engine::log("@@ PROFILE: %s answer \"%s\" has %zu fields, %zu expected; ignored", what, text.c_str(), out.size(),
+                minFields);
+    return false;
+}
+
+}  // namespace profiletext

@@ -1,0 +1,114 @@
+// Parsing the login record of a well-developed account: 500 inventory entries
+// and 100 general records (with their skill records), handed to every model
+// the profile fills. The general and item tables are the sample ones with the
+// first general cloned up to 100 ids, so each record names a known general.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "arena/PVPManager.h"
+#include "core/LoginRecord.h"
+#include "data/GameData.h"
+#include "engine/engine.h"
+#include "model/Backpack.h"
+#include "model/CFormationConfig.h"
+#include "model/DB_User.h"
+#include "model/GeneralInfoManager.h"
+#include "model/GeneralLevel.h"
+#include "model/PVEManager.h"
+#include "shell/ServiceCalls.h"
+
+namespace {
+
+constexpr int kGenerals = 100;
+constexpr int kItems = 500;
+constexpr int kFirstGeneral = 110001;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Writes `file` of the sample data into `dir` with its row of general 110001
+// cloned under the ids 110014 to 110100 (`attr` holds the id).
+void extendTable(const std::string& dir, const std::string& file, const std::string& attr) {
+    std::string sample = readFile(std::string(HOLLIN_ASSET_DIR) + "/Data/" + file);
+    const std::string idAttr = attr + "=\"110001\"";
+    size_t at = sample.find(idAttr);
+    size_t start = sample.rfind("<row ", at);
+    std::string row = sample.substr(start, sample.find('\n', start) - start);
+    std::string clones;
+    for (int id = kFirstGeneral + 13; id < kFirstGeneral + kGenerals; ++id) {
+        std::string copy = row;
+        copy.replace(copy.find(idAttr), idAttr.size(), attr + "=\"" + std::to_string(id) + "\"");
+        clones += "  " + copy + "\n";
+    }
+    sample.insert(sample.rfind("</root>"), clones);
+    std::ofstream(dir + file, std::ios::binary) << sample;
+}
+
+// A folder with the general and item tables holding kGenerals generals,
+// searched before the sample data.
+std::string makeGeneralTables() {
+    std::string dir = (std::filesystem::temp_directory_path() / "hollin-bench-profile").string() + "/";
+    std::filesystem::create_directories(dir);
+    extendTable(dir, "t_general.xml", "general_id");
+    extendTable(dir, "t_iteminfo.xml", "itemID");
+    return dir;
+}
+
+std::string buildRecord() {
+    using devserver::LoginField;
+    std::string items, generals, skills;
+    for (int i = 0; i < kItems; ++i) {
+        int id = i < kGenerals ? kFirstGeneral + i : 130000 + 100 * (i % 6) + 1 + i % 3 + 1000 * (i / 18);
+        if (!items.empty()) items += '#';
+        items += std::to_string(id) + "," + std::to_string(1 + i % 7) + ",0";
+    }
+    for (int i = 0; i < kGenerals; ++i) {
+        std::string id = std::to_string(kFirstGeneral + i);
+        if (i) generals += '#', skills += '#';
+        generals += id + "," + std::to_string(1 + i % 30) + ",1,1,0,1,0,1,0,40,30,200," + std::to_string(1 + i % 6);
+        skills += id + ",2,10,1,0,3,5,1,0";
+    }
+    devserver::LoginRecordBuilder r;
+    r.set(LoginField::Name, "Bench").set(LoginField::Level, 30).set(LoginField::Money, 123456789)
+        .set(LoginField::Inventory, items).set(LoginField::Generals, generals).set(LoginField::SkillRecords, skills)
+        .set(LoginField::Legions, "110001,120001,120002,0$110002,120001,0,0#110003,0,0,0")
+        .set(LoginField::ClearedBattles, "10000,10101,10102,10103").set(LoginField::ServerNow, 1700000000)
+        .set(LoginField::HandTypeCounts, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20")
+        .set(LoginField::TutorialIds, "1,2,3,4,5,6,7,8,9,10");
+    return r.build();
+}
+
+void BM_ParseUserInfo(benchmark::State& state) {
+    auto* files = engine::FileUtils::getInstance();
+    files->setResourceRoot(HOLLIN_ASSET_DIR);
+    files->setSearchPaths({makeGeneralTables(), std::string(HOLLIN_ASSET_DIR) + "/Data/"});
+    GameData::resetAllTables();
+    const std::string record = buildRecord();
+    for (auto _ : state) {
+        DB_User::GetData()->parseUserInfo(record);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(GeneralInfoManager::Self()->getOwnedRecords().size());
+        ServiceCalls::clear();
+        GeneralInfoManager::reset();
+        GeneralLevel::reset();
+        TroopLevel::reset();
+        Backpack::reset();
+        CFormationConfig::reset();
+        PVEManager::reset();
+        PVPManager::reset();
+        state.ResumeTiming();
+    }
+    state.counters["generals"] = static_cast<double>(kGenerals);
+    state.counters["items"] = static_cast<double>(kItems);
+}
+BENCHMARK(BM_ParseUserInfo)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "core/GeneralRoutes.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/PlayerState.h"
+
+namespace devserver {
+
+namespace {
+
+using Record = std::vector<int64_t>;
+
+constexpr size_t kRecordValues = 13;
+constexpr size_t kLevel = 1, kPost = 2, kFirstFlag = 3, kRarity = 12;
+constexpr int kSlots = 6;
+constexpr int64_t kMaxPost = 12;
+constexpr int64_t kMaxRarity = 6;
+
+RouteReply ok(const std::string& payload) { return RouteReply{"1#" + payload}; }
+RouteReply refuse(int code) { return RouteReply{"0#" + std::to_string(code)}; }
+
+std::string param(const ReceivedRequest& req, const char* key) {
+    auto it = req.params.find(key);
+    return it == req.params.end() ? std::string() : it->second;
+}
+
+int64_t number(const std::string& text, int64_t fallback = 0) { return profileInt(Profile{{"v", text}}, "v", fallback); }
+
+std::vector<std::string> cut(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    std::string piece;
+    std::istringstream in(text);
+    while (std::getline(in, piece, sep))
+        if (!piece.empty()) out.push_back(piece);
+    return out;
+}
+
+std::vector<Record> readRecords(const std::string& text) {
+    std::vector<Record> records;
+    for (const std::string& r : cut(text, '#')) {
+        Record values;
+        for (const std::string& v : cut(r, ',')) values.push_back(number(v));
+        records.push_back(values);
+    }
+    return records;
+}
+
+std::string writeRecords(const std::vector<Record>& records) {
+    std::string out;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i) out += '#';
+        for (size_t k = 0; k < records[i].size(); ++k) out += (k ? "," : "") + std::to_string(records[i][k]);
+    }
+    return out;
+}
+
+// The account's general records, and the one the request's "id" names.
+struct Generals {
+    explicit Generals(Account& a) : account(a), records(readRecords(a.profile["generals"])) {}
+    Record* find(int64_t id) {
+        for (Record& r : records)
+            if (r.size() >= kRecordValues && r[0] == id) return &r;
+        return nullptr;
+    }
+    void save() { account.profile["generals"] = writeRecords(records); }
+
+    Account& account;
+    std::vector<Record> records;
+};
+
+// Takes one piece of an item from the inventory; false when none is held.
+bool takePiece(Account& a, int64_t item) {
+    std::vector<Record> items = readRecords(a.profile["inventory"]);
+    for (Record& entry : items) {
+        if (entry.size() < 2 || entry[0] != item || entry[1] <= 0) continue;
+        --entry[1];
+        a.profile["inventory"] = writeRecords(items);
+        return true;
+    }
+    return false;
+}
+
+// Fits one piece; 0 when fitted, else the refusal code.
+int fit(Account& a, Record& general, int64_t item, int64_t slot) {
+    if (slot < 0 || slot >= kSlots) return 2;
+    if (general[kFirstFlag + slot] != 0) return 3;
+    if (!takePiece(a, item)) return 4;
+    general[kFirstFlag + slot] = 1;
+    return 0;
+}
+
+}  // namespace
+
+int64_t trainingPrice(int64_t k) {
+    int t = static_cast<int>(static_cast<float>(k) / 10.0f + 1.0f);
+    float cost = static_cast<float>(100 * k * t) * static_cast<float>(k + 1) / 20.0f + 40.0f;
+    return static_cast<int64_t>(cost);
+}
+
+RouteReply trainGeneral(const ReceivedRequest& req, GameState&, Account& a, int levels) {
+    Generals generals(a);
+    int64_t id = number(param(req, "id"));
+    Record* g = generals.find(id);
+    if (!g) return refuse(1);
+    int64_t accountLevel = profileInt(a.profile, "level", 1);
+    int64_t from = (*g)[kLevel];
+    if (from >= accountLevel) return refuse(3);
+    int64_t to = std::min(from + levels, accountLevel);
+    int64_t price = 0;
+    for (int64_t k = from; k < to; ++k) price += trainingPrice(k);
+    if (profileInt(a.profile, "money") < price) return refuse(2);
+    setProfileInt(a.profile, "money", profileInt(a.profile, "money") - price);
+    (*g)[kLevel] = to;
+    generals.save();
+    return ok(std::to_string(profileInt(a.profile, "money")) + "#" + std::to_string(id) + "#" + std::to_string(to));
+}
+
+RouteReply promoteGeneral(const ReceivedRequest& req, GameState&, Account& a) {
+    Generals generals(a);
+    int64_t id = number(param(req, "id"));
+    Record* g = generals.find(id);
+    if (!g) return refuse(1);
+    if ((*g)[kPost] >= kMaxPost) return refuse(2);
+    for (int s = 0; s < kSlots; ++s)
+        if ((*g)[kFirstFlag + s] == 0) return refuse(3);
+    ++(*g)[kPost];
+    for (int s = 0; s < kSlots; ++s) (*g)[kFirstFlag + s] = 0;
+    generals.save();
+    return ok(std::to_string(id) + "#" + std::to_string((*g)[kPost]));
+}
+
+RouteReply fitPiece(const ReceivedRequest& req, GameState&, Account& a) {
+    Generals generals(a);
+    int64_t id = number(param(req, "id"));
+    Record* g = generals.find(id);
+    if (!g) return refuse(1);
+    int64_t item = number(param(req, "equipid")), slot = number(param(req, "src"), -1);
+    if (int code = fit(a, *g, item, slot)) return refuse(code);
+    generals.save();
+    return ok(std::to_string(id) + "#" + std::to_string(item) + "#" + std::to_string(slot));
+}
+
+RouteReply fitAllPieces(const ReceivedRequest& req, GameState&, Account& a) {
+    Generals generals(a);
+    int64_t id = number(param(req, "id"));
+    Record* g = generals.find(id);
+    if (!g) return refuse(1);
+    std::string fitted;
+    for (const std::string& piece : cut(param(req, "list"), '#')) {
+        std::vector<std::string> v = cut(piece, ',');
+        if (v.size() < 2) continue;
+        int64_t item = number(v[0]), slot = number(v[1], -1);
+        if (fit(a, *g, item, slot) != 0) continue;
+        if (!fitted.empty()) fitted += '#';
+        fitted += std::to_string(item) + "," + std::to_string(slot);
+    }
+    if (fitted.empty()) return refuse(1);
+    generals.save();
+    return ok(std::to_string(id) + "$" + fitted);
+}
+
+RouteReply raiseRarity(const ReceivedRequest& req, GameState&, Account& a) {
+    Generals generals(a);
+    int64_t id = number(param(req, "id"));
+    Record* g = generals.find(id);
+    if (!g) return refuse(1);
+    if ((*g)[kRarity] >= kMaxRarity) return refuse(2);
+    ++(*g)[kRarity];
+    generals.save();
+    return ok(std::to_string(id) + "#" + std::to_string((*g)[kRarity]));
+}
+
+}  // namespace devserver

@@ -1,0 +1,290 @@
+// The login record: a full record from the sample data fills the profile and
+// every model it feeds, in the fixed order; broken records never crash and
+// the rest of the record still applies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ProfileFixture.h"
+#include "arena/PVPManager.h"
+#include "campaign/CExpeditionConfig.h"
+#include "campaign/GameEventsManager.h"
+#include "campaign/TaskManager.h"
+#include "model/Backpack.h"
+#include "model/CFormationConfig.h"
+#include "model/CStrategyConfig.h"
+#include "model/DB_User.h"
+#include "model/GeneralInfoManager.h"
+#include "model/GeneralLevel.h"
+#include "model/PVEManager.h"
+#include "model/PushManager.h"
+#include "newBattle/NewBattleData.h"
+#include "shell/ServiceCalls.h"
+#include "shell/SystemSetup.h"
+#include "social/FriendsManage.h"
+#include "support/PumpUntil.h"
+
+namespace profiletest {
+namespace {
+
+using devserver::LoginField;
+
+class LoginRecordTest : public ProfileTest {};
+
+TEST_F(LoginRecordTest, FullRecordFillsTheProfileAndEveryModel) {
+    DB_User* user = DB_User::GetData();
+    user->parseUserInfo(sampleRecord().build());
+
+    // The profile's own fields, amounts in 64 bits.
+    EXPECT_EQ(user->getName(), "Tester");
+    EXPECT_EQ(user->getLevel(), 12);
+    EXPECT_EQ(user->getExp(), 5000000000LL);
+    EXPECT_EQ(user->getMoney(), 3000000000LL);
+    EXPECT_EQ(user->getRMB(), 500);
+    EXPECT_TRUE(user->getSex());
+    EXPECT_EQ(user->getEnergy(), 40);
+    EXPECT_EQ(user->getMaxEnergy(), 71);
+    EXPECT_EQ(user->getMaxLevel(), 30);  // "maxPlayerLevel" of the sample configuration
+    EXPECT_EQ(user->getTimeDifference(), 100);
+    EXPECT_EQ(user->getTime(), kNow - 100);
+    EXPECT_EQ(user->getEnergyChackTime(), 1100);
+    EXPECT_EQ(user->getUserID(), 4000000000u);
+    EXPECT_EQ(user->getEnergyRestoreCount(), 2);
+    EXPECT_EQ(user->getNextEnergyTime(), kNow + 3600);  // stored without the difference
+    EXPECT_EQ(user->getCurAchievement(), 77);
+    EXPECT_EQ(user->getTutorial(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(user->getPokerPatternCount(0), 0);
+    EXPECT_EQ(user->getPokerPatternCount(19), 19);
+    EXPECT_EQ(user->getPokerPatternCount(20), -1);
+    EXPECT_EQ(user->getVipLevel(), 3);
+    EXPECT_EQ(user->getVipPoint(), 999);
+    EXPECT_EQ(user->getDaysForMonthlyCard(), 12);
+    EXPECT_EQ(user->getVipPackStatus(), "0,1,0");
+    EXPECT_EQ(user->getBuyTotal(), 1);
+    EXPECT_EQ(user->getMintTimes(), 4);
+    EXPECT_TRUE(user->haveSetName());
+    EXPECT_EQ(user->getEventClearTimes(), 5);
+    EXPECT_EQ(user->getBuyEventTimes(), 6);
+    EXPECT_EQ(user->getPillageBattleCount(), 2);
+    EXPECT_EQ(user->getPVPBattleCount(), 30);
+    EXPECT_EQ(user->getPVPBattleSuccessCount(), 20);
+    EXPECT_EQ(user->getEnergyLeftCount(), 2);
+    EXPECT_EQ(user->getBattleMoney(), 66);
+    EXPECT_EQ(user->getQuestCount(), 7);
+    EXPECT_EQ(user->getCost(), 9);
+    EXPECT_EQ(user->getWeekBattleSelectedIndex(), 0);
+    EXPECT_NE(user->getEnergyObserverId(), 0);
+
+    // Inventory and progress.
+    Backpack* pack = Backpack::pSelf();
+    EXPECT_EQ(pack->getItemCount(120001), 3);
+    EXPECT_EQ(pack->getItemCount(180001), 15);
+    GeneralLevel* generals = GeneralLevel::Self();
+    EXPECT_EQ(generals->getGeneralLevel(110001), 5);
+    EXPECT_EQ(generals->getGeneralOfficialPos(110001), 1);
+    EXPECT_EQ(generals->getGeneralRarity(110001), 2);
+    EXPECT_EQ(generals->getGeneralLevel(110011), 3);
+    EXPECT_EQ(generals->GetGeneralSkill(110001, 0).level, 2);
+    EXPECT_EQ(generals->GetGeneralSkill(110001, 0).exp, 10);
+    EXPECT_TRUE(TroopLevel::Self()->hasTroop(120001));
+    EXPECT_TRUE(GeneralInfoManager::Self()->isOwned(110001));
+    EXPECT_TRUE(GeneralInfoManager::Self()->isOwned(110011));
+
+    // Legions, campaign, loadout.
+    EXPECT_EQ(CFormationConfig::Self()->getFocusFormationIndex(), 1);
+    EXPECT_EQ(CFormationConfig::Self()->getLeaderID(), 110011);
+    EXPECT_TRUE(PVEManager::Self()->isBattleClear(10101));
+    EXPECT_TRUE(PVEManager::Self()->isObtainCup(10101));
+    EXPECT_EQ(PVEManager::Self()->getBattleRunCount(50101), 2);
+    EXPECT_EQ(PVEManager::Self()->getBattleBuyCount(50101), 1);
+    EXPECT_EQ(CStrategyConfig::Self()->getCounselor(), 190001);
+
+    // The neighbouring models.
+    EXPECT_EQ(FriendsManage::Self()->getFriends(), (std::vector<int>{100002, 100003}));
+    EXPECT_EQ(TaskManager::getInstance()->getStateText(), "tasks-state");
+    EXPECT_EQ(GameEventsManager::Self()->getStateText(), "events-state");
+    ASSERT_NE(PVPManager::Self()->getPVPRanks(), nullptr);
+    EXPECT_EQ(PVPManager::Self()->getPVPRanks()->getUserRank(), 321);
+    EXPECT_EQ(NewBattleData::getInstance()->getBattleCheckValue(), "check-43");
+    EXPECT_FALSE(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_PVPATTACK));
+    EXPECT_TRUE(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_INFORMATION));
+}
+
+// The hand-overs of the login parse, in the order the record is applied.
+TEST_F(LoginRecordTest, ModelsAreCalledInTheFixedOrder) {
+    devserver::LoginRecordBuilder record = sampleRecord();
+    DB_User::GetData()->parseUserInfo(record.build());
+
+    const std::vector<std::string> expected = {
+        "Backpack::init",
+        "GeneralLevel::init",
+        "TroopLevel::init",
+        "CFormationConfig::initWithConfigInfo",
+        "CFormationConfig::setFocusFormationRoom",
+        "PVEManager::initBattleCup",
+        "PVEManager::initClearBattle",
+        "FriendsManage::initWithData",
+        "GeneralLevel::setGeneralInfo",
+        "GeneralInfoManager::init",
+        "CStrategyConfig::initWithConfigInfo",
+        "CStrategyConfig::setCurConfig",
+        "TaskManager::init",
+        "GameEventsManager::init",
+        "EveryDay::updateItemList",
+        "PVEManager::initEliteRunInfo",
+        "PVEManager::initEliteBuyInfo",
+        "PVPManager::init",
+        "PvPTeam::parseTeam",
+        "PvPTeam::parseTeam",
+        "PVPRanks::setUserRank",
+        "CExpeditionConfig::initWithInfo",
+        "CExpeditionConfig::setFreeResetTimes",
+        "GeneralLevel::setGeneralSkilllv",
+        "NewGameGuideManager::initGuide",
+    };
+    std::vector<std::string> calls;
+    for (const std::string& entry : ServiceCalls::journal()) {
+        std::string name = entry.substr(0, entry.find(' '));
+        if (std::find(expected.begin(), expected.end(), name) != expected.end()) calls.push_back(name);
+    }
+    EXPECT_EQ(calls, expected);
+
+    // Each receiver got its own field.
+    auto has = [](const std::string& entry) {
+        const auto& j = ServiceCalls::journal();
+        return std::find(j.begin(), j.end(), entry) != j.end();
+    };
+    EXPECT_TRUE(has("Backpack::init " + record.get(LoginField::Inventory)));
+    EXPECT_TRUE(has("CFormationConfig::setFocusFormationRoom 1"));
+    EXPECT_TRUE(has("PVEManager::initBattleCup 10101"));
+    EXPECT_TRUE(has("PVEManager::initClearBattle 10000,10101"));
+    EXPECT_TRUE(has("GeneralInfoManager::init " + record.get(LoginField::Generals)));
+    EXPECT_TRUE(has("CStrategyConfig::setCurConfig 190001"));
+    EXPECT_TRUE(has("PvPTeam::parseTeam " + record.get(LoginField::ArenaDefenceTeam)));
+    EXPECT_TRUE(has("CExpeditionConfig::setFreeResetTimes 1"));
+}
+
+// Empty fields that mean "leave it as it is".
+TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
+    SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_PVPATTACK, true);
+    ServiceCalls::clear();
+    devserver::LoginRecordBuilder record = sampleRecord();
+    record.set(LoginField::FriendIds, "")
+        .set(LoginField::PlayerSwitches, "")
+        .set(LoginField::ExpeditionState, "")
+        .set(LoginField::SkillRecords, "")
+        .set(LoginField::HandTypeCounts, "1,2,3");
+    DB_User::GetData()->parseUserInfo(record.build());
+
+    EXPECT_TRUE(ServiceCalls::journal("FriendsManage::initWithData").empty());
+    EXPECT_TRUE(ServiceCalls::journal("CExpeditionConfig::initWithInfo").empty());
+    EXPECT_TRUE(ServiceCalls::journal("GeneralLevel::setGeneralSkilllv").empty());
+    EXPECT_TRUE(ServiceCalls::journal("request User/setup").empty());
+    EXPECT_TRUE(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_PVPATTACK));
+    // Fewer than 20 hand-type counts: nothing stored.
+    EXPECT_EQ(DB_User::GetData()->getPokerPatternCount(0), -1);
+}
+
+struct BrokenRecord {
+    const char* name;
+    std::string record;
+};
+
+std::string replaceField(devserver::LoginRecordBuilder r, LoginField f, const std::string& v) {
+    return r.set(f, v).build();
+}
+
+std::vector<BrokenRecord> brokenRecords() {
+    const std::string full = sampleRecord().build();
+    std::vector<BrokenRecord> rows = {
+        {"empty", ""},
+        {"one field", "Tester"},
+        {"cut in the middle", full.substr(0, full.size() / 2)},
+        {"cut before the last field", full.substr(0, full.rfind('%'))},
+        {"only separators", std::string(54, '%')},
+        {"more than 55 fields", full + "%extra%fields"},
+        {"non-numbers", replaceField(sampleRecord(), LoginField::Level, "abc")},
+        {"huge level", replaceField(sampleRecord(), LoginField::Level, "99999999999999999999")},
+        {"huge experience", replaceField(sampleRecord(), LoginField::Experience, "99999999999999999999999")},
+        {"negative money", replaceField(sampleRecord(), LoginField::Money, "-9223372036854775808")},
+        {"huge server clock", replaceField(sampleRecord(), LoginField::ServerNow, "9999999999999999999")},
+        {"huge energy check", replaceField(sampleRecord(), LoginField::EnergyCheckTime, "2147483647")},
+        {"short general record", replaceField(sampleRecord(), LoginField::Generals, "110001,5,1")},
+        {"rarity out of range", replaceField(sampleRecord(), LoginField::Generals, "110001,5,1,1,0,0,0,0,0,0,0,0,9")},
+        {"unknown general", replaceField(sampleRecord(), LoginField::Generals, "999999,5,1,1,0,0,0,0,0,0,0,0,2")},
+        {"short skill record", replaceField(sampleRecord(), LoginField::SkillRecords, "110001,2,10")},
+        {"broken inventory", replaceField(sampleRecord(), LoginField::Inventory, "110001#,,#abc,1,2#120001,x")},
+        {"broken legions", replaceField(sampleRecord(), LoginField::Legions, "$$,#,,,,,,,#x")},
+        {"focused legion out of range", replaceField(sampleRecord(), LoginField::FocusedLegion, "77")},
+        {"one switch", replaceField(sampleRecord(), LoginField::PlayerSwitches, "1")},
+        {"broken arena team", replaceField(sampleRecord(), LoginField::ArenaAttackTeam, "1#2#3#4#5#6")},
+        {"broken expedition", replaceField(sampleRecord(), LoginField::ExpeditionState, "$$$|#|$#$")},
+        {"huge hand counts",
+         replaceField(sampleRecord(), LoginField::HandTypeCounts, std::string(40, '9') + std::string(25, ','))},
+        {"separators in texts", replaceField(sampleRecord(), LoginField::Tasks, "#|$,^_(")},
+    };
+    return rows;
+}
+
+class BrokenRecordTest : public ProfileTest, public ::testing::WithParamInterface<BrokenRecord> {};
+
+TEST_P(BrokenRecordTest, ParsesWithoutACrashAndAppliesTheRest) {
+    DB_User* user = DB_User::GetData();
+    user->parseUserInfo(GetParam().record);
+    // A second login into the same profile still works.
+    user->parseUserInfo(sampleRecord().build());
+    EXPECT_EQ(user->getName(), "Tester");
+    EXPECT_EQ(user->getCost(), 9);
+    EXPECT_TRUE(GeneralInfoManager::Self()->isOwned(110001));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, BrokenRecordTest, ::testing::ValuesIn(brokenRecords()),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             std::replace_if(n.begin(), n.end(), [](char c) { return !isalnum(c); }, '_');
+                             return n;
+                         });
+
+// A record whose fields after a broken one still apply, field by field.
+TEST_F(LoginRecordTest, ShortRecordKeepsTheFieldsItHas) {
+    const std::string full = sampleRecord().build();
+    // Up to and including field 20 (the event score).
+    size_t cut = 0;
+    for (int i = 0; i <= 20; ++i) cut = full.find('%', cut + 1);
+    DB_User* user = DB_User::GetData();
+    user->parseUserInfo(full.substr(0, cut));
+    EXPECT_EQ(user->getLevel(), 12);
+    EXPECT_EQ(user->getCurAchievement(), 77);
+    EXPECT_EQ(user->getCost(), 0);
+    EXPECT_TRUE(log_.contains("@@ PROFILE: login record of 21 fields"));
+}
+
+TEST_F(LoginRecordTest, LoginRequestFetchesAndParsesTheServersRecord) {
+    ASSERT_TRUE(loginWith(sampleRecord()));
+    EXPECT_EQ(DB_User::GetData()->getName(), "Tester");
+    // The server writes its own user id and clock into the record.
+    EXPECT_EQ(DB_User::GetData()->getUserID(), 100001u);
+    EXPECT_EQ(DB_User::GetData()->getTimeDifference(), 0);
+    ASSERT_EQ(server_.requestsTo("User/GetInfo").size(), 1u);
+    EXPECT_EQ(server_.requestsTo("User/GetInfo")[0].params.count("DeviceUniqueId"), 1u);
+}
+
+TEST_F(LoginRecordTest, FailedLoginReportsFalseAndIsSentAgainUnlessTheClientIsTooOld) {
+    server_.queueReply("User/GetInfo", devserver::ScriptedReply{"", 500});
+    std::vector<bool> outcomes;
+    DB_User::GetData()->initUserData([&](bool ok) { outcomes.push_back(ok); });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return outcomes.size() >= 2; }));
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(server_.requestsTo("User/GetInfo").size(), 2u);
+
+    outcomes.clear();
+    server_.queueReply("User/GetInfo", "3#");
+    DB_User::GetData()->initUserData([&](bool ok) { outcomes.push_back(ok); });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !outcomes.empty(); }));
+    pump(30);
+    EXPECT_EQ(outcomes, std::vector<bool>{false});
+    EXPECT_EQ(server_.requestsTo("User/GetInfo").size(), 3u);
+}
+
+}  // namespace
+}  // namespace profiletest
