@@ -3,7 +3,10 @@
 #include "engine/base/Log.h"
 #include "engine/base/Values.h"
 #include "engine/support/NotificationCenter.h"
+#include "model/Backpack.h"
+#include "model/DB_User.h"
 #include "model/GameSave.h"
+#include "model/GeneralLevel.h"
 #include "newBattle/NewBattleData.h"
 #include "shell/CLanguage.h"
 #include "shell/GameListener.h"
@@ -18,8 +21,6 @@ CWeb* s_instance = nullptr;
 
 using Reaction = std::function<void(const WebResponseInfo&)>;
 
-void unwired(const char* what) { engine::log("@@ DEBUG: %s is not wired yet", what); }
-
 CWeb::Hooks defaultHooks() {
     CWeb::Hooks h;
     // The host bridge that knows the publisher and the device is not built
@@ -27,16 +28,18 @@ CWeb::Hooks defaultHooks() {
     h.publisherIdentity = [] { return CWeb::PublisherIdentity{}; };
     h.deviceDescriptors = [] { return CWeb::DeviceDescriptors{}; };
     h.setUserKey = [](const std::string& text) { GameSave::setUserKey(text); };
-    // The profile request and the general and backpack updates belong to
-    // player models that are still being built; until they land these only log.
-    h.initUserData = [](std::function<void(bool)>) { unwired("DB_User::initUserData"); };
+    h.initUserData = [](std::function<void(bool)> done) { DB_User::GetData()->initUserData(std::move(done)); };
     h.userDataAnalysis = [] { GameManage::Self()->userDataAnalysis(nullptr); };
     h.resumeChargeTouch = [] { CommonUtils::resumeChargeTouch(); };
     h.toast = [](const std::string& text) { WindowManager::Self()->alert(text); };
     h.goBack = [] { WindowManager::Self()->goBack(); };
-    h.updateGeneralSkill = [](int, int, int, int, int, int) { unwired("GeneralLevel::UpdateGeneralSkill"); };
-    h.updateGeneralSkillErr = [](int) { unwired("GeneralLevel::UpdateGeneralSkill_Err"); };
-    h.removeItem = [](int, int) { unwired("Backpack::remove_Item"); };
+    // The skill slot takes the first four values; the item count and id are
+    // for the backpack.
+    h.updateGeneralSkill = [](int id, int index, int level, int exp, int, int) {
+        GeneralLevel::Self()->UpdateGeneralSkill(id, index, level, exp);
+    };
+    h.updateGeneralSkillErr = [](int code) { GeneralLevel::Self()->UpdateGeneralSkill_Err(code); };
+    h.removeItem = [](int id, int count) { Backpack::pSelf()->remove_Item(id, count); };
     h.battleRequestCallback = [](int kind, const WebResponseInfo& r) {
         NewBattleData::getInstance()->requestCallback(kind, r);
     };

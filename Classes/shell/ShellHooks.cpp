@@ -1,6 +1,7 @@
 #include "shell/ShellHooks.h"
 
 #include "login/UpdateLayer.h"
+#include "model/DB_User.h"
 #include "widgets/CommonUtils.h"
 
 namespace {
@@ -11,7 +12,7 @@ ShellHooks makeDefaults() {
         return UpdateLayer::create(argument, priority);
     };
     h.setNewBattleMap = [](int) {};
-    h.isTutorialEnd = [](int) { return false; };
+    h.isTutorialEnd = [](int id) { return DB_User::GetData()->isTutorialEnd(id); };
     h.resumeTouch = [] { CommonUtils::resumeTouch(); };
     return h;
 }

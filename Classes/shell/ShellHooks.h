@@ -7,8 +7,6 @@
 //   default is the simple UpdateLayer that signs in as a guest.
 // - setNewBattleMap: the campaign model that keeps the pending new map is not
 //   built yet; the default does nothing.
-// - isTutorialEnd: the profile does not yet keep the finished tutorial guides;
-//   the default answers false (no guide finished).
 // - resumeTouch: the request catalogue still lifts the touch lock through this
 //   hook; the default is the real counted lock (CommonUtils::resumeTouch). The
 //   shell itself calls CommonUtils directly.
