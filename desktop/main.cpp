@@ -1,13 +1,16 @@
 // hollin-desktop: runs the game headless on the desktop host.
 //
 //   hollin-desktop [--seconds N] [--assets DIR] [--writable DIR] [--dump]
+//                  [--fast] [--server URL]
 //                  [--social-login OUTCOME] [--pay OUTCOME] [--store-purchase OUTCOME]
 //                  [--apk-version N]
 //
 // Boots the engine on the sample assets, starts the game through the
-// renderer's initialisation entry, runs the frame loop for N simulated
-// seconds (default 3), prints the log as it goes and, with --dump, the scene
-// tree at the end. The host options set how the desktop host answers a
+// renderer's initialisation entry, runs the frame loop for N seconds of frame
+// time (default 3; in real time unless --fast), prints the log as it goes
+// and, with --dump, the scene tree at the end. --server points the game at a
+// game server (the local one in scripts/run) and lets the login layer sign
+// in as a guest. The host options set how the desktop host answers a
 // social login, an order payment and a store purchase (OUTCOME is success,
 // failure or cancel) and which application version it reports.
 #include <cstdio>
