@@ -22,7 +22,10 @@ int EveryDay::getReceiveToday() const {
     if (index < 0 || index >= static_cast<int>(items_.size())) return 0;
     int vip = vipLevelSource() ? vipLevelSource()() : 0;
     int needed = items_[index].vipLevel;
-    return (vip < needed || needed <= 0) ? 1 - today_ : 2 - today_;
+    int open = (vip < needed || needed <= 0) ? 1 - today_ : 2 - today_;
+    // The claims made today come from the server; more than the day allows
+    // leaves none open, never a negative count.
+    return open > 0 ? open : 0;
 }
 
 void EveryDay::updateItemList(std::function<void()> done) {

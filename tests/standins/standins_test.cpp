@@ -414,6 +414,8 @@ TEST_F(StandInTest, SignInClaimsOpenToday) {
         {"double day claimed once at its VIP level", 2, 1, 3, 1},
         {"double day claimed once below its VIP level", 2, 1, 2, 0},
         {"double day claimed in full", 2, 2, 3, 0},
+        {"claimed twice below the day's VIP level", 2, 2, 2, 0},
+        {"more claims today than any day allows", 2, 3, 3, 0},
         {"a day without a VIP level", 2, 0, 9, 1},
         {"past the end of the list", 3, 0, 0, 0},
         {"claimed today with nothing received", 0, 1, 0, 0},
