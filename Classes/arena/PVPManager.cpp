@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/PushManager.h"
 #include "shell/NewGameGuideManager.h"
 #include "shell/ServiceCalls.h"
 #include "shell/StringHelpers.h"
@@ -94,4 +95,8 @@ void PVPManager::init() {
     formation_ = new PVPFormation();
     opponents_ = new OpponentManager();
     ServiceCalls::record("PVPManager observes push 5");
+    // A keep observer: the push poll hands it every record under its key.
+    PushManager::getInstance()->addObserver(
+        "5", [](PushObserverInfo&, const std::string& value) { ServiceCalls::record("PVPManager push 5 " + value); },
+        true);
 }

@@ -1,5 +1,6 @@
 #include "campaign/GameEventsManager.h"
 
+#include "model/PushManager.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
@@ -22,6 +23,10 @@ void GameEventsManager::init(const std::string& text) {
     ServiceCalls::record("GameEventsManager::init " + text);
     stateText_ = text;
     ServiceCalls::record("GameEventsManager observes push 3");
+    // A keep observer: the push poll hands it every record under its key.
+    PushManager::getInstance()->addObserver(
+        "3", [](PushObserverInfo&, const std::string& value) { ServiceCalls::record("GameEventsManager push 3 " + value); },
+        true);
 }
 
 bool GameEventsManager::taskCanFinish() const {

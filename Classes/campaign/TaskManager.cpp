@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "model/PushManager.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
@@ -26,6 +27,10 @@ void TaskManager::init(const std::string& text) {
     initialised_ = true;
     stateText_ = text;
     ServiceCalls::record("TaskManager observes push 1");
+    // A keep observer: the push poll hands it every record under its key.
+    PushManager::getInstance()->addObserver(
+        "1", [](PushObserverInfo&, const std::string& value) { ServiceCalls::record("TaskManager push 1 " + value); },
+        true);
 }
 
 void TaskManager::setTaskList(TaskType type, std::vector<int> ids) {

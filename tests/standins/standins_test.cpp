@@ -22,6 +22,7 @@
 #include "model/DB_User.h"
 #include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
+#include "model/PushManager.h"
 #include "shell/ServiceCalls.h"
 #include "shell/TimeManager.h"
 #include "social/CMailboxs.h"
@@ -187,6 +188,7 @@ TEST_F(StandInTest, TaskInitAppliesOnlyTheFirstText) {
     TaskManager::getInstance()->init("second");
     EXPECT_EQ(TaskManager::getInstance()->getStateText(), "first");
     EXPECT_EQ(ServiceCalls::journal("TaskManager observes").size(), 1u);
+    EXPECT_EQ(PushManager::getInstance()->observerCount(), 1u) << "one keep observer, registered once";
 }
 
 TEST_F(StandInTest, EventBadgeRules) {
@@ -342,6 +344,7 @@ TEST_F(StandInTest, ArenaModelCreatesItsSubModelsOnInit) {
     pvp->getPVPRanks()->setUserRank(42);
     EXPECT_EQ(pvp->getPVPRanks()->getUserRank(), 42);
     EXPECT_EQ(ServiceCalls::journal("PVPManager observes push 5").size(), 1u);
+    EXPECT_EQ(PushManager::getInstance()->observerCount(), 1u);
 }
 
 // ---------------------------------------------------------------- hub
