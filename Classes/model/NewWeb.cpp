@@ -26,10 +26,11 @@ unsigned s_generation = 0;
 const char* const kClientVersion = "2";
 const size_t kLogPiece = 800;
 
-// Parameters whose values are credentials: masked in every logged body.
-const std::set<std::string>& secretParams() {
+// Parameters whose values are credentials or purchase data: masked in every
+// logged body. "data" of "User/AddGold" is a stored purchase record.
+bool isSecretParam(const std::string& path, const std::string& key) {
     static const std::set<std::string> names = {"pwd", "token", "inapp_purchase_data", "inapp_data_signature"};
-    return names;
+    return names.count(key) || (path == "User/AddGold" && key == "data");
 }
 
 // Paths whose replies carry an account text "<status>#<user id>#<password>":
@@ -159,7 +160,7 @@ std::string NewWeb::buildBody(const WebRequestInfo& info, bool forLog) const {
     for (const auto& [key, value] : info.params) {
         if (key.empty()) continue;
         std::string encoded = webFormEncode(value);
-        if (forLog && secretParams().count(key)) encoded = maskValue(encoded);
+        if (forLog && isSecretParam(info.path, key)) encoded = maskValue(encoded);
         body += "&" + webFormEncode(key) + "=" + encoded;
     }
     return body;

@@ -286,3 +286,27 @@ TEST_F(WebTest, LogMasksCredentialsAndSplitsLongReplies) {
     EXPECT_EQ(lines[at + 1], longBody.substr(800, 800));
     EXPECT_EQ(lines[at + 2], "") << "a body of twice the piece size ends with an empty piece";
 }
+
+TEST_F(WebTest, PurchaseDataNeverReachesTheLog) {
+    struct Case {
+        const char* path;
+        std::map<std::string, std::string> params;
+    };
+    const Case cases[] = {
+        {"User/AddGold", {{"data", "ORDER-4471-receipt"}}},
+        {"User/GooglePay", {{"inapp_purchase_data", "ORDER-4471-receipt"}, {"inapp_data_signature", "SIG-9f2e"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine::LogCapture log;
+        server_.queueReply(c.path, "1#");
+        requestOnce(c.path, c.params);
+        auto seen = server_.requestsTo(c.path);
+        ASSERT_FALSE(seen.empty());
+        for (const auto& [key, value] : c.params) {
+            EXPECT_EQ(seen.back().params.at(key), value) << "the server gets the value itself";
+            EXPECT_EQ(log.joined().find(value), std::string::npos) << key;
+        }
+        EXPECT_TRUE(log.contains(std::string("@@ HTTPD: ") + c.path + " - &clientver=2&"));
+    }
+}
