@@ -120,6 +120,9 @@ void CLayerConfirmationDialog::cancelCallback() {
 }
 
 void CLayerConfirmationDialog::onEnter() {
+    // The window manager gives every window its own priority after building it;
+    // the dialog takes touches at the priority its arguments asked for.
+    setTouchPriority(dialogPriority_);
     engine::Layer::onEnter();
     NewGameGuideManager::Self()->fireTrigger("popupView");
 }

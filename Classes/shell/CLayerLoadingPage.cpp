@@ -62,8 +62,9 @@ bool CLayerLoadingPage::init() {
         centre->addChild(picture);
     }
 
+    // A file that announces no tips shows none.
     int tips = tipCount();
-    tip_ = tipFor(tips >= 1 ? engine::platform::randomInt(1, tips) : 0, CLanguage::Self()->getData("cLang"));
+    if (tips >= 1) tip_ = tipFor(engine::platform::randomInt(1, tips), CLanguage::Self()->getData("cLang"));
 
     auto* heading = engine::LabelTTF::create(CLanguage::Self()->getData("小提示:"), "FZDaHei-B02S", 28,
                                              engine::Size(0, 40), engine::TextAlignment::Center);

@@ -78,7 +78,9 @@ TEST_F(DialogsTest, BaseDialogButtonsFollowTheStyle) {
         engine::Node* ok = dialog->getBox()->getChildByTag(BaseDialog::kTagOk);
         EXPECT_EQ(ok != nullptr, c.ok);
         EXPECT_EQ(dialog->getBox()->getChildByTag(BaseDialog::kTagCancel) != nullptr, c.cancel);
-        if (ok) EXPECT_FLOAT_EQ(ok->getPositionX(), c.okX);
+        if (ok) {
+            EXPECT_FLOAT_EQ(ok->getPositionX(), c.okX);
+        }
     }
     // Not a DialogData: no texts, no buttons.
     auto* empty = BaseDialog::create(engine::String::create("x"), -50);
@@ -141,6 +143,17 @@ TEST_F(DialogsTest, ConfirmationDialogArguments) {
     auto* message = engine::findByName(oneLine, "message");
     ASSERT_NE(message, nullptr);
     EXPECT_FLOAT_EQ(message->getPositionY(), 40);
+
+    // Opened as a window, the dialog still takes touches at the priority its
+    // arguments name, not at the window's.
+    auto* window = dynamic_cast<CLayerConfirmationDialog*>(WindowManager::Self()->addWindow(
+        CLayerConfirmationDialog::create,
+        engine::Array::createWithObjects({engine::String::create("only"), engine::String::create("t"),
+                                          engine::Bool::create(false), engine::Bool::create(false),
+                                          engine::Integer::create(-700)})));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(director()->getTouchDispatcher()->getPriority(window), -700);
+    EXPECT_EQ(priorityOf(engine::findByTag(window, CLayerConfirmationDialog::kTagOk)), -702);
 }
 
 TEST_F(DialogsTest, FrameBackButtonClosesTheTopWindow) {

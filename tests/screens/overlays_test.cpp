@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "ScreensFixture.h"
@@ -112,6 +114,36 @@ TEST_F(OverlaysTest, LoadingPageTipsAndDots) {
     EXPECT_EQ(page->getLoadingLabel()->getString(), loading + ".");
 }
 
+TEST_F(OverlaysTest, LoadingPageTipFromAnOddTipsFile) {
+    // Each file gives the same answer whichever tip is picked.
+    struct Case {
+        std::string rows, tip;
+    };
+    const Case cases[] = {
+        {"<row text=\"head\"/><row text=\"one\"/><row text=\"one\"/>", ""},        // no count
+        {"<row text_id=\"abc\" text=\"head\"/><row text=\"one\"/>", ""},           // an unreadable count
+        {"<row text_id=\"2\" text=\"head\"/><row/><row/>", ""},                       // rows without text
+        {"<row text_id=\"3\" text=\"head\"/>", "head"},                               // the rows are missing
+        {"<row text_id=\"2\" text=\"head\"/><row text=\"two\" text_en=\"deux\"/>"
+         "<row text=\"two\" text_en=\"deux\"/>",
+         "deux"},
+    };
+    const std::string folder = writableDir_ + "/tips/";
+    std::filesystem::create_directories(folder);
+    auto* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), folder);
+    files->setSearchPaths(paths);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        ASSERT_TRUE(engine::FileUtils::writeFileAtomically(folder + "t_loadingtips.xml", "<root>" + c.rows + "</root>"));
+        files->purgeCachedEntries();
+        auto* page = CLayerLoadingPage::create();
+        engine::RefPtr<CLayerLoadingPage> keep(page);
+        EXPECT_EQ(page->getTip(), c.tip);
+    }
+}
+
 // Whether the opening cartoon of that name was built since the last purge.
 bool cartoonBuilt(const std::string& name) {
     return spine::SkeletonManager::getInstance()->findData("Skeleton/" + name + ".json",
@@ -219,6 +251,51 @@ TEST_F(OverlaysTest, OpeningCompletionRunsOnceWhenSkippedAndEnded) {
     pumpFor(0.3f);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(opening->getParent(), nullptr);
+}
+
+// A layer under the cartoon that counts the touches it is offered.
+class TouchCounter : public engine::Layer {
+public:
+    static TouchCounter* create() {
+        auto* l = new TouchCounter();
+        l->init();
+        l->setTouchMode(engine::TouchMode::OneByOne);
+        l->setTouchEnabled(true);
+        l->autorelease();
+        return l;
+    }
+    bool ccTouchBegan(engine::Touch*, engine::Event*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
+TEST_F(OverlaysTest, ConfirmedSkipEntersTheGameBeforeTheCartoonEnds) {
+    auto* below = TouchCounter::create();
+    GameScene::getInstance()->addChild(below);
+    auto* opening = OpeningAnimation::create();
+    engine::RefPtr<OpeningAnimation> keep(opening);
+    GameScene::getInstance()->addChild(opening, 100);
+    int completions = 0;
+    opening->playAnimation_2([&] { ++completions; });
+
+    // A touch away from the skip button does nothing and reaches nothing below.
+    director()->getTouchDispatcher()->tap(engine::Vec2(300, 300));
+    EXPECT_EQ(below->touches, 0);
+    EXPECT_EQ(opening->getChildByTag(OpeningAnimation::kTagSkipDialog), nullptr);
+
+    tapNode(opening->getChildByTag(OpeningAnimation::kTagSkip));
+    auto* dialog = dynamic_cast<BaseDialog*>(opening->getChildByTag(OpeningAnimation::kTagSkipDialog));
+    ASSERT_NE(dialog, nullptr);
+    pump(1);
+    tapNode(dialog->getBox()->getChildByTag(BaseDialog::kTagOk));
+    pumpFor(0.2f);  // the shrink, well before the 0.35 s cartoon ends
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(opening->getParent(), nullptr);
+    pumpFor(0.3f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(below->touches, 0);
 }
 
 class LaunchTest : public ScreensTest {

@@ -11,6 +11,8 @@
 #include "shell/ResourceManager.h"
 #include "shell/WindowManager.h"
 #include "widgets/CommonUtils.h"
+#include "host/DesktopHost.h"
+#include "host/HostActivity.h"
 
 namespace {
 
@@ -229,6 +231,95 @@ TEST_F(WindowManagerTest, SavedDataIsRetainedAndReleased) {
     EXPECT_EQ(wm()->getSaveData(UILAYER_BATTLE_SELECT), nullptr);
     EXPECT_EQ(object->getReferenceCount(), before);
     wm()->removeData(UILAYER_GENERAL_BOOK);  // absent: nothing
+}
+
+TEST_F(WindowManagerTest, MainPageHelpersWorkOnTheMainSceneOnly) {
+    switchAndSettle(GAME_SCENE_MAIN);
+    ASSERT_EQ(wm()->getWindowStackCount(), 1u);  // the hub
+    EXPECT_TRUE(wm()->isMainPage());
+    engine::Layer* hub = wm()->getPopLayer();
+    wm()->pushWindow(RecordingWindow::create);
+    wm()->pushWindow(RecordingWindow::create);
+    EXPECT_FALSE(wm()->isMainPage());
+    clearRecords();
+    wm()->goToMainPage();
+    ASSERT_EQ(wm()->getWindowStackCount(), 1u);
+    EXPECT_EQ(wm()->getPopLayer(), hub);
+    EXPECT_TRUE(hub->isVisible());
+    EXPECT_TRUE(wm()->isMainPage());
+    EXPECT_EQ(count(triggers(), "location"), 1);
+
+    switchAndSettle(GAME_SCENE_BATTLE);
+    wm()->addWindow(RecordingWindow::create);
+    wm()->addWindow(RecordingWindow::create);
+    wm()->goToMainPage();
+    EXPECT_EQ(wm()->getWindowStackCount(), 2u);
+    EXPECT_FALSE(wm()->isMainPage());
+    // The tutorial's pointer target on the battle scene is a fresh empty layer.
+    engine::Layer* pop = wm()->getPopLayer();
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->getParent(), nullptr);
+    for (CWindow* w : wm()->getWindowStack(GAME_SCENE_BATTLE)) EXPECT_NE(w->getWindow(), pop);
+}
+
+TEST_F(WindowManagerTest, ResetStartsAFreshManagerThatSwitchesAgain) {
+    switchAndSettle(GAME_SCENE_MAIN);
+    auto* argument = engine::String::create("kept");
+    unsigned before = argument->getReferenceCount();
+    wm()->pushWindow(RecordingWindow::create, argument);
+    EXPECT_EQ(argument->getReferenceCount(), before + 1);
+    WindowManager::reset();
+    EXPECT_EQ(argument->getReferenceCount(), before);  // the records let go of their arguments
+    EXPECT_EQ(wm()->getCurrentScene(), GAME_SCENE_NONE);
+    EXPECT_EQ(wm()->getRunScene(), nullptr);
+    EXPECT_TRUE(wm()->getWindowStack(GAME_SCENE_MAIN).empty());
+    switchAndSettle(GAME_SCENE_LOADING);
+    EXPECT_EQ(wm()->getCurrentScene(), GAME_SCENE_LOADING);
+    ASSERT_EQ(GameScene::getInstance()->getContainer()->getChildrenCount(), 1u);
+    EXPECT_EQ(GameScene::getInstance()->getContainer()->getChildren().front(), wm()->getRunScene());
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
+}
+
+// A host that does not offer the close method.
+class HostWithoutClose : public host::DesktopHost {
+public:
+    bool hasMethod(const std::string& name) override { return name != "closeApp" && DesktopHost::hasMethod(name); }
+};
+
+TEST_F(WindowManagerTest, RootSceneKeepsItsTwoChildrenAndAsksTheHostToCloseOnBack) {
+    GameScene* root = GameScene::getInstance();
+    ASSERT_GE(root->getChildrenCount(), 2u);
+    EXPECT_EQ(root->getChildren()[0], root->getContainer());
+    EXPECT_EQ(root->getChildren()[1], root->getSpare());
+
+    root->addChild(engine::Layer::create(), 0x7ffffffe);
+    root->addChild(engine::Node::create());
+    root->removeOther();
+    EXPECT_EQ(root->getChildren(), (std::vector<engine::Node*>{root->getContainer(), root->getSpare()}));
+
+    auto* first = engine::Node::create();
+    auto* second = engine::Node::create();
+    root->addScene(first);
+    root->addScene(second);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(root->getContainer()->getChildren(), std::vector<engine::Node*>{second});
+    root->removeScene();
+    EXPECT_TRUE(root->getContainer()->getChildren().empty());
+
+    struct Case {
+        bool offered;
+        int closeRequests;
+    };
+    for (Case c : {Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(c.offered);
+        if (c.offered) HostActivity::setBackend(std::make_unique<host::DesktopHost>());
+        else HostActivity::setBackend(std::make_unique<HostWithoutClose>());
+        auto* desktop = static_cast<host::DesktopHost*>(HostActivity::backend());
+        desktop->config().closeEndsGame = false;
+        director()->getKeypadDispatcher()->dispatchBackClicked();
+        EXPECT_EQ(desktop->closeRequests(), c.closeRequests);
+        EXPECT_FALSE(director()->isEnded());
+    }
 }
 
 }  // namespace
