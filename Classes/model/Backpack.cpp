@@ -94,7 +94,7 @@ bool Backpack::add_Item(int id, const _ItemInfo& info, const std::string& source
             user->addRMB(n);
             GameSave::gain(source, CLanguage::Self()->getData("宝石"), n, clampToInt(user->getRMB()));
             break;
-        case kBattleMoneyId: user->setBattleMoney(user->getBattleMoney() + n); break;
+        case kBattleMoneyId: user->setBattleMoney(clampToInt(static_cast<long long>(user->getBattleMoney()) + n)); break;
         case kCostId:
             user->addCost(n);
             engine::NotificationCenter::getInstance()->postNotification("COSTCHANGE");
@@ -122,7 +122,7 @@ bool Backpack::add_Item(int id, const _ItemInfo& info, const std::string& source
         }
     } else {
         _ItemInfo& entry = it->second;
-        entry.count += n;
+        entry.count = clampToInt(static_cast<long long>(entry.count) + n);
         entry.time = info.time;
         entry.isNew = false;
         entry.conversionId = info.conversionId;
@@ -151,7 +151,7 @@ void Backpack::addItem(const std::string& rewardText, const std::string& source)
 bool Backpack::remove_Item(int id, int n) {
     auto it = items_.find(id);
     if (it == items_.end()) return false;
-    it->second.count -= n;
+    it->second.count = clampToInt(static_cast<long long>(it->second.count) - n);
     if (typeOf(id) == ItemType_Fragment) DB_User::GetData()->getGeneralFragSuccess(id);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "ModelFixture.h"
 
@@ -173,6 +174,18 @@ TEST_F(BackpackTest, RewardTextSkipsItsFirstPieceAndShortPieces) {
     EXPECT_EQ(Backpack::pSelf()->getItemCount(120002), 2);
     EXPECT_EQ(Backpack::pSelf()->findItemByID(120002)->time, 77);
     EXPECT_FALSE(Backpack::pSelf()->isHave(1));
+}
+
+TEST_F(BackpackTest, CountsFromRewardsStopAtTheirLimits) {
+    Backpack* b = Backpack::pSelf();
+    for (int i = 0; i < 2; ++i) b->add_Item(120001, reward(120001, INT_MAX), "mail");
+    EXPECT_EQ(b->getItemCount(120001), INT_MAX);
+    b->remove_Item(120001, INT_MAX);
+    b->remove_Item(120001, INT_MAX);
+    b->remove_Item(120001, INT_MAX);
+    EXPECT_EQ(b->getItemCount(120001), INT_MIN);
+    for (int i = 0; i < 2; ++i) b->add_Item(81, reward(81, INT_MAX), "arena");
+    EXPECT_EQ(DB_User::GetData()->getBattleMoney(), INT_MAX);
 }
 
 TEST_F(BackpackTest, RemovingBelowZeroKeepsTheEntry) {
