@@ -14,6 +14,7 @@
 #include "shell/CLanguage.h"
 #include "shell/GameListener.h"
 #include "shell/StringHelpers.h"
+#include "shell/SystemSetup.h"
 
 namespace {
 Backpack* gBackpack = nullptr;
@@ -35,7 +36,19 @@ int typeOf(int id) {
 
 bool isEquipType(int type) { return type >= ItemType_EquipFirst && type <= ItemType_EquipLast; }
 
+// Raises the "new" marker of the kind of a newly booked entry.
 void raiseNewMarker(int type) {
+    NewItemRecord* markers = NewItemRecord::pSelf();
+    if (type == ItemType_General)
+        markers->setGeneralNewFlag(true);
+    else if (type == ItemType_Troop)
+        markers->setTroopNewFlag(true);
+    else if (type == ItemType_Formation)
+        markers->setFormationNewFlag(true);
+    else if (type == ItemType_Consumable)
+        markers->setItemNewFlag(true);
+    else if (isEquipType(type))
+        markers->setEquipNewFlag(type, true);
     if (markerHook()) markerHook()(type);
 }
 

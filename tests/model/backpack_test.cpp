@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "ModelFixture.h"
+#include "shell/SystemSetup.h"
 
 namespace {
 
@@ -115,6 +116,12 @@ TEST_P(ItemTypeRewardTest, NewThenExisting) {
     EXPECT_TRUE(entry->isNew);
     EXPECT_EQ(entry->count, 3);
     EXPECT_EQ(markers_, c.marker < 0 ? std::vector<int>{} : std::vector<int>{c.marker});
+    NewItemRecord* record = NewItemRecord::pSelf();
+    EXPECT_EQ(record->haveNewGeneral(), c.marker == 11);
+    EXPECT_EQ(record->haveNewTroop(), c.marker == 10);
+    EXPECT_EQ(record->haveNewFormation(), c.marker == 12);
+    EXPECT_EQ(record->haveNewItem(), c.marker == 13);
+    for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(record->haveNewEquip(slot), c.marker == slot) << slot;
     EXPECT_EQ(GeneralLevel::Self()->hasGeneral(c.id), c.general);
     EXPECT_EQ(GeneralInfoManager::Self()->isOwned(c.id), c.general);
     EXPECT_EQ(TroopLevel::Self()->hasTroop(c.id), c.troop);

@@ -57,7 +57,9 @@ TEST_F(LoginRecordTest, FullRecordFillsTheProfileAndEveryModel) {
     EXPECT_EQ(user->getPokerPatternCount(19), 19);
     EXPECT_EQ(user->getPokerPatternCount(20), -1);
     EXPECT_EQ(user->getVipLevel(), 3);
-    EXPECT_EQ(user->getVipPoint(), 999);
+    EXPECT_EQ(user->getVipPoint(), 400);
+    user->setVipPoint(user->getVipPoint());
+    EXPECT_EQ(user->getVipLevel(), 3) << "the sample's points lie within VIP 3 of the sample table";
     EXPECT_EQ(user->getDaysForMonthlyCard(), 12);
     EXPECT_EQ(user->getVipPackStatus(), "0,1,0");
     EXPECT_EQ(user->getBuyTotal(), 1);

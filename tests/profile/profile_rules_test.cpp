@@ -221,6 +221,9 @@ TEST_F(ProfileRulesTest, VipPointsRaiseTheLevelUpToFifteen) {
         {"two rows' needs", 1, needOf2, 3},
         {"beyond level 15", 0, needOf15 + 1000000, 15},
         {"never lowered", 5, 0, 5},
+        {"no points at VIP 0", 0, 0, 0},
+        {"just below the first step", 0, vip->getElementByID(0)->getNeedPoint() - 1, 0},
+        {"the first step", 0, vip->getElementByID(0)->getNeedPoint(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
