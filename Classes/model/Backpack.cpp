@@ -14,6 +14,7 @@
 #include "shell/CLanguage.h"
 #include "shell/GameListener.h"
 #include "shell/StringHelpers.h"
+#include "shell/SystemSetup.h"
 
 namespace {
 Backpack* gBackpack = nullptr;
@@ -35,7 +36,19 @@ int typeOf(int id) {
 
 bool isEquipType(int type) { return type >= ItemType_EquipFirst && type <= ItemType_EquipLast; }
 
+// Raises the "new" marker of the kind of a newly booked entry.
 void raiseNewMarker(int type) {
+    NewItemRecord* markers = NewItemRecord::pSelf();
+    if (type == ItemType_General)
+        markers->setGeneralNewFlag(true);
+    else if (type == ItemType_Troop)
+        markers->setTroopNewFlag(true);
+    else if (type == ItemType_Formation)
+        markers->setFormationNewFlag(true);
+    else if (type == ItemType_Consumable)
+        markers->setItemNewFlag(true);
+    else if (isEquipType(type))
+        markers->setEquipNewFlag(type, true);
     if (markerHook()) markerHook()(type);
 }
 
@@ -94,7 +107,7 @@ bool Backpack::add_Item(int id, const _ItemInfo& info, const std::string& source
             user->addRMB(n);
             GameSave::gain(source, CLanguage::Self()->getData("宝石"), n, clampToInt(user->getRMB()));
             break;
-        case kBattleMoneyId: user->setBattleMoney(user->getBattleMoney() + n); break;
+        case kBattleMoneyId: user->setBattleMoney(clampToInt(static_cast<long long>(user->getBattleMoney()) + n)); break;
         case kCostId:
             user->addCost(n);
             engine::NotificationCenter::getInstance()->postNotification("COSTCHANGE");
@@ -122,7 +135,7 @@ bool Backpack::add_Item(int id, const _ItemInfo& info, const std::string& source
         }
     } else {
         _ItemInfo& entry = it->second;
-        entry.count += n;
+        entry.count = clampToInt(static_cast<long long>(entry.count) + n);
         entry.time = info.time;
         entry.isNew = false;
         entry.conversionId = info.conversionId;
@@ -151,7 +164,7 @@ void Backpack::addItem(const std::string& rewardText, const std::string& source)
 bool Backpack::remove_Item(int id, int n) {
     auto it = items_.find(id);
     if (it == items_.end()) return false;
-    it->second.count -= n;
+    it->second.count = clampToInt(static_cast<long long>(it->second.count) - n);
     if (typeOf(id) == ItemType_Fragment) DB_User::GetData()->getGeneralFragSuccess(id);
     return true;
 }

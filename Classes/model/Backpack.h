@@ -22,9 +22,9 @@ public:
     static constexpr int kBattleMoneyId = 81;
     static constexpr int kCostId = 82;
 
-    // Called with the item type of an entry that `add_Item` created for a
-    // general, troop, equipment, formation or consumable, so the "new" badge
-    // of that kind can be raised. Empty by default.
+    // A new entry of a general, troop, equipment slot, formation or
+    // consumable raises the "new" marker of its kind (NewItemRecord); this
+    // hook is then called with the item type as well. Empty by default.
     using NewMarkerHook = std::function<void(int itemType)>;
     static void setNewMarkerHook(NewMarkerHook hook);
 

@@ -48,6 +48,24 @@ int configInt(const char* key) { return StringToInt(CGlobalConfig::Self()->getDa
 int clampToInt(long long v) {
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)));
 }
+
+// a + b, held at the 64-bit limits: amounts come from the server and a
+// record's extreme value must not wrap round on the next reward.
+long long addAmounts(long long a, long long b) {
+    long long sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? LLONG_MAX : LLONG_MIN;
+}
+
+long long subtractAmounts(long long a, long long b) {
+    long long difference;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? LLONG_MAX : LLONG_MIN;
+}
+
+// The server clock of a login record is kept within this many seconds of the
+// epoch, so the differences to the device clock stay representable.
+constexpr long long kServerClockLimit = 1LL << 40;
 }  // namespace
 
 const std::vector<int>& DB_User::listenedIds() {
@@ -85,7 +103,10 @@ DB_User::~DB_User() {
 // server clock where it is.
 long DB_User::getTime() const { return deviceSeconds() - timeDifference_; }
 
-void DB_User::setServerTime(long serverNow) { timeDifference_ = deviceSeconds() - serverNow; }
+void DB_User::setServerTime(long serverNow) {
+    long long now = std::clamp<long long>(serverNow, -kServerClockLimit, kServerClockLimit);
+    timeDifference_ = static_cast<long>(deviceSeconds() - now);
+}
 
 int DB_User::getDay() const {
     time_t t = static_cast<time_t>(getTime()) + TimeManager::kServerUtcOffset;
@@ -116,12 +137,12 @@ long long DB_User::getNextLevelExp(int level) const {
 
 long long DB_User::addExp(long long amount) {
     if (level_ == maxLevel_) return exp_;
-    long long sum = exp_ + amount;
+    long long sum = addAmounts(exp_, amount);
     long long need = getNextLevelExp();
     if (sum < need) {
         exp_ = sum;
     } else {
-        exp_ = sum - need;
+        exp_ = subtractAmounts(sum, need);
         ++level_;
         upLevel();
     }
@@ -130,7 +151,7 @@ long long DB_User::addExp(long long amount) {
 }
 
 void DB_User::minusExp(long long amount) {
-    exp_ -= amount;
+    exp_ = subtractAmounts(exp_, amount);
     post(kUserInfoChange);
 }
 
@@ -177,9 +198,11 @@ void DB_User::setUserMoney(long long money) {
 }
 
 void DB_User::addMoney(long long amount) {
-    money_ += amount;
+    money_ = addAmounts(money_, amount);
     post(kUserInfoChange);
 }
+
+void DB_User::minusMoney(long long amount) { money_ = subtractAmounts(money_, amount); }
 
 void DB_User::setUserRMB(long long gems) {
     gems_ = gems;
@@ -187,16 +210,18 @@ void DB_User::setUserRMB(long long gems) {
 }
 
 long long DB_User::addRMB(long long amount) {
-    gems_ += amount;
+    gems_ = addAmounts(gems_, amount);
     post(kUserInfoChange);
     return gems_;
 }
 
 long long DB_User::minusRMB(long long amount) {
-    gems_ -= amount;
+    gems_ = subtractAmounts(gems_, amount);
     post(kUserInfoChange);
     return gems_;
 }
+
+void DB_User::addCost(int amount) { cost_ = clampToInt(static_cast<long long>(cost_) + amount); }
 
 void DB_User::setBattleMoney(int money) {
     battleMoney_ = money;
@@ -308,7 +333,7 @@ void DB_User::setCurEventInfo(const std::string& text) {
 }
 
 void DB_User::addPillageBattleCount(int n) {
-    pillageBattleCount_ += n;
+    pillageBattleCount_ = clampToInt(static_cast<long long>(pillageBattleCount_) + n);
     post("PillageBattleCountCountChange");
 }
 

@@ -10,7 +10,8 @@
 // requests that change it (bus messages, direct calls from the development
 // requests and the inventory) and the push messages "4", "6" and "2".
 //
-// Amounts (experience, money, gems) are held in 64 bits.
+// Amounts (experience, money, gems) are held in 64 bits; sums of amounts
+// from the server stop at the type's limits instead of wrapping round.
 #pragma once
 
 #include <cstdint>
@@ -100,7 +101,7 @@ public:
     long long getMoney() const { return money_; }
     void setUserMoney(long long money);             // posts
     void addMoney(long long amount);                // posts
-    void minusMoney(long long amount) { money_ -= amount; }
+    void minusMoney(long long amount);              // silent
 
     long long getRMB() const { return gems_; }
     void setUserRMB(long long gems);                // posts
@@ -110,7 +111,7 @@ public:
     int getBattleMoney() const { return battleMoney_; }
     void setBattleMoney(int money);                 // posts
     int getCost() const { return cost_; }
-    void addCost(int amount) { cost_ += amount; }
+    void addCost(int amount);                       // silent
 
     // ---- Troops ----
 

@@ -5,6 +5,7 @@
 
 #include "data/GameData.h"
 #include "engine/engine.h"
+#include "model/Backpack.h"
 #include "model/DB_User.h"
 #include "model/ModelText.h"
 #include "shell/CLanguage.h"
@@ -40,6 +41,25 @@ void forEachInventoryEntry(const std::string& text, ItemType type, Fn fn) {
 }
 
 std::vector<_SkillLevelInfo> emptySkills() { return std::vector<_SkillLevelInfo>(_GeneralLevelInfo::kSkillSlots); }
+
+int limitBreakOf(int heldCount) { return std::clamp(heldCount - 1, 0, GeneralLevel::kMaxLimitBreak); }
+
+// The records of a text with at least `values` numbers each whose first number
+// is a general; the others are logged and skipped.
+template <class Fn>
+void forEachGeneralRecord(const std::string& text, size_t values, const char* what, Fn fn) {
+    for (const auto& r : modeltext::records(text, "#", ",")) {
+        if (r.size() < values) {
+            modeltext::logSkipped(std::string(what) + " of " + std::to_string(r.size()) + " values skipped");
+            continue;
+        }
+        if (itemType(r[0]) != ItemType_General) {
+            modeltext::logSkipped(std::string(what) + " of unknown general " + std::to_string(r[0]) + " skipped");
+            continue;
+        }
+        fn(r);
+    }
+}
 }  // namespace
 
 GeneralLevel* GeneralLevel::Self() {
@@ -76,24 +96,16 @@ void GeneralLevel::init(const std::string& inventoryText) {
         info.id = id;
         info.officialName = getOfficialName(0);
         info.skills = emptySkills();
-        info.limitBreak = std::clamp(count - 1, 0, kMaxLimitBreak);
+        info.limitBreak = limitBreakOf(count);
         generals_[id] = info;
     });
 }
 
 void GeneralLevel::setGeneralInfo(const std::string& generalRecords) {
-    for (const auto& r : modeltext::records(generalRecords, "#", ",")) {
-        if (r.size() < kGeneralRecordValues) {
-            modeltext::logSkipped("general record of " + std::to_string(r.size()) + " values skipped");
-            continue;
-        }
-        if (itemType(r[0]) != ItemType_General) {
-            modeltext::logSkipped("general record of unknown general " + std::to_string(r[0]) + " skipped");
-            continue;
-        }
+    forEachGeneralRecord(generalRecords, kGeneralRecordValues, "general record", [this](const std::vector<int>& r) {
         if (r[12] < kMinRarity || r[12] > kMaxRarity || r[2] < 0 || r[2] > kMaxOfficialPos || r[1] < 1) {
             modeltext::logSkipped("general record of " + std::to_string(r[0]) + " out of range skipped");
-            continue;
+            return;
         }
         _GeneralLevelInfo& info = entry(r[0]);
         info.level = r[1];
@@ -104,19 +116,40 @@ void GeneralLevel::setGeneralInfo(const std::string& generalRecords) {
         info.equipDefense = r[10];
         info.equipHP = r[11];
         info.rarity = r[12];
-    }
+    });
 }
 
 void GeneralLevel::setGeneralSkilllv(const std::string& skillRecords) {
-    for (const auto& r : modeltext::records(skillRecords, "#", ",")) {
-        if (r.size() < kSkillRecordValues) {
-            modeltext::logSkipped("skill record of " + std::to_string(r.size()) + " values skipped");
-            continue;
-        }
+    forEachGeneralRecord(skillRecords, kSkillRecordValues, "skill record", [this](const std::vector<int>& r) {
         _GeneralLevelInfo& info = entry(r[0]);
         if (info.skills.size() < _GeneralLevelInfo::kSkillSlots) info.skills.resize(_GeneralLevelInfo::kSkillSlots);
         for (size_t i = 0; i < _GeneralLevelInfo::kSkillSlots; ++i) info.skills[i] = {r[2 * i + 1], r[2 * i + 2]};
-    }
+    });
+}
+
+void GeneralLevel::setGenExpList(const std::string& text) {
+    forEachGeneralRecord(text, 3, "experience record", [this](const std::vector<int>& r) {
+        const CGeneral* row = GameData::GeneralData()->getElementByID(r[0]);
+        _GeneralLevelInfo info;
+        info.id = r[0];
+        info.level = r[1];
+        info.exp = r[2];
+        info.officialPos = row ? std::clamp(row->getStartLevel(), 0, kMaxOfficialPos) : 0;
+        info.officialName = getOfficialName(info.officialPos);
+        info.skills = emptySkills();
+        info.limitBreak = limitBreakOf(Backpack::pSelf()->getItemCount(r[0]));
+        generals_[r[0]] = info;
+    });
+}
+
+void GeneralLevel::setGenOfficialPosList(const std::string& text) {
+    forEachGeneralRecord(text, 2, "rank record", [this](const std::vector<int>& r) {
+        if (r[1] < 0 || r[1] > kMaxOfficialPos) {
+            modeltext::logSkipped("rank record of " + std::to_string(r[0]) + " out of range skipped");
+            return;
+        }
+        setGeneralOfficialPos(r[0], r[1]);
+    });
 }
 
 bool GeneralLevel::addNewGeneral(int id, int /*count*/) {
@@ -352,6 +385,17 @@ void TroopLevel::setTroopExp(int id, int exp) {
 int TroopLevel::getMaxLevel(int id) const {
     const CTroop* row = GameData::TroopData()->getElementByID(id);
     return (row ? row->getRarity() : 0) * 10 + 10;
+}
+
+void TroopLevel::getTroopExpList(const std::string& text) {
+    for (const auto& r : modeltext::records(text, "#", ",")) {
+        if (r.size() < 3) {
+            modeltext::logSkipped("troop experience record of " + std::to_string(r.size()) + " values skipped");
+            continue;
+        }
+        setTroopLevel(r[0], r[1]);
+        setTroopExp(r[0], r[2]);
+    }
 }
 
 void TroopLevel::addTroopExp(int id, int exp) {

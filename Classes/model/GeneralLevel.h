@@ -57,7 +57,7 @@ public:
     // that are no general are skipped.
     void setGeneralInfo(const std::string& generalRecords);
     // Login: the skill records ("id,l0,e0,l1,e1,l2,e2,l3,e3#..."). A record of
-    // fewer than 9 values is logged and skipped.
+    // fewer than 9 values or of an id that is no general is logged and skipped.
     void setGeneralSkilllv(const std::string& skillRecords);
 
     // A newly obtained general: level 1, the row's start rank and rarity.
@@ -117,6 +117,13 @@ public:
     int getMaxLimitBreak() const { return kMaxLimitBreak; }
     int getFullBreakMoney(int id) const;
     int skillLevelCheck(int level) const { return level + 1; }
+    // Experience records "id,level,exp#...": a fresh entry per general (the
+    // row's start rank and its title, the limit-break count from the held
+    // count as at login) with that level and experience.
+    void setGenExpList(const std::string& text);
+    // Rank records "id,post#...": the post and its title. Posts outside 0 to
+    // 12 are logged and skipped.
+    void setGenOfficialPosList(const std::string& text);
 
     bool hasGeneral(int id) const { return generals_.count(id) != 0; }
     const _GeneralLevelInfo* getGeneralInfo(int id) const;
@@ -154,6 +161,8 @@ public:
     bool FullLevelOrNot(int id, int level) const { return level >= getMaxLevel(id); }
     int calLevelUpExp(int level) const { return 100 * level; }
     void addTroopExp(int id, int exp);
+    // Experience records "id,level,exp#...": the troop's level and experience.
+    void getTroopExpList(const std::string& text);
 
     bool hasTroop(int id) const { return troops_.count(id) != 0; }
 

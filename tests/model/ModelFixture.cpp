@@ -3,6 +3,7 @@
 #include "shell/CLanguage.h"
 #include "shell/ResourceManager.h"
 #include "shell/StringHelpers.h"
+#include "shell/SystemSetup.h"
 #include "shell/WindowManager.h"
 
 namespace modeltest {
@@ -10,6 +11,7 @@ namespace modeltest {
 void resetPlayerModels() {
     Backpack::reset();
     Backpack::setNewMarkerHook(nullptr);
+    NewItemRecord::destroyInstance();
     CFormationConfig::reset();
     GeneralLevel::reset();
     TroopLevel::reset();

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "ModelFixture.h"
+#include "shell/SystemSetup.h"
 
 namespace {
 
@@ -114,6 +116,12 @@ TEST_P(ItemTypeRewardTest, NewThenExisting) {
     EXPECT_TRUE(entry->isNew);
     EXPECT_EQ(entry->count, 3);
     EXPECT_EQ(markers_, c.marker < 0 ? std::vector<int>{} : std::vector<int>{c.marker});
+    NewItemRecord* record = NewItemRecord::pSelf();
+    EXPECT_EQ(record->haveNewGeneral(), c.marker == 11);
+    EXPECT_EQ(record->haveNewTroop(), c.marker == 10);
+    EXPECT_EQ(record->haveNewFormation(), c.marker == 12);
+    EXPECT_EQ(record->haveNewItem(), c.marker == 13);
+    for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(record->haveNewEquip(slot), c.marker == slot) << slot;
     EXPECT_EQ(GeneralLevel::Self()->hasGeneral(c.id), c.general);
     EXPECT_EQ(GeneralInfoManager::Self()->isOwned(c.id), c.general);
     EXPECT_EQ(TroopLevel::Self()->hasTroop(c.id), c.troop);
@@ -173,6 +181,18 @@ TEST_F(BackpackTest, RewardTextSkipsItsFirstPieceAndShortPieces) {
     EXPECT_EQ(Backpack::pSelf()->getItemCount(120002), 2);
     EXPECT_EQ(Backpack::pSelf()->findItemByID(120002)->time, 77);
     EXPECT_FALSE(Backpack::pSelf()->isHave(1));
+}
+
+TEST_F(BackpackTest, CountsFromRewardsStopAtTheirLimits) {
+    Backpack* b = Backpack::pSelf();
+    for (int i = 0; i < 2; ++i) b->add_Item(120001, reward(120001, INT_MAX), "mail");
+    EXPECT_EQ(b->getItemCount(120001), INT_MAX);
+    b->remove_Item(120001, INT_MAX);
+    b->remove_Item(120001, INT_MAX);
+    b->remove_Item(120001, INT_MAX);
+    EXPECT_EQ(b->getItemCount(120001), INT_MIN);
+    for (int i = 0; i < 2; ++i) b->add_Item(81, reward(81, INT_MAX), "arena");
+    EXPECT_EQ(DB_User::GetData()->getBattleMoney(), INT_MAX);
 }
 
 TEST_F(BackpackTest, RemovingBelowZeroKeepsTheEntry) {

@@ -200,6 +200,32 @@ TEST_F(ProgressTest, GeneralAndSkillRecordsOverwriteTheEntries) {
     EXPECT_EQ(p->GetGeneralSkill(110002, 0).level, 1) << "a skill record creates the entry";
 }
 
+TEST_F(ProgressTest, ExperienceAndRankListsFillTheirEntries) {
+    GeneralLevel* p = GeneralLevel::Self();
+    hold({110003}, 3);
+    p->setGenExpList("110003,7,40#110002,2,5#120001,9,9#110001,4");
+    EXPECT_EQ(p->getGeneralLevel(110003), 7);
+    EXPECT_EQ(p->getGeneralExp(110003), 40);
+    EXPECT_EQ(p->getGeneralOfficialPos(110003), 3) << "the row's start rank";
+    EXPECT_EQ(p->getGeneralOfficialName(110003), GeneralLevel::getOfficialName(3));
+    EXPECT_EQ(p->getLimitBreakNum(110003), 2) << "from the held count";
+    EXPECT_EQ(p->getLimitBreakNum(110002), 0) << "not held";
+    EXPECT_FALSE(p->hasGeneral(120001)) << "a troop is no general";
+    EXPECT_FALSE(p->hasGeneral(110001)) << "a record of two values";
+
+    p->setGenOfficialPosList("110003,9#110002,13#110002,-1#999,4");
+    EXPECT_EQ(p->getGeneralOfficialPos(110003), 9);
+    EXPECT_EQ(p->getGeneralOfficialName(110003), GeneralLevel::getOfficialName(9));
+    EXPECT_EQ(p->getGeneralOfficialPos(110002), 2) << "posts outside 0 to 12 are skipped";
+    EXPECT_FALSE(p->hasGeneral(999));
+
+    TroopLevel* t = TroopLevel::Self();
+    t->getTroopExpList("120001,6,30#120005,2#,,");
+    EXPECT_EQ(t->getTroopLevel(120001), 6);
+    EXPECT_EQ(t->getTroopExp(120001), 30);
+    EXPECT_FALSE(t->hasTroop(120005));
+}
+
 TEST_F(ProgressTest, NewGeneralStartsAtItsRowsRankAndRarity) {
     GeneralLevel* p = GeneralLevel::Self();
     EXPECT_TRUE(p->addNewGeneral(110003, 1));  // start level 3, rarity 3
@@ -261,6 +287,8 @@ TEST_P(BrokenProgressRecordTest, SkippedWithoutHarmingTheGoodRecord) {
     EXPECT_TRUE(GeneralInfoManager::Self()->isOwned(110002));
     EXPECT_FALSE(GeneralInfoManager::Self()->isOwned(110001));
     EXPECT_EQ(GeneralLevel::Self()->getGeneralRarity(110001), 0);
+    EXPECT_FALSE(GeneralLevel::Self()->hasGeneral(999)) << "no entry for an id the tables lack";
+    EXPECT_FALSE(GeneralLevel::Self()->hasGeneral(120001)) << "no general entry for a troop";
     general(110001)->getFighting();  // no crash on whatever was stored
 }
 
@@ -275,6 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "110001,99999999999999999999"},
         BrokenRecordCase{"NotNumbers", "abc,def,1,0,0,0,0,0,0,0,0,0,2", "abc"},
         BrokenRecordCase{"UnknownGeneral", generalRecord(999, 5, 1, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 2), "##"},
+        BrokenRecordCase{"SkillsOfAnUnknownGeneral", "", "999,1,1,1,1,1,1,1,1#120001,1,1,1,1,1,1,1,1"},
         BrokenRecordCase{"EmptyPieces", "##,,#", "#,#"}),
     [](const auto& info) { return std::string(info.param.name); });
 

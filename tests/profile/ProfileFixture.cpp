@@ -98,7 +98,7 @@ devserver::LoginRecordBuilder sampleRecord() {
         .set(LoginField::HandTypeCounts, "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19")
         .set(LoginField::Tasks, "tasks-state")
         .set(LoginField::VipLevel, 3)
-        .set(LoginField::VipPoints, 999)
+        .set(LoginField::VipPoints, 400)
         .set(LoginField::MonthlyCardDays, 12)
         .set(LoginField::PurchaseFlags, "0,1,0")
         .set(LoginField::TimedEvents, "events-state")

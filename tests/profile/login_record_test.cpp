@@ -57,7 +57,9 @@ TEST_F(LoginRecordTest, FullRecordFillsTheProfileAndEveryModel) {
     EXPECT_EQ(user->getPokerPatternCount(19), 19);
     EXPECT_EQ(user->getPokerPatternCount(20), -1);
     EXPECT_EQ(user->getVipLevel(), 3);
-    EXPECT_EQ(user->getVipPoint(), 999);
+    EXPECT_EQ(user->getVipPoint(), 400);
+    user->setVipPoint(user->getVipPoint());
+    EXPECT_EQ(user->getVipLevel(), 3) << "the sample's points lie within VIP 3 of the sample table";
     EXPECT_EQ(user->getDaysForMonthlyCard(), 12);
     EXPECT_EQ(user->getVipPackStatus(), "0,1,0");
     EXPECT_EQ(user->getBuyTotal(), 1);
@@ -188,10 +190,12 @@ TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
 struct BrokenRecord {
     const char* name;
     std::string record;
+    bool restIsWhole = false;  // every field but the broken one is the sample's
 };
 
-std::string replaceField(devserver::LoginRecordBuilder r, LoginField f, const std::string& v) {
-    return r.set(f, v).build();
+// The sample record with one field broken.
+BrokenRecord oneField(const char* name, LoginField f, const std::string& v) {
+    return {name, sampleRecord().set(f, v).build(), true};
 }
 
 std::vector<BrokenRecord> brokenRecords() {
@@ -202,26 +206,27 @@ std::vector<BrokenRecord> brokenRecords() {
         {"cut in the middle", full.substr(0, full.size() / 2)},
         {"cut before the last field", full.substr(0, full.rfind('%'))},
         {"only separators", std::string(54, '%')},
-        {"more than 55 fields", full + "%extra%fields"},
-        {"non-numbers", replaceField(sampleRecord(), LoginField::Level, "abc")},
-        {"huge level", replaceField(sampleRecord(), LoginField::Level, "99999999999999999999")},
-        {"huge experience", replaceField(sampleRecord(), LoginField::Experience, "99999999999999999999999")},
-        {"negative money", replaceField(sampleRecord(), LoginField::Money, "-9223372036854775808")},
-        {"huge server clock", replaceField(sampleRecord(), LoginField::ServerNow, "9999999999999999999")},
-        {"huge energy check", replaceField(sampleRecord(), LoginField::EnergyCheckTime, "2147483647")},
-        {"short general record", replaceField(sampleRecord(), LoginField::Generals, "110001,5,1")},
-        {"rarity out of range", replaceField(sampleRecord(), LoginField::Generals, "110001,5,1,1,0,0,0,0,0,0,0,0,9")},
-        {"unknown general", replaceField(sampleRecord(), LoginField::Generals, "999999,5,1,1,0,0,0,0,0,0,0,0,2")},
-        {"short skill record", replaceField(sampleRecord(), LoginField::SkillRecords, "110001,2,10")},
-        {"broken inventory", replaceField(sampleRecord(), LoginField::Inventory, "110001#,,#abc,1,2#120001,x")},
-        {"broken legions", replaceField(sampleRecord(), LoginField::Legions, "$$,#,,,,,,,#x")},
-        {"focused legion out of range", replaceField(sampleRecord(), LoginField::FocusedLegion, "77")},
-        {"one switch", replaceField(sampleRecord(), LoginField::PlayerSwitches, "1")},
-        {"broken arena team", replaceField(sampleRecord(), LoginField::ArenaAttackTeam, "1#2#3#4#5#6")},
-        {"broken expedition", replaceField(sampleRecord(), LoginField::ExpeditionState, "$$$|#|$#$")},
-        {"huge hand counts",
-         replaceField(sampleRecord(), LoginField::HandTypeCounts, std::string(40, '9') + std::string(25, ','))},
-        {"separators in texts", replaceField(sampleRecord(), LoginField::Tasks, "#|$,^_(")},
+        {"more than 55 fields", full + "%extra%fields", true},
+        oneField("non-numbers", LoginField::Level, "abc"),
+        oneField("huge level", LoginField::Level, "99999999999999999999"),
+        oneField("huge experience", LoginField::Experience, "99999999999999999999999"),
+        oneField("negative money", LoginField::Money, "-9223372036854775808"),
+        oneField("huge server clock", LoginField::ServerNow, "9999999999999999999"),
+        oneField("far negative server clock", LoginField::ServerNow, "-9999999999999999999"),
+        oneField("huge amounts", LoginField::Gems, "9223372036854775807"),
+        oneField("huge energy check", LoginField::EnergyCheckTime, "2147483647"),
+        oneField("short general record", LoginField::Generals, "110001,5,1"),
+        oneField("rarity out of range", LoginField::Generals, "110001,5,1,1,0,0,0,0,0,0,0,0,9"),
+        oneField("unknown general", LoginField::Generals, "999999,5,1,1,0,0,0,0,0,0,0,0,2"),
+        oneField("short skill record", LoginField::SkillRecords, "110001,2,10"),
+        oneField("broken inventory", LoginField::Inventory, "110001#,,#abc,1,2#120001,x"),
+        oneField("broken legions", LoginField::Legions, "$$,#,,,,,,,#x"),
+        oneField("focused legion out of range", LoginField::FocusedLegion, "77"),
+        oneField("one switch", LoginField::PlayerSwitches, "1"),
+        oneField("broken arena team", LoginField::ArenaAttackTeam, "1#2#3#4#5#6"),
+        oneField("broken expedition", LoginField::ExpeditionState, "$$$|#|$#$"),
+        oneField("huge hand counts", LoginField::HandTypeCounts, std::string(40, '9') + std::string(25, ',')),
+        oneField("separators in texts", LoginField::Tasks, "#|$,^_("),
     };
     return rows;
 }
@@ -231,6 +236,19 @@ class BrokenRecordTest : public ProfileTest, public ::testing::WithParamInterfac
 TEST_P(BrokenRecordTest, ParsesWithoutACrashAndAppliesTheRest) {
     DB_User* user = DB_User::GetData();
     user->parseUserInfo(GetParam().record);
+    if (GetParam().restIsWhole) {
+        // The broken field is skipped; the fields after it still apply.
+        EXPECT_EQ(user->getName(), "Tester");
+        EXPECT_EQ(user->getCost(), 9);
+        EXPECT_EQ(user->getQuestCount(), 7);
+        EXPECT_EQ(CStrategyConfig::Self()->getCounselor(), 190001);
+        // Rewards after an extreme record stay at the limits.
+        _ItemInfo one;
+        one.count = 1;
+        Backpack::pSelf()->add_Item(80, one, "test");
+        Backpack::pSelf()->add_Item(10, one, "test");
+        EXPECT_GE(user->getRMB(), 0);
+    }
     // A second login into the same profile still works.
     user->parseUserInfo(sampleRecord().build());
     EXPECT_EQ(user->getName(), "Tester");

@@ -2,6 +2,10 @@
 // the running event, the tutorial, hand-type counts and the server calendar.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+#include <limits>
+
 #include "ProfileFixture.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
@@ -110,6 +114,39 @@ TEST_F(ProfileRulesTest, LevelRiseSetsEnergyAndItsCapAndFollowsTheUnlockLevels) 
     }
 }
 
+// Amounts from the server may sit at the 64-bit limits; the next change
+// stops there instead of wrapping round to the other sign.
+TEST_F(ProfileRulesTest, AmountsStopAtTheirLimits) {
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    constexpr long long kMin = std::numeric_limits<long long>::min();
+    struct Case {
+        const char* name;
+        std::function<long long()> change;
+        long long want;
+    };
+    const Case cases[] = {
+        {"money up", [&] { user->setUserMoney(kMax - 1); user->addMoney(5); return user->getMoney(); }, kMax},
+        {"money down", [&] { user->setUserMoney(kMin + 1); user->minusMoney(5); return user->getMoney(); }, kMin},
+        {"money by a negative reward", [&] { user->setUserMoney(kMin); user->addMoney(-1); return user->getMoney(); },
+         kMin},
+        {"gems up", [&] { user->setUserRMB(kMax); return user->addRMB(1); }, kMax},
+        {"gems down", [&] { user->setUserRMB(kMin); return user->minusRMB(1); }, kMin},
+        {"gems down by a negative price", [&] { user->setUserRMB(kMax); return user->minusRMB(-1); }, kMax},
+        {"experience below the need", [&] { user->setLevel(1); user->setExp(kMin); return user->addExp(-1); }, kMin},
+        {"experience down", [&] { user->setExp(kMin); user->minusExp(1); return user->getExp(); }, kMin},
+        {"cost", [&] { user->addCost(INT_MAX); user->addCost(INT_MAX); return (long long)user->getCost(); }, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.change(), c.want);
+    }
+    // The level-up path with an experience already at the limit.
+    user->setLevel(1);
+    user->setExp(kMax);
+    EXPECT_EQ(user->addExp(kMax), kMax - need(2));
+    EXPECT_EQ(user->getLevel(), 2);
+}
+
 TEST_F(ProfileRulesTest, EnergyStopsAtTheCapUnlessARewardGoesBeyond) {
     struct Case {
         const char* name;
@@ -184,6 +221,9 @@ TEST_F(ProfileRulesTest, VipPointsRaiseTheLevelUpToFifteen) {
         {"two rows' needs", 1, needOf2, 3},
         {"beyond level 15", 0, needOf15 + 1000000, 15},
         {"never lowered", 5, 0, 5},
+        {"no points at VIP 0", 0, 0, 0},
+        {"just below the first step", 0, vip->getElementByID(0)->getNeedPoint() - 1, 0},
+        {"the first step", 0, vip->getElementByID(0)->getNeedPoint(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
