@@ -8,6 +8,11 @@
 #include "shell/StringHelpers.h"
 
 namespace {
+// The push observer this model registered at its last initialisation.
+int g_pushObserver5 = 0;
+}  // namespace
+
+namespace {
 PVPManager* gPvp = nullptr;
 }  // namespace
 
@@ -95,8 +100,10 @@ void PVPManager::init() {
     formation_ = new PVPFormation();
     opponents_ = new OpponentManager();
     ServiceCalls::record("PVPManager observes push 5");
-    // A keep observer: the push poll hands it every record under its key.
-    PushManager::getInstance()->addObserver(
+    // A keep observer: the push poll hands it every record under its key. A
+    // later login replaces the earlier one, so a push is applied once.
+    PushManager::getInstance()->removeObserver(g_pushObserver5);
+    g_pushObserver5 = PushManager::getInstance()->addObserver(
         "5", [](PushObserverInfo&, const std::string& value) { ServiceCalls::record("PVPManager push 5 " + value); },
         true);
 }

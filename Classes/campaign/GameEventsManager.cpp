@@ -4,6 +4,11 @@
 #include "shell/ServiceCalls.h"
 
 namespace {
+// The push observer this model registered at its last initialisation.
+int g_pushObserver3 = 0;
+}  // namespace
+
+namespace {
 GameEventsManager* gEvents = nullptr;
 GameEventsData* gEventsData = nullptr;
 }  // namespace
@@ -23,8 +28,10 @@ void GameEventsManager::init(const std::string& text) {
     ServiceCalls::record("GameEventsManager::init " + text);
     stateText_ = text;
     ServiceCalls::record("GameEventsManager observes push 3");
-    // A keep observer: the push poll hands it every record under its key.
-    PushManager::getInstance()->addObserver(
+    // A keep observer: the push poll hands it every record under its key. A
+    // later login replaces the earlier one, so a push is applied once.
+    PushManager::getInstance()->removeObserver(g_pushObserver3);
+    g_pushObserver3 = PushManager::getInstance()->addObserver(
         "3", [](PushObserverInfo&, const std::string& value) { ServiceCalls::record("GameEventsManager push 3 " + value); },
         true);
 }

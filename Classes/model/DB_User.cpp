@@ -369,7 +369,10 @@ void DB_User::initPokerPatternCount(const std::string& text) {
     std::vector<int> counts = profiletext::ints(text, ',');
     if (counts.size() < kMinHandTypeCounts) return;
     for (size_t i = 0; i < counts.size(); ++i) pokerPatternCounts_.emplace(static_cast<int>(i), counts[i]);
-    PushManager::getInstance()->addObserver(
+    // A later login registers again: the earlier observer goes first, so a
+    // push is applied once.
+    PushManager::getInstance()->removeObserver(pokerObserverId_);
+    pokerObserverId_ = PushManager::getInstance()->addObserver(
         "2", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->pokerPatternPushed(value); },
         true);
 }
@@ -399,9 +402,11 @@ void DB_User::initUserData(std::function<void(bool)> completion) {
 
 void DB_User::registerPushObservers() {
     PushManager* push = PushManager::getInstance();
+    push->removeObserver(energyObserverId_);
+    push->removeObserver(rechargeObserverId_);
     energyObserverId_ = push->addObserver(
         "4", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->setEnergy(toInt(value)); }, true);
-    push->addObserver(
+    rechargeObserverId_ = push->addObserver(
         "6", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->rechargePushed(value); }, true);
 }
 

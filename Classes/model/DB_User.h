@@ -334,5 +334,7 @@ private:
     int questCount_ = 0;
     int weekBattleSelectedIndex_ = 0;
     int energyObserverId_ = 0;
+    int rechargeObserverId_ = 0;
+    int pokerObserverId_ = 0;
     EveryDay* everyDay_ = nullptr;
 };

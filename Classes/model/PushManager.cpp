@@ -126,6 +126,16 @@ int PushManager::addObserver(const std::string& name, PushCallback callback, boo
     return lastObserverId_;
 }
 
+void PushManager::removeObserver(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < observers_.size(); ++i) {
+        if (observers_[i].id == id) {
+            observers_.erase(observers_.begin() + static_cast<long>(i));
+            return;
+        }
+    }
+}
+
 void PushManager::retry() {
     resendPending_ = true;
     stopPush();
@@ -160,6 +170,15 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
             PushCallback callback = observer.callback;
             bool keep = observer.keep;
             int id = observer.id;
+            bool live = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (const auto& o : observers_) live = live || o.id == id;
+            }
+            if (!live) {
+                copy.erase(copy.begin() + static_cast<long>(i));
+                continue;
+            }
             if (callback) callback(observer, value);
             if (keep) {
                 ++i;

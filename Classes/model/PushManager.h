@@ -51,6 +51,9 @@ public:
     void requestPush(float);
     // Registers an observer; 0 without registering while polling is stopped.
     int addObserver(const std::string& name, PushCallback callback, bool keep);
+    // Unregisters an observer; it is not called again, not even later in the
+    // answer being handed out. Unknown ids are ignored.
+    void removeObserver(int id);
     void pushCallback(engine::HttpClient* client, engine::HttpResponse* response);
     // Resends the last poll after a failure and pauses the periodic poll.
     void retry();

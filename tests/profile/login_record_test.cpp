@@ -306,3 +306,21 @@ TEST_F(LoginRecordTest, FailedLoginReportsFalseAndIsSentAgainUnlessTheClientIsTo
 
 }  // namespace
 }  // namespace profiletest
+
+namespace profiletest {
+namespace {
+
+// A second login into the same profile replaces the profile's push observers
+// instead of adding to them, so one push is applied once.
+TEST_F(LoginRecordTest, SecondLoginKeepsOnePushObserverPerKey) {
+    DB_User* user = DB_User::GetData();
+    user->parseUserInfo(sampleRecord().build());
+    size_t afterFirst = PushManager::getInstance()->observerCount();
+    int energyObserver = user->getEnergyObserverId();
+    user->parseUserInfo(sampleRecord().build());
+    EXPECT_EQ(PushManager::getInstance()->observerCount(), afterFirst);
+    EXPECT_NE(user->getEnergyObserverId(), energyObserver);
+}
+
+}  // namespace
+}  // namespace profiletest
