@@ -6,9 +6,6 @@
 namespace {
 // The push observer this model registered at its last initialisation.
 int g_pushObserver3 = 0;
-}  // namespace
-
-namespace {
 GameEventsManager* gEvents = nullptr;
 GameEventsData* gEventsData = nullptr;
 }  // namespace
