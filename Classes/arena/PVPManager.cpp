@@ -10,9 +10,6 @@
 namespace {
 // The push observer this model registered at its last initialisation.
 int g_pushObserver5 = 0;
-}  // namespace
-
-namespace {
 PVPManager* gPvp = nullptr;
 }  // namespace
 
