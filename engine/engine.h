@@ -21,6 +21,7 @@
 #include "engine/display/Animation.h"
 #include "engine/display/ClippingNode.h"
 #include "engine/display/DrawNode.h"
+#include "engine/display/GLProgram.h"
 #include "engine/display/ProgressTimer.h"
 #include "engine/display/RenderTexture.h"
 #include "engine/display/Scale9Sprite.h"

@@ -122,6 +122,10 @@ void CallFuncO::setObject(Ref* object) {
     if (object_) object_->release();
     object_ = object;
 }
+void CallFuncO::executeWithObject(Ref* object) {
+    setObject(object);
+    execute();
+}
 void CallFuncO::execute() {
     if (fnO_) {
         auto fn = fnO_;

@@ -135,21 +135,45 @@ protected:
 };
 
 // Calls a function with no argument.
+//
+// The member-selector forms (`create(target, &T::method)`) retain the target
+// for as long as the call object lives, so a callback held by a dialog or a
+// list never reaches a destroyed object; clones retain it too.
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> fn);
-    CallFunc* clone() const override { return create(fn_); }
+    template <class T>
+    static CallFunc* create(T* target, void (T::*selector)()) {
+        CallFunc* a = create([target, selector] { (target->*selector)(); });
+        a->selectorTarget_ = target;
+        return a;
+    }
+    CallFunc* clone() const override { return withTarget(create(fn_)); }
     // Runs the function now, outside any action (used by holders of a callback).
     virtual void execute() override;
+    // The object a member-selector form calls (retained); none for plain functions.
+    Ref* getSelectorTarget() const { return selectorTarget_.get(); }
 protected:
+    template <class A>
+    A* withTarget(A* copy) const {
+        copy->selectorTarget_ = selectorTarget_;
+        return copy;
+    }
     std::function<void()> fn_;
+    RefPtr<Ref> selectorTarget_;
 };
 
 // Calls a function with the target node.
 class CallFuncN : public CallFunc {
 public:
     static CallFuncN* create(std::function<void(Node*)> fn);
-    CallFuncN* clone() const override { return create(fnN_); }
+    template <class T>
+    static CallFuncN* create(T* target, void (T::*selector)(Node*)) {
+        CallFuncN* a = create([target, selector](Node* n) { (target->*selector)(n); });
+        a->selectorTarget_ = target;
+        return a;
+    }
+    CallFuncN* clone() const override { return withTarget(create(fnN_)); }
     void execute() override;
 protected:
     std::function<void(Node*)> fnN_;
@@ -160,9 +184,17 @@ protected:
 class CallFuncO : public CallFunc {
 public:
     static CallFuncO* create(std::function<void(Ref*)> fn, Ref* object);
+    template <class T>
+    static CallFuncO* create(T* target, void (T::*selector)(Ref*), Ref* object) {
+        CallFuncO* a = create([target, selector](Ref* o) { (target->*selector)(o); }, object);
+        a->selectorTarget_ = target;
+        return a;
+    }
     ~CallFuncO() override;
-    CallFuncO* clone() const override { return create(fnO_, object_); }
+    CallFuncO* clone() const override { return withTarget(create(fnO_, object_)); }
     void execute() override;
+    // Replaces the object, then runs the function with it.
+    void executeWithObject(Ref* object);
     Ref* getObject() const { return object_; }
     void setObject(Ref* object);
 protected:

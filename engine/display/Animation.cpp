@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/display/Sprite.h"
+#include "engine/display/SpriteFrameCache.h"
 #include "engine/display/TextureCache.h"
 
 namespace engine {
@@ -39,6 +40,20 @@ Animation* Animation::createWithAnimationFrames(const std::vector<AnimationFrame
         if (!f) continue;
         f->retain();
         a->frames_.push_back(f);
+    }
+    return a;
+}
+
+Animation* Animation::createWithNumberedFrames(const std::string& name, int count, float delayPerUnit,
+                                               unsigned loops) {
+    Animation* a = create({}, delayPerUnit, loops);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    for (int i = 0; i < count; ++i) {
+        std::string frameName = name + "_" + std::to_string(i) + ".png";
+        if (SpriteFrame* f = cache->spriteFrameByName(frameName))
+            a->addSpriteFrame(f);
+        else
+            log("animation: frame %s of %s is missing", frameName.c_str(), name.c_str());
     }
     return a;
 }

@@ -34,6 +34,11 @@ public:
     static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerUnit, unsigned loops = 1);
     static Animation* createWithAnimationFrames(const std::vector<AnimationFrame*>& frames, float delayPerUnit,
                                                 unsigned loops = 1);
+    // The frames "<name>_0.png" to "<name>_<count - 1>.png" of the sprite-frame
+    // cache in that order, each lasting `delayPerUnit` seconds. Missing frames
+    // are left out with one log line each.
+    static Animation* createWithNumberedFrames(const std::string& name, int count, float delayPerUnit = 0.04f,
+                                               unsigned loops = 1);
     ~Animation() override;
 
     void addSpriteFrame(SpriteFrame* frame);

@@ -177,6 +177,12 @@ SpriteQuad Sprite::getQuad() const {
     return q;
 }
 
+void Sprite::setShaderProgram(GLProgram* program) { program_ = program; }
+
+GLProgram* Sprite::getShaderProgram() const {
+    return program_ ? program_.get() : ShaderCache::getInstance()->programForKey(shader::kPositionTextureColor);
+}
+
 void Sprite::draw() {
     if (RenderTexture* target = RenderTexture::getActive()) target->drawSprite(this);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/display/GLProgram.h"
 #include "engine/display/SpriteFrame.h"
 #include "engine/display/Texture2D.h"
 #include "engine/nodes/Node.h"
@@ -87,6 +88,14 @@ public:
     // flips applied).
     SpriteQuad getQuad() const;
 
+    // The program a custom draw uses: the shader cache's position, texture
+    // and colour program unless one is set (null goes back to it).
+    void setShaderProgram(GLProgram* program);
+    GLProgram* getShaderProgram() const;
+    // The server-side capabilities the sprite draws with (see gl::enableServerState).
+    void setGLServerState(unsigned state) { glServerState_ = state; }
+    unsigned getGLServerState() const { return glServerState_; }
+
     void draw() override;
 
 protected:
@@ -97,6 +106,8 @@ protected:
     bool flipX_ = false, flipY_ = false;
     BlendFunc blend_{blend::ONE, blend::ONE_MINUS_SRC_ALPHA};
     std::string frameName_, fileName_;
+    RefPtr<GLProgram> program_;
+    unsigned glServerState_ = 0;
 };
 
 }  // namespace engine

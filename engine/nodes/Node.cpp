@@ -9,6 +9,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/touch/Touch.h"
 
 namespace engine {
 
@@ -233,6 +234,13 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& local) const {
     return convertToWorldSpace(local + getAnchorPointInPoints());
 }
 
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2();
+}
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
+    return touch ? convertToNodeSpaceAR(touch->getLocation()) : Vec2();
+}
+
 Camera* Node::getCamera() {
     if (!camera_) camera_ = new Camera();
     return camera_;
@@ -323,6 +331,16 @@ void Node::unscheduleAllSelectors() { getScheduler()->unscheduleAllForTarget(thi
 void Node::pauseSchedulerAndActions() {
     getScheduler()->pauseTarget(this);
     getActionManager()->pauseTarget(this);
+}
+
+void Node::pauseSchedulerAndActionsInTree() {
+    pauseSchedulerAndActions();
+    for (Node* c : children_) c->pauseSchedulerAndActionsInTree();
+}
+
+void Node::resumeSchedulerAndActionsInTree() {
+    resumeSchedulerAndActions();
+    for (Node* c : children_) c->resumeSchedulerAndActionsInTree();
 }
 
 void Node::resumeSchedulerAndActions() {

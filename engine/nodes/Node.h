@@ -14,6 +14,7 @@
 namespace engine {
 
 class Action;
+class Touch;
 class Scheduler;
 class ActionManager;
 
@@ -137,6 +138,9 @@ public:
     // Relative to the anchor point.
     Vec2 convertToNodeSpaceAR(const Vec2& world) const;
     Vec2 convertToWorldSpaceAR(const Vec2& local) const;
+    // A touch's current location in this node's space (a null touch gives the origin).
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
 
     // --- colour shift (hue in degrees, saturation and value in percent) ---
     void setHue(float h) { hue_ = h; }
@@ -208,6 +212,10 @@ public:
     void unscheduleAllSelectors();
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
+    // The same for the node and every node below it now (a screen paused
+    // under a dialog); nodes added afterwards, such as the dialog, keep running.
+    void pauseSchedulerAndActionsInTree();
+    void resumeSchedulerAndActionsInTree();
 
     Scheduler* getScheduler() const;
     ActionManager* getActionManager() const;

@@ -139,6 +139,71 @@ std::vector<std::string> FileUtils::listFiles(const std::string& path) {
     return out;
 }
 
+std::vector<std::string> FileUtils::listEntries(const std::string& path) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return out;
+    for (const auto& entry : fs::directory_iterator(path, ec)) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+long long FileUtils::getFileSize(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return -1;
+    auto size = fs::file_size(path, ec);
+    return ec ? -1 : static_cast<long long>(size);
+}
+
+bool FileUtils::appendToFile(const std::string& path, const char* data, size_t length) {
+    fs::path target(path);
+    if (target.has_parent_path()) createDirectory(target.parent_path().string());
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (!out) {
+        log("file: cannot append to %s", path.c_str());
+        return false;
+    }
+    if (length) out.write(data, static_cast<std::streamsize>(length));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool FileUtils::copyFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec)) {
+        log("file: cannot copy %s: not a file", from.c_str());
+        return false;
+    }
+    fs::path target(to);
+    if (target.has_parent_path()) createDirectory(target.parent_path().string());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) log("file: cannot copy %s to %s", from.c_str(), to.c_str());
+    return !ec;
+}
+
+bool FileUtils::copyDirectory(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) {
+        log("file: cannot copy %s: not a folder", from.c_str());
+        return false;
+    }
+    // A copy into the folder's own tree would copy itself without end.
+    std::string src = fs::weakly_canonical(from, ec).string() + "/";
+    std::string dst = fs::weakly_canonical(to, ec).string() + "/";
+    if (dst.compare(0, src.size(), src) == 0) {
+        log("file: cannot copy %s into itself (%s)", from.c_str(), to.c_str());
+        return false;
+    }
+    if (!createDirectory(to)) return false;
+    bool ok = true;
+    for (const std::string& name : listEntries(from)) {
+        std::string src = (fs::path(from) / name).string();
+        std::string dst = (fs::path(to) / name).string();
+        ok = (isDirectory(src) ? copyDirectory(src, dst) : copyFile(src, dst)) && ok;
+    }
+    return ok;
+}
+
 bool FileUtils::readFile(const std::string& path, std::string& out) {
     out.clear();
     std::ifstream in(path, std::ios::binary);

@@ -50,6 +50,21 @@ public:
     // Regular files directly inside the folder (0 when it does not exist).
     static int getFileCountInFolder(const std::string& path);
     static std::vector<std::string> listFiles(const std::string& path);
+    // Every entry directly inside the folder (files and folders), sorted by name.
+    static std::vector<std::string> listEntries(const std::string& path);
+    // Size in bytes of a regular file; -1 when there is none.
+    static long long getFileSize(const std::string& path);
+    // Adds the bytes at the end of the file, creating it (and its folders)
+    // when missing; false when it cannot be written.
+    static bool appendToFile(const std::string& path, const char* data, size_t length);
+    // Copies one file over `to` (its folders are created); false when `from`
+    // is not a readable file or `to` cannot be written.
+    static bool copyFile(const std::string& from, const std::string& to);
+    // Copies the folder's whole tree into `to`, merging with what is there and
+    // replacing files of the same name; false when `from` is not a folder or
+    // anything could not be copied (what could be copied stays), and false
+    // without copying when `to` lies inside `from`.
+    static bool copyDirectory(const std::string& from, const std::string& to);
     static bool readFile(const std::string& path, std::string& out);
     // Writes a new file beside the target, then renames it over the target, so
     // a crash mid-write leaves either the old or the new contents. `mode` is the

@@ -166,3 +166,52 @@ TEST_F(ActionTest, PausedDirectorHoldsActionsAndTimersButDrainsTheMainQueue) {
 }
 
 }  // namespace
+
+namespace {
+// A window-like receiver of callbacks that notes its own destruction.
+struct Receiver : engine::Node {
+    explicit Receiver(bool* destroyed) : destroyed_(destroyed) {}
+    ~Receiver() override { *destroyed_ = true; }
+    void plain() { calls.push_back("plain"); }
+    void withNode(engine::Node* n) { calls.push_back(n ? "node" : "no node"); }
+    void withObject(engine::Ref* o) {
+        auto* i = engine::as<engine::Integer>(o);
+        calls.push_back("object " + (i ? std::to_string(i->getValue()) : std::string("?")));
+    }
+    std::vector<std::string> calls;
+    bool* destroyed_;
+};
+}  // namespace
+
+TEST_F(ActionTest, MemberSelectorCallbacksKeepTheirReceiverAlive) {
+    bool destroyed = false;
+    auto* receiver = new Receiver(&destroyed);
+    engine::RefPtr<engine::CallFunc> plain(engine::CallFunc::create(receiver, &Receiver::plain));
+    engine::RefPtr<engine::CallFuncN> withNode(engine::CallFuncN::create(receiver, &Receiver::withNode));
+    engine::RefPtr<engine::CallFuncO> withObject(
+        engine::CallFuncO::create(receiver, &Receiver::withObject, engine::Integer::create(0)));
+    receiver->release();  // only the callbacks hold it now
+    pump(1);
+    ASSERT_FALSE(destroyed);
+    for (engine::CallFunc* f : {plain.get(), static_cast<engine::CallFunc*>(withNode.get()),
+                                static_cast<engine::CallFunc*>(withObject.get())})
+        EXPECT_EQ(f->getSelectorTarget(), receiver);
+
+    // A list hands the chosen index to the receiver through the held callback.
+    withObject->executeWithObject(engine::Integer::create(4));
+    plain->execute();
+    node->runAction(engine::Sequence::create(withNode->clone(), withObject->clone()));
+    engine::RefPtr<engine::CallFuncO> copy(withObject->clone());
+    pump(2);
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"object 4", "plain", "node", "object 4"}));
+
+    plain = nullptr;
+    withNode = nullptr;
+    withObject = nullptr;
+    pump(1);
+    EXPECT_FALSE(destroyed) << "the clone still holds the receiver";
+    EXPECT_EQ(copy->getSelectorTarget(), receiver);
+    copy = nullptr;
+    pump(1);
+    EXPECT_TRUE(destroyed);
+}

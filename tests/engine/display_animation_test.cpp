@@ -116,6 +116,34 @@ TEST_F(AnimationTest, CacheKeepsAnimationsByName) {
     EXPECT_EQ(cache->animationByName("burst"), nullptr);
 }
 
+TEST_F(AnimationTest, NumberedFramesPlayInOrderAndMissingOnesAreLeftOut) {
+    Texture2D* sheet = TextureCache::getInstance()->addImageData("burst_sheet", nullptr, 0, 64, 16);
+    // Frames 0, 1 and 3 exist; 2 does not.
+    for (int i : {3, 0, 1})
+        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(sheet, Rect(16.f * i, 0, 16, 16)),
+                                                        "burst_" + std::to_string(i) + ".png");
+    LogCapture log;
+    Animation* burst = Animation::createWithNumberedFrames("burst", 4, 0.125f);
+    EXPECT_EQ(log.count("burst_2.png"), 1u) << log.joined();
+    ASSERT_EQ(burst->getFrames().size(), 3u);
+    EXPECT_FLOAT_EQ(burst->getDuration(), 0.375f);
+    EXPECT_FLOAT_EQ(Animation::createWithNumberedFrames("burst", 2)->getDelayPerUnit(), 0.04f);
+
+    // Played once, then removed, as the battle effects are.
+    RefPtr<Sprite> s(addSprite());  // outlives its removal
+    s->runAction(Sequence::create(Animate::create(burst), RemoveSelf::create()));
+    const std::pair<int, float> timeline[] = {{1, 0.f}, {4, 16.f}, {8, 48.f}};
+    int ticks = 0;
+    for (auto [at, x] : timeline) {
+        pump(at - ticks, kTick);
+        ticks = at;
+        EXPECT_EQ(s->getTextureRect().origin.x, x) << "after " << at << " ticks";
+    }
+    EXPECT_NE(s->getParent(), nullptr);
+    pump(5, kTick);
+    EXPECT_EQ(s->getParent(), nullptr);
+}
+
 // ---------------------------------------------------------------- progress timer
 
 class ProgressTest : public AnimationTest {

@@ -81,3 +81,47 @@ TEST_F(FilesTest, FolderHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilesTest, AppendCopyAndEnumerate) {
+    using FU = engine::FileUtils;
+    // A download appends to a part file and resumes from its size.
+    std::string part = root + "tmp/pkg.zip.part";
+    EXPECT_EQ(FU::getFileSize(part), -1);
+    ASSERT_TRUE(FU::appendToFile(part, "abc", 3));
+    ASSERT_TRUE(FU::appendToFile(part, std::string("d\0e", 3).data(), 3));
+    EXPECT_EQ(FU::getFileSize(part), 6);
+    std::string data;
+    ASSERT_TRUE(FU::readFile(part, data));
+    EXPECT_EQ(data, std::string("abcd\0e", 6));
+
+    // An unpacked tree is copied over the storage folder, replacing files and keeping others.
+    ASSERT_TRUE(FU::writeFileAtomically(root + "unpack/xml/t_item.xml", "new items"));
+    ASSERT_TRUE(FU::writeFileAtomically(root + "unpack/img/a/b.png", "png"));
+    ASSERT_TRUE(FU::writeFileAtomically(root + "store/xml/t_item.xml", "old items"));
+    ASSERT_TRUE(FU::writeFileAtomically(root + "store/keep.txt", "kept"));
+    ASSERT_TRUE(FU::copyDirectory(root + "unpack", root + "store"));
+    const struct {
+        const char* file;
+        const char* content;
+    } expected[] = {{"store/xml/t_item.xml", "new items"}, {"store/img/a/b.png", "png"}, {"store/keep.txt", "kept"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.file);
+        ASSERT_TRUE(FU::readFile(root + e.file, data));
+        EXPECT_EQ(data, e.content);
+    }
+    EXPECT_EQ(FU::listEntries(root + "store"), (std::vector<std::string>{"img", "keep.txt", "xml"}));
+    EXPECT_EQ(FU::listEntries(root + "missing"), std::vector<std::string>{});
+
+    // Refusals leave everything as it was.
+    EXPECT_FALSE(FU::copyFile(root + "missing.txt", root + "store/x.txt"));
+    EXPECT_FALSE(FU::copyDirectory(root + "missing", root + "store"));
+    EXPECT_FALSE(FU::copyDirectory(root + "store", root + "store/again"));
+    EXPECT_FALSE(FU::isDirectory(root + "store/again"));
+    ASSERT_TRUE(FU::copyFile(root + "a.txt", root + "deep/er/a.txt"));
+    ASSERT_TRUE(FU::readFile(root + "deep/er/a.txt", data));
+    EXPECT_EQ(data, "root");
+}
+
+}  // namespace

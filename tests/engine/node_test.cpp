@@ -256,3 +256,88 @@ TEST_F(NodeTest, AutoreleasedObjectsLiveUntilTheFrameEnds) {
 }
 
 }  // namespace
+
+namespace {
+// Records where each touch it sees lies in a node's space.
+struct NodeSpaceRecorder : engine::TargetedTouchDelegate {
+    explicit NodeSpaceRecorder(Node* n) : node(n) {}
+    bool ccTouchBegan(engine::Touch* touch, engine::Event*) override {
+        local.push_back(node->convertTouchToNodeSpace(touch));
+        localAR.push_back(node->convertTouchToNodeSpaceAR(touch));
+        return true;
+    }
+    void ccTouchMoved(engine::Touch* touch, engine::Event*) override {
+        local.push_back(node->convertTouchToNodeSpace(touch));
+        localAR.push_back(node->convertTouchToNodeSpaceAR(touch));
+    }
+    Node* node;
+    std::vector<Vec2> local, localAR;
+};
+}  // namespace
+
+TEST_F(NodeTest, TouchesTakenIntoNodeSpace) {
+    engine::Scene* scene = runScene();
+    auto* parent = Node::create();
+    parent->setPosition(300, 200);
+    parent->setScale(2.f);
+    scene->addChild(parent);
+    auto* child = Node::create();
+    child->setContentSize(engine::Size(40, 20));
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    child->setPosition(10, 10);
+    parent->addChild(child);
+
+    NodeSpaceRecorder recorder(child);
+    auto* touches = director()->getTouchDispatcher();
+    touches->addTargetedDelegate(&recorder, 0, true);
+    // Scene point (300, 200) is the parent's origin: child point (-10 + 20, -10 + 10) = (10, 0).
+    touches->touchBegan(0, Vec2(300, 200));
+    touches->touchMoved(0, Vec2(340, 260));
+    touches->touchEnded(0, Vec2(340, 260));
+    touches->removeDelegate(&recorder);
+
+    const struct {
+        Vec2 local, localAR;
+    } expected[] = {
+        {Vec2(10, 0), Vec2(-10, -10)},
+        {Vec2(30, 30), Vec2(10, 20)},
+    };
+    ASSERT_EQ(recorder.local.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(recorder.local[i].fuzzyEquals(expected[i].local, 1e-3f)) << engine::toString(recorder.local[i]);
+        EXPECT_TRUE(recorder.localAR[i].fuzzyEquals(expected[i].localAR, 1e-3f)) << engine::toString(recorder.localAR[i]);
+    }
+    EXPECT_EQ(child->convertTouchToNodeSpace(nullptr), Vec2());
+}
+
+TEST_F(NodeTest, PausedSubtreeStopsWhileALaterDialogRuns) {
+    engine::Scene* scene = runScene();
+    auto* battle = Node::create();
+    auto* figure = Node::create();
+    battle->addChild(figure);
+    scene->addChild(battle);
+    int battleTicks = 0;
+    battle->scheduleKeyed("clock", [&](float) { ++battleTicks; });
+    figure->runAction(engine::MoveBy::create(1.f, Vec2(100, 0)));
+    pump(3, 0.1f);
+    ASSERT_EQ(battleTicks, 3);
+    float x = figure->getPositionX();
+
+    // The skip question: the battle stops, the dialog opens with its own action.
+    scene->pauseSchedulerAndActionsInTree();
+    auto* dialog = Node::create();
+    dialog->setScale(0.001f);
+    scene->addChild(dialog);
+    dialog->runAction(engine::ScaleTo::create(0.15f, 1.f));
+    pump(5, 0.1f);
+    EXPECT_EQ(battleTicks, 3);
+    EXPECT_EQ(figure->getPositionX(), x);
+    EXPECT_FLOAT_EQ(dialog->getScale(), 1.f);
+
+    dialog->removeFromParent();
+    scene->resumeSchedulerAndActionsInTree();
+    pump(2, 0.1f);
+    EXPECT_EQ(battleTicks, 5);
+    EXPECT_GT(figure->getPositionX(), x);
+}

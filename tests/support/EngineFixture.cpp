@@ -25,6 +25,8 @@ void resetEngine() {
     engine::AnimationCache::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
+    engine::ShaderCache::destroyInstance();
+    engine::gl::resetRecord();
     engine::FileUtils::destroyInstance();
     engine::AutoreleasePool::instance().drain();
     engine::FileUtils::setInterruptWritesForTesting(false);
