@@ -1,7 +1,6 @@
 #include "core/GeneralRoutes.h"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,21 +21,9 @@ constexpr int64_t kMaxRarity = 6;
 RouteReply ok(const std::string& payload) { return RouteReply{"1#" + payload}; }
 RouteReply refuse(int code) { return RouteReply{"0#" + std::to_string(code)}; }
 
-std::string param(const ReceivedRequest& req, const char* key) {
-    auto it = req.params.find(key);
-    return it == req.params.end() ? std::string() : it->second;
-}
-
 int64_t number(const std::string& text, int64_t fallback = 0) { return profileInt(Profile{{"v", text}}, "v", fallback); }
 
-std::vector<std::string> cut(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::string piece;
-    std::istringstream in(text);
-    while (std::getline(in, piece, sep))
-        if (!piece.empty()) out.push_back(piece);
-    return out;
-}
+std::vector<std::string> cut(const std::string& text, char sep) { return splitText(text, sep, false); }
 
 std::vector<Record> readRecords(const std::string& text) {
     std::vector<Record> records;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <sstream>
 
 #include "core/LoginRecord.h"
 
@@ -53,6 +54,21 @@ std::string loginRecordFor(const GameState& state, const Account& account) {
     record.set(LoginField::UserId, account.userId);
     record.set(LoginField::ServerNow, serverNow(state));
     return record.build();
+}
+
+std::string param(const ReceivedRequest& request, const std::string& key) {
+    auto it = request.params.find(key);
+    return it == request.params.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> splitText(const std::string& text, char sep, bool keepEmpty) {
+    std::vector<std::string> out;
+    std::string piece;
+    std::istringstream in(text);
+    while (std::getline(in, piece, sep))
+        if (keepEmpty || !piece.empty()) out.push_back(piece);
+    if (keepEmpty && !text.empty() && text.back() == sep) out.emplace_back();
+    return out;
 }
 
 }  // namespace devserver

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/DevServer.h"
 #include "core/GameState.h"
@@ -24,6 +25,12 @@ Account& createAccount(GameState& state, const std::string& deviceId);
 // A profile number; a missing or malformed value reads as `fallback`.
 int64_t profileInt(const Profile& profile, const std::string& key, int64_t fallback = 0);
 void setProfileInt(Profile& profile, const std::string& key, int64_t value);
+
+// A decoded request parameter; "" when absent.
+std::string param(const ReceivedRequest& request, const std::string& key);
+// Pieces of a record text between separators. With `keepEmpty`, empty pieces
+// stay (a trailing separator gives a last empty piece); without, they go.
+std::vector<std::string> splitText(const std::string& text, char sep, bool keepEmpty = true);
 
 // The account's login record: its profile with the user id and the server's
 // clock filled in.

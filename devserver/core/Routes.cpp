@@ -7,7 +7,6 @@
 // and "pwd"; unknown credentials are refused with code 99, a code that no
 // request gives a meaning of its own.
 #include <algorithm>
-#include <sstream>
 #include <vector>
 
 #include "core/DevServer.h"
@@ -29,20 +28,6 @@ constexpr int64_t kRechargeGems = 60;
 
 RouteReply ok(const std::string& payload = "") { return RouteReply{"1#" + payload}; }
 RouteReply refuse(int code) { return RouteReply{"0#" + std::to_string(code)}; }
-
-std::string param(const ReceivedRequest& req, const std::string& key) {
-    auto it = req.params.find(key);
-    return it == req.params.end() ? std::string() : it->second;
-}
-
-std::vector<std::string> splitText(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::string piece;
-    std::istringstream in(text);
-    while (std::getline(in, piece, sep)) out.push_back(piece);
-    if (!text.empty() && text.back() == sep) out.emplace_back();
-    return out;
-}
 
 std::string joinText(const std::vector<std::string>& parts, char sep) {
     std::string out;
