@@ -302,19 +302,28 @@ void GeneralLevel::UpdateGeneralSkill_Err(int code) {
         modeltext::toast("等级到达上限");
 }
 
-void GeneralLevel::addGeneralExp(int id, int exp) {
-    auto it = generals_.find(id);
-    if (it == generals_.end()) return;
-    _GeneralLevelInfo& info = it->second;
+namespace {
+
+// Generals and troops level the same way: experience raises the level while it
+// reaches the next level's need; at the cap the experience becomes 0.
+template <class Model, class Info>
+void addLevelledExp(const Model& model, int id, Info& info, int exp) {
     info.exp += exp;
-    while (info.exp >= calLevelUpExp(info.level)) {
-        if (FullLevelOrNot(id, info.level)) {
+    while (info.exp >= model.calLevelUpExp(info.level)) {
+        if (model.FullLevelOrNot(id, info.level)) {
             info.exp = 0;
             break;
         }
-        info.exp -= calLevelUpExp(info.level);
+        info.exp -= model.calLevelUpExp(info.level);
         ++info.level;
     }
+}
+
+}  // namespace
+
+void GeneralLevel::addGeneralExp(int id, int exp) {
+    auto it = generals_.find(id);
+    if (it != generals_.end()) addLevelledExp(*this, id, it->second, exp);
 }
 
 void GeneralLevel::levelUpGeneralRarity(int id) {
@@ -400,15 +409,5 @@ void TroopLevel::getTroopExpList(const std::string& text) {
 
 void TroopLevel::addTroopExp(int id, int exp) {
     auto it = troops_.find(id);
-    if (it == troops_.end()) return;
-    _TroopLevelInfo& info = it->second;
-    info.exp += exp;
-    while (info.exp >= calLevelUpExp(info.level)) {
-        if (FullLevelOrNot(id, info.level)) {
-            info.exp = 0;
-            break;
-        }
-        info.exp -= calLevelUpExp(info.level);
-        ++info.level;
-    }
+    if (it != troops_.end()) addLevelledExp(*this, id, it->second, exp);
 }
