@@ -29,16 +29,20 @@ bool CPeople::baseCompliance(const std::vector<int>& codes) const {
 
 bool CPeople::isCompliance(const std::string& filter) const { return baseCompliance(split_int(filter, ",")); }
 
+void CPeople::readUnitColumns(const tables::Element& e) {
+    hp_ = readInt(e, "hp");
+    atk_ = readInt(e, "atk");
+    def_ = readInt(e, "def");
+    nation_ = static_cast<Nation>(readInt(e, "type1"));
+    troopType_ = static_cast<TroopType>(readInt(e, "type2"));
+}
+
 CTroop* CTroop::create(const tables::Element& e) {
     auto* row = new CTroop();
     row->id_ = readInt(e, "troop_id");
     row->name_ = readLocalised(e, "troop_Name");
-    row->hp_ = readInt(e, "hp");
+    row->readUnitColumns(e);
     row->text_ = readLocalised(e, "text");
-    row->atk_ = readInt(e, "atk");
-    row->def_ = readInt(e, "def");
-    row->nation_ = static_cast<Nation>(readInt(e, "type1"));
-    row->troopType_ = static_cast<TroopType>(readInt(e, "type2"));
     row->property_ = static_cast<TroopProperty>(readInt(e, "type3"));
     row->cardColour_ = row->property_;
     row->molding_ = static_cast<TroopMolding>(readInt(e, "type4"));
@@ -85,11 +89,7 @@ CGeneral* CGeneral::create(const tables::Element& e) {
     auto* row = new CGeneral();
     row->id_ = readInt(e, "general_id");
     row->name_ = readLocalised(e, "general_name");
-    row->hp_ = readInt(e, "hp");
-    row->atk_ = readInt(e, "atk");
-    row->def_ = readInt(e, "def");
-    row->nation_ = static_cast<Nation>(readInt(e, "type1"));
-    row->troopType_ = static_cast<TroopType>(readInt(e, "type2"));
+    row->readUnitColumns(e);
     row->property_ = static_cast<TroopProperty>(readInt(e, "type3"));
     row->cardColour_ = row->property_;
     row->skillInfo_ = readText(e, "skillInfo");

@@ -75,6 +75,9 @@ public:
 protected:
     // The first deciding code of the base rule, applied.
     bool baseCompliance(const std::vector<int>& codes) const;
+    // The columns troop and general rows share: hp, atk, def, nation (type1)
+    // and troop type (type2).
+    void readUnitColumns(const tables::Element& e);
 
     int id_ = 0;
     std::string name_;
