@@ -256,8 +256,8 @@ TEST_P(BrokenRecordTest, ParsesWithoutACrashAndAppliesTheRest) {
         Backpack::pSelf()->add_Item(10, one, "test");
         EXPECT_GE(user->getRMB(), 0);
         // The calls that follow a login: experience gains and VIP points move
-        // the levels only within their caps, and every training price is a
-        // price.
+        // the levels only within their caps, and every value and training
+        // price of a general is one.
         int level = user->getLevel();
         _ItemInfo exp;
         exp.count = 1000000;
@@ -267,6 +267,8 @@ TEST_P(BrokenRecordTest, ParsesWithoutACrashAndAppliesTheRest) {
         EXPECT_LE(user->getLevel(), std::max(level, user->getMaxLevel()));
         user->setVipPoint(user->getVipPoint());
         for (const auto& [id, info] : GeneralInfoManager::Self()->getOwnedRecords()) {
+            EXPECT_GE(info.attack, 0) << id;
+            EXPECT_GE(info.nextLevelHP, 0) << id;
             EXPECT_GE(info.levelUpMoney, 0) << id;
             EXPECT_GE(GeneralLevel::Self()->getLevelUpMoney(id, INT_MAX), 0) << id;
         }
