@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
+
 struct _SkillLevelInfo {
     int level = 0;
     int exp = 0;
@@ -136,6 +138,7 @@ public:
     const std::map<int, _GeneralLevelInfo>& getAllGenerals() const { return generals_; }
 
 private:
+    friend class hollin::Singleton<GeneralLevel>;
     GeneralLevel() = default;
     _GeneralLevelInfo& entry(int id);
     const _GeneralLevelInfo* find(int id) const;
@@ -173,6 +176,7 @@ public:
     bool hasTroop(int id) const { return troops_.count(id) != 0; }
 
 private:
+    friend class hollin::Singleton<TroopLevel>;
     TroopLevel() = default;
     std::map<int, _TroopLevelInfo> troops_;
 };
