@@ -8,10 +8,10 @@
 // points.
 #include <climits>
 
+#include "base/Numbers.h"
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
-#include "model/ProfileText.h"
 #include "shell/StringHelpers.h"
 #include "support/FuzzSupport.h"
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<long long> amounts;
     if (lineEnd != std::string::npos)
         for (const std::string& piece : split(input.substr(lineEnd + 1), ","))
-            amounts.push_back(profiletext::toInt64(piece));
+            amounts.push_back(hollin::toInteger<long long>(piece));
 
     DB_User* user = DB_User::GetData();
     user->parseUserInfo(record);

@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
+#include "host/HostLoop.h"
 #include "model/DB_User.h"
 #include "model/ServerManage.h"
-#include "support/GameReset.h"
 
 namespace fuzzsupport {
 
@@ -38,7 +39,8 @@ void searchPaths() {
     files->purgeCachedEntries();
 }
 
-void startEngine() {
+// Once per process: the log, and a writable folder of its own.
+void startProcess() {
     const char* keepLog = std::getenv("HOLLIN_FUZZ_LOG");
     if (!keepLog || std::string(keepLog) != "1") engine::setLogSink([](const std::string&) {});
     // Every run rewrites the folder: in memory where the system offers it.
@@ -62,12 +64,6 @@ void startEngine() {
         std::error_code ec;
         std::filesystem::remove_all(gWritable, ec);
     });
-    auto* files = engine::FileUtils::getInstance();
-    files->setResourceRoot(HOLLIN_ASSET_DIR);
-    files->setWritablePath(gWritable);
-    engine::platform::setWallClock([] { return static_cast<double>(kNow); });
-    engine::platform::seedRandom(12345);
-    engine::Director::getInstance();
 }
 
 }  // namespace
@@ -75,25 +71,29 @@ void startEngine() {
 Run::Run() {
     static bool started = false;
     if (!started) {
-        startEngine();
+        startProcess();
         started = true;
     }
     // Nothing of the last run stays: no settings, no stored account, no files.
-    engine::UserDefault::destroyInstance();
-    engine::ProtectedStore::destroyInstance();
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(gWritable, ec))
         std::filesystem::remove_all(entry.path(), ec);
+    auto* files = engine::FileUtils::getInstance();
+    files->setResourceRoot(HOLLIN_ASSET_DIR);
+    files->setWritablePath(gWritable);
     searchPaths();
+    engine::platform::setWallClock([] { return static_cast<double>(kNow); });
+    engine::platform::seedRandom(12345);
+    engine::Director::getInstance();
     putServerList();
 }
 
+// The game's one reset, between stopping the transfers and tearing the engine
+// down, as every test ends.
 Run::~Run() {
-    testsupport::resetGame();
-    engine::AnimationCache::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-    engine::AutoreleasePool::instance().drain();
+    host::stopTransfers();
+    hollin::SingletonRegistry::resetAll();
+    host::shutdownEngine();
 }
 
 std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }

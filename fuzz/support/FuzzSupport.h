@@ -1,5 +1,5 @@
-// What every fuzz target shares: the headless engine started once per process
-// over the sample assets, the game reset before each input, and a folder
+// What every fuzz target shares: the headless engine booted for each input
+// over the sample assets and torn down after the game's reset, and a folder
 // searched before the sample data where a target puts its input under the
 // name of the file it stands in for.
 //
@@ -18,13 +18,12 @@ namespace fuzzsupport {
 constexpr long kNow = 1700000000;
 
 // One run of an input, the first thing in LLVMFuzzerTestOneInput. Starting it
-// starts the engine the first time, empties the writable folder (settings,
-// stored account, input folder) and lists a server without addresses, so that
-// no request leaves the process; ending it
-// resets the game (every game singleton back to its first-use state, the
-// static tables dropped) and empties the engine's frame and texture caches.
-// So each input starts from the same state, and what an input leaves behind
-// after the reset is a leak.
+// boots the engine over the sample assets with an empty writable folder (no
+// settings, no stored account, no input files) and a server list without
+// addresses, so that no request leaves the process. Ending it runs the game's
+// one reset (every singleton and static table dropped) and tears the engine
+// down, as every test ends. So each input starts from the same state, and what
+// an input leaves behind after the reset is a leak.
 class Run {
 public:
     Run();
