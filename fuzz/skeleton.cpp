@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto* scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);
-    engine::SkeletonAnimation* node = spine::SkeletonManager::getInstance()->createAnimation("Skeleton/fuzz.json", atlasFile);
+    engine::SkeletonAnimation* node =
+        spine::SkeletonManager::getInstance()->createAnimation("Skeleton/fuzz.json", atlasFile);
     if (node) {
         scene->addChild(node);
         int events = 0;

@@ -175,5 +175,6 @@ int CTroop::getHP(int generalId) const { return troopStat(hp_, generalId, CGener
 
 int CTroop::getFighting(int generalId) const {
     if (!GameData::GeneralData()->getElementByID(generalId)) return getFighting();
-    return toStat(std::ceil(static_cast<double>(getAttacks(generalId)) + getDefenses(generalId) + getHP(generalId) / 4.0));
+    return toStat(
+        std::ceil(static_cast<double>(getAttacks(generalId)) + getDefenses(generalId) + getHP(generalId) / 4.0));
 }
