@@ -19,6 +19,7 @@
 #include "newBattle/CBattleTutorial.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
+#include "newBattle/PokerPatternData.h"
 #include "newBattle/StrategyManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/CAudio.h"
@@ -101,6 +102,7 @@ void resetServices() {
     FilterManager::destroyInstance();
     TimeManager::getInstance()->stop();
     GameData::resetAllTables();
+    PokerPatternData::reset();
     // Skeleton nodes give their data back to the cache when they go: the
     // pool lets go of them first.
     engine::AutoreleasePool::instance().drain();
