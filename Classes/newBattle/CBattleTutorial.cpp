@@ -2,6 +2,13 @@
 
 #include "shell/RxmlDoc.h"
 
+namespace {
+hollin::Singleton<CBattleTutorial> gTutorial{"CBattleTutorial", hollin::ResetOrder::CBattleTutorial};
+}  // namespace
+
+CBattleTutorial* CBattleTutorial::Self() { return gTutorial.get(); }
+void CBattleTutorial::reset() { gTutorial.drop(); }
+
 CBattleTutorial::CBattleTutorial() {
     RxmlDoc doc("battleTutorial.xml");
     if (!RxmlDoc::isParseSuccess()) return;

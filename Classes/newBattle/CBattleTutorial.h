@@ -7,17 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "newBattle/ResettableSingleton.h"
+#include "base/Singleton.h"
 
-class CBattleTutorial : public ResettableSingleton<CBattleTutorial> {
+class CBattleTutorial {
 public:
+    static CBattleTutorial* Self();
+    static void reset();
+
     // The line at the cursor, then the cursor moves on; "" past the last line.
     std::string getBattleLog();
     void next() { ++cursor_; }
     size_t getLineCount() const { return lines_.size(); }
 
 private:
-    friend class ResettableSingleton<CBattleTutorial>;
+    friend class hollin::Singleton<CBattleTutorial>;
     CBattleTutorial();
 
     std::vector<std::string> lines_;

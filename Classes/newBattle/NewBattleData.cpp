@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Singleton.h"
 #include "data/CBattle.h"
 #include "data/CPeople.h"
 #include "data/CSkillData.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-NewBattleData* gInstance = nullptr;
+hollin::Singleton<NewBattleData> gInstance{"NewBattleData", hollin::ResetOrder::NewBattleData};
 
 // Hit ids: one counter for the whole process, never reset.
 int gHitCounter = 0;
@@ -133,19 +134,11 @@ struct NewBattleData::ScriptState {
 
 NewBattleData::NewBattleData() { init(); }
 
-NewBattleData* NewBattleData::getInstance() {
-    if (!gInstance) gInstance = new NewBattleData();
-    return gInstance;
-}
+NewBattleData* NewBattleData::getInstance() { return gInstance.get(); }
 
-bool NewBattleData::hasInstance() { return gInstance != nullptr; }
+bool NewBattleData::hasInstance() { return gInstance.exists(); }
 
-void NewBattleData::destroyInstance() {
-    if (!gInstance) return;
-    NewBattleData* model = gInstance;
-    gInstance = nullptr;
-    model->release();
-}
+void NewBattleData::destroyInstance() { gInstance.drop(); }
 
 void NewBattleData::init() {
     if (initialised_) return;

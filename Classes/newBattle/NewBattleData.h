@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 #include "newBattle/BattleRecords.h"
 #include "newBattle/Poker.h"
@@ -186,6 +187,7 @@ public:
     BattleHand* getHand() const { return hand_; }
 
 private:
+    friend class hollin::Singleton<NewBattleData>;
     NewBattleData();
 
     // A fresh state for an enemy of the table in a slot; false (and no

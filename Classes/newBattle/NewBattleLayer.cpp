@@ -1,32 +1,32 @@
 #include "newBattle/NewBattleLayer.h"
 
+#include "base/Singleton.h"
 #include "engine/base/Values.h"
 #include "shell/GameSceneName.h"
 #include "shell/WindowManager.h"
 
 namespace {
-NewBattleLayer* gInstance = nullptr;  // holds one reference
+// Holds one reference; the layer leaves the scene when it goes.
+hollin::Singleton<NewBattleLayer> gInstance{"NewBattleLayer", hollin::ResetOrder::NewBattleLayer,
+                                           {[](NewBattleLayer& layer) { static_cast<engine::Node&>(layer).init(); },
+                                            [](NewBattleLayer* layer) {
+                                                layer->removeFromParent();
+                                                layer->release();
+                                            }}};
+
+// The touch-block counter belongs to the process, not to one visit.
 int gTouchBlocks = 0;
+hollin::ResetHook gTouchBlocksReset{"NewBattleLayer touch blocks", hollin::ResetOrder::BattleTouchLock,
+                                    [] { gTouchBlocks = 0; }, [] { return gTouchBlocks != 0; }};
 }  // namespace
 
 NewBattleLayer* NewBattleLayer::getInstance() {
-    if (!gInstance) {
-        gInstance = new NewBattleLayer();
-        gInstance->init();
-    }
-    return gInstance;
+    return gInstance.get();
 }
 
-bool NewBattleLayer::hasInstance() { return gInstance != nullptr; }
+bool NewBattleLayer::hasInstance() { return gInstance.exists(); }
 
-void NewBattleLayer::destroyInstance() {
-    gTouchBlocks = 0;
-    if (!gInstance) return;
-    NewBattleLayer* layer = gInstance;
-    gInstance = nullptr;
-    layer->removeFromParent();
-    layer->release();
-}
+void NewBattleLayer::destroyInstance() { gInstance.drop(); }
 
 bool NewBattleLayer::init() {
     if (!engine::Layer::init()) return false;
@@ -57,7 +57,10 @@ engine::Node* NewBattleLayer::getLayerByIndex(int index) const {
     return subLayers_[static_cast<size_t>(index)];
 }
 
-void NewBattleLayer::blockTouch() { ++gTouchBlocks; }
+void NewBattleLayer::blockTouch() {
+    gTouchBlocksReset.touch();
+    ++gTouchBlocks;
+}
 
 void NewBattleLayer::resumeTouch() {
     if (gTouchBlocks > 0) --gTouchBlocks;

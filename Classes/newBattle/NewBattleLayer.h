@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/nodes/Scene.h"
 #include "newBattle/BattleSignal.h"
 
@@ -27,7 +28,6 @@ public:
     // The layer singleton, created on first use and retained until destroyInstance.
     static NewBattleLayer* getInstance();
     static bool hasInstance();
-    // Drops the layer and its touch blocks (tests and the host's shutdown).
     static void destroyInstance();
 
     const char* getDescriptionClass() const override { return "NewBattleLayer"; }
@@ -71,6 +71,7 @@ public:
     int getStartFightCount() const { return startFights_; }
 
 private:
+    friend class hollin::Singleton<NewBattleLayer>;
     NewBattleLayer() = default;
 
     struct DelayCallback {

@@ -1,24 +1,17 @@
 #include "newBattle/PokerPatternData.h"
 
+#include "base/Singleton.h"
 #include "shell/RxmlDoc.h"
 #include "shell/StringHelpers.h"
 
 namespace {
-PokerPatternData* gPatterns = nullptr;
+hollin::Singleton<PokerPatternData> gPatterns{"PokerPatternData", hollin::ResetOrder::PokerPatternData,
+                                              {[](PokerPatternData& table) { table.readXmlData(); }}};
 }
 
-PokerPatternData* PokerPatternData::getInstance() {
-    if (!gPatterns) {
-        gPatterns = new PokerPatternData();
-        gPatterns->readXmlData();
-    }
-    return gPatterns;
-}
+PokerPatternData* PokerPatternData::getInstance() { return gPatterns.get(); }
 
-void PokerPatternData::reset() {
-    delete gPatterns;
-    gPatterns = nullptr;
-}
+void PokerPatternData::reset() { gPatterns.drop(); }
 
 void PokerPatternData::readXmlData() {
     RxmlDoc doc("t_pokerSkill.xml");

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "base/Singleton.h"
 #include "newBattle/PokerType.h"
 
 class PokerPatternData {
@@ -31,10 +32,11 @@ public:
     float getMultiplyColor(POKER_TYPE type) const;
     int getLevel(POKER_TYPE type) const;
     std::string getAnimation(POKER_TYPE type) const;
+    void readXmlData();
 
 private:
+    friend class hollin::Singleton<PokerPatternData>;
     PokerPatternData() = default;
-    void readXmlData();
     const PokerPatternInfo* find(POKER_TYPE type) const;
 
     std::map<int, PokerPatternInfo> patterns_;

@@ -1,7 +1,6 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 
 #include "core/Battle.h"
@@ -11,15 +10,14 @@ namespace devserver {
 
 namespace {
 
-int attr(const tinyxml2::XMLElement& row, const char* name) {
-    const char* v = row.Attribute(name);
-    return v ? static_cast<int>(std::strtol(v, nullptr, 10)) : 0;
-}
+int number(const std::string& text) { return static_cast<int>(profileInt(Profile{{"v", text}}, "v")); }
 
 std::string attrText(const tinyxml2::XMLElement& row, const char* name) {
     const char* v = row.Attribute(name);
     return v ? v : "";
 }
+
+int attr(const tinyxml2::XMLElement& row, const char* name) { return number(attrText(row, name)); }
 
 bool eachRow(const std::string& file, const std::function<void(const tinyxml2::XMLElement&)>& fn) {
     tinyxml2::XMLDocument doc;
@@ -28,8 +26,6 @@ bool eachRow(const std::string& file, const std::function<void(const tinyxml2::X
         fn(*row);
     return true;
 }
-
-int number(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
 
 // "id,count#id,count"; "0" or "" is none.
 std::vector<std::pair<int, int>> rewards(const std::string& text) {
