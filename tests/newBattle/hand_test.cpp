@@ -12,6 +12,7 @@
 #include "newBattle/CPoker.h"
 #include "newBattle/CPokerManager.h"
 #include "newBattle/NewBattleData.h"
+#include "newBattle/NewBattleLayer.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -288,6 +289,29 @@ TEST_F(HandTest, ThePairsCardsShowTheColourMultiplierOnlyInOneColour) {
     select(2);
     EXPECT_EQ(manager_->getPokerForIndex(0)->getMultiplyText(), "*1.5");
     EXPECT_EQ(manager_->getPokerForIndex(1)->getMultiplyText(), "") << "no longer one of the pair";
+}
+
+TEST_F(HandTest, APlayedCardFliesToItsAttackerOnce) {
+    director()->getRunningScene()->addChild(NewBattleLayer::getInstance());
+    deal({card(120001, 110001, 2), card(120002, 110001, 9), card(120001, 110001, 2)});
+    select(0);
+    select(2);
+    int landed = 0;
+    manager_->sendPokerToBattle(0.f, Vec2(700, 280), 1, 120001, 0, [&landed] { ++landed; });
+    manager_->sendPokerToBattle(0.f, Vec2(700, 280), 1, 120001, 2, [&landed] { landed += 10; });
+    manager_->sendPokerToBattle(0.f, Vec2(700, 280), 1, 120002, 9, [&landed] { landed += 100; });
+    EXPECT_TRUE(manager_->getPokerForIndex(0)->getIsServed());
+    EXPECT_TRUE(manager_->getPokerForIndex(2)->getIsServed()) << "the next selected card of that unit and value";
+    EXPECT_FALSE(manager_->getPokerForIndex(1)->getIsServed()) << "a card that is not selected is not played";
+    engine::Node* projectiles = NewBattleLayer::getInstance()->getLayerByIndex(6);
+    EXPECT_EQ(projectiles->getChildrenCount(), 2u);
+    pumpFor(0.3f);
+    EXPECT_EQ(landed, 0);
+    pumpFor(0.2f);
+    EXPECT_EQ(landed, 11);
+    pumpFor(0.2f);
+    EXPECT_EQ(projectiles->getChildrenCount(), 0u);
+    EXPECT_FALSE(manager_->getPokerForIndex(0)->isVisible());
 }
 
 }  // namespace
