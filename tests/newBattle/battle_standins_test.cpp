@@ -15,6 +15,7 @@
 #include "newBattle/NewBattleLayer.h"
 #include "newBattle/StrategyManager.h"
 #include "shell/SkeletonTestSupport.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExistBattleCase{"id too long", reply(29, "301301301301"), false},
                       ExistBattleCase{"nothing unfinished", "0#0", false},
                       ExistBattleCase{"empty", "", false}),
-    [](const ::testing::TestParamInfo<ExistBattleCase>& info) { return "Case" + std::to_string(info.index); });
+    testsupport::caseNames(&ExistBattleCase::label));
 
 TEST_F(BattleStandInTest, WithoutABattleTableNoBattleIsKnown) {
     EXPECT_FALSE(data()->parseExistBattle(reply(29, "301")));
