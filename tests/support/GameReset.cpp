@@ -40,7 +40,10 @@
 #include "social/CMailboxs.h"
 #include "social/ChatManager.h"
 #include "social/FriendsManage.h"
+#include "widgets/CLayerEnergyInfo.h"
 #include "widgets/CommonUtils.h"
+#include "widgets/FloatingWindows.h"
+#include "widgets/HoverFrame.h"
 
 namespace testsupport {
 
@@ -53,6 +56,11 @@ void resetScreens() {
     GameScene::destroyInstance();
     destroyAppDelegate();
     NewBattleLayer::destroyInstance();
+    HoverFrame::destroyInstance();
+    SkillFrame::destroyInstance();
+    GenFloatingWindow::destroyInstance();
+    PokerFloatingWindow::destroyInstance();
+    CLayerEnergyInfo::destroyInstance();
 }
 
 // The game's models and the thin stand-ins of services built later.
