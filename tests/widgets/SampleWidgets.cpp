@@ -27,6 +27,30 @@ void resetPlayerModels() {
 
 }  // namespace
 
+engine::Node* childAt(engine::Node* node, size_t i) {
+    return i < node->getChildren().size() ? node->getChildren()[i] : nullptr;
+}
+
+engine::LabelTTF* labelOf(engine::Node* node, const std::string& text) {
+    for (auto* l : engine::findAllOfType<engine::LabelTTF>(node))
+        if (l->getString() == text) return l;
+    return nullptr;
+}
+
+std::vector<engine::Sprite*> spritesOf(engine::Node* node, const std::string& frame) {
+    std::vector<engine::Sprite*> out;
+    for (auto* s : engine::findAllOfType<engine::Sprite>(node))
+        if (s->getFrameName() == frame) out.push_back(s);
+    return out;
+}
+
+engine::Sprite* spriteOf(engine::Node* node, const std::string& frame) {
+    std::vector<engine::Sprite*> all = spritesOf(node, frame);
+    return all.empty() ? nullptr : all.front();
+}
+
+engine::Vec2 at(const engine::Node* node) { return node ? node->getPosition() : engine::Vec2(-9999, -9999); }
+
 void SampleWidgetTest::SetUp() {
     EngineTest::SetUp();
     testsupport::resetGame();

@@ -13,6 +13,16 @@
 
 namespace widgettest {
 
+// Finding the parts of a widget tree.
+engine::Node* childAt(engine::Node* node, size_t i);
+// The first TTF label below the node showing that text, or none.
+engine::LabelTTF* labelOf(engine::Node* node, const std::string& text);
+// The sprites below the node showing that frame, depth first.
+std::vector<engine::Sprite*> spritesOf(engine::Node* node, const std::string& frame);
+engine::Sprite* spriteOf(engine::Node* node, const std::string& frame);
+// A node's position; far off the screen for none, so a missing part fails.
+engine::Vec2 at(const engine::Node* node);
+
 class SampleWidgetTest : public testsupport::EngineTest {
 protected:
     // 2023-11-14 22:13:20 UTC, 06:13:20 of the 15th in UTC+8.

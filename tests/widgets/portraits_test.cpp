@@ -17,7 +17,7 @@ using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
 
-Node* childAt(Node* node, size_t i) { return i < node->getChildren().size() ? node->getChildren()[i] : nullptr; }
+using widgettest::childAt;
 
 struct PictureCase {
     const char* name;

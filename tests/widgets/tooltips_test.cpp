@@ -18,12 +18,7 @@ using engine::Node;
 using engine::Size;
 using engine::Vec2;
 
-LabelTTF* labelOf(Node* node, const std::string& text) {
-    for (auto* l : engine::findAllOfType<LabelTTF>(node))
-        if (l->getString() == text) return l;
-    return nullptr;
-}
-Vec2 at(const Node* node) { return node ? node->getPosition() : Vec2(-9999, -9999); }
+using namespace widgettest;
 
 class TooltipTest : public widgettest::SampleWidgetTest {
 protected:

@@ -37,25 +37,13 @@ using engine::Size;
 using engine::Sprite;
 using engine::Vec2;
 
-Node* childAt(Node* node, size_t i) { return i < node->getChildren().size() ? node->getChildren()[i] : nullptr; }
+using namespace widgettest;
+
 Sprite* spriteAt(Node* node, size_t i) { return dynamic_cast<Sprite*>(childAt(node, i)); }
 std::string frameAt(Node* node, size_t i) {
     Sprite* s = spriteAt(node, i);
     return s ? s->getFrameName() : "<none>";
 }
-// The first TTF label below the node showing that text.
-LabelTTF* labelOf(Node* node, const std::string& text) {
-    for (auto* l : engine::findAllOfType<LabelTTF>(node))
-        if (l->getString() == text) return l;
-    return nullptr;
-}
-// The first sprite below the node showing that frame.
-Sprite* spriteOf(Node* node, const std::string& frame) {
-    for (auto* s : engine::findAllOfType<Sprite>(node))
-        if (s->getFrameName() == frame) return s;
-    return nullptr;
-}
-Vec2 at(const Node* node) { return node ? node->getPosition() : Vec2(-9999, -9999); }
 
 class WidgetRegistryTest : public widgettest::SampleWidgetTest, public ::testing::WithParamInterface<std::string> {
 protected:
