@@ -19,17 +19,7 @@ using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
 
-Sprite* spriteOf(Node* node, const std::string& frame) {
-    for (auto* s : engine::findAllOfType<Sprite>(node))
-        if (s->getFrameName() == frame) return s;
-    return nullptr;
-}
-std::vector<Sprite*> spritesOf(Node* node, const std::string& frame) {
-    std::vector<Sprite*> out;
-    for (auto* s : engine::findAllOfType<Sprite>(node))
-        if (s->getFrameName() == frame) out.push_back(s);
-    return out;
-}
+using namespace widgettest;
 
 // ---- skill tooltip text ----
 
