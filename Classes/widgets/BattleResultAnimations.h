@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "engine/engine.h"
-#include "widgets/ChildOpacity.h"
+#include "shell/ChildOpacity.h"
 
 // The medal of a stage result.
 enum BattleClearStatus : int {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "widgets/ChildOpacity.h"
+#include "shell/ChildOpacity.h"
 
 class CItem;
 

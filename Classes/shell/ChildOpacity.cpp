@@ -1,4 +1,4 @@
-#include "widgets/ChildOpacity.h"
+#include "shell/ChildOpacity.h"
 
 namespace childopacity {
 
