@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 #include "shell/GameListener.h"
 
@@ -43,6 +44,7 @@ public:
     void handleMessage(int id, std::string payload) override;
 
 private:
+    friend class hollin::Singleton<GameManage>;
     GameManage() = default;
 
     // Server seconds at which the next regeneration step is due.

@@ -28,9 +28,14 @@ LabelTTF* line(Node* parent, const std::string& text, TextAlignment align, const
 
 }  // namespace
 
-CLayerEnergyInfo* CLayerEnergyInfo::getInstance() { return widgetcreation::LayerSingleton<CLayerEnergyInfo>::instance(); }
+namespace {
+hollin::Singleton<CLayerEnergyInfo> gEnergyInfo{"CLayerEnergyInfo", hollin::ResetOrder::CLayerEnergyInfo,
+                                                widgetcreation::overlayHooks<CLayerEnergyInfo>()};
+}  // namespace
 
-void CLayerEnergyInfo::destroyInstance() { widgetcreation::LayerSingleton<CLayerEnergyInfo>::destroy(); }
+CLayerEnergyInfo* CLayerEnergyInfo::getInstance() { return gEnergyInfo.get(); }
+
+void CLayerEnergyInfo::destroyInstance() { gEnergyInfo.drop(); }
 
 std::string CLayerEnergyInfo::calCurtime(long serverTime) {
     TimeFormat f = TimeManager::getInstance()->formatTime(serverTime);

@@ -40,9 +40,16 @@ const Vec2 kCentre(0.5f, 0.5f);
 
 const Color3B GenFloatingWindow::kLockedColour(97, 96, 96);
 
+namespace {
+hollin::Singleton<GenFloatingWindow> gGeneralBox{"GenFloatingWindow", hollin::ResetOrder::GenFloatingWindow,
+                                                 widgetcreation::overlayHooks<GenFloatingWindow>()};
+hollin::Singleton<PokerFloatingWindow> gPokerBox{"PokerFloatingWindow", hollin::ResetOrder::PokerFloatingWindow,
+                                                 widgetcreation::overlayHooks<PokerFloatingWindow>()};
+}  // namespace
+
 // ---- GenFloatingWindow ----
 
-GenFloatingWindow* GenFloatingWindow::getInstance() { return widgetcreation::LayerSingleton<GenFloatingWindow>::instance(); }
+GenFloatingWindow* GenFloatingWindow::getInstance() { return gGeneralBox.get(); }
 
 bool GenFloatingWindow::init() {
     FloatingBox::init();
@@ -50,7 +57,7 @@ bool GenFloatingWindow::init() {
     return true;
 }
 
-void GenFloatingWindow::destroyInstance() { widgetcreation::LayerSingleton<GenFloatingWindow>::destroy(); }
+void GenFloatingWindow::destroyInstance() { gGeneralBox.drop(); }
 
 void GenFloatingWindow::open(int itemId, bool, const Vec2& point, float offset) {
     if (!beginOpen()) return;
@@ -119,9 +126,9 @@ void GenFloatingWindow::buildGeneral(int generalId) {
 
 // ---- PokerFloatingWindow ----
 
-PokerFloatingWindow* PokerFloatingWindow::getInstance() { return widgetcreation::LayerSingleton<PokerFloatingWindow>::instance(); }
+PokerFloatingWindow* PokerFloatingWindow::getInstance() { return gPokerBox.get(); }
 
-void PokerFloatingWindow::destroyInstance() { widgetcreation::LayerSingleton<PokerFloatingWindow>::destroy(); }
+void PokerFloatingWindow::destroyInstance() { gPokerBox.drop(); }
 
 void PokerFloatingWindow::open(int itemId, bool, const Vec2& point, float offset) {
     if (!beginOpen()) return;

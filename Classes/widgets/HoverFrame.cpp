@@ -44,8 +44,15 @@ Scale9Sprite* boxBackground(const Size& size) {
 
 // ---- HoverFrame ----
 
-HoverFrame* HoverFrame::getInstence() { return widgetcreation::LayerSingleton<HoverFrame>::instance(); }
-void HoverFrame::destroyInstance() { widgetcreation::LayerSingleton<HoverFrame>::destroy(); }
+namespace {
+hollin::Singleton<HoverFrame> gHoverFrame{"HoverFrame", hollin::ResetOrder::HoverFrame,
+                                          widgetcreation::overlayHooks<HoverFrame>()};
+hollin::Singleton<SkillFrame> gSkillFrame{"SkillFrame", hollin::ResetOrder::SkillFrame,
+                                          widgetcreation::overlayHooks<SkillFrame>()};
+}  // namespace
+
+HoverFrame* HoverFrame::getInstence() { return gHoverFrame.get(); }
+void HoverFrame::destroyInstance() { gHoverFrame.drop(); }
 
 HoverFrame::Kind HoverFrame::kindForItemType(int itemType) {
     if (itemType >= ItemType_EquipFirst && itemType <= ItemType_EquipLast) return Kind_Equipment;
@@ -235,8 +242,8 @@ float HoverFrame::buildFragment(const CItem& item, float H) {
 
 // ---- SkillFrame ----
 
-SkillFrame* SkillFrame::getInstence() { return widgetcreation::LayerSingleton<SkillFrame>::instance(); }
-void SkillFrame::destroyInstance() { widgetcreation::LayerSingleton<SkillFrame>::destroy(); }
+SkillFrame* SkillFrame::getInstence() { return gSkillFrame.get(); }
+void SkillFrame::destroyInstance() { gSkillFrame.drop(); }
 
 void SkillFrame::open(const std::string& name, const std::string& text, int level, const Vec2& point, int placement) {
     if (!beginOpen()) return;

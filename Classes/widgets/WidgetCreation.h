@@ -1,8 +1,9 @@
 // How the shared widgets are made: nodes are allocated, initialised and
 // handed out auto-released (the parent that adds them keeps them); the few
-// widget layers that live for the process are made once on first use.
+// widget layers that live for the process are singletons (base/Singleton.h).
 #pragma once
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 
 namespace widgetcreation {
@@ -26,27 +27,15 @@ T* createNode(Build&& build) {
     return node;
 }
 
-// A layer made and initialised on first use and kept for the process;
-// destroy takes it off the screen and drops it (the test reset).
+// The singleton hooks of a widget layer kept for the process: initialised
+// when made, taken off the screen and released when dropped.
 template <class T>
-class LayerSingleton {
-public:
-    static T* instance() {
-        if (!instance_) {
-            instance_ = new T();
-            instance_->init();
-        }
-        return instance_;
-    }
-    static void destroy() {
-        if (!instance_) return;
-        instance_->removeFromParent();
-        instance_->release();
-        instance_ = nullptr;
-    }
-
-private:
-    static inline T* instance_ = nullptr;
-};
+hollin::SingletonHooks<T> overlayHooks() {
+    return {[](T& layer) { layer.init(); },
+            [](T* layer) {
+                layer->removeFromParent();
+                layer->release();
+            }};
+}
 
 }  // namespace widgetcreation

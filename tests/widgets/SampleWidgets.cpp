@@ -2,30 +2,14 @@
 
 #include "data/GameData.h"
 #include "model/Backpack.h"
-#include "model/CFormationConfig.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "shell/CLanguage.h"
 #include "shell/GameSceneName.h"
 #include "shell/ResourceManager.h"
 #include "shell/StringHelpers.h"
-#include "support/GameReset.h"
 
 namespace widgettest {
-
-namespace {
-
-// The player models the widgets read, which the game reset of the tests
-// leaves alone for now.
-void resetPlayerModels() {
-    Backpack::reset();
-    GeneralLevel::reset();
-    TroopLevel::reset();
-    GeneralInfoManager::reset();
-    CFormationConfig::reset();
-}
-
-}  // namespace
 
 engine::Node* childAt(engine::Node* node, size_t i) {
     return i < node->getChildren().size() ? node->getChildren()[i] : nullptr;
@@ -53,8 +37,6 @@ engine::Vec2 at(const engine::Node* node) { return node ? node->getPosition() : 
 
 void SampleWidgetTest::SetUp() {
     EngineTest::SetUp();
-    testsupport::resetGame();
-    resetPlayerModels();
     engine::platform::setWallClock([this] { return static_cast<double>(now_); });
     engine::UserDefault::getInstance()->setStringForKey("UserLanguage", language_);
     CLanguage::Self()->initLanguageEngine();
@@ -63,11 +45,7 @@ void SampleWidgetTest::SetUp() {
     log_.clear();
 }
 
-void SampleWidgetTest::TearDown() {
-    testsupport::resetGame();
-    resetPlayerModels();
-    EngineTest::TearDown();
-}
+void SampleWidgetTest::TearDown() { EngineTest::TearDown(); }
 
 void SampleWidgetTest::useTestTables() {
     auto* files = engine::FileUtils::getInstance();

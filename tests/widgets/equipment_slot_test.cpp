@@ -1,6 +1,7 @@
 // The equipment slot of a general's rank: its four states from the display
 // record, the inventory and the forging recipe, the single highlight among
 // the slots on screen, the tooltip while pressed and the equip animation.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct StateCase {
     bool fitted;
     std::vector<std::pair<int, int>> held;
     int state;
+    // The case prints as its name (stable test names).
+    friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EquipStateTest : public widgettest::SampleWidgetTest, public ::testing::WithParamInterface<StateCase> {};

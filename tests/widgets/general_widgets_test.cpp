@@ -1,6 +1,7 @@
 // The general's figure, the skill icon and its tooltip text, and the tall
 // general cards: which post and rarity they show for a general owned or not,
 // and their star rows.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct TipsCase {
     const char* upInfo;
     int level;
     const char* expected;
+    // The case prints as its name (stable test names).
+    friend void PrintTo(const TipsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SkillTipsTest : public ::testing::TestWithParam<TipsCase> {};

@@ -1,6 +1,7 @@
 // The item, general and player portraits: which pictures an item shows by its
 // type and rarity, the player's rarity of an owned general, counts and stars,
 // and the item card's touch rules with its tooltip and callbacks.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct PictureCase {
     int itemId;
     std::vector<std::string> frames;  // of the card's sprites in child order; "" for a drawn picture
     float iconScale;
+    // The case prints as its name (stable test names).
+    friend void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PortraitChoiceTest : public widgettest::SampleWidgetTest, public ::testing::WithParamInterface<PictureCase> {};

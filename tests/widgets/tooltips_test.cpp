@@ -1,6 +1,7 @@
 // The item and skill tooltips and the information boxes of held cards: which
 // kind of tooltip an item gets, what each kind writes where, how big the box
 // is, and where boxes go on the screen.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ struct FragmentCase {
     const char* name;
     int ownedRarity;  // 0: not owned
     const char* needed;
+    // The case prints as its name (stable test names).
+    friend void PrintTo(const FragmentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FragmentNeedTest : public TooltipTest, public ::testing::WithParamInterface<FragmentCase> {};

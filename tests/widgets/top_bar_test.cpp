@@ -14,8 +14,8 @@
 #include "model/DB_User.h"
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
-#include "shell/ServiceCalls.h"
 #include "shell/WindowManager.h"
+#include "support/Journal.h"
 #include "support/PumpUntil.h"
 #include "support/ServerList.h"
 #include "widgets/CLayerEnergyInfo.h"
@@ -40,7 +40,7 @@ class TopBarTest : public SampleWidgetTest {
 protected:
     void SetUp() override {
         SampleWidgetTest::SetUp();
-        ServiceCalls::clear();
+        testsupport::clearJournal();
         user()->setUserMoney(500);
         user()->setUserRMB(40);
         user()->setMaxEnergy(120);
@@ -170,24 +170,24 @@ TEST_F(TopBarTest, HoldingTheEnergyCounterShowsThePopupAndOnlyTheReleaseOnThePlu
     EXPECT_EQ(popup->getParent(), scene_);
     ended(560, 320);
     EXPECT_EQ(popup->getParent(), nullptr);
-    EXPECT_TRUE(ServiceCalls::journal("WindowManager::buyEnergy").empty());
+    EXPECT_TRUE(testsupport::journal("WindowManager::buyEnergy").empty());
 
     began(540, 320);
     moved(kPlusX, kPlusY);
     ended(kPlusX, kPlusY);
     EXPECT_EQ(popup->getParent(), nullptr);
-    EXPECT_EQ(ServiceCalls::journal("WindowManager::buyEnergy").size(), 1u) << "slid onto the plus";
+    EXPECT_EQ(testsupport::journal("WindowManager::buyEnergy").size(), 1u) << "slid onto the plus";
 
     began(kPlusX, kPlusY);
     EXPECT_TRUE(energy->getPlusDown()->isVisible());
     EXPECT_EQ(popup->getParent(), nullptr) << "the plus shows no popup";
     ended(kPlusX, kPlusY);
-    EXPECT_EQ(ServiceCalls::journal("WindowManager::buyEnergy").size(), 2u);
+    EXPECT_EQ(testsupport::journal("WindowManager::buyEnergy").size(), 2u);
     EXPECT_TRUE(energy->getPlus()->isVisible());
 
     energy->setButtonStatus(false);
     tap(kPlusX, kPlusY);
-    EXPECT_EQ(ServiceCalls::journal("WindowManager::buyEnergy").size(), 3u) << "the energy counter keeps its taps";
+    EXPECT_EQ(testsupport::journal("WindowManager::buyEnergy").size(), 3u) << "the energy counter keeps its taps";
     began(900, 320);
     EXPECT_EQ(popup->getParent(), nullptr) << "outside the counter";
     ended(900, 320);
@@ -210,7 +210,7 @@ TEST_F(TopBarTest, VipAndArenaCountersTakeEveryTouchAndDoNothing) {
     tap(10, 10);
     tap(kPlusX, kPlusY);
     EXPECT_TRUE(windows().empty());
-    EXPECT_TRUE(ServiceCalls::journal().empty());
+    EXPECT_TRUE(testsupport::journal().empty());
     EXPECT_TRUE(vip->isTouchRegistered() && arena->isTouchRegistered());
     EXPECT_EQ(below.began, 2) << "claimed, not swallowed";
     director()->getTouchDispatcher()->removeDelegate(&below);
