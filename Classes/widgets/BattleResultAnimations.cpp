@@ -1,5 +1,6 @@
 #include "widgets/BattleResultAnimations.h"
 
+#include "base/Fail.h"
 #include "shell/CLanguage.h"
 #include "shell/NewSKBaseSprite.h"
 #include "shell/StringHelpers.h"
@@ -100,10 +101,11 @@ void BattleEndCupAnimate::play(int count, bool withGlow, std::function<void()> e
 }
 
 void BattleEndCupAnimate::cup(Bool* withGlow) {
+    if (!container_) return HOLLIN_FAIL("SPRIT", "BattleEndCupAnimate: the cup comes before play");
     const bool glow = withGlow && withGlow->getValue();
     const std::string language = CLanguage::Self()->getCurrentLanguage();
     SKAnimationSprite* sprite = SKAnimationSprite::create("jiang_bei_" + language, "SKAnimationAtlas_" + language);
-    if (!sprite || !container_) {
+    if (!sprite) {
         log("@@ SPRIT - BattleEndCupAnimate: no cup animation to play");
         return;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Fail.h"
 #include "data/CGlobalConfig.h"
 #include "model/DB_User.h"
 #include "shell/CLanguage.h"
@@ -62,8 +63,7 @@ void CLayerEnergyInfo::open(Node* parent) {
     } else if (Scene* scene = Director::getInstance()->getRunningScene()) {
         scene->addChild(this, itempictures::kOverlayZ);
     } else {
-        log("@@ DEBUG - CLayerEnergyInfo: no running scene to show on");
-        return;
+        return HOLLIN_FAIL("DEBUG", "CLayerEnergyInfo: no running scene to show on");
     }
     container_ = Node::create();
     container_->setPosition(568, 490);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Fail.h"
 #include "widgets/ItemPictures.h"
 
 using namespace engine;
@@ -24,10 +25,7 @@ bool FloatingBox::beginOpen() {
     RefPtr<FloatingBox> keep(this);
     removeFromParent();
     Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene) {
-        log("@@ DEBUG - %s: no running scene to show on", getDescriptionClass());
-        return false;
-    }
+    if (!scene) return HOLLIN_FAIL("DEBUG", std::string(getDescriptionClass()) + ": no running scene to show on", false);
     setVisible(true);
     scene->addChild(this, itempictures::kOverlayZ);
     content_ = Node::create();

@@ -1,5 +1,6 @@
 #include "widgets/GeneralRequirementEquip.h"
 
+#include "base/Fail.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
 #include "model/GeneralInfoManager.h"
@@ -217,10 +218,11 @@ void GeneralRequirementEquip::unSelected(Ref*) {
 }
 
 void GeneralRequirementEquip::playRefreshAnimate() {
+    if (!getParent()) return HOLLIN_FAIL("SPRIT", "GeneralRequirementEquip: an equip animation of a slot off the screen");
     highlight_->setVisible(false);
     const std::string language = CLanguage::Self()->getCurrentLanguage();
     SKAnimationSprite* sprite = SKAnimationSprite::create("wu_jiang_fang_kuai_1", "SKAnimationAtlas_" + language);
-    if (!sprite || !getParent()) {
+    if (!sprite) {
         log("@@ SPRIT - GeneralRequirementEquip: no equip animation to play");
         highlight_->setVisible(selected_);
         return;

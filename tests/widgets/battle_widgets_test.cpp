@@ -94,6 +94,13 @@ TEST_F(ResultAnimationTest, GlowingCupAddsTheRingWhenItsSkeletonSaysSo) {
     EXPECT_TRUE(cups[0]->isVisible()) << "the cup stays after its animation";
 }
 
+TEST_F(ResultAnimationTest, CupAskedForBeforeItPlaysIsABugThatAddsNothing) {
+    auto* cup = show(made<BattleEndCupAnimate>());
+    cup->cup(engine::Bool::create(true));
+    EXPECT_EQ(cup->getChildrenCount(), 0u);
+    EXPECT_TRUE(log_.contains("@@ SPRIT: bug: BattleEndCupAnimate: the cup comes before play"));
+}
+
 TEST_F(ResultAnimationTest, MedalsShowOneStatusAndAnInvalidOneNeverEnds) {
     auto* medals = show(made<BattleClearAnimate>());
     medals->setStatus(3);

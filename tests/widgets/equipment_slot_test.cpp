@@ -139,6 +139,15 @@ TEST_F(EquipSlotTest, AnotherItemGetsNewPicturesAndGreyCopies) {
     EXPECT_EQ(slot->getGreyFrame()->getZOrder(), 50);
 }
 
+TEST_F(EquipSlotTest, EquipAnimationOfASlotOffTheScreenIsABugThatKeepsItsHighlight) {
+    auto* slot = GeneralRequirementEquip::create(110001, 0, [](int) {}, false);
+    engine::RefPtr<GeneralRequirementEquip> keep(slot);
+    slot->selected();
+    slot->playRefreshAnimate();
+    EXPECT_TRUE(slot->getHighlight()->isVisible());
+    EXPECT_EQ(log_.count("bug: GeneralRequirementEquip: an equip animation of a slot off the screen"), 1u);
+}
+
 TEST_F(EquipSlotTest, EquipAnimationHidesTheHighlightUntilItEnds) {
     auto* slot = slotAt(0, 300, [](int) {});
     slot->selected();
