@@ -109,6 +109,16 @@ TEST_F(SkillAvatarTest, PressShowsTheSkillTooltipAtTheIndexRowUntilTheRelease) {
     }
 }
 
+TEST_F(SkillAvatarTest, IconTakenAwayWhileHeldTakesItsTooltipWithIt) {
+    engine::RefPtr<SkillAvatar> icon(show(SkillAvatar::create(110001, 0, -10)));
+    began(568, 320);
+    ASSERT_TRUE(SkillFrame::getInstence()->isOpen());
+    icon->removeFromParent();
+    EXPECT_FALSE(SkillFrame::getInstence()->isOpen());
+    EXPECT_FALSE(icon->isRunning());
+    ended(568, 320);
+}
+
 TEST_F(SkillAvatarTest, GreyLookAndTouchAreaPriority) {
     SkillAvatar* icon = show(SkillAvatar::create(110001, 0, -10));
     icon->setGray(true);
