@@ -1,11 +1,11 @@
 // The equipment slot of a general's rank: its four states from the display
 // record, the inventory and the forging recipe, the single highlight among
 // the slots on screen, the tooltip while pressed and the equip animation.
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "SampleWidgets.h"
+#include "support/CaseNames.h"
 #include "model/Backpack.h"
 #include "widgets/GeneralRequirementEquip.h"
 #include "widgets/HoverFrame.h"
@@ -22,8 +22,6 @@ struct StateCase {
     bool fitted;
     std::vector<std::pair<int, int>> held;
     int state;
-    // The case prints as its name (stable test names).
-    friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EquipStateTest : public widgettest::SampleWidgetTest, public ::testing::WithParamInterface<StateCase> {};
@@ -54,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"OneMaterialShort", false, {{130001, 1}, {170001, 3}, {10, 4000}},
                   GeneralRequirementEquip::State_Missing},
         StateCase{"NothingHeld", false, {}, GeneralRequirementEquip::State_Missing}),
-    [](const ::testing::TestParamInfo<StateCase>& info) { return info.param.name; });
+    testsupport::caseNames(&StateCase::name));
 
 class EquipSlotTest : public widgettest::SampleWidgetTest {
 protected:

@@ -1,11 +1,11 @@
 // The general's figure, the skill icon and its tooltip text, and the tall
 // general cards: which post and rarity they show for a general owned or not,
 // and their star rows.
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "SampleWidgets.h"
+#include "support/CaseNames.h"
 #include "model/Backpack.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
@@ -29,8 +29,6 @@ struct TipsCase {
     const char* upInfo;
     int level;
     const char* expected;
-    // The case prints as its name (stable test names).
-    friend void PrintTo(const TipsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SkillTipsTest : public ::testing::TestWithParam<TipsCase> {};
@@ -47,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TipsCase{"LastSpaceSplits", "Damage up 3%", 1, "D\nLV2: Damage up +3%"},
                       TipsCase{"SixSignificantDigits", "x 0.1", 3, "D\nLV4: x +0.3"},
                       TipsCase{"NoSpaceUsesTheWholeTextTwice", "gain", 2, "D\nLV3: gain +0"}),
-    [](const ::testing::TestParamInfo<TipsCase>& info) { return info.param.name; });
+    testsupport::caseNames(&TipsCase::name));
 
 TEST(SkillTipsLogTest, TextWithoutSpaceIsLogged) {
     engine::LogCapture log;

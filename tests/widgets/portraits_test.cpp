@@ -1,11 +1,11 @@
 // The item, general and player portraits: which pictures an item shows by its
 // type and rarity, the player's rarity of an owned general, counts and stars,
 // and the item card's touch rules with its tooltip and callbacks.
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "SampleWidgets.h"
+#include "support/CaseNames.h"
 #include "model/Backpack.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
@@ -25,8 +25,6 @@ struct PictureCase {
     int itemId;
     std::vector<std::string> frames;  // of the card's sprites in child order; "" for a drawn picture
     float iconScale;
-    // The case prints as its name (stable test names).
-    friend void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PortraitChoiceTest : public widgettest::SampleWidgetTest, public ::testing::WithParamInterface<PictureCase> {};
@@ -58,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"tan_suo_fang_wu_bei_1.png", "item_151001_icon.png", "wu_pin_bian_kuang_1.png"}, 1.f},
         PictureCase{"Troop", 120001,
                     {"tan_suo_fang_wu_bei_1.png", "troop_120001_icon.png", "wu_pin_bian_kuang_1.png"}, 1.f}),
-    [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+    testsupport::caseNames(&PictureCase::name));
 
 class PortraitTest : public widgettest::SampleWidgetTest {
 protected:

@@ -1,11 +1,11 @@
 // The item and skill tooltips and the information boxes of held cards: which
 // kind of tooltip an item gets, what each kind writes where, how big the box
 // is, and where boxes go on the screen.
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "SampleWidgets.h"
+#include "support/CaseNames.h"
 #include "data/GameData.h"
 #include "shell/TextFormat.h"
 #include "widgets/FloatingWindows.h"
@@ -113,8 +113,6 @@ struct FragmentCase {
     const char* name;
     int ownedRarity;  // 0: not owned
     const char* needed;
-    // The case prints as its name (stable test names).
-    friend void PrintTo(const FragmentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FragmentNeedTest : public TooltipTest, public ::testing::WithParamInterface<FragmentCase> {};
@@ -132,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Fragments, FragmentNeedTest,
                                            FragmentCase{"OwnedAtRarity1", 1, "20"},
                                            FragmentCase{"OwnedBeyondTheList", 3, "--"},
                                            FragmentCase{"OwnedAtRarity6", 6, "--"}),
-                         [](const ::testing::TestParamInfo<FragmentCase>& info) { return info.param.name; });
+                         testsupport::caseNames(&FragmentCase::name));
 
 TEST_F(TooltipTest, FragmentLinesFollowEachOtherAndWidenTheBox) {
     Node* box = openTip(180001);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SampleWidgets.h"
+#include "support/CaseNames.h"
 #include "data/GameData.h"
 #include "model/CFormationConfig.h"
 #include "model/DB_User.h"
@@ -488,6 +489,6 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WidgetRegistryTest, ::testing::Values("zh", "en"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         testsupport::caseNames());
 
 }  // namespace
