@@ -23,14 +23,12 @@
 #include <string>
 
 #include "app/Version.h"
+#include "base/Singleton.h"
 #include "engine/engine.h"
 #include "host/HostLoop.h"
 #include "host/InputScript.h"
 #include "login/UpdateLayer.h"
 #include "shell/AppDelegate.h"
-#include "shell/GameScene.h"
-#include "shell/WindowManager.h"
-
 
 namespace {
 
@@ -133,9 +131,8 @@ int main(int argc, char** argv) {
     if (dump) {
         std::printf("%s", engine::dumpTree(engine::Director::getInstance()->getRunningScene()).c_str());
     }
-    WindowManager::reset();
-    GameScene::destroyInstance();
-    destroyAppDelegate();
+    host::stopTransfers();
+    hollin::SingletonRegistry::resetAll();
     host::shutdownEngine();
     return 0;
 }
