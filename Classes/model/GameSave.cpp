@@ -47,6 +47,13 @@ void GameSave::setUserKey(const std::string& text) {
     engine::ProtectedStore::getInstance()->flush();
 }
 
+void GameSave::clearUserKey() {
+    settings()->deleteValueForKey(kUserIdKey);
+    settings()->flush();
+    engine::ProtectedStore::getInstance()->deleteValueForKey(kPasswordKey);
+    engine::ProtectedStore::getInstance()->flush();
+}
+
 std::string GameSave::getLoginID() { return settings()->getStringForKey(kUserIdKey, ""); }
 
 std::string GameSave::getLoginPassword() {

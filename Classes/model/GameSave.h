@@ -20,6 +20,8 @@ public:
     static std::string getLoginPassword();
     // "" without a stored user id, else "userid=<id>&pwd=<password>".
     static std::string getUserKey();
+    // Forgets the stored account: the user id and the password.
+    static void clearUserKey();
 
     // Statistics hooks; they do nothing.
     static void gain(const std::string& source, const std::string& currency, int amount, int total) {}
