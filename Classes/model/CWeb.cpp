@@ -7,6 +7,7 @@
 #include "model/Backpack.h"
 #include "model/DB_User.h"
 #include "model/GameSave.h"
+#include "model/PublishManager.h"
 #include "model/GeneralLevel.h"
 #include "newBattle/NewBattleData.h"
 #include "shell/CLanguage.h"
@@ -117,12 +118,8 @@ void CWeb::reset() {
 
 CWeb::Hooks& CWeb::hooks() { return hookStore(); }
 
-// The host bridge that knows the publisher and the device is not built yet:
-// empty identity and descriptors.
 CWeb::Hooks::Hooks()
-    : publisherIdentity{"CWeb publisherIdentity", [] { return CWeb::PublisherIdentity{}; }},
-      deviceDescriptors{"CWeb deviceDescriptors", [] { return CWeb::DeviceDescriptors{}; }},
-      setUserKey{"CWeb setUserKey", [](const std::string& text) { GameSave::setUserKey(text); }},
+    : setUserKey{"CWeb setUserKey", [](const std::string& text) { GameSave::setUserKey(text); }},
       initUserData{"CWeb initUserData",
                    [](std::function<void(bool)> done) { DB_User::GetData()->initUserData(std::move(done)); }},
       userDataAnalysis{"CWeb userDataAnalysis", [] { GameManage::Self()->userDataAnalysis(nullptr); }},
@@ -145,7 +142,7 @@ CWeb::Hooks::Hooks()
 void CWeb::resetHooks() {
     Hooks& h = hooks();
     for (hollin::Resettable* seam : std::initializer_list<hollin::Resettable*>{
-             &h.publisherIdentity, &h.deviceDescriptors, &h.setUserKey, &h.initUserData, &h.userDataAnalysis,
+             &h.setUserKey, &h.initUserData, &h.userDataAnalysis,
              &h.resumeChargeTouch, &h.toast, &h.goBack, &h.updateGeneralSkill, &h.updateGeneralSkillErr,
              &h.removeItem, &h.battleRequestCallback})
         seam->drop();
@@ -154,23 +151,23 @@ void CWeb::resetHooks() {
 // ---- Account and profile ----
 
 void CWeb::CreatUser(const std::string&) {
-    PublisherIdentity id = hooks().publisherIdentity();
-    Params params{{"from", id.from},
-                  {"token", id.token},
-                  {"platform", id.platform},
-                  {"DeviceUniqueId", id.deviceId},
-                  {"idfa", id.idfa}};
+    PublishManager* bridge = PublishManager::getInstance();
+    Params params{{"from", bridge->getPublishVersion()},
+                  {"token", bridge->getPublishLoginToken()},
+                  {"platform", bridge->getPublishPlatform()},
+                  {"DeviceUniqueId", bridge->getDeviceId()},
+                  {"idfa", bridge->getAppflyerId()}};
     auto created = [](const WebResponseInfo& r) {
         hooks().setUserKey(r.raw);
         // The device goes to the server with the account it now belongs to.
-        DeviceDescriptors d = hooks().deviceDescriptors();
+        PublishManager* device = PublishManager::getInstance();
         send("User/binddevice", [](const WebResponseInfo&) {},
-             {{"vVersion", d.version},
-              {"vModel", d.model},
-              {"vIMEI", d.imei},
-              {"vMac", d.mac},
-              {"vUID", d.uid},
-              {"vIDFA", d.idfa}});
+             {{"vVersion", device->getvVersion()},
+              {"vModel", device->getvModel()},
+              {"vIMEI", device->getvIMEI()},
+              {"vMac", device->getvMac()},
+              {"vUID", device->getvUID()},
+              {"vIDFA", device->getvIDFA()}});
         hooks().initUserData([](bool loaded) {
             if (loaded) hooks().userDataAnalysis();
         });
@@ -187,7 +184,7 @@ void CWeb::CreatUser(const std::string&) {
 
 void CWeb::GetInfo(const std::string&) {
     send("User/GetInfo", answer(note("GetInfoSuccess", Part::Payload)),
-         {{"DeviceUniqueId", hooks().publisherIdentity().deviceId}});
+         {{"DeviceUniqueId", PublishManager::getInstance()->getDeviceId()}});
 }
 
 void CWeb::GetBattle(const std::string&) {

@@ -23,8 +23,8 @@
 #include "host/jni/JniHost.h"
 #include "model/PayController.h"
 #include "model/PublishManager.h"
-#include "shell/ServiceCalls.h"
 #include "support/EngineFixture.h"
+#include "support/Journal.h"
 
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
     return "handle_segv=0:allow_user_segv_handler=1";
@@ -455,7 +455,7 @@ TEST_F(JniHostTest, TheBridgeTakesTheHostsAnswersOnTheMainThread) {
     EXPECT_EQ(bridge->getLoginUserId(), "fb-1");
     takeCalls();
 
-    ServiceCalls::clear();
+    testsupport::clearJournal();
     EXPECT_EQ(bridge->getvUID(), "0123456789abcdef");
     callStatic("answerFromThread");
     EXPECT_EQ(bridge->getvUID(), "0123456789abcdef") << "the answers wait for the main thread";
@@ -466,7 +466,7 @@ TEST_F(JniHostTest, TheBridgeTakesTheHostsAnswersOnTheMainThread) {
     EXPECT_EQ(bridge->getvModel(), "m2");
     EXPECT_EQ(logins.size(), 1u) << "a login nobody asked for";
     EXPECT_EQ(bridge->getLoginUserId(), "fb-1");
-    EXPECT_TRUE(ServiceCalls::journal("GameManage::resetGame").empty()) << "a logout nobody asked for";
+    EXPECT_TRUE(testsupport::journal("GameManage::resetGame").empty()) << "a logout nobody asked for";
 
     // A store purchase the host reports as failed ends the purchase once.
     engine::FileUtils::getInstance()->addSearchPath("Data");

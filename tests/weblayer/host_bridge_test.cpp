@@ -11,8 +11,8 @@
 #include "model/PayController.h"
 #include "model/PublishManager.h"
 #include "shell/BaseDialog.h"
-#include "shell/ServiceCalls.h"
 #include "shell/WindowManager.h"
+#include "support/Journal.h"
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
 #include "widgets/CommonUtils.h"
@@ -34,7 +34,7 @@ protected:
                                                                            ->getString());
                                                                });
         bridge();
-        ServiceCalls::clear();
+        testsupport::clearJournal();
     }
     void TearDown() override {
         engine::NotificationCenter::getInstance()->removeAllObservers(this);
@@ -60,7 +60,7 @@ protected:
     std::function<void(const PublishLoginInfo&)> recordLogin() {
         return [this](const PublishLoginInfo& info) { logins_.push_back(info); };
     }
-    size_t resets() { return ServiceCalls::journal("GameManage::resetGame").size(); }
+    size_t resets() { return testsupport::journal("GameManage::resetGame").size(); }
     void storeGuest(const std::string& account) { bridge()->setGuestData(account); }
 
     std::vector<PublishLoginInfo> logins_;
@@ -86,7 +86,15 @@ TEST_F(BridgeTest, AFirstGuestLoginCreatesTheAccountAndKeepsItAsTheGuest) {
     const std::string id = GameSave::getLoginID();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(bridge()->getGuestData(), "1#" + id + "#" + GameSave::getLoginPassword());
-    EXPECT_EQ(server_.requestsTo("User/binddevice").size(), 1u);
+    // The catalogue's creation carries what the host answered meanwhile.
+    EXPECT_EQ(creates[1].params.at("DeviceUniqueId"), desk()->deviceIds().uniqueId);
+    EXPECT_EQ(creates[1].params.at("idfa"), desk()->deviceIds().attributionId);
+    EXPECT_EQ(creates[1].params.at("from"), "") << "no publisher login in this process";
+    auto bound = server_.requestsTo("User/binddevice");
+    ASSERT_EQ(bound.size(), 1u);
+    EXPECT_EQ(bound[0].params.at("userid"), GameSave::getLoginID());
+    EXPECT_EQ(bound[0].params.at("vUID"), desk()->deviceIds().uniqueId);
+    EXPECT_EQ(server_.requestsTo("User/GetInfo").size(), 1u) << "then the profile";
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
 
     // The guest account carries the password: it is kept in the protected store only.
