@@ -9,8 +9,8 @@
 // renderer's initialisation entry, runs the frame loop for N seconds of frame
 // time (default 3; in real time unless --fast), prints the log as it goes
 // and, with --dump, the scene tree at the end. --server points the game at a
-// game server (the local one in scripts/run) and lets the login layer sign
-// in as a guest. The host options set how the desktop host answers a
+// game server (the local one in scripts/run): its version check, update
+// packages and requests. The host options set how the desktop host answers a
 // social login, an order payment and a store purchase (OUTCOME is success,
 // failure or cancel) and which application version it reports. --script and
 // --input drive the screens as a person would: taps on nodes by their name
@@ -27,7 +27,6 @@
 #include "engine/engine.h"
 #include "host/HostLoop.h"
 #include "host/InputScript.h"
-#include "login/UpdateLayer.h"
 #include "shell/AppDelegate.h"
 
 namespace {
@@ -119,7 +118,6 @@ int main(int argc, char** argv) {
     host::bootEngine(config);
     if (!serverUrl.empty()) {
         if (!writeServerList(config.writableDir, serverUrl)) return 1;
-        UpdateLayer::setSignInEnabled(true);
     }
     engine::log("@@ %s starting, assets in %s", hollin::versionText(), config.assetDir.c_str());
     // The renderer's initialisation entry, as the host calls it with the surface size.

@@ -54,20 +54,27 @@ engine::Node* shownNode(const std::string& path) {
 bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, std::string* error) {
     out.clear();
     std::vector<InputCommand> commands;
-    int line = 1;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of("\n;", start);
-        if (end == std::string::npos) end = text.size();
-        std::string piece = text.substr(start, end - start);
-        const size_t hash = piece.find('#');
-        if (hash != std::string::npos) piece.resize(hash);
-        const std::vector<std::string> w = words(trimmed(piece));
+    int line = 0;
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = text.size();
+        ++line;
+        // A comment runs to the end of its line, ';' and all.
+        std::string content = text.substr(lineStart, lineEnd - lineStart);
+        const size_t hash = content.find('#');
+        if (hash != std::string::npos) content.resize(hash);
         auto bad = [&](const std::string& why) {
             if (error) *error = "line " + std::to_string(line) + ": " + why;
             return false;
         };
-        if (!w.empty()) {
+        size_t start = 0;
+        while (start <= content.size()) {
+            size_t end = content.find(';', start);
+            if (end == std::string::npos) end = content.size();
+            const std::vector<std::string> w = words(trimmed(content.substr(start, end - start)));
+            start = end + 1;
+            if (w.empty()) continue;
             InputCommand c;
             c.line = line;
             if (w[0] == "tap" && w.size() == 2) {
@@ -91,8 +98,7 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
             }
             commands.push_back(std::move(c));
         }
-        if (end < text.size() && text[end] == '\n') ++line;
-        start = end + 1;
+        lineStart = lineEnd + 1;
     }
     out = std::move(commands);
     return true;
@@ -113,6 +119,12 @@ engine::Node* findNodeByPath(engine::Node* root, const std::string& path) {
         start = end + 1;
     }
     return node;
+}
+
+void tapNode(engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    engine::Director::getInstance()->getTouchDispatcher()->tap(at);
 }
 
 InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands) : commands_(std::move(commands)) {}
@@ -163,10 +175,8 @@ void InputScriptPlayer::step(float dt) {
                     stop(true);
                     return;
                 }
-                const engine::Size size = node->getContentSize();
-                const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-                engine::log("@@ INPUT: tap %s at (%.1f, %.1f)", c.path.c_str(), at.x, at.y);
-                engine::Director::getInstance()->getTouchDispatcher()->tap(at);
+                engine::log("@@ INPUT: tap %s", c.path.c_str());
+                tapNode(node);
                 break;
             }
             case InputCommand::Back:

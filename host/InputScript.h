@@ -41,6 +41,8 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
 
 // The node at the name path below `root`, or none.
 engine::Node* findNodeByPath(engine::Node* root, const std::string& path);
+// Taps the middle of the node through the director's touch dispatcher.
+void tapNode(engine::Node* node);
 
 // Plays a script on the director: each frame it carries out what is due.
 // A tap or the back key takes a frame of its own; waits count frame time.

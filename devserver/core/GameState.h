@@ -26,7 +26,8 @@ struct Account {
 struct UpdateOffer {
     int64_t dataVersion = 0;
     int64_t imageVersion = 0;
-    // Third number of the version reply; -1 until named or computed.
+    // Third number of the version reply: the size of the image packages in
+    // kilobytes; -1 until named or computed.
     int64_t size = -1;
     // The folder the packages are built from, as the scenario names it.
     std::string packageFolder;

@@ -106,7 +106,8 @@ bool loadUpdatePackages(const std::string& folder, UpdateOffer& offer, std::stri
         }
     }
     offer.packages = std::move(packages);
-    if (offer.size < 0) offer.size = imageBytes;
+    // In kilobytes: the client shows it divided by 1024, as megabytes.
+    if (offer.size < 0) offer.size = (imageBytes + 1023) / 1024;
     return true;
 }
 

@@ -20,7 +20,8 @@ namespace devserver {
 bool zipFolder(const std::string& folder, std::string& zipBytes, std::string* error = nullptr);
 
 // Builds every package under `folder` into `offer.packages`. When the offer
-// names no size, the size becomes the image packages' bytes.
+// names no size, the size becomes the image packages' size in kilobytes
+// (rounded up), which the client shows divided by 1024 as megabytes.
 bool loadUpdatePackages(const std::string& folder, UpdateOffer& offer, std::string* error = nullptr);
 
 // "version": the offer as "<data version>#<image version>#<size>". The

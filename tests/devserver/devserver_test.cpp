@@ -156,13 +156,13 @@ TEST_F(DevServerTest, AScenarioOffersAnUpdateBuiltFromAPackageFolder) {
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
 
-    // Without a size the offer names the image packages' bytes.
+    // Without a size the offer names the image packages' kilobytes.
     devserver::UpdateOffer computed;
     ASSERT_TRUE(devserver::loadUpdatePackages(std::string(HOLLIN_TEST_DATA_DIR) + "/update", computed));
     size_t imageBytes = 0;
     for (const auto& [path, zip] : computed.packages)
         if (path.rfind("download/android/", 0) == 0) imageBytes += zip.size();
-    EXPECT_EQ(computed.size, static_cast<int64_t>(imageBytes));
+    EXPECT_EQ(computed.size, static_cast<int64_t>((imageBytes + 1023) / 1024));
     EXPECT_FALSE(devserver::loadUpdatePackages(dir + "absent", computed));
 }
 

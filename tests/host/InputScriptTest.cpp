@@ -13,7 +13,7 @@ using host::InputCommand;
 TEST(InputScriptParse, ReadsCommandsFromLinesAndSemicolons) {
     std::vector<InputCommand> commands;
     std::string error;
-    ASSERT_TRUE(host::parseInputScript("# log in as a guest\n"
+    ASSERT_TRUE(host::parseInputScript("# log in as a guest; no command here\n"
                                        "wait-for UpdateLayer/guest\n"
                                        "  tap UpdateLayer/guest   # the guest button\n"
                                        "\n"

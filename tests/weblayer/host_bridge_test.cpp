@@ -11,6 +11,7 @@
 #include "model/PayController.h"
 #include "model/PublishManager.h"
 #include "shell/BaseDialog.h"
+#include "shell/CLanguage.h"
 #include "shell/WindowManager.h"
 #include "support/Journal.h"
 #include "support/PumpUntil.h"
@@ -132,6 +133,7 @@ struct GuestFailure {
     size_t requests;
     bool loginFails;
 };
+std::ostream& operator<<(std::ostream& os, const GuestFailure& c) { return os << c.name; }
 
 class GuestFailureTest : public BridgeTest, public ::testing::WithParamInterface<GuestFailure> {};
 
@@ -170,6 +172,7 @@ struct PublisherCase {
     bool success;
     const char* text;
 };
+std::ostream& operator<<(std::ostream& os, const PublisherCase& c) { return os << c.name; }
 
 class PublisherLoginTest : public BridgeTest, public ::testing::WithParamInterface<PublisherCase> {};
 
@@ -205,6 +208,7 @@ struct BindCheckCase {
     size_t requests;
     const char* question;  // "" when none is asked
 };
+std::ostream& operator<<(std::ostream& os, const BindCheckCase& c) { return os << c.name; }
 
 class BindCheckTest : public BridgeTest, public ::testing::WithParamInterface<BindCheckCase> {};
 
@@ -225,8 +229,9 @@ TEST_P(BindCheckTest, AStoredGuestIsCheckedBeforeTheLogin) {
         return;
     }
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]->getTitleLabel()->getString(), "登陆FaceBook");
-    EXPECT_EQ(shown[0]->getTextLabel()->getString(), c.question);
+    // In the language of the text table.
+    EXPECT_EQ(shown[0]->getTitleLabel()->getString(), CLanguage::Self()->getData("登陆FaceBook"));
+    EXPECT_EQ(shown[0]->getTextLabel()->getString(), CLanguage::Self()->getData(c.question));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -414,6 +419,7 @@ struct StoreCase {
     size_t reports;
     bool paid;
 };
+std::ostream& operator<<(std::ostream& os, const StoreCase& c) { return os << c.name; }
 
 class StoreReportTest : public BridgeTest, public ::testing::WithParamInterface<StoreCase> {};
 

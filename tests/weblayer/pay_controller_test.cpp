@@ -9,6 +9,7 @@
 #include "model/DB_User.h"
 #include "model/PayController.h"
 #include "model/PublishManager.h"
+#include "shell/CLanguage.h"
 #include "support/ShellScene.h"
 
 namespace {
@@ -41,6 +42,7 @@ struct ChannelCase {
     HostOutcome outcome;
     bool paid;
 };
+std::ostream& operator<<(std::ostream& os, const ChannelCase& c) { return os << c.name; }
 
 class PayChannelTest : public PayTest, public ::testing::WithParamInterface<ChannelCase> {};
 
@@ -100,7 +102,7 @@ TEST_F(PayTest, AFailedOrderIsToldAndNotSentAgain) {
     EXPECT_EQ(server_.requestsTo("user/BuyGoldNew_zeph").size(), 1u);
     EXPECT_TRUE(desk()->payOrders().empty());
     EXPECT_EQ(results_, std::vector<bool>{false});
-    EXPECT_EQ(testsupport::toastTexts(), std::vector<std::string>{PayController::kOrderError});
+    EXPECT_EQ(testsupport::toastTexts(), std::vector<std::string>{CLanguage::Self()->getData(PayController::kOrderError)});
 }
 
 TEST_F(PayTest, AnUnknownItemOrNoServerFailsAtOnce) {
@@ -115,7 +117,7 @@ TEST_F(PayTest, AnUnknownItemOrNoServerFailsAtOnce) {
     EXPECT_EQ(server_.requestCount(), 0u);
     EXPECT_TRUE(desk()->storeProducts().empty());
     EXPECT_EQ(testsupport::toastTexts().size(), 3u);
-    EXPECT_EQ(testsupport::toastTexts()[0], PayController::kInfoError);
+    EXPECT_EQ(testsupport::toastTexts()[0], CLanguage::Self()->getData(PayController::kInfoError));
     EXPECT_FALSE(PayController::isPending());
 }
 

@@ -135,6 +135,7 @@ struct CheckCase {
     float size;
     bool wiped;
 };
+std::ostream& operator<<(std::ostream& os, const CheckCase& c) { return os << c.name; }
 
 class VersionCheckTest : public UpdaterTest, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -330,6 +331,7 @@ struct BadPackage {
     int httpStatus;
     const char* outcome;
 };
+std::ostream& operator<<(std::ostream& os, const BadPackage& c) { return os << c.name; }
 
 class BadPackageTest : public UpdaterTest, public ::testing::WithParamInterface<BadPackage> {};
 
