@@ -158,6 +158,11 @@ void CWeb::CreatUser(const std::string&) {
                   {"DeviceUniqueId", bridge->getDeviceId()},
                   {"idfa", bridge->getAppflyerId()}};
     auto created = [](const WebResponseInfo& r) {
+        if (!GameSave::isAccountText(r.raw)) {
+            CommonUtils::resumeTouch();
+            PublishManager::notifyLoginFailed("the account reply holds no account");
+            return;
+        }
         hooks().setUserKey(r.raw);
         // The device goes to the server with the account it now belongs to.
         PublishManager* device = PublishManager::getInstance();
@@ -172,14 +177,19 @@ void CWeb::CreatUser(const std::string&) {
             if (loaded) hooks().userDataAnalysis();
         });
     };
-    auto other = [](const WebResponseInfo& r) {
+    // A refusal and "client too old" are final: the login ends, and the login
+    // screen says so.
+    auto ended = [](const WebResponseInfo&) { PublishManager::notifyLoginFailed("the account was refused"); };
+    auto other = [ended](const WebResponseInfo& r) {
         CommonUtils::resumeTouch();
         if (r.type == WEB_MESSAGE)
             Notification(GAME_EVENT_CREATE_USER_MESSAGE, r.raw);
+        else if (r.type == WEB_CLIENT_TOO_OLD)
+            ended(r);
         else
             resend(r);
     };
-    send("User/CreatUser", answer(created, then(resumeTouch(), alert()), other), params);
+    send("User/CreatUser", answer(created, then(resumeTouch(), ended), other), params);
 }
 
 void CWeb::GetInfo(const std::string&) {

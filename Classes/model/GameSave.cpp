@@ -35,6 +35,11 @@ std::string dataKey(int i) { return "RechargeData" + IntToString(i); }
 
 }  // namespace
 
+bool GameSave::isAccountText(const std::string& text) {
+    std::vector<std::string> fields = split(text, "#");
+    return fields.size() >= 3 && !fields[1].empty();
+}
+
 void GameSave::setUserKey(const std::string& text) {
     std::vector<std::string> fields = split(text, "#");
     if (fields.size() < 3) {

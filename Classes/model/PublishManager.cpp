@@ -74,12 +74,6 @@ engine::ProtectedStore* secrets() { return engine::ProtectedStore::getInstance()
 
 std::string localised(const char* chinese) { return CLanguage::Self()->getData(chinese); }
 
-// Whether an account reply can be stored: a user id and a password field.
-bool usableAccount(const std::string& reply) {
-    std::vector<std::string> fields = split(reply, "#");
-    return fields.size() >= 3 && !fields[1].empty();
-}
-
 }  // namespace
 
 PublishManager* PublishManager::getInstance() { return s_bridge.get(); }
@@ -132,7 +126,7 @@ void PublishManager::returnLoginResult(bool ok, const std::string& text) {
     engine::runOnMainThread([callback, info] { callback(info); });
 }
 
-void PublishManager::loginFailed(const std::string& reason) {
+void PublishManager::notifyLoginFailed(const std::string& reason) {
     engine::log("@@ HOST: the login ended: %s", reason.c_str());
     engine::NotificationCenter::getInstance()->postNotification(kLoginFailedNotification,
                                                                 engine::String::create(reason));
@@ -151,8 +145,8 @@ void PublishManager::doGuestLogin() {
             CommonUtils::resumeTouch();
             PublishManager* self = PublishManager::getInstance();
             if (r.type == WEB_OK) {
-                if (!usableAccount(r.raw)) {
-                    self->loginFailed("the guest account reply holds no account");
+                if (!GameSave::isAccountText(r.raw)) {
+                    notifyLoginFailed("the guest account reply holds no account");
                     return;
                 }
                 GameSave::setUserKey(r.raw);
@@ -163,7 +157,7 @@ void PublishManager::doGuestLogin() {
             }
             if (r.type == WEB_REFUSED || r.type == WEB_CLIENT_TOO_OLD) {
                 // Not resent: the login ends here.
-                self->loginFailed("the guest account was refused");
+                notifyLoginFailed("the guest account was refused");
                 return;
             }
             NewWeb::getInstance()->alert(r);

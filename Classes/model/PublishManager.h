@@ -43,6 +43,8 @@ public:
 
     // The bridge, created on first use; it then takes the host's answers.
     static PublishManager* getInstance();
+    // Posts kLoginFailedNotification with the reason (and logs it).
+    static void notifyLoginFailed(const std::string& reason);
     // The bridge when it exists, else none (answers arriving after a reset).
     static PublishManager* existing();
     static void destroyInstance();
@@ -116,7 +118,6 @@ private:
     friend class hollin::Singleton<PublishManager>;
     PublishManager();
     void showBindDecision(bool bound);
-    void loginFailed(const std::string& reason);
 
     std::string publishVersion_;
     std::string publishPlatform_;

@@ -266,6 +266,22 @@ TEST_F(StartedLoginTest, ARefusedGuestAccountSaysSoAndTheButtonsWorkAgain) {
     ASSERT_TRUE(pumpNoting([&] { return !server_.requestsTo("User/GetInfo").empty(); }));
 }
 
+TEST_F(StartedLoginTest, ARefusedAccountAfterASocialLoginSaysSo) {
+    for (const char* reply : {"0#1", "3#", "1#"}) {
+        server_.queueReply("User/CreatUser", reply);
+        ASSERT_TRUE(tap("UpdateLayer/buttons/social")) << reply;
+        settle();
+        EXPECT_EQ(status(), "Login failed") << reply;
+        EXPECT_TRUE(server_.requestsTo("User/GetInfo").empty()) << reply;
+        EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0) << reply;
+        screen()->getStatusLabel()->setString("");
+        // "client too old" also shows the version dialog: it is put away.
+        for (auto* dialog : engine::findAllOfType<BaseDialog>(WindowManager::Self()->getRunScene()))
+            dialog->removeFromParent();
+    }
+    EXPECT_EQ(server_.requestsTo("User/CreatUser").size(), 3u) << "none is sent again";
+}
+
 struct SocialCase {
     const char* name;
     HostOutcome outcome;
