@@ -20,6 +20,7 @@
 #include "shell/CLayerConfirmationDialog.h"
 #include "shell/GameSceneName.h"
 #include "shell/WindowManager.h"
+#include "support/CaseNames.h"
 #include "support/Journal.h"
 #include "support/PumpUntil.h"
 #include "widgets/CommonUtils.h"
@@ -287,7 +288,6 @@ struct SocialCase {
     HostOutcome outcome;
     const char* message;  // the host's text shown on failure; "" on success
 };
-std::ostream& operator<<(std::ostream& os, const SocialCase& c) { return os << c.name; }
 
 class SocialStartTest : public StartedLoginTest, public ::testing::WithParamInterface<SocialCase> {};
 
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(HostAnswers, SocialStartTest,
                          ::testing::Values(SocialCase{"Success", HostOutcome::Success, ""},
                                            SocialCase{"Failure", HostOutcome::Failure, "Login failed"},
                                            SocialCase{"Cancel", HostOutcome::Cancel, "Login cancelled"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::caseNames(&SocialCase::name));
 
 TEST_F(StartedLoginTest, AGuestWhoAgreesToTheBindingLogsInWithTheSocialAccount) {
     server_.withState([](devserver::GameState& s) {

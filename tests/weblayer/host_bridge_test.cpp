@@ -13,6 +13,7 @@
 #include "shell/BaseDialog.h"
 #include "shell/CLanguage.h"
 #include "shell/WindowManager.h"
+#include "support/CaseNames.h"
 #include "support/Journal.h"
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
@@ -133,7 +134,6 @@ struct GuestFailure {
     size_t requests;
     bool loginFails;
 };
-std::ostream& operator<<(std::ostream& os, const GuestFailure& c) { return os << c.name; }
 
 class GuestFailureTest : public BridgeTest, public ::testing::WithParamInterface<GuestFailure> {};
 
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A server error is sent again; the answer to the resend creates the
         // account, then the catalogue's creation follows.
         GuestFailure{"ServerErrorThenAccount", {devserver::ScriptedReply{"", 500}}, 3, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&GuestFailure::name));
 
 // ---------------------------------------------------------------------------
 // The publisher login.
@@ -172,7 +172,6 @@ struct PublisherCase {
     bool success;
     const char* text;
 };
-std::ostream& operator<<(std::ostream& os, const PublisherCase& c) { return os << c.name; }
 
 class PublisherLoginTest : public BridgeTest, public ::testing::WithParamInterface<PublisherCase> {};
 
@@ -200,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PublisherCase{"Success", HostOutcome::Success, true, "desktop-login-token"},
                       PublisherCase{"Failure", HostOutcome::Failure, false, "Login failed"},
                       PublisherCase{"Cancel", HostOutcome::Cancel, false, "Login cancelled"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&PublisherCase::name));
 
 struct BindCheckCase {
     const char* name;
@@ -208,7 +207,6 @@ struct BindCheckCase {
     size_t requests;
     const char* question;  // "" when none is asked
 };
-std::ostream& operator<<(std::ostream& os, const BindCheckCase& c) { return os << c.name; }
 
 class BindCheckTest : public BridgeTest, public ::testing::WithParamInterface<BindCheckCase> {};
 
@@ -246,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PublishManager::kBoundQuestion},
         BindCheckCase{"ServerErrorIsSentAgain", {devserver::ScriptedReply{"", 500}, devserver::ScriptedReply{"1#0"}},
                       2, PublishManager::kBindQuestion}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&BindCheckCase::name));
 
 TEST_F(BridgeTest, AnAlreadyBoundAccountReplacesTheGuestWhenThePlayerAgrees) {
     storeGuest("1#555#pw5");
@@ -419,7 +417,6 @@ struct StoreCase {
     size_t reports;
     bool paid;
 };
-std::ostream& operator<<(std::ostream& os, const StoreCase& c) { return os << c.name; }
 
 class StoreReportTest : public BridgeTest, public ::testing::WithParamInterface<StoreCase> {};
 
@@ -451,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{"ServerRefused", HostOutcome::Success, {devserver::ScriptedReply{"0#2"}}, 1, false},
                       StoreCase{"ServerErrorIsSentAgain", HostOutcome::Success,
                                 {devserver::ScriptedReply{"", 500}}, 2, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&StoreCase::name));
 
 TEST_F(BridgeTest, APurchaseTheHostReportsTwiceIsReportedOnce) {
     std::vector<bool> results;

@@ -10,6 +10,7 @@
 #include "model/PayController.h"
 #include "model/PublishManager.h"
 #include "shell/CLanguage.h"
+#include "support/CaseNames.h"
 #include "support/ShellScene.h"
 
 namespace {
@@ -42,7 +43,6 @@ struct ChannelCase {
     HostOutcome outcome;
     bool paid;
 };
-std::ostream& operator<<(std::ostream& os, const ChannelCase& c) { return os << c.name; }
 
 class PayChannelTest : public PayTest, public ::testing::WithParamInterface<ChannelCase> {};
 
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChannelCase{"SecondChannelSuccess", false, HostOutcome::Success, true},
                       ChannelCase{"SecondChannelFailure", false, HostOutcome::Failure, false},
                       ChannelCase{"SecondChannelCancel", false, HostOutcome::Cancel, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&ChannelCase::name));
 
 TEST_F(PayTest, TheOrderIdIsTheFirstFieldOfTheReply) {
     server_.queueReply("user/BuyGoldNew_zeph", "1#ORD42#x");

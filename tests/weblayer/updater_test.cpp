@@ -12,6 +12,7 @@
 #include "core/UpdatePackages.h"
 #include "model/AssetsManager.h"
 #include "model/PackageEntryName.h"
+#include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 #include "support/LoopbackServer.h"
 #include "support/PumpUntil.h"
@@ -135,7 +136,6 @@ struct CheckCase {
     float size;
     bool wiped;
 };
-std::ostream& operator<<(std::ostream& os, const CheckCase& c) { return os << c.name; }
 
 class VersionCheckTest : public UpdaterTest, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ServerError", 0, 0, "1#3#3072", 500, false, "error 1", false, false, 0.f, false},
         CheckCase{"ImagesWentBack", 1, 5, "1#2#100", 200, true, "", true, true, 100.f / 1024.f, true},
         CheckCase{"ImagesWentBackToNothing", 0, 5, "0#0#0", 200, false, "error 2", false, false, 0.f, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&CheckCase::name));
 
 TEST_F(UpdaterTest, ASecondCheckAfterASuccessfulOneSendsAndReportsNothing) {
     offer(1, 3);
@@ -331,7 +331,6 @@ struct BadPackage {
     int httpStatus;
     const char* outcome;
 };
-std::ostream& operator<<(std::ostream& os, const BadPackage& c) { return os << c.name; }
 
 class BadPackageTest : public UpdaterTest, public ::testing::WithParamInterface<BadPackage> {};
 
@@ -377,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPackage{"ParentFolderEntry", [] { return testsupport::craftZip({{"../", ""}}); }, 200, "error 3"},
         BadPackage{"NameTooLong", [] { return testsupport::craftZip({{std::string(600, 'a'), "x"}}); }, 200,
                    "error 3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&BadPackage::name));
 
 TEST_F(UpdaterTest, RefusedNamesWriteNothingOutsideTheUpdateFolder) {
     setRecords(0, 0);
