@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/SocialState.h"
+
 namespace devserver {
 
 using Profile = std::map<std::string, std::string>;
@@ -32,6 +34,8 @@ struct GameState {
     std::vector<std::string> pushRecords;
     // Fixed replies per path from the scenario, in place of the path's route.
     std::map<std::string, std::string> cannedReplies;
+    // The chat room and the mailboxes.
+    SocialWorld social;
 };
 
 // Reads a scenario file (JSON):
