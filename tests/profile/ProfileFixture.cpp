@@ -29,8 +29,9 @@
 #include "shell/SystemSetup.h"
 #include "shell/TimeManager.h"
 #include "shell/WindowManager.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
+#include "model/ChatManager.h"
+#include "model/FriendsManage.h"
+#include "model/COtherPlayer.h"
 #include "support/PumpUntil.h"
 
 namespace profiletest {
@@ -53,6 +54,7 @@ void resetPlayerModels() {
     GameEventsManager::reset();
     CExpeditionConfig::destroyInstance();
     FriendsManage::reset();
+    COtherPlayer::destroyInstance();
     ChatManager::destroyInstance();
     StrategyManager::reset();
     NewBattleData::destroyInstance();
@@ -181,7 +183,8 @@ bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
         done = true;
         ok = result;
     });
-    return testsupport::pumpUntil([&] { return done; }) && ok;
+    // The login's follow-up requests (the friends' records) are answered too.
+    return testsupport::pumpUntil([&] { return done && NewWeb::getInstance()->pendingCount() == 0; }) && ok;
 }
 
 bool ProfileTest::waitForRequests(const std::string& path, size_t count) {

@@ -37,9 +37,10 @@
 #include "shell/TimeManager.h"
 #include "shell/UIConfig.h"
 #include "shell/WindowManager.h"
-#include "social/CMailboxs.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
+#include "model/CMailboxs.h"
+#include "model/COtherPlayer.h"
+#include "model/ChatManager.h"
+#include "model/FriendsManage.h"
 #include "widgets/CommonUtils.h"
 
 namespace testsupport {
@@ -85,6 +86,7 @@ void resetModels() {
     CMailboxs::reset();
     FriendsManage::reset();
     CStrangerManage::reset();
+    COtherPlayer::destroyInstance();
     GameTips::reset();
 }
 
