@@ -12,6 +12,8 @@
 #include "model/NewWeb.h"
 #include "model/ServerManage.h"
 #include "shell/CLanguage.h"
+#include "shell/GameScene.h"
+#include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
 
 namespace socialtest {
@@ -144,6 +146,39 @@ std::vector<std::map<std::string, std::string>> SocialTest::sentTo(const std::st
 std::vector<std::string> SocialTest::takeEvents() {
     std::vector<std::string> out;
     out.swap(events_);
+    return out;
+}
+
+void SocialScreenTest::SetUp() {
+    SocialTest::SetUp();
+    DB_User::GetData()->setLevel(12);
+    director()->runWithScene(GameScene::getInstance());
+    WindowManager::Self()->switchTo(GAME_SCENE_LOADING);
+    pumpFor(1.5f);
+    engine::UserDefault::getInstance()->setStringForKey("ChatEnabled", "No");
+}
+
+void SocialScreenTest::tap(engine::Node* node) {
+    ASSERT_NE(node, nullptr);
+    engine::Vec2 middle(node->getContentSize().width / 2, node->getContentSize().height / 2);
+    director()->getTouchDispatcher()->tap(node->convertToWorldSpace(middle));
+}
+
+engine::Node* SocialScreenTest::find(engine::Node* root, const std::string& name) {
+    return root ? engine::findByName(root, name) : nullptr;
+}
+
+std::vector<std::string> SocialScreenTest::takeToasts() {
+    std::vector<std::string> out;
+    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    if (!scene) return out;
+    std::vector<engine::Node*> toasts;
+    for (engine::Node* child : scene->getChildren())
+        if (dynamic_cast<CLayerSearchPlayerAlert*>(child)) toasts.push_back(child);
+    for (engine::Node* toast : toasts) {
+        if (auto* label = dynamic_cast<engine::LabelTTF*>(find(toast, "text"))) out.push_back(label->getString());
+        toast->removeFromParent();
+    }
     return out;
 }
 

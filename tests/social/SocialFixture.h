@@ -11,6 +11,7 @@
 
 #include "core/DevServer.h"
 #include "shell/GameListener.h"
+#include "engine/engine.h"
 #include "support/EngineFixture.h"
 
 namespace socialtest {
@@ -48,6 +49,22 @@ protected:
     devserver::Server server_;
     double wall_ = 0;
     std::vector<std::string> events_;
+};
+
+// The same with the root scene running the loading scene, where the tests
+// open the social windows, and a player of level 12.
+class SocialScreenTest : public SocialTest {
+protected:
+    void SetUp() override;
+
+    // Taps the middle of a node (a touch area: its position).
+    void tap(engine::Node* node);
+    // The node of that name under the root, or null.
+    static engine::Node* find(engine::Node* root, const std::string& name);
+    // The toasts on the running scene, oldest first; they are taken away.
+    std::vector<std::string> takeToasts();
+    // Pumps a few frames (actions, scheduled ticks) without waiting for transfers.
+    void frames(int n = 3) { pump(n); }
 };
 
 }  // namespace socialtest
