@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Singleton.h"
 #include "engine/base/Log.h"
 #include "engine/support/NotificationCenter.h"
 #include "engine/support/Settings.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-CMailboxs* s_box = nullptr;
+hollin::Singleton<CMailboxs> gBox{"CMailboxs", hollin::ResetOrder::CMailboxs};
 const int kBusIds[] = {GAME_EVENT_GET_MAIL_SUCCESS, GAME_EVENT_MAIL_ITEM_SUCCESS};
 const char* const kReadListKey = "OldMailList";
 const char* const kRemindNotice = "MailboxRemindNotice";
@@ -114,27 +115,18 @@ MailClaim parseMailClaim(const std::string& payload) {
 
 // ---------------------------------------------------------------- CMailboxs
 
-CMailboxs* CMailboxs::Self() {
-    if (!s_box) s_box = new CMailboxs();
-    return s_box;
-}
+CMailboxs* CMailboxs::Self() { return gBox.get(); }
 
-void CMailboxs::reset() {
-    if (!s_box) return;
-    CMailboxs* old = s_box;
-    s_box = nullptr;
-    old->removeTimer();
-    old->release();
-}
+void CMailboxs::reset() { gBox.drop(); }
 
-bool CMailboxs::hasInstance() { return s_box != nullptr; }
+bool CMailboxs::hasInstance() { return gBox.exists(); }
 
 CMailboxs::CMailboxs() {
     for (int id : kBusIds) EventRegistry::registerListener(id, this);
     TimeFormat every2s{-1, -1, -1, -1, -1, 2};
     timerId_ = TimeManager::getInstance()->addObserver(
         [](TimeFormat) {
-            if (s_box) s_box->refreshMailList();
+            if (CMailboxs* box = gBox.peek()) box->refreshMailList();
         },
         every2s, TimeObserverType_Delay, true);
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "data/RewardRecords.h"
 #include "engine/base/Ref.h"
 #include "model/PollSender.h"
@@ -130,6 +131,7 @@ public:
     void handleMessage(int id, std::string payload) override;
 
 private:
+    friend class hollin::Singleton<CMailboxs>;
     CMailboxs();
     ~CMailboxs() override;
     void removeTimer();

@@ -1,5 +1,6 @@
 #include "model/COtherPlayer.h"
 
+#include "base/Singleton.h"
 #include "engine/base/Log.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
@@ -10,7 +11,8 @@
 
 namespace {
 
-COtherPlayer* s_cache = nullptr;
+// The cache lives for the process: the full reset leaves it alone.
+hollin::Singleton<COtherPlayer> gCache{"COtherPlayer", hollin::ResetOrder::COtherPlayer};
 const int kBusIds[] = {GAME_EVENT_PLAYER_INFO_SUCCESS, GAME_EVENT_PLAYER_INFO_REFUSED};
 constexpr long kDay = 86400;
 constexpr long kMaxDays = 99;
@@ -75,17 +77,9 @@ void CFriend::removeMailContent() {
 
 // ---------------------------------------------------------------- COtherPlayer
 
-COtherPlayer* COtherPlayer::Self() {
-    if (!s_cache) s_cache = new COtherPlayer();
-    return s_cache;
-}
+COtherPlayer* COtherPlayer::Self() { return gCache.get(); }
 
-void COtherPlayer::destroyInstance() {
-    if (!s_cache) return;
-    COtherPlayer* old = s_cache;
-    s_cache = nullptr;
-    old->release();
-}
+void COtherPlayer::destroyInstance() { gCache.drop(); }
 
 COtherPlayer::COtherPlayer() {
     for (int id : kBusIds) EventRegistry::registerListener(id, this);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 #include "shell/GameListener.h"
 
@@ -97,6 +98,7 @@ public:
     void handleMessage(int id, std::string payload) override;
 
 private:
+    friend class hollin::Singleton<COtherPlayer>;
     COtherPlayer();
     ~COtherPlayer() override;
     void sendRequest(const std::vector<int>& ids);

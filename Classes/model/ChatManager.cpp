@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "base/Singleton.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-ChatManager* s_chat = nullptr;
+// The full reset only stops the poll; the model and its messages stay.
+hollin::Singleton<ChatManager> gChat{"ChatManager", hollin::ResetOrder::ChatManager,
+                                     {nullptr, nullptr, [](ChatManager&) { ChatManager::reset(); }}};
 const char* const kPollKey = "ChatManager::updateProcess";
 const char* const kListUpdate = "system_chatnote_list_update";
 
@@ -61,23 +64,18 @@ bool parseChatMessages(const std::string& json, std::vector<ChatMessage>& out) {
 }
 
 ChatManager* ChatManager::Self() {
-    if (!s_chat) s_chat = new ChatManager();
-    if (!s_chat->polling_) s_chat->startPolling();
-    return s_chat;
+    ChatManager* chat = gChat.get();
+    if (!chat->polling_) chat->startPolling();
+    return chat;
 }
 
 void ChatManager::reset() {
-    if (s_chat) s_chat->stopPolling();
+    if (ChatManager* chat = gChat.peek()) chat->stopPolling();
 }
 
-void ChatManager::destroyInstance() {
-    if (!s_chat) return;
-    ChatManager* old = s_chat;
-    s_chat = nullptr;
-    old->release();
-}
+void ChatManager::destroyInstance() { gChat.drop(); }
 
-bool ChatManager::hasInstance() { return s_chat != nullptr; }
+bool ChatManager::hasInstance() { return gChat.exists(); }
 
 ChatManager::ChatManager() : pollTime_(serverNow()) {}
 
@@ -102,9 +100,10 @@ void ChatManager::postMessage(const std::string& text, std::function<void(ChatPo
     NewWeb::getInstance()->request(
         "User/SendMessage",
         [](const WebResponseInfo& r) {
-            if (r.type != WEB_OK || !s_chat) return;
-            s_chat->updataMessage(r.payload);
-            s_chat->lastSendTime_ = serverNow();
+            ChatManager* chat = gChat.peek();
+            if (r.type != WEB_OK || !chat) return;
+            chat->updataMessage(r.payload);
+            chat->lastSendTime_ = serverNow();
         },
         {{"text", text}}, true, "");
 }
@@ -135,9 +134,10 @@ void ChatManager::updateProcess() {
     int sentAt = pendingPollTime_;
     sendChatRequest("User/getMessage",
                     [sentAt](const WebResponseInfo& r) {
-                        if (r.type != WEB_OK || !s_chat) return;
-                        s_chat->pollTime_ = sentAt;
-                        s_chat->updataMessage(r.payload);
+                        ChatManager* chat = gChat.peek();
+                        if (r.type != WEB_OK || !chat) return;
+                        chat->pollTime_ = sentAt;
+                        chat->updataMessage(r.payload);
                     },
                     params);
 }

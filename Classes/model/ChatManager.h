@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 #include "model/PollSender.h"
 
@@ -92,6 +93,7 @@ public:
     const PollSender& getSender() const { return sender_; }
 
 private:
+    friend class hollin::Singleton<ChatManager>;
     ChatManager();
     ~ChatManager() override;
     void startPolling();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Singleton.h"
 #include "model/COtherPlayer.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
@@ -9,8 +10,8 @@
 
 namespace {
 
-FriendsManage* s_friends = nullptr;
-CStrangerManage* s_strangers = nullptr;
+hollin::Singleton<FriendsManage> gFriends{"FriendsManage", hollin::ResetOrder::FriendsManage};
+hollin::Singleton<CStrangerManage> gStrangers{"CStrangerManage", hollin::ResetOrder::CStrangerManage};
 const int kFriendIds[] = {GAME_EVENT_FRIENDS_SUCCESS, GAME_EVENT_ADD_FRIEND_SUCCESS, GAME_EVENT_DEL_FRIEND_SUCCESS};
 
 long serverNow() { return DB_User::GetData()->getTime(); }
@@ -24,17 +25,11 @@ int replyLeadingId(const std::string& wholeReply) {
 
 // ---------------------------------------------------------------- FriendsManage
 
-FriendsManage* FriendsManage::Self() {
-    if (!s_friends) s_friends = new FriendsManage();
-    return s_friends;
-}
+FriendsManage* FriendsManage::Self() { return gFriends.get(); }
 
-void FriendsManage::reset() {
-    delete s_friends;
-    s_friends = nullptr;
-}
+void FriendsManage::reset() { gFriends.drop(); }
 
-bool FriendsManage::hasInstance() { return s_friends != nullptr; }
+bool FriendsManage::hasInstance() { return gFriends.exists(); }
 
 FriendsManage::FriendsManage() {
     for (int id : kFriendIds) EventRegistry::registerListener(id, this);
@@ -96,17 +91,11 @@ void FriendsManage::handleMessage(int id, std::string payload) {
 
 // ---------------------------------------------------------------- CStrangerManage
 
-CStrangerManage* CStrangerManage::Self() {
-    if (!s_strangers) s_strangers = new CStrangerManage();
-    return s_strangers;
-}
+CStrangerManage* CStrangerManage::Self() { return gStrangers.get(); }
 
-void CStrangerManage::reset() {
-    delete s_strangers;
-    s_strangers = nullptr;
-}
+void CStrangerManage::reset() { gStrangers.drop(); }
 
-bool CStrangerManage::hasInstance() { return s_strangers != nullptr; }
+bool CStrangerManage::hasInstance() { return gStrangers.exists(); }
 
 CStrangerManage::CStrangerManage() { EventRegistry::registerListener(GAME_EVENT_STRANGERS_SUCCESS, this); }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "shell/GameListener.h"
 
 class FriendsManage : public GameListener {
@@ -47,6 +48,7 @@ public:
     void handleMessage(int id, std::string payload) override;
 
 private:
+    friend class hollin::Singleton<FriendsManage>;
     FriendsManage();
     ~FriendsManage() override;
     // The list becomes the ids of the text, stamped now; records asked for.
@@ -82,6 +84,7 @@ public:
     void handleMessage(int id, std::string payload) override;
 
 private:
+    friend class hollin::Singleton<CStrangerManage>;
     CStrangerManage();
     ~CStrangerManage() override;
 

@@ -29,47 +29,9 @@
 #include "shell/SystemSetup.h"
 #include "shell/TimeManager.h"
 #include "shell/WindowManager.h"
-#include "model/ChatManager.h"
-#include "model/FriendsManage.h"
-#include "model/COtherPlayer.h"
 #include "support/PumpUntil.h"
 
 namespace profiletest {
-
-void resetPlayerModels() {
-    PushManager::reset();
-    NewWeb::reset();
-    CWeb::reset();
-    CWeb::resetHooks();
-    DB_User::reset();
-    Backpack::reset();
-    GeneralLevel::reset();
-    TroopLevel::reset();
-    GeneralInfoManager::reset();
-    CFormationConfig::reset();
-    PVEManager::reset();
-    CStrategyConfig::reset();
-    PVPManager::reset();
-    TaskManager::reset();
-    GameEventsManager::reset();
-    CExpeditionConfig::destroyInstance();
-    FriendsManage::reset();
-    COtherPlayer::destroyInstance();
-    ChatManager::destroyInstance();
-    StrategyManager::reset();
-    NewBattleData::destroyInstance();
-    NewGameGuideManager::resetGuide();
-    SystemSetup::destroyInstance();
-    GameTips::reset();
-    TimeManager::getInstance()->stop();
-    WindowManager::reset();
-    ServerManage::reset();
-    CLanguage::reset();
-    ShellHooks::reset();
-    GameData::resetAllTables();
-    ServiceCalls::clear();
-    ServiceCalls::setSender({});
-}
 
 devserver::LoginRecordBuilder sampleRecord() {
     using devserver::LoginField;
@@ -131,7 +93,8 @@ devserver::LoginRecordBuilder sampleRecord() {
 
 void ProfileTest::SetUp() {
     EngineTest::SetUp();
-    resetPlayerModels();
+    // Requests are recorded and left unanswered unless a case answers them.
+    ServiceCalls::setSender({});
     engine::platform::setWallClock([] { return static_cast<double>(kNow); });
 
     devserver::GameState state;
@@ -151,11 +114,8 @@ void ProfileTest::SetUp() {
 
 void ProfileTest::TearDown() {
     // Open connections close before the server stops, so it does not wait for them.
-    PushManager::reset();
-    NewWeb::reset();
-    engine::HttpClient::destroyInstance();
+    testsupport::resetEngine();
     server_.stop();
-    resetPlayerModels();
     EngineTest::TearDown();
 }
 
