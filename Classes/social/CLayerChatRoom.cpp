@@ -8,7 +8,11 @@
 #include "shell/StringHelpers.h"
 #include "shell/TimeManager.h"
 #include "shell/WindowManager.h"
+#include "social/SocialWindows.h"
 #include "widgets/CommonUtils.h"
+
+using social::nineSlice;
+using social::toast;
 
 namespace {
 
@@ -35,26 +39,6 @@ const engine::Size kEmoticonButton(30, 30);
 const engine::Size kEmoticonPanel(736, 128);
 
 std::string emoticonPicture(int number) { return "zhu_mian_liao_" + std::to_string(number) + ".png"; }
-
-engine::Scale9Sprite* nineSlice(const std::string& frame, const engine::Size& size) {
-    auto* sprite = CommonUtils::loadScale9Sprite(frame);
-    sprite->setPreferredSize(size);
-    return sprite;
-}
-
-// A button of two frames with a touch area of `size` at `priority`.
-CommonUtils::ButtonNode* frameButton(const std::string& normal, const std::string& pressed,
-                                     std::function<void()> fn, const engine::Size& size, int priority) {
-    CommonUtils::ButtonNode* button =
-        CommonUtils::getButton(CommonUtils::loadSprite(normal), CommonUtils::loadSprite(pressed), std::move(fn), size);
-    if (button) {
-        button->setPriority(priority);
-        button->setSwallow(true);
-    }
-    return button;
-}
-
-void toast(const std::string& source) { WindowManager::Self()->alert(CLanguage::Self()->getData(source)); }
 
 std::vector<std::string> characters(const std::string& text) {
     std::vector<std::string> out;
@@ -273,10 +257,7 @@ bool CLayerChatRoom::init(int priority) {
     engine::Layer::init();
     priority_ = priority;
     controlPriority_ = priority - 1;
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    social::makeModal(this, priority);
     build();
     updateChatRecord();
     return true;
@@ -330,21 +311,21 @@ void CLayerChatRoom::build() {
     editBox_->setPosition(-80, -275);
     root_->addChild(editBox_);
 
-    if (auto* send = frameButton("but_green_fang_01.png", "but_green_fang_01_down.png", [this] { sendFunction(); },
-                                 engine::Size(122, 62), controlPriority_)) {
+    if (auto* send = social::frameButton("but_green_fang_01.png", "but_green_fang_01_down.png",
+                                         [this] { sendFunction(); }, controlPriority_, engine::Size(122, 62),
+                                         "txt_fa_song.png")) {
         send->setName("send");
         send->setPosition(300, -275);
-        send->addChild(CommonUtils::loadSprite("txt_fa_song.png"), 1);
         root_->addChild(send);
     }
-    if (auto* icons = frameButton("zhu_xin_jie_ming_liao_bei_6.png", "zhu_xin_jie_ming_liao_bei_6.png",
-                                  [this] { addIconFuction(); }, engine::Size(56, 58), controlPriority_)) {
+    if (auto* icons = social::frameButton("zhu_xin_jie_ming_liao_bei_6.png", "zhu_xin_jie_ming_liao_bei_6.png",
+                                          [this] { addIconFuction(); }, controlPriority_, engine::Size(56, 58))) {
         icons->setName("emoticons");
         icons->setPosition(-360, -275);
         root_->addChild(icons);
     }
-    if (auto* back = frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { goback(); },
-                                 engine::Size(106, 62), priority_ - 100)) {
+    if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
+                                         [this] { goback(); }, priority_ - 100, engine::Size(106, 62))) {
         back->setName("back");
         back->setPosition(-500, 280);
         root_->addChild(back);
