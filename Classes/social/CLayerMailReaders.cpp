@@ -45,6 +45,24 @@ engine::LabelTTF* readerText(const std::string& text, float size, float width) {
     return label;
 }
 
+// A reader of one text with one action button under it, over the mail frame.
+void textReader(engine::Layer* popup, int priority, const std::string& text, float fontSize, const char* buttonName,
+                const char* buttonLabel, std::function<void()> action) {
+    int controls = priority - 100;
+    social::makeModal(popup, priority);
+    engine::Node* node = content(popup);
+    social::buildReaderFrame(node, kReaderHeight, kMailTitle, [popup] { social::closeWindowOf(popup); }, controls);
+    auto* label = readerText(text, fontSize, 390);
+    label->setPosition(0, 10);
+    node->addChild(label);
+    if (auto* button = social::frameButton(kActionButton, kActionButtonDown, std::move(action), controls,
+                                           engine::Size(), buttonLabel)) {
+        button->setName(buttonName);
+        button->setPosition(0, -kReaderHeight / 2 + 45);
+        node->addChild(button);
+    }
+}
+
 // Autoreleases a built popup.
 engine::Layer* built(engine::Layer* layer) {
     layer->autorelease();
@@ -69,18 +87,7 @@ bool CLayerMailInfo::init(CMail* mail, int priority) {
     controlPriority_ = priority - 100;
     index_ = mail->getIndex();
     sender_ = mail->getSender();
-    social::makeModal(this, priority);
-    engine::Node* node = content(this);
-    social::buildReaderFrame(node, kReaderHeight, kMailTitle, [this] { social::closeWindowOf(this); }, controlPriority_);
-    auto* text = readerText(mail->getText(), 28, 390);
-    text->setPosition(0, 10);
-    node->addChild(text);
-    if (auto* reply = social::frameButton(kActionButton, kActionButtonDown, [this] { yes(); }, controlPriority_,
-                                          engine::Size(), "you_xiang_hui_fu_zi.png")) {
-        reply->setName("reply");
-        reply->setPosition(0, -kReaderHeight / 2 + 45);
-        node->addChild(reply);
-    }
+    textReader(this, priority, mail->getText(), 28, "reply", "you_xiang_hui_fu_zi.png", [this] { yes(); });
     return true;
 }
 
@@ -104,19 +111,8 @@ engine::Layer* CLayerSystemMailInfo::create(engine::Ref* argument, int priority)
 bool CLayerSystemMailInfo::init(CMail* mail, int priority) {
     engine::Layer::init();
     controlPriority_ = priority - 100;
-    social::makeModal(this, priority);
-    engine::Node* node = content(this);
-    auto close = [this] { social::closeWindowOf(this); };
-    social::buildReaderFrame(node, kReaderHeight, kMailTitle, close, controlPriority_);
-    auto* text = readerText(mail->getText(), 25, 390);
-    text->setPosition(0, 10);
-    node->addChild(text);
-    if (auto* ok = social::frameButton(kActionButton, kActionButtonDown, close, controlPriority_, engine::Size(),
-                                       "you_xiang_que_ding_zi.png")) {
-        ok->setName("ok");
-        ok->setPosition(0, -kReaderHeight / 2 + 45);
-        node->addChild(ok);
-    }
+    textReader(this, priority, mail->getText(), 25, "ok", "you_xiang_que_ding_zi.png",
+               [this] { social::closeWindowOf(this); });
     return true;
 }
 
