@@ -156,7 +156,16 @@ void SocialScreenTest::SetUp() {
     WindowManager::Self()->switchTo(GAME_SCENE_LOADING);
     pumpFor(1.5f);
     engine::UserDefault::getInstance()->setStringForKey("ChatEnabled", "No");
+    hub_ = WindowManager::Self()->addWindow([](engine::Ref*, int) { return engine::Layer::create(); });
 }
+
+engine::Layer* SocialScreenTest::top() {
+    auto& stack = WindowManager::Self()->getWindowStack(WindowManager::Self()->getCurrentScene());
+    engine::Layer* layer = stack.empty() ? nullptr : stack.back()->getWindow();
+    return layer == hub_ ? nullptr : layer;
+}
+
+size_t SocialScreenTest::windows() { return WindowManager::Self()->getWindowStackCount() - 1; }
 
 void SocialScreenTest::tap(engine::Node* node) {
     ASSERT_NE(node, nullptr);

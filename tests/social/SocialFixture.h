@@ -52,7 +52,9 @@ protected:
 };
 
 // The same with the root scene running the loading scene, where the tests
-// open the social windows, and a player of level 12.
+// open the social windows over a first window that stands for the hub (the
+// window manager gives the first two windows of a stack the same priority),
+// and a player of level 12.
 class SocialScreenTest : public SocialTest {
 protected:
     void SetUp() override;
@@ -63,8 +65,12 @@ protected:
     static engine::Node* find(engine::Node* root, const std::string& name);
     // The toasts on the running scene, oldest first; they are taken away.
     std::vector<std::string> takeToasts();
-    // Pumps a few frames (actions, scheduled ticks) without waiting for transfers.
-    void frames(int n = 3) { pump(n); }
+    // The top window's layer, or null over the hub.
+    engine::Layer* top();
+    // Windows above the hub.
+    size_t windows();
+
+    engine::Layer* hub_ = nullptr;
 };
 
 }  // namespace socialtest

@@ -199,14 +199,14 @@ TEST_F(ChatRoomTest, TheEmoticonPanelAppendsCodesAndSendingClosesIt) {
 
 TEST_F(ChatRoomTest, LeavingTurnsThePollOffAndTellsTheChatButton) {
     CLayerChatRoom* room = open();
-    ASSERT_EQ(WindowManager::Self()->getWindowStackCount(), 1u);
+    ASSERT_EQ(windows(), 1u);
     bool told = false;
     engine::NotificationCenter::getInstance()->addObserver(this, "system_chatroom_no_newnote",
                                                            [&](engine::Ref*) { told = true; });
     tap(find(room, "back"));
     EXPECT_TRUE(told);
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("ChatEnabled"), "No");
-    EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), 0u);
+    EXPECT_EQ(windows(), 0u);
 }
 
 }  // namespace

@@ -28,11 +28,6 @@ protected:
     engine::Layer* open(const WindowFactory& factory, int argument) {
         return WindowManager::Self()->addWindow(factory, engine::Integer::create(argument));
     }
-    engine::Layer* top() {
-        auto& stack = WindowManager::Self()->getWindowStack(WindowManager::Self()->getCurrentScene());
-        return stack.empty() ? nullptr : stack.back()->getWindow();
-    }
-    size_t windows() { return WindowManager::Self()->getWindowStackCount(); }
     void befriend() {
         postAs(kPlayerB, "User/SendFriend", {{"id", kPlayerA}});
         postAs(kPlayerA, "User/addFriend", {{"id", "1"}});
