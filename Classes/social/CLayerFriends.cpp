@@ -99,6 +99,11 @@ void PlayerListWindow::buildTable(const engine::Vec2& position) {
     addChild(table_);
 }
 
+void PlayerListWindow::showRecords(const std::vector<CFriend*>& records) {
+    records_ = records;
+    social::reloadTable(table_);
+}
+
 void PlayerListWindow::onEnter() {
     engine::Layer::onEnter();
     for (int id : busIds()) EventRegistry::registerListener(id, this);
@@ -115,7 +120,7 @@ void PlayerListWindow::handleMessage(int id, std::string) {
     requestsSent_.pop_front();
     CStrangerManage::Self()->addFriendRecord(player);
     WindowManager::Self()->alert(formatText(CLanguage::Self()->getData("已向 %s 发送好友邀请"), nameOf(player)));
-    if (table_) table_->reloadData();
+    if (table_) social::reloadTable(table_);
 }
 
 engine::Size PlayerListWindow::cellSizeForTable(engine::TableView*) { return kRowSize; }
@@ -200,10 +205,10 @@ bool CLayerFriends::init(int priority) {
 std::vector<int> CLayerFriends::busIds() const { return {GAME_EVENT_FRIEND_REMOVED, GAME_EVENT_DEL_FRIEND_SUCCESS}; }
 
 void CLayerFriends::updateList() {
-    records_.clear();
+    std::vector<CFriend*> records;
     for (int id : FriendsManage::Self()->getFriends())
-        if (CFriend* player = COtherPlayer::Self()->getOtherPlayerByID(id)) records_.push_back(player);
-    table_->reloadData();
+        if (CFriend* player = COtherPlayer::Self()->getOtherPlayerByID(id)) records.push_back(player);
+    showRecords(records);
 }
 
 void CLayerFriends::handleMessage(int id, std::string payload) {
@@ -338,8 +343,7 @@ void CLayerStranger::updateList() {
     std::vector<CFriend*> records;
     waitingForRecords_ = !COtherPlayer::Self()->requestPlayerInfo(CStrangerManage::Self()->getStrangers(), records, false);
     if (waitingForRecords_) return;
-    records_ = records;
-    table_->reloadData();
+    showRecords(records);
 }
 
 void CLayerStranger::handleMessage(int id, std::string payload) {
@@ -540,6 +544,5 @@ void CLayerInviteSearchResult::updateList() {
     std::vector<CFriend*> records;
     waitingForRecords_ = !COtherPlayer::Self()->requestPlayerInfo(ids_, records, false);
     if (waitingForRecords_) return;
-    records_ = records;
-    table_->reloadData();
+    showRecords(records);
 }

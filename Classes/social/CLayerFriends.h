@@ -52,6 +52,8 @@ protected:
     // `controlOffset` is subtracted from the priority for the controls.
     bool initWindow(int priority, int controlOffset);
     void buildTable(const engine::Vec2& position);
+    // Shows these rows.
+    void showRecords(const std::vector<CFriend*>& records);
     // The profile popup of the selected player with the list's actions.
     virtual void openProfile(int playerId);
     // Bus ids the window listens to while it runs.

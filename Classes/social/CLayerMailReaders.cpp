@@ -1,5 +1,8 @@
 #include "social/CLayerMailReaders.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "model/CMailboxs.h"
 #include "model/COtherPlayer.h"
 #include "model/CWeb.h"
@@ -114,6 +117,89 @@ bool CLayerSystemMailInfo::init(CMail* mail, int priority) {
     textReader(this, priority, mail->getText(), 25, "ok", "you_xiang_que_ding_zi.png",
                [this] { social::closeWindowOf(this); });
     return true;
+}
+
+// ---------------------------------------------------------------- CLayerSystemRewardMailInfo
+
+engine::Layer* CLayerSystemRewardMailInfo::create(engine::Ref* argument, int priority) {
+    CMail* mail = mailOf(argument);
+    if (!mail) return nullptr;
+    auto* popup = new CLayerSystemRewardMailInfo();
+    popup->init(mail, priority);
+    return built(popup);
+}
+
+bool CLayerSystemRewardMailInfo::init(CMail* mail, int priority) {
+    engine::Layer::init();
+    controlPriority_ = priority - 1;
+    index_ = mail->getIndex();
+    social::makeModal(this, priority);
+    panel_ = content(this);
+    auto* text = readerText(mail->getText(), 27, 400);
+    // The panel grows by the text's height beyond 65; what is above and below
+    // the text moves apart by half of that each.
+    float grow = std::max(0.f, text->getContentSize().height - 65.f);
+    float height = kReaderHeight + grow;
+    social::buildReaderFrame(panel_, height, kMailTitle, [this] { close(); }, controlPriority_);
+    text->setPosition(0, 40);
+    panel_->addChild(text);
+
+    std::vector<_ItemInfo> items;
+    mail->getRewardItemList(items);
+    constexpr float kStep = 98.f;
+    float left = items.empty() ? 0.f : -kStep * static_cast<float>(items.size() - 1) / 2;
+    auto* row = engine::Node::create();
+    row->setName("items");
+    row->setPosition(0, 40 - text->getContentSize().height / 2 - 60);
+    panel_->addChild(row);
+    for (size_t i = 0; i < items.size(); ++i) {
+        engine::Node* icon = social::itemIcon(items[i].itemId);
+        icon->setPosition(left + kStep * static_cast<float>(i), 0);
+        row->addChild(icon);
+        auto* count = engine::LabelTTF::create(std::to_string(items[i].count), "Arial-BoldMT", 20);
+        count->setName("count");
+        count->setAnchorPoint(engine::Vec2(1, 0));
+        count->setPosition(left + kStep * static_cast<float>(i) + 40, -40);
+        row->addChild(count);
+    }
+    if (auto* claim = social::frameButton(kActionButton, kActionButtonDown, [this] { getReward(); }, controlPriority_,
+                                          engine::Size(), "you_xiang_ling_qu_zi.png")) {
+        claim->setName("claim");
+        claim->setPosition(0, -height / 2 + 45);
+        panel_->addChild(claim);
+    }
+    return true;
+}
+
+void CLayerSystemRewardMailInfo::onEnter() {
+    engine::Layer::onEnter();
+    EventRegistry::registerListener(GAME_EVENT_SYSTEM_REWARD_COLLECTED, this);
+    EventRegistry::registerListener(GAME_EVENT_MAIL_ITEM_REFUSED, this);
+}
+
+void CLayerSystemRewardMailInfo::onExit() {
+    EventRegistry::removeListenerEverywhere(this);
+    engine::Layer::onExit();
+}
+
+void CLayerSystemRewardMailInfo::getReward() {
+    if (!mayClose_) return;
+    mayClose_ = false;
+    CMailboxs::Self()->requestSystemReward(index_);
+}
+
+void CLayerSystemRewardMailInfo::close() {
+    if (mayClose_) social::closeWindowOf(this);
+}
+
+void CLayerSystemRewardMailInfo::handleMessage(int id, std::string) {
+    mayClose_ = true;
+    if (id == GAME_EVENT_SYSTEM_REWARD_COLLECTED) {
+        engine::RefPtr<CLayerSystemRewardMailInfo> keep(this);
+        social::closeWindowOf(this);
+    } else {
+        social::toast("已经领取过奖励了");
+    }
 }
 
 // ---------------------------------------------------------------- CLayerMailInvite

@@ -42,6 +42,34 @@ private:
     int controlPriority_ = 0;
 };
 
+// A system mail with attached items: the items under the text and a claim
+// button; the close button does nothing while the claim is in flight.
+class CLayerSystemRewardMailInfo : public engine::Layer, public GameListener {
+public:
+    static engine::Layer* create(engine::Ref* argument, int priority);
+    const char* getDescriptionClass() const override { return "CLayerSystemRewardMailInfo"; }
+    bool ccTouchBegan(engine::Touch*, engine::Event*) override { return true; }
+    void onEnter() override;
+    void onExit() override;
+
+    // Claim: "User/get_mail_item" with the mail's index.
+    void getReward();
+    // Closes unless a claim is in flight.
+    void close();
+    // Bus 10081 (claimed: closes) and 78 (refused: a toast, the popup stays).
+    void handleMessage(int id, std::string payload) override;
+
+    bool mayClose() const { return mayClose_; }
+    engine::Node* getPanel() const { return panel_; }
+
+private:
+    bool init(CMail* mail, int priority);
+    int controlPriority_ = 0;
+    int index_ = 0;
+    bool mayClose_ = true;
+    engine::Node* panel_ = nullptr;
+};
+
 // A friend invitation: accept (both players become friends once the server
 // agrees), ignore, close.
 class CLayerMailInvite : public engine::Layer, public GameListener {

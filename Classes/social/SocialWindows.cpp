@@ -1,5 +1,9 @@
 #include "social/SocialWindows.h"
 
+#include <algorithm>
+
+#include "data/CItem.h"
+#include "data/GameData.h"
 #include "model/COtherPlayer.h"
 #include "shell/CLanguage.h"
 #include "shell/TextFormat.h"
@@ -90,6 +94,25 @@ ReaderFrame buildReaderFrame(engine::Node* parent, float height, const std::stri
     return frame;
 }
 
+engine::Node* playerPortrait(int generalId) {
+    auto* portrait = engine::Node::create();
+    portrait->setName("portrait");
+    portrait->addChild(CommonUtils::loadSprite("hao_you_lei_tou_xiang_1.png"));
+    auto* head = CommonUtils::loadSprite(std::to_string(generalId) + "_head.png");
+    head->setName("head");
+    portrait->addChild(head);
+    portrait->addChild(CommonUtils::loadSprite("hao_you_lei_tou_xiang.png"));
+    return portrait;
+}
+
+engine::Node* itemIcon(int itemId) {
+    const CItem* item = GameData::ItemData()->getElementByID(itemId);
+    auto* icon = CommonUtils::loadSprite((item ? item->getItemImageName() : std::to_string(itemId)) + "_icon.png");
+    icon->setName("item");
+    icon->setTag(itemId);
+    return icon;
+}
+
 engine::Node* playerRow(const CFriend* player) {
     CLanguage* language = CLanguage::Self();
     auto* row = engine::Node::create();
@@ -98,16 +121,9 @@ engine::Node* playerRow(const CFriend* player) {
     frame->setAnchorPoint(engine::Vec2(0, 0));
     row->addChild(frame);
 
-    auto* back = CommonUtils::loadSprite("hao_you_lei_tou_xiang_1.png");
-    back->setPosition(85, 73.5f);
-    row->addChild(back);
-    auto* head = CommonUtils::loadSprite(std::to_string(player ? player->getGeneralID() : 0) + "_head.png");
-    head->setName("portrait");
-    head->setPosition(85, 73.5f);
-    row->addChild(head);
-    auto* ring = CommonUtils::loadSprite("hao_you_lei_tou_xiang.png");
-    ring->setPosition(85, 73.5f);
-    row->addChild(ring);
+    engine::Node* portrait = playerPortrait(player ? player->getGeneralID() : 0);
+    portrait->setPosition(85, 73.5f);
+    row->addChild(portrait);
 
     auto* nameBox = CommonUtils::loadSprite("ren_wu_ming_kuang.png");
     nameBox->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -141,6 +157,17 @@ engine::Node* playerRow(const CFriend* player) {
     signIn->setPosition(781, 47.5f);
     row->addChild(signIn);
     return row;
+}
+
+void reloadTable(engine::TableView* table) {
+    auto fromTop = [table] {
+        return table->getViewSize().height - table->getContentSize().height - table->getContentOffset().y;
+    };
+    float scrolled = std::max(0.f, fromTop());
+    table->reloadData();
+    float y = table->getViewSize().height - table->getContentSize().height - scrolled;
+    y = std::min(std::max(y, table->getMinContainerOffset().y), table->getMaxContainerOffset().y);
+    table->setContentOffset(engine::Vec2(table->getContentOffset().x, y));
 }
 
 std::string previewText(const std::string& text, size_t limit) {

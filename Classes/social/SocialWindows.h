@@ -55,10 +55,23 @@ struct ReaderFrame {
 ReaderFrame buildReaderFrame(engine::Node* parent, float height, const std::string& title,
                              std::function<void()> onClose, int priority);
 
+// A player's portrait: the leading general's head picture between its
+// backing and its ring, centred at the origin.
+engine::Node* playerPortrait(int generalId);
+
+// A small picture of an item (its icon), as the mail rows and the item lists
+// show it.
+engine::Node* itemIcon(int itemId);
+
 // A player row of the friend lists (827 x 147): the leading general's
 // portrait, the name (or "未知" without a record), "战力:" and the power, and
 // "上次登陆" with the last sign-in text.
 engine::Node* playerRow(const CFriend* player);
+
+// Reloads a top-down table keeping its top where it was: rows added below or
+// above do not move what the player looks at, and a table that was at its top
+// stays there.
+void reloadTable(engine::TableView* table);
 
 // The first `limit` characters of a text and "..." when it is longer.
 std::string previewText(const std::string& text, size_t limit = 20);
