@@ -18,7 +18,6 @@
 
 namespace {
 
-const engine::Size kTableSize(830, 445);
 const engine::Size kRowSize(827, 147);
 constexpr int kRowTag = 435;
 const char* const kTickKey = "social.tick";
@@ -89,14 +88,7 @@ bool PlayerListWindow::initWindow(int priority, int controlOffset) {
 }
 
 void PlayerListWindow::buildTable(const engine::Vec2& position) {
-    table_ = engine::TableView::create(this, kTableSize);
-    table_->setName("table");
-    table_->setDirection(engine::ScrollViewDirection::Vertical);
-    table_->setVerticalFillOrder(engine::TableViewFillOrder::TopDown);
-    table_->setDelegate(this);
-    table_->setTouchPriority(controlPriority_);
-    table_->setPosition(position);
-    addChild(table_);
+    table_ = social::rowTable(this, this, this, controlPriority_, position);
 }
 
 void PlayerListWindow::showRecords(const std::vector<CFriend*>& records) {

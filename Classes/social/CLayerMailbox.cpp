@@ -12,7 +12,6 @@
 
 namespace {
 
-const engine::Size kTableSize(830, 445);
 const engine::Size kRowSize(827, 147);
 const engine::Color3B kPreviewColour(118, 48, 3);
 
@@ -173,14 +172,8 @@ bool CLayerMailbox::init(int priority) {
     title->setPosition(0, 250);
     node->addChild(title);
 
-    table_ = engine::TableView::create(this, kTableSize);
-    table_->setName("table");
-    table_->setDirection(engine::ScrollViewDirection::Vertical);
-    table_->setVerticalFillOrder(engine::TableViewFillOrder::TopDown);
-    table_->setDelegate(this);
-    table_->setTouchPriority(priority - 1);
-    table_->setPosition(social::kScreenWidth / 2 - kTableSize.width / 2, social::kScreenHeight / 2 - 260);
-    addChild(table_);
+    table_ = social::rowTable(this, this, this, priority - 1,
+                              engine::Vec2(social::kScreenWidth / 2 - 415, social::kScreenHeight / 2 - 260));
 
     CMailboxs::Self()->requestMails();
     return true;

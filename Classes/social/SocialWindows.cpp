@@ -159,6 +159,19 @@ engine::Node* playerRow(const CFriend* player) {
     return row;
 }
 
+engine::TableView* rowTable(engine::Node* parent, engine::TableViewDataSource* source, engine::TableViewDelegate* delegate,
+                            int priority, const engine::Vec2& position) {
+    auto* table = engine::TableView::create(source, engine::Size(830, 445));
+    table->setName("table");
+    table->setDirection(engine::ScrollViewDirection::Vertical);
+    table->setVerticalFillOrder(engine::TableViewFillOrder::TopDown);
+    table->setDelegate(delegate);
+    table->setTouchPriority(priority);
+    table->setPosition(position);
+    parent->addChild(table);
+    return table;
+}
+
 void reloadTable(engine::TableView* table) {
     auto fromTop = [table] {
         return table->getViewSize().height - table->getContentSize().height - table->getContentOffset().y;
