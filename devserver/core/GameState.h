@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Battle.h"
 #include "core/SocialState.h"
 
 namespace devserver {
@@ -34,6 +35,12 @@ struct GameState {
     std::vector<std::string> pushRecords;
     // Fixed replies per path from the scenario, in place of the path's route.
     std::map<std::string, std::string> cannedReplies;
+    // The stages, enemies and units battles are fought with (empty: battles
+    // are refused), and the seed of every deal.
+    BattleTables tables;
+    uint32_t battleSeed = 1;
+    // The battles being fought, by user id.
+    std::map<std::string, ServerBattle> battles;
     // The chat room and the mailboxes.
     SocialWorld social;
 };
@@ -42,7 +49,7 @@ struct GameState {
 //   { "accounts": [{"userid": "...", "pwd": "...", "profile": {...}}],
 //     "nextUserId": 100001, "now": 1700000000,
 //     "profile": {"name": "value", ...}, "push": ["record", ...],
-//     "replies": {"path": "1#payload", ...} }
+//     "replies": {"path": "1#payload", ...}, "battleSeed": 7 }
 // Profile keys are the login record's field keys (core/LoginRecord.h). An
 // account without a profile of its own starts from "profile"; one with a
 // profile starts from "profile" with its own values on top. "replies" fix the
