@@ -1,7 +1,7 @@
-// Fuzz target: the social records that come from other players and the
-// server: a chat answer (JSON), a poll answer of mail records, a claim answer
-// and player records. The first byte picks the reader; the rest is its text.
-// None of them may crash, read out of bounds or leave a record half read.
+// The social records that come from other players and the server: a chat
+// answer (JSON) and the emoticon pieces of its texts, a poll answer of mail
+// records, a claim answer, and player records with an id list. The first
+// byte picks the reader; the rest is its text. Seeds in corpus/social_records.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "model/COtherPlayer.h"
 #include "model/ChatManager.h"
 #include "model/CMailboxs.h"
+#include "social/CLayerChatRoom.h"
 #include "shell/StringHelpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0: {
             std::vector<ChatMessage> messages;
             parseChatMessages(text, messages);
+            for (const ChatMessage& m : messages) splitChatPieces(m.text);
+            splitChatPieces(text);
             break;
         }
         case 1:
