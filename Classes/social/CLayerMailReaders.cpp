@@ -262,6 +262,9 @@ void CLayerMailInvite::onExit() {
 
 void CLayerMailInvite::yes() {
     if (locked_) return;
+    // The friend model hears the answer (bus 39) and tells this popup (bus
+    // 10076); a player without friends at login has no model yet.
+    FriendsManage::Self();
     CWeb::Request()->addFriend(index_);
     CommonUtils::blockTouch();
     locked_ = true;

@@ -68,7 +68,7 @@ TEST_F(MailReadersTest, AReplyGoesToFriendsOnly) {
 TEST_F(MailReadersTest, AcceptingHoldsTheTouchLockUntilTheFriendListGainsTheSender) {
     postAs(kPlayerB, "User/SendFriend", {{"id", kPlayerA}});
     pollBox();
-    FriendsManage::Self();
+    ASSERT_FALSE(FriendsManage::hasInstance()) << "a player without friends at login";
     auto* invite = dynamic_cast<CLayerMailInvite*>(open(CLayerMailInvite::create, 1));
     ASSERT_NE(invite, nullptr);
     EXPECT_EQ(invite->getSenderName(), "Bram");
