@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "SocialFixture.h"
+#include "base/Singleton.h"
+#include "model/CMailboxs.h"
 #include "model/COtherPlayer.h"
+#include "model/ChatManager.h"
 #include "model/DB_User.h"
 #include "model/CWeb.h"
 #include "model/FriendsManage.h"
@@ -238,6 +241,41 @@ TEST_F(FriendsModelTest, ResetModelsLeaveTheBusAndComeBackEmpty) {
     EXPECT_TRUE(FriendsManage::Self()->getFriends().empty());
     EXPECT_FALSE(CStrangerManage::Self()->findFriendApply(9));
     EXPECT_EQ(CStrangerManage::Self()->getSearchTime(), 0);
+}
+
+}  // namespace
+}  // namespace socialtest
+
+namespace socialtest {
+namespace {
+
+// The full reset (the daily reset, a logout): the mailbox, friends and
+// strangers go; the chat keeps its messages with its poll stopped until the
+// next login; the record cache stays.
+TEST_F(FriendsModelTest, TheFullResetKeepsTheChatAndTheRecordsAndDropsTheRest) {
+    ChatManager::Self()->updataMessage(
+        "[{\"index\":\"1\",\"sender\":\"2\",\"sender_name\":\"B\",\"TopGeneral\":\"0\",\"level\":\"1\",\"text\":\"t\","
+        "\"text_time\":\"1\"}]");
+    CMailboxs::Self();
+    FriendsManage::Self()->addFriend(100002);
+    CStrangerManage::Self()->addFriendRecord(100002);
+    ASSERT_TRUE(waitFor("User/GetPlayerInfo", 1));
+    CFriend* record = COtherPlayer::Self()->getOtherPlayerByID(100002);
+    ASSERT_NE(record, nullptr);
+
+    hollin::SingletonRegistry::resetForNewGame();
+    EXPECT_FALSE(CMailboxs::hasInstance());
+    EXPECT_FALSE(FriendsManage::hasInstance());
+    EXPECT_FALSE(CStrangerManage::hasInstance());
+    EXPECT_EQ(COtherPlayer::Self()->getOtherPlayerByID(100002), record);
+    ASSERT_TRUE(ChatManager::hasInstance());
+    EXPECT_EQ(EventRegistry::listenerCount(GAME_EVENT_FRIENDS_SUCCESS), 1u) << "only the fixture listens";
+    // Before the next login the poll is stopped; the login's Self starts it again.
+    engine::UserDefault::getInstance()->setStringForKey("ChatEnabled", "Yes");
+    pumpFor(6.f);
+    EXPECT_TRUE(server_.requestsTo("User/getMessage").empty());
+    EXPECT_EQ(ChatManager::Self()->getMessageCount(), 1u);
+    EXPECT_TRUE(ChatManager::Self()->isPolling());
 }
 
 }  // namespace
