@@ -170,6 +170,7 @@ bool CLayerFriends::init(int priority) {
     background->setScale(1.44f);
     background->setPosition(social::kScreenWidth / 2, social::kScreenHeight / 2);
     addChild(background);
+    social::addTopBarCounters(this);
     engine::Node* node = centred(this);
     buildFrames(node, "hao_you_lie_biao_zi.png");
     if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",

@@ -153,14 +153,9 @@ bool CLayerSystemRewardMailInfo::init(CMail* mail, int priority) {
     row->setPosition(0, 40 - text->getContentSize().height / 2 - 60);
     panel_->addChild(row);
     for (size_t i = 0; i < items.size(); ++i) {
-        engine::Node* icon = social::itemIcon(items[i].itemId);
-        icon->setPosition(left + kStep * static_cast<float>(i), 0);
-        row->addChild(icon);
-        auto* count = engine::LabelTTF::create(std::to_string(items[i].count), "Arial-BoldMT", 20);
-        count->setName("count");
-        count->setAnchorPoint(engine::Vec2(1, 0));
-        count->setPosition(left + kStep * static_cast<float>(i) + 40, -40);
-        row->addChild(count);
+        engine::Node* avatar = social::itemAvatar(items[i].itemId, items[i].count, true);
+        avatar->setPosition(left + kStep * static_cast<float>(i), 0);
+        row->addChild(avatar);
     }
     if (auto* claim = social::frameButton(kActionButton, kActionButtonDown, [this] { getReward(); }, controlPriority_,
                                           engine::Size(), "you_xiang_ling_qu_zi.png")) {

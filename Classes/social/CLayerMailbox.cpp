@@ -114,7 +114,7 @@ CLayerSystemMailCell* CLayerSystemMailCell::create(CMail* mail, bool unread) {
 bool CLayerSystemMailCell::init(CMail* mail, bool unread) {
     engine::Layer::init();
     std::vector<_ItemInfo> items;
-    engine::Node* picture = mail->getRewardItemList(items) ? social::itemIcon(items.front().itemId)
+    engine::Node* picture = mail->getRewardItemList(items) ? social::itemAvatar(items.front().itemId)
                                                            : CommonUtils::loadSprite("company_icon.png");
     buildRow(this, picture, {mail->getName(), 22, engine::Size(), mail->getText(), 27, engine::Size()}, unread);
     return true;
@@ -153,6 +153,7 @@ bool CLayerMailbox::init(int priority) {
     background->setScale(1.44f);
     background->setPosition(social::kScreenWidth / 2, social::kScreenHeight / 2);
     addChild(background);
+    social::addTopBarCounters(this);
     auto* node = engine::Node::create();
     node->setName("content");
     node->setPosition(social::kScreenWidth / 2, social::kScreenHeight / 2 - 20);

@@ -12,6 +12,7 @@
 #include "shell/TextFormat.h"
 #include "shell/UIConfig.h"
 #include "social/SocialWindows.h"
+#include "widgets/GeneralAvatar.h"
 
 namespace {
 
@@ -171,6 +172,9 @@ void CLayerOtherPlayerInfo::buildGeneral(engine::Node* panel) {
     panel->addChild(holder);
     for (const char* picture : {"wu_jiang_yun_wu_02.png", "wu_jiang_di_ying_02.png"})
         holder->addChild(CommonUtils::loadSprite(picture));
+    CGeneralAvatar* figure = CGeneralAvatar::create(player->getGeneralID());
+    figure->setName("figure");
+    holder->addChild(figure);
     auto* colour = CommonUtils::loadSprite("color_type_" + std::to_string(general->getPorkerColor()) + ".png");
     colour->setName("colour");
     colour->setPosition(-90, 100);

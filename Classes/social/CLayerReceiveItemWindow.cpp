@@ -121,7 +121,7 @@ void CLayerReceiveItemWindow::build() {
             text->setColor(kTextColour);
         } else {
             const CItem* item = GameData::ItemData()->getElementByID(id);
-            icon = social::itemIcon(id);
+            icon = social::itemAvatar(id);
             icon->setScale(0.45f);
             text = engine::LabelTTF::create((item ? item->getName() : std::string()) + "  x " + std::to_string(count),
                                             "FZXiYuan-M01S", 25);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "data/CItem.h"
-#include "data/GameData.h"
 #include "model/COtherPlayer.h"
 #include "shell/CLanguage.h"
 #include "shell/TextFormat.h"
 #include "shell/UIConfig.h"
 #include "shell/WindowManager.h"
+#include "widgets/ItemAvatars.h"
+#include "widgets/UserInfoPanel.h"
 
 namespace social {
 
@@ -67,6 +67,17 @@ bool closeWindowOf(engine::Layer* layer) {
     return true;
 }
 
+void addTopBarCounters(engine::Node* window) {
+    constexpr int kTopZ = 0x7fffffff;
+    const float y = kScreenHeight - 35.5f;
+    const std::pair<engine::Node*, float> counters[] = {
+        {UserInfoPanelRMB::create(), 323.f}, {UserInfoPanelEnergy::create(), 582.f}, {UserInfoPanelMoney::create(), 830.f}};
+    for (const auto& [counter, x] : counters) {
+        counter->setPosition(x, y);
+        window->addChild(counter, kTopZ);
+    }
+}
+
 engine::LayerColor* shade() { return engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), kScreenWidth, kScreenHeight); }
 
 ReaderFrame buildReaderFrame(engine::Node* parent, float height, const std::string& title,
@@ -105,12 +116,12 @@ engine::Node* playerPortrait(int generalId) {
     return portrait;
 }
 
-engine::Node* itemIcon(int itemId) {
-    const CItem* item = GameData::ItemData()->getElementByID(itemId);
-    auto* icon = CommonUtils::loadSprite((item ? item->getItemImageName() : std::to_string(itemId)) + "_icon.png");
-    icon->setName("item");
-    icon->setTag(itemId);
-    return icon;
+engine::Node* itemAvatar(int itemId, int count, bool details) {
+    // The portraits of these popups take their touches before any window's.
+    constexpr int kAvatarPriority = -1073741822;
+    CItemAvatar* avatar = CItemAvatar::create(itemId, count, details, details, kAvatarPriority);
+    avatar->setName("item");
+    return avatar;
 }
 
 engine::Node* playerRow(const CFriend* player) {

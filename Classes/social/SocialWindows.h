@@ -42,6 +42,10 @@ void toast(const std::string& source);
 // window may have been opened over it). True when it closed.
 bool closeWindowOf(engine::Layer* layer);
 
+// The top bar's gem, energy and money counters, left to right, on `window`
+// at its topmost z order.
+void addTopBarCounters(engine::Node* window);
+
 // The full-screen shade behind a popup.
 engine::LayerColor* shade();
 
@@ -59,9 +63,10 @@ ReaderFrame buildReaderFrame(engine::Node* parent, float height, const std::stri
 // backing and its ring, centred at the origin.
 engine::Node* playerPortrait(int generalId);
 
-// A small picture of an item (its icon), as the mail rows and the item lists
-// show it.
-engine::Node* itemIcon(int itemId);
+// The item portrait the mail rows, the reward reader and the received-items
+// popup show: without a count, a tooltip or the owned rarity, except in the
+// reward reader, which shows the count and the item's tooltip.
+engine::Node* itemAvatar(int itemId, int count = -1, bool details = false);
 
 // A player row of the friend lists (827 x 147): the leading general's
 // portrait, the name (or "未知" without a record), "战力:" and the power, and

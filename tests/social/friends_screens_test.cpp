@@ -13,6 +13,7 @@
 #include "social/CLayerFriends.h"
 #include "social/CLayerOtherPlayerInfo.h"
 #include "social/SocialWindows.h"
+#include "widgets/GeneralAvatar.h"
 
 namespace socialtest {
 namespace {
@@ -297,6 +298,7 @@ TEST_F(FriendScreensTest, TheProfileShowsTheRecordAndItsLeadingGeneral) {
     EXPECT_EQ(label("generalName"), "林烈");
     EXPECT_NE(find(profile, "skill"), nullptr);
     EXPECT_NE(find(profile, "colour"), nullptr);
+    EXPECT_NE(dynamic_cast<CGeneralAvatar*>(find(profile, "figure")), nullptr);
     pumpFor(0.2f);  // popped in
     tap(find(profile, "cornerClose"));
     EXPECT_EQ(windows(), 0u);

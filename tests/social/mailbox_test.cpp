@@ -14,6 +14,8 @@
 #include "social/CLayerMailReaders.h"
 #include "social/CLayerMailbox.h"
 #include "social/SocialWindows.h"
+#include "widgets/ItemAvatars.h"
+#include "widgets/UserInfoPanel.h"
 
 namespace socialtest {
 namespace {
@@ -84,6 +86,7 @@ TEST_F(MailboxTest, UnreadMailsComeFirstEachGroupNewestFirstAndPlayersOnceTheirR
     // The answer arrived, then Bram's record: unread 4, 2, 1; read 5, 3.
     EXPECT_EQ(shown(box), (std::vector<int>{4, 2, 1, 5, 3}));
     EXPECT_EQ(server_.requestsTo("User/GetMail").size(), 1u) << "the window asks for a poll at once";
+    EXPECT_EQ(engine::findAllOfType<UserInfoPanel>(box).size(), 3u) << "the gem, energy and money counters";
 
     EXPECT_STREQ(row(box, 0)->getChildren().front()->getDescriptionClass(), "CLayerFriendMailCell");
     EXPECT_STREQ(row(box, 1)->getChildren().front()->getDescriptionClass(), "CLayerMailCell");
@@ -158,7 +161,10 @@ TEST_F(MailboxTest, AClaimIsBookedOnceAndCloseWaitsForItsAnswer) {
     EXPECT_TRUE(CMailboxs::Self()->getElementByID(1)->isNew()) << "opening does not mark it read";
     engine::Node* items = find(reader, "items");
     ASSERT_NE(items, nullptr);
-    EXPECT_EQ(engine::findAll(items, [](engine::Node* n) { return n->getName() == "item"; }).size(), 2u);
+    auto avatars = engine::findAllOfType<CItemAvatar>(items);
+    ASSERT_EQ(avatars.size(), 2u);
+    EXPECT_EQ(avatars[0]->getItemID(), 151001);
+    EXPECT_EQ(avatars[0]->getItemCount(), 2) << "the reward reader shows the counts";
 
     reader->getReward();
     reader->close();

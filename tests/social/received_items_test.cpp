@@ -6,6 +6,7 @@
 #include "SocialFixture.h"
 #include "shell/WindowManager.h"
 #include "social/CLayerReceiveItemWindow.h"
+#include "widgets/ItemAvatars.h"
 
 namespace socialtest {
 namespace {
@@ -66,6 +67,10 @@ TEST_F(ReceivedItemsTest, MoneyShowsItsCountAndAnItemItsName) {
     EXPECT_EQ(rowText(two, 0), "x 500");
     EXPECT_EQ(rowText(two, 1), "火攻  x 2");
     EXPECT_EQ(rowText(two, 2), "  x 1") << "an id the item table lacks shows an empty name";
+    auto* avatar = dynamic_cast<CItemAvatar*>(find(find(two, "row1"), "item"));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_FLOAT_EQ(avatar->getScale(), 0.45f);
+    EXPECT_EQ(avatar->getItemID(), 151001);
     auto height = [&](engine::Layer* p) {
         return dynamic_cast<engine::Scale9Sprite*>(find(p, "background"))->getPreferredSize().height;
     };
