@@ -77,6 +77,8 @@ enum class ResetOrder : int {
     CLayerEnergyInfo,
     // The profile survives the full reset: the next login record overwrites it.
     DB_User,
+    // Other players' public records outlive the full reset as well.
+    COtherPlayer,
     EveryDay,
     NewBattleData,
     CExpeditionConfig,
