@@ -9,6 +9,7 @@
 #include "shell/GameScene.h"
 #include "shell/OpeningAnimation.h"
 #include "shell/ResourceManager.h"
+#include "shell/ServiceCalls.h"
 #include "data/CBattle.h"
 #include "hub/MainPage.h"
 #include "model/PushManager.h"
@@ -460,3 +461,5 @@ void CLayerSearchPlayerAlert::onEnter() {
     engine::Layer::onEnter();
     CAudio::Self()->playEffect("popup_window");
 }
+
+void WindowManager::buyEnergy() { ServiceCalls::record("WindowManager::buyEnergy"); }

@@ -1,7 +1,5 @@
 #include "ProfileFixture.h"
 
-#include <fstream>
-
 #include "arena/PVPManager.h"
 #include "campaign/CExpeditionConfig.h"
 #include "campaign/GameEventsManager.h"
@@ -32,6 +30,7 @@
 #include "social/ChatManager.h"
 #include "social/FriendsManage.h"
 #include "support/PumpUntil.h"
+#include "support/ServerList.h"
 
 namespace profiletest {
 
@@ -105,12 +104,8 @@ void ProfileTest::SetUp() {
     server_.withState([&](devserver::GameState& s) { s = state; });
     ASSERT_TRUE(server_.start(0));
 
-    std::ofstream(writableDir_ + "server.xml")
-        << "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" << server_.baseUrl()
-        << "\" checkVerURL=\"\" downloadURL=\"\" status=\"3\"/></servers>";
-    auto* files = engine::FileUtils::getInstance();
-    files->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
-    files->purgeCachedEntries();
+    engine::FileUtils::getInstance()->setSearchPaths({std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
+    testsupport::useServerList(writableDir_, server_.baseUrl());
     GameSave::setUserKey(std::string("1#") + kUserId + "#" + kPassword);
 }
 
