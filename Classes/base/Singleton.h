@@ -119,6 +119,7 @@ enum class ResetOrder : int {
     CFriendGeneralData,
     CNoticeData,
     PokerPatternData,
+    BattleSkillMap,
     // State that is not an object: test seams back to their production
     // defaults, and the touch lock lifted, last.
     Seams = 300,
