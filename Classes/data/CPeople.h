@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/TableLoader.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 // The type1 column. 1, 2, 3 and 7 are the four card suits.
 enum Nation : int {

@@ -9,10 +9,10 @@
 #include "model/GameSave.h"
 #include "model/GeneralLevel.h"
 #include "newBattle/NewBattleData.h"
-#include "shell/CLanguage.h"
-#include "shell/GameListener.h"
+#include "base/CLanguage.h"
+#include "base/GameListener.h"
 #include "shell/GameManage.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
 #include "widgets/CommonUtils.h"
 

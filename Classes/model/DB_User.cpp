@@ -4,14 +4,14 @@
 #include <climits>
 #include <ctime>
 
-#include "arena/PVPManager.h"
+#include "model/PVPManager.h"
 #include "base/Singleton.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
-#include "hub/EveryDay.h"
+#include "model/EveryDay.h"
 #include "model/Backpack.h"
 #include "model/CFormationConfig.h"
 #include "model/CStrategyConfig.h"
@@ -27,12 +27,12 @@
 #include "newBattle/StrategyManager.h"
 #include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
-#include "shell/SystemSetup.h"
-#include "shell/TimeManager.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
+#include "model/SystemSetup.h"
+#include "base/TimeManager.h"
+#include "model/ChatManager.h"
+#include "model/FriendsManage.h"
 
 using profiletext::toInt;
 using profiletext::toInt64;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/Singleton.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class EveryDay;
 

@@ -15,8 +15,8 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/ProfileText.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
 
 using profiletext::toInt;

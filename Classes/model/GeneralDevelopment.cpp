@@ -9,8 +9,8 @@
 #include "model/GeneralLevel.h"
 #include "model/NewWeb.h"
 #include "model/ProfileText.h"
-#include "shell/CLanguage.h"
-#include "shell/GameListener.h"
+#include "base/CLanguage.h"
+#include "base/GameListener.h"
 #include "shell/WindowManager.h"
 #include "widgets/CommonUtils.h"
 

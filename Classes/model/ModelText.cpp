@@ -1,8 +1,8 @@
 #include "model/ModelText.h"
 
 #include "engine/base/Log.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
 
 namespace modeltext {

@@ -14,10 +14,10 @@
 #include "model/ServerManage.h"
 #include "engine/nodes/Scene.h"
 #include "shell/BaseDialog.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/CLayerLoading.h"
 #include "shell/GameScene.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "model/DB_User.h"
 #include "model/ModelText.h"
 #include "model/NewWeb.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
-#include "shell/TextFormat.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
+#include "base/TextFormat.h"
 #include "shell/WindowManager.h"
 
 namespace {

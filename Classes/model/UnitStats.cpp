@@ -6,7 +6,7 @@
 #include "data/CPeople.h"
 #include "data/GameData.h"
 #include "model/GeneralLevel.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 // The rarity factor by rarity 1 to 6.

@@ -5,7 +5,7 @@
 #include "base/Singleton.h"
 #include "engine/base/Log.h"
 #include "newBattle/NewBattleLayer.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 hollin::Singleton<NewBattleData> gInstance{"NewBattleData", hollin::ResetOrder::NewBattleData};

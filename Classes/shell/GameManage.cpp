@@ -2,9 +2,9 @@
 
 #include "base/Singleton.h"
 #include "engine/engine.h"
-#include "shell/CLanguage.h"
-#include "shell/ResourceManager.h"
-#include "shell/ServiceCalls.h"
+#include "base/CLanguage.h"
+#include "base/ResourceManager.h"
+#include "model/ServiceCalls.h"
 #include "shell/WindowManager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "base/Singleton.h"
 #include "engine/base/Ref.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class GameManage : public engine::Ref, public GameListener {
 public:

@@ -14,7 +14,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/nodes/Node.h"
-#include "shell/SkeletonManager.h"
+#include "base/SkeletonManager.h"
 
 // Event kinds; the value indexes NSK_EVENT_NAMES, which are also the names
 // a skeleton file gives its named events.

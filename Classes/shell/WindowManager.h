@@ -13,7 +13,7 @@
 
 #include "base/Singleton.h"
 #include "engine/engine.h"
-#include "shell/GameSceneName.h"
+#include "base/GameSceneName.h"
 
 // Keys of saved view state.
 enum UILAYER : int {

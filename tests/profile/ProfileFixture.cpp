@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "arena/PVPManager.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include "model/PVPManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
 #include "model/CFormationConfig.h"
@@ -21,16 +21,16 @@
 #include "model/ServerManage.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/StrategyManager.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 #include "shell/ShellHooks.h"
-#include "shell/SystemSetup.h"
-#include "shell/TimeManager.h"
+#include "model/SystemSetup.h"
+#include "base/TimeManager.h"
 #include "shell/WindowManager.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
+#include "model/ChatManager.h"
+#include "model/FriendsManage.h"
 #include "support/PumpUntil.h"
 
 namespace profiletest {

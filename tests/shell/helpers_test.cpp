@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "support/CaseNames.h"
 
 namespace {

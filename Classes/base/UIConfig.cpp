@@ -1,11 +1,11 @@
-#include "shell/UIConfig.h"
+#include "base/UIConfig.h"
 
 #include <cstdlib>
 
 #include "base/Numbers.h"
 #include "base/Singleton.h"
-#include "shell/CLanguage.h"
-#include "shell/RxmlDoc.h"
+#include "base/CLanguage.h"
+#include "base/RxmlDoc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "campaign/TaskManager.h"
+#include "model/TaskManager.h"
 
 #include <utility>
 
 #include "base/Singleton.h"
 #include "model/PushManager.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 namespace {
 hollin::Singleton<TaskManager> gTasks{"TaskManager", hollin::ResetOrder::TaskManager};

@@ -1,4 +1,4 @@
-#include "hub/ShopManager.h"
+#include "model/ShopManager.h"
 
 #include "base/Singleton.h"
 #include "engine/base/Log.h"

@@ -1,8 +1,8 @@
-#include "campaign/GameEventsManager.h"
+#include "model/GameEventsManager.h"
 
 #include "base/Singleton.h"
 #include "model/PushManager.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 namespace {
 // The push observer this model registered at its last initialisation.

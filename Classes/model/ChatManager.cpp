@@ -1,7 +1,7 @@
-#include "social/ChatManager.h"
+#include "model/ChatManager.h"
 
 #include "base/Singleton.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 namespace {
 // The full reset only stops the poll; the chat model stays.

@@ -1,4 +1,4 @@
-#include "campaign/CExpeditionConfig.h"
+#include "model/CExpeditionConfig.h"
 
 #include <utility>
 
@@ -6,8 +6,8 @@
 #include "data/GameData.h"
 #include "engine/support/NotificationCenter.h"
 #include "model/DB_User.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

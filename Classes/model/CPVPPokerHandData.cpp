@@ -1,7 +1,7 @@
-#include "arena/CPVPPokerHandData.h"
+#include "model/CPVPPokerHandData.h"
 
 #include "base/Singleton.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 namespace {
 hollin::Singleton<CPVPPokerHandData> gHands{"CPVPPokerHandData", hollin::ResetOrder::CPVPPokerHandData};

@@ -1,8 +1,8 @@
-#include "social/CMailboxs.h"
+#include "model/CMailboxs.h"
 
 #include "base/Singleton.h"
-#include "shell/ServiceCalls.h"
-#include "shell/TimeManager.h"
+#include "model/ServiceCalls.h"
+#include "base/TimeManager.h"
 
 namespace {
 hollin::Singleton<CMailboxs> gMail{"CMailboxs", hollin::ResetOrder::CMailboxs};

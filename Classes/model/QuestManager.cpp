@@ -1,10 +1,10 @@
-#include "generals/QuestManager.h"
+#include "model/QuestManager.h"
 
 #include <utility>
 
 #include "base/Singleton.h"
 #include "model/DB_User.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 namespace {
 hollin::Singleton<QuestManager> gQuest{"QuestManager", hollin::ResetOrder::QuestManager};

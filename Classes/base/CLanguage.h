@@ -4,7 +4,7 @@
 // "cLang" holds the language code, and choosing the language rebuilds the file
 // search path with the language's data folder first.
 //
-// Texts that carry %d/%s/%f are filled with formatText (shell/TextFormat.h),
+// Texts that carry %d/%s/%f are filled with formatText (base/TextFormat.h),
 // never used as printf formats.
 #pragma once
 

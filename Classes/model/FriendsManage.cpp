@@ -1,9 +1,9 @@
-#include "social/FriendsManage.h"
+#include "model/FriendsManage.h"
 
 #include "base/Singleton.h"
 #include "model/DB_User.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
 
 namespace {
 const int kFriendIds[] = {GAME_EVENT_FRIENDS_SUCCESS, GAME_EVENT_ADD_FRIEND_SUCCESS, GAME_EVENT_DEL_FRIEND_SUCCESS};

@@ -1,11 +1,11 @@
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 
 #include <vector>
 
 #include "base/Singleton.h"
 #include "engine/engine.h"
-#include "shell/ResourceManager.h"
-#include "shell/RxmlDoc.h"
+#include "base/ResourceManager.h"
+#include "base/RxmlDoc.h"
 #include "widgets/CommonUtils.h"
 
 namespace {

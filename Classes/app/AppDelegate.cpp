@@ -1,12 +1,12 @@
-#include "shell/AppDelegate.h"
+#include "app/AppDelegate.h"
 
 #include "base/Singleton.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/GameScene.h"
-#include "shell/ResourceManager.h"
-#include "shell/CAudio.h"
+#include "base/ResourceManager.h"
+#include "base/CAudio.h"
 #include "shell/GameManage.h"
-#include "shell/SystemSetup.h"
+#include "model/SystemSetup.h"
 #include "widgets/CommonUtils.h"
 
 namespace {

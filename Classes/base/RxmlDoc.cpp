@@ -1,4 +1,4 @@
-#include "shell/RxmlDoc.h"
+#include "base/RxmlDoc.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "shell/TimeManager.h"
+#include "base/TimeManager.h"
 
 #include <ctime>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/Singleton.h"
-#include "shell/GameSceneName.h"
+#include "base/GameSceneName.h"
 
 class ResourceManager {
 public:

@@ -1,4 +1,4 @@
-#include "shell/SkeletonManager.h"
+#include "base/SkeletonManager.h"
 
 #include "base/Singleton.h"
 #include "engine/base/Log.h"

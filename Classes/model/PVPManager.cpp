@@ -1,12 +1,12 @@
-#include "arena/PVPManager.h"
+#include "model/PVPManager.h"
 
 #include <vector>
 
 #include "base/Singleton.h"
 #include "model/PushManager.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
 
 namespace {
 // The push observer this model registered at its last initialisation.

@@ -1,4 +1,4 @@
-#include "shell/CAudio.h"
+#include "base/CAudio.h"
 
 #include <tinyxml2.h>
 

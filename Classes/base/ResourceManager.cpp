@@ -1,11 +1,11 @@
-#include "shell/ResourceManager.h"
+#include "base/ResourceManager.h"
 
 #include <utility>
 
 #include "base/Fail.h"
 #include "base/Singleton.h"
 #include "engine/engine.h"
-#include "shell/SkeletonManager.h"
+#include "base/SkeletonManager.h"
 #include "widgets/CommonUtils.h"
 
 namespace {

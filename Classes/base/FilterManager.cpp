@@ -1,8 +1,8 @@
-#include "shell/FilterManager.h"
+#include "base/FilterManager.h"
 
 #include "base/Singleton.h"
 #include "engine/engine.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 hollin::Singleton<FilterManager> g_filter{"FilterManager", hollin::ResetOrder::FilterManager,

@@ -1,11 +1,11 @@
-#include "shell/SystemSetup.h"
+#include "model/SystemSetup.h"
 
 #include <string>
 
 #include "base/Singleton.h"
 #include "engine/support/Settings.h"
-#include "shell/CAudio.h"
-#include "shell/ServiceCalls.h"
+#include "base/CAudio.h"
+#include "model/ServiceCalls.h"
 
 namespace {
 

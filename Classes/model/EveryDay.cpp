@@ -1,10 +1,10 @@
-#include "hub/EveryDay.h"
+#include "model/EveryDay.h"
 
 #include <utility>
 
 #include "model/DB_User.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
 
 namespace {
 int number(const std::vector<std::string>& fields, size_t index) {

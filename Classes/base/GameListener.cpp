@@ -1,4 +1,4 @@
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 #include <algorithm>
 

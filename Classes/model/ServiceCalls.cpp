@@ -1,4 +1,4 @@
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 #include <utility>
 
