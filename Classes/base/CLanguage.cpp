@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "base/ResourceManager.h"
 #include "base/RxmlDoc.h"
-#include "widgets/CommonUtils.h"
+#include "base/UpdatePath.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/Singleton.h"
 #include "engine/engine.h"
 #include "base/SkeletonManager.h"
-#include "widgets/CommonUtils.h"
+#include "base/UpdatePath.h"
 
 namespace {
 

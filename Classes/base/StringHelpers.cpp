@@ -93,9 +93,4 @@ std::string FormatTime(long seconds) { return clockText(seconds % 86400 / 3600, 
 
 std::string FormatDiscountTime(long seconds) { return clockText(seconds / 3600, seconds); }
 
-bool TroopJudged(TroopType a, TroopType b) {
-    return (a == TroopType_Spearman && b == TroopType_Cavalry) || (a == TroopType_Infantry && b == TroopType_Spearman) ||
-           (a == TroopType_Cavalry && b == TroopType_Infantry);
-}
-
 void _logout(const char*, ...) {}

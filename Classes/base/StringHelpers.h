@@ -1,5 +1,5 @@
 // Number/text conversions, field splitting for the flat server replies and
-// table cells, countdown formatting and the troop counter rule.
+// table cells and countdown formatting.
 //
 // Record formats rely on field positions, so splitting keeps every empty
 // field: n separators always give n + 1 fields.
@@ -7,17 +7,6 @@
 
 #include <string>
 #include <vector>
-
-// Troop types of generals, troops and enemies (the type2 column of the unit
-// tables). 15 is only used as a filter code.
-enum TroopType : int {
-    TroopType_None = 0,
-    TroopType_Spearman = 11,
-    TroopType_Infantry = 12,
-    TroopType_Cavalry = 13,
-    TroopType_Special = 14,
-    TroopType_Filter = 15,
-};
 
 // Decimal text as the standard stream output writes it.
 std::string IntToString(int value);
@@ -52,10 +41,6 @@ std::vector<int> split_int(const std::string& text, const std::string& separator
 // FormatTime wraps the hours within a day; FormatDiscountTime does not.
 std::string FormatTime(long seconds);
 std::string FormatDiscountTime(long seconds);
-
-// Whether troop type a counters b: spearmen beat cavalry, infantry beat
-// spearmen, cavalry beat infantry. Nothing else counters anything.
-bool TroopJudged(TroopType a, TroopType b);
 
 // Debug log hook; writes nothing.
 void _logout(const char* format, ...);

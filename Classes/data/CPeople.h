@@ -12,6 +12,21 @@
 #include "data/TableLoader.h"
 #include "base/StringHelpers.h"
 
+// Troop types of generals, troops and enemies (the type2 column of the unit
+// tables). 15 is only used as a filter code.
+enum TroopType : int {
+    TroopType_None = 0,
+    TroopType_Spearman = 11,
+    TroopType_Infantry = 12,
+    TroopType_Cavalry = 13,
+    TroopType_Special = 14,
+    TroopType_Filter = 15,
+};
+
+// Whether troop type a counters b: spearmen beat cavalry, infantry beat
+// spearmen, cavalry beat infantry. Nothing else counters anything.
+bool TroopJudged(TroopType a, TroopType b);
+
 // The type1 column. 1, 2, 3 and 7 are the four card suits.
 enum Nation : int {
     Nation_None = 0,

@@ -14,7 +14,7 @@
 #include "shell/GameManage.h"
 #include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
-#include "widgets/CommonUtils.h"
+#include "base/TouchLock.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "base/CLanguage.h"
 #include "base/GameListener.h"
 #include "shell/WindowManager.h"
-#include "widgets/CommonUtils.h"
+#include "base/TouchLock.h"
 
 namespace {
 
