@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/Links.h"
 #include "base/Singleton.h"
 #include "base/CLanguage.h"
 #include "shell/GameScene.h"
@@ -15,6 +16,7 @@ int g_reloads = 0;
 }  // namespace
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    hollin::installLinks();
     engine::Texture2D::setPVRImagesHavePremultipliedAlpha(true);
 
     auto* director = engine::Director::getInstance();

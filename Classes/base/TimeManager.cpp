@@ -6,7 +6,6 @@
 #include "engine/base/Director.h"
 #include "engine/base/Platform.h"
 #include "engine/base/Scheduler.h"
-#include "model/DB_User.h"
 
 namespace {
 
@@ -46,7 +45,13 @@ hollin::Singleton<TimeManager> gClock{"TimeManager", hollin::ResetOrder::TimeMan
 
 TimeManager* TimeManager::getInstance() { return gClock.get(); }
 
-long TimeManager::getCurrentTimeStamp() { return DB_User::GetData()->getTime(); }
+hollin::Seam<long()>& TimeManager::serverTime() {
+    static hollin::Seam<long()> seam{"TimeManager serverTime",
+                                     [] { return static_cast<long>(engine::platform::nowEpochSeconds()); }};
+    return seam;
+}
+
+long TimeManager::getCurrentTimeStamp() { return serverTime()(); }
 
 TimeFormat TimeManager::getCurrentTime() { return formatTime(getCurrentTimeStamp()); }
 

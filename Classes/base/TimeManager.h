@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
@@ -45,6 +46,9 @@ public:
 
     // The server time in seconds (the profile's server clock).
     long getCurrentTimeStamp();
+    // Where the server time comes from: the profile, which sits above the
+    // clock (the app installs DB_User::getTime); the device clock until then.
+    static hollin::Seam<long()>& serverTime();
     // The server time as calendar fields.
     TimeFormat getCurrentTime();
     // The calendar fields of a server time.

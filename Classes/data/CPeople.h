@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Seam.h"
 #include "data/TableLoader.h"
 #include "base/StringHelpers.h"
 
@@ -157,6 +158,18 @@ public:
     static constexpr int kSkillCount = 4;
 
     static CGeneral* create(const tables::Element& e);
+
+    // The player's progress with one general, which its stats are computed
+    // at (level, official post, rarity, the stats its fitted equipment adds).
+    struct Progress {
+        int level = 0;
+        int post = 0;
+        int rarity = 0;
+        int equipAttack = 0, equipDefense = 0, equipHP = 0;
+    };
+    // The progress is kept by the models above the tables; the app installs
+    // GeneralLevel's here at start-up.
+    static hollin::Seam<Progress(int generalId)>& progress();
 
     int getPeopleType() const override { return 1; }
     bool isCompliance(const std::string& filter) const override;

@@ -10,8 +10,8 @@
 #include "model/NewWeb.h"
 #include "model/ProfileText.h"
 #include "base/CLanguage.h"
+#include "model/ModelText.h"
 #include "base/GameListener.h"
-#include "shell/WindowManager.h"
 #include "base/TouchLock.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 constexpr int kEquipSlots = 6;
 constexpr int kMaxOfficialPos = 12;
 
-void toast(const char* sourceText) { WindowManager::Self()->alert(CLanguage::Self()->getData(sourceText)); }
+using modeltext::toast;
 
 void send(const char* path, std::map<std::string, std::string> params, WebCallback callback) {
     NewWeb::getInstance()->request(path, std::move(callback), std::move(params), true, "");

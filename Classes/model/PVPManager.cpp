@@ -4,7 +4,6 @@
 
 #include "base/Singleton.h"
 #include "model/PushManager.h"
-#include "shell/NewGameGuideManager.h"
 #include "model/ServiceCalls.h"
 #include "base/StringHelpers.h"
 
@@ -18,7 +17,7 @@ hollin::Singleton<PVPManager> gPvp{"PVPManager", hollin::ResetOrder::PVPManager}
 
 void PvPTeam::parseTeam(const std::string& text) {
     ServiceCalls::record("PvPTeam::parseTeam " + text);
-    if (!NewGameGuideManager::Self()->chackGuide(400) || text.empty()) return;
+    if (!PVPManager::guideDone()(400) || text.empty()) return;
     std::vector<std::string> records = split(text, "#");
     if (records.size() != static_cast<size_t>(kPositions)) return;
     for (int i = 0; i < kPositions; ++i) {
@@ -63,6 +62,11 @@ void PVPRanks::setUserRank(int rank) {
 // ---------------------------------------------------------------- PVPManager
 
 PVPManager* PVPManager::Self() { return gPvp.get(); }
+
+hollin::Seam<bool(int)>& PVPManager::guideDone() {
+    static hollin::Seam<bool(int)> seam{"PVPManager guideDone", nullptr};
+    return seam;
+}
 
 void PVPManager::reset() {
     ServiceCalls::record("PVPManager::reset");

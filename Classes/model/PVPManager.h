@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 
 enum PVPFormationType : int {
@@ -73,6 +74,10 @@ class PVPManager {
 public:
     // The model, created on first use, without sub-models until init.
     static PVPManager* Self();
+    // Whether a tutorial guide lets the teams be read (guide 400). The
+    // tutorial sits above the models; the app installs
+    // NewGameGuideManager::chackGuide here at start-up.
+    static hollin::Seam<bool(int guideId)>& guideDone();
     // Deletes the sub-models and the model; the next Self builds an empty one.
     static void reset();
 

@@ -2,10 +2,10 @@
 // itself is computed by the server; these values serve the displays, the
 // legion power figures and the development screens.
 #include <cmath>
+#include <iterator>
 
 #include "data/CPeople.h"
 #include "data/GameData.h"
-#include "model/GeneralLevel.h"
 #include "base/StringHelpers.h"
 
 namespace {
@@ -14,14 +14,15 @@ constexpr double kRarityFactor[6] = {1.0, 1.5, 2.0, 2.5, 3.0, 3.5};
 
 enum Stat { kAttack = 0, kDefence = 1, kHitPoints = 2 };
 
-bool validRarity(int rarity) { return rarity >= GeneralLevel::kMinRarity && rarity <= GeneralLevel::kMaxRarity; }
+bool validRarity(int rarity) { return rarity >= 1 && rarity <= static_cast<int>(std::size(kRarityFactor)); }
 
-int equipBonus(int id, Stat stat) {
-    GeneralLevel* progress = GeneralLevel::Self();
+CGeneral::Progress progressOf(int id) { return CGeneral::progress()(id); }
+
+int equipBonus(const CGeneral::Progress& p, Stat stat) {
     switch (stat) {
-        case kAttack: return progress->getEquipAttack(id);
-        case kDefence: return progress->getEquipDefense(id);
-        default: return progress->getEquipHP(id);
+        case kAttack: return p.equipAttack;
+        case kDefence: return p.equipDefense;
+        default: return p.equipHP;
     }
 }
 
@@ -34,6 +35,11 @@ int clampPost(int post) {
     return post > CGeneral::kPostCount - 1 ? CGeneral::kPostCount - 1 : post;
 }
 }  // namespace
+
+hollin::Seam<CGeneral::Progress(int)>& CGeneral::progress() {
+    static hollin::Seam<Progress(int)> seam{"CGeneral progress", nullptr};
+    return seam;
+}
 
 // --- official-post bonuses ---------------------------------------------------
 
@@ -60,9 +66,10 @@ float CGeneral::getOfficialBonus(int post, int code) const {
 
 namespace {
 // The general's stat at a level, a post and a rarity factor.
-int generalStat(const CGeneral& g, int base, Stat stat, int level, int post, double factor) {
+int generalStat(const CGeneral& g, const CGeneral::Progress& p, int base, Stat stat, int level, int post,
+                double factor) {
     double scaled = static_cast<double>(base) * (1.0 + (level - 1) * 0.1) * factor;
-    double s = std::floor(scaled) + equipBonus(g.getID(), stat);
+    double s = std::floor(scaled) + equipBonus(p, stat);
     double q = 0;
     for (int p = 0; p <= clampPost(post); ++p)
         q += g.getOfficialBonus(p, CGeneral::kBonusCodeFirst + stat) + g.getOfficialBonus(p, CGeneral::kBonusCodeFirst + 3);
@@ -71,7 +78,7 @@ int generalStat(const CGeneral& g, int base, Stat stat, int level, int post, dou
 
 double troopRatio(const CGeneral& g, int code) {
     double sum = 0;
-    int post = clampPost(GeneralLevel::Self()->getGeneralOfficialPos(g.getID()));
+    int post = clampPost(progressOf(g.getID()).post);
     for (int p = 0; p <= post; ++p) sum += g.getOfficialBonus(p, code);
     return sum;
 }
@@ -88,26 +95,25 @@ int baseOf(const CGeneral& g, Stat stat) {
     }
 }
 
-int statAt(const CGeneral& g, Stat stat, int level, int post) {
-    int rarity = GeneralLevel::Self()->getGeneralRarity(g.getID());
-    if (!validRarity(rarity)) return baseOf(g, stat);
-    return generalStat(g, baseOf(g, stat), stat, level, post, kRarityFactor[rarity - 1]);
+int statAt(const CGeneral& g, const CGeneral::Progress& p, Stat stat, int level, int post) {
+    if (!validRarity(p.rarity)) return baseOf(g, stat);
+    return generalStat(g, p, baseOf(g, stat), stat, level, post, kRarityFactor[p.rarity - 1]);
 }
 
+int statAt(const CGeneral& g, Stat stat, int level, int post) { return statAt(g, progressOf(g.getID()), stat, level, post); }
+
 int statNow(const CGeneral& g, Stat stat) {
-    GeneralLevel* progress = GeneralLevel::Self();
-    return statAt(g, stat, progress->getGeneralLevel(g.getID()), progress->getGeneralOfficialPos(g.getID()));
+    CGeneral::Progress p = progressOf(g.getID());
+    return statAt(g, p, stat, p.level, p.post);
 }
 
 // The stat with the factor rarity + step (step 1 or -1), as the rarity
 // previews show it; the current value when there is no such step.
 int statPreview(const CGeneral& g, Stat stat, int step) {
-    GeneralLevel* progress = GeneralLevel::Self();
-    int id = g.getID();
-    int rarity = progress->getGeneralRarity(id);
+    CGeneral::Progress p = progressOf(g.getID());
+    int rarity = p.rarity;
     if (!validRarity(rarity) || (step > 0 && rarity > 5) || (step < 0 && rarity <= 1)) return statNow(g, stat);
-    return generalStat(g, baseOf(g, stat), stat, progress->getGeneralLevel(id), progress->getGeneralOfficialPos(id),
-                       static_cast<double>(rarity + step));
+    return generalStat(g, p, baseOf(g, stat), stat, p.level, p.post, static_cast<double>(rarity + step));
 }
 }  // namespace
 
@@ -125,12 +131,12 @@ int CGeneral::getLastRarityDefenses() const { return statPreview(*this, kDefence
 int CGeneral::getLastRarityHP() const { return statPreview(*this, kHitPoints, -1); }
 
 int CGeneral::getFighting() const {
-    if (!validRarity(GeneralLevel::Self()->getGeneralRarity(id_))) return CPeople::getFighting();
+    if (!validRarity(progressOf(id_).rarity)) return CPeople::getFighting();
     return fighting(getAttacks(), getDefenses(), getHP());
 }
 
 int CGeneral::getFighting(int level, int post) const {
-    if (!validRarity(GeneralLevel::Self()->getGeneralRarity(id_))) return CPeople::getFighting();
+    if (!validRarity(progressOf(id_).rarity)) return CPeople::getFighting();
     return fighting(getAttacks(level, post), getDefenses(level, post), getHP(level, post));
 }
 
@@ -153,7 +159,7 @@ namespace {
 int troopStat(int base, int generalId, int ratioCode) {
     const CGeneral* general = GameData::GeneralData()->getElementByID(generalId);
     if (!general) return base;
-    int level = GeneralLevel::Self()->getGeneralLevel(generalId);
+    int level = progressOf(generalId).level;
     double b = static_cast<double>(base) * (1.0 + (level - 1) * 0.2);
     double ratio = troopRatio(*general, ratioCode) + troopRatio(*general, CGeneral::kTroopBonusCodeFirst + 3);
     return static_cast<int>(std::floor(b + b * ratio * 0.0001));
