@@ -4,6 +4,8 @@
 
 #include "base/TimeManager.h"
 #include "data/CPeople.h"
+#include "hub/CLayerGoldMint.h"
+#include "hub/CLayerVipPage.h"
 #include "hub/MainPage.h"
 #include "login/UpdateLayer.h"
 #include "model/CWeb.h"
@@ -12,6 +14,7 @@
 #include "model/ModelText.h"
 #include "model/NewWeb.h"
 #include "model/PVPManager.h"
+#include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
 #include "newBattle/StrategyManager.h"
@@ -21,6 +24,8 @@
 #include "shell/RequestScreens.h"
 #include "shell/ShellHooks.h"
 #include "shell/WindowManager.h"
+#include "widgets/GeneralAvatar.h"
+#include "widgets/UserInfoPanel.h"
 
 namespace hollin {
 
@@ -56,9 +61,22 @@ void installLinks() {
         [](const std::string& text) { NewBattleData::getInstance()->setBattleCheckValue(text); });
     PVPManager::guideDone().install([](int guideId) { return NewGameGuideManager::Self()->chackGuide(guideId); });
 
-    // The scenes of the shell show the login layer, the hub and the battle.
+    // The scenes and widgets of the shell show the login layer, the hub, its
+    // windows and the battle.
     ShellHooks::get().updateLayerFactory.install(
         [](engine::Ref* argument, int priority) -> engine::Layer* { return UpdateLayer::create(argument, priority); });
+    UserInfoPanel::Windows& topBar = UserInfoPanel::windows();
+    topBar.goldMint.install(
+        [](engine::Ref* argument, int priority) -> engine::Layer* { return CLayerGoldMint::create(argument, priority); });
+    topBar.vipPage.install(
+        [](engine::Ref* argument, int priority) -> engine::Layer* { return CLayerVipPage::create(argument, priority); });
+    CGeneralAvatar::Figures& figures = CGeneralAvatar::figures();
+    figures.create.install([](int generalId) -> NewSKBaseSprite* {
+        return BattleSKPlayerSprite::create(generalId, BattleUnitLocation_OutsideBattle);
+    });
+    figures.randomAction.install([](NewSKBaseSprite* figure) {
+        if (auto* unit = dynamic_cast<BattleSKPlayerSprite*>(figure)) unit->doRandomAction();
+    });
     WindowManager::Screens& scenes = WindowManager::screens();
     scenes.mainPage.install(
         [](engine::Ref* argument, int priority) -> engine::Layer* { return MainPage::create(argument, priority); });

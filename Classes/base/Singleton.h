@@ -69,6 +69,12 @@ enum class ResetOrder : int {
     CLayerLoading,
     AppDelegate,
     NewBattleLayer,
+    // The widgets' overlays that sit on the running scene.
+    HoverFrame,
+    SkillFrame,
+    GenFloatingWindow,
+    PokerFloatingWindow,
+    CLayerEnergyInfo,
     // The profile survives the full reset: the next login record overwrites it.
     DB_User,
     EveryDay,
@@ -110,10 +116,12 @@ enum class ResetOrder : int {
     CWeekScreenplayData,
     CFriendGeneralData,
     CNoticeData,
+    PokerPatternData,
     // State that is not an object: test seams back to their production
     // defaults, and the touch lock lifted, last.
     Seams = 300,
     TouchLock,
+    BattleTouchLock,
 };
 
 // One entry of the registry: something a reset puts back to its first-use

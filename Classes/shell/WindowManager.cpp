@@ -9,6 +9,7 @@
 #include "shell/GameScene.h"
 #include "shell/OpeningAnimation.h"
 #include "base/ResourceManager.h"
+#include "model/ServiceCalls.h"
 #include "data/CBattle.h"
 #include "model/PushManager.h"
 #include "base/CAudio.h"
@@ -461,3 +462,5 @@ void CLayerSearchPlayerAlert::onEnter() {
     engine::Layer::onEnter();
     CAudio::Self()->playEffect("popup_window");
 }
+
+void WindowManager::buyEnergy() { ServiceCalls::record("WindowManager::buyEnergy"); }

@@ -146,6 +146,9 @@ public:
 
     // Shows a one-line toast on the current scene.
     void alert(const std::string& text);
+    // Starts the energy purchase. Its dialogs and request are not built yet:
+    // the call is recorded in the service journal.
+    void buyEnergy();
     void debugAlert(const std::string&) {}
 
     // The loading page of a scene switch in progress, if any.

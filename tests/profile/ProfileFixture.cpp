@@ -32,6 +32,7 @@
 #include "model/ChatManager.h"
 #include "model/FriendsManage.h"
 #include "support/PumpUntil.h"
+#include "support/ServerList.h"
 
 namespace profiletest {
 
@@ -105,12 +106,8 @@ void ProfileTest::SetUp() {
     server_.withState([&](devserver::GameState& s) { s = state; });
     ASSERT_TRUE(server_.start(0));
 
-    std::ofstream(writableDir_ + "server.xml")
-        << "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" << server_.baseUrl()
-        << "\" checkVerURL=\"\" downloadURL=\"\" status=\"3\"/></servers>";
-    auto* files = engine::FileUtils::getInstance();
-    files->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
-    files->purgeCachedEntries();
+    engine::FileUtils::getInstance()->setSearchPaths({std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
+    testsupport::useServerList(writableDir_, server_.baseUrl());
     GameSave::setUserKey(std::string("1#") + kUserId + "#" + kPassword);
 }
 
