@@ -31,8 +31,8 @@
 #include "shell/StringHelpers.h"
 #include "shell/SystemSetup.h"
 #include "shell/TimeManager.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
+#include "model/ChatManager.h"
+#include "model/FriendsManage.h"
 
 using profiletext::toInt;
 using profiletext::toInt64;

@@ -18,8 +18,6 @@ constexpr int kSlots = 6;
 constexpr int64_t kMaxPost = 12;
 constexpr int64_t kMaxRarity = 6;
 
-RouteReply ok(const std::string& payload) { return RouteReply{"1#" + payload}; }
-RouteReply refuse(int code) { return RouteReply{"0#" + std::to_string(code)}; }
 
 int64_t number(const std::string& text, int64_t fallback = 0) { return profileInt(Profile{{"v", text}}, "v", fallback); }
 

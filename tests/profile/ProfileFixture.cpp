@@ -27,8 +27,6 @@
 #include "shell/SystemSetup.h"
 #include "shell/TimeManager.h"
 #include "shell/WindowManager.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
 #include "support/PumpUntil.h"
 #include "support/ServerList.h"
 
@@ -140,7 +138,8 @@ bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
         done = true;
         ok = result;
     });
-    return testsupport::pumpUntil([&] { return done; }) && ok;
+    // The login's follow-up requests (the friends' records) are answered too.
+    return testsupport::pumpUntil([&] { return done && NewWeb::getInstance()->pendingCount() == 0; }) && ok;
 }
 
 bool ProfileTest::waitForRequests(const std::string& path, size_t count) {
