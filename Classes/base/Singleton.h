@@ -77,6 +77,8 @@ enum class ResetOrder : int {
     CLayerEnergyInfo,
     // The profile survives the full reset: the next login record overwrites it.
     DB_User,
+    // Other players' public records outlive the full reset as well.
+    COtherPlayer,
     EveryDay,
     NewBattleData,
     CExpeditionConfig,
@@ -117,6 +119,7 @@ enum class ResetOrder : int {
     CFriendGeneralData,
     CNoticeData,
     PokerPatternData,
+    BattleSkillMap,
     // State that is not an object: test seams back to their production
     // defaults, and the touch lock lifted, last.
     Seams = 300,

@@ -163,6 +163,13 @@ void GeneralInfoManager::reset() {
     gManager.drop();
 }
 
+int GeneralInfo::getFighting() const {
+    auto power = [](long long a, long long d, long long h) { return a + d + h / 4; };
+    long long total = power(attack, defense, hp);
+    for (const TroopInfo& t : troops) total += power(t.attack, t.defense, t.hp);
+    return static_cast<int>(total);
+}
+
 int GeneralInfoManager::fragsNeeded(int rarity) {
     if (rarity > 5 || rarity < 0) return -1;
     std::vector<int> needs = split_int(CGlobalConfig::Self()->getData("fragsNeededToBreak"), ",");

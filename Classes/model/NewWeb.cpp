@@ -46,19 +46,35 @@ std::string maskedReply(const std::string& path, const std::string& body) {
 
 std::string maskValue(const std::string& value) { return std::string(value.size(), '*'); }
 
-// Status character of a reply -> type; false when it is not a status.
-bool statusType(char c, WebErrorType& type) {
-    switch (c) {
-        case '1': type = WEB_OK; return true;
-        case '2': type = WEB_MESSAGE; return true;
-        case '0': type = WEB_REFUSED; return true;
-        case '3': type = WEB_CLIENT_TOO_OLD; return true;
-        default: return false;
+
+}  // namespace
+
+WebErrorType webStatusType(char first) {
+    switch (first) {
+        case '1': return WEB_OK;
+        case '2': return WEB_MESSAGE;
+        case '0': return WEB_REFUSED;
+        case '3': return WEB_CLIENT_TOO_OLD;
+        default: return WEB_BAD_STATUS;
     }
 }
 
-
-}  // namespace
+WebErrorType webTransferFailure(int transportCode, long httpStatus, const std::string& url, std::string& payload) {
+    payload.clear();
+    if (transportCode == 7) return WEB_CONNECT_FAILED;
+    if (transportCode == 28) return WEB_TIMEOUT;
+    if (transportCode != 0) {
+        payload = std::to_string(transportCode);
+        return WEB_TRANSPORT_ERROR;
+    }
+    if (httpStatus == 500) return WEB_SERVER_ERROR;
+    if (httpStatus == 404) {
+        payload = url;
+        return WEB_NOT_FOUND;
+    }
+    payload = std::to_string(httpStatus);
+    return WEB_HTTP_ERROR;
+}
 
 std::string webFormEncode(const std::string& text) {
     static const char* const hex = "0123456789ABCDEF";
@@ -194,23 +210,13 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
     if (tag.empty() || it == pending_.end()) return;
     if (it->second.done) return;
 
-    if (response->getErrorCode() != 0) {
-        int code = response->getErrorCode();
-        if (code == 7) complete(id, WEB_CONNECT_FAILED, "", "");
-        else if (code == 28) complete(id, WEB_TIMEOUT, "", "");
-        else complete(id, WEB_TRANSPORT_ERROR, std::to_string(code), "");
-        return;
-    }
     long status = response->getResponseCode();
-    if (status != 200) {
-        if (status == 500) {
+    if (response->getErrorCode() != 0 || status != 200) {
+        if (response->getErrorCode() == 0 && status == 500)
             screens().debugAlert(response->getResponseDataString());
-            complete(id, WEB_SERVER_ERROR, "", "");
-        } else if (status == 404) {
-            complete(id, WEB_NOT_FOUND, request->getUrl(), "");
-        } else {
-            complete(id, WEB_HTTP_ERROR, std::to_string(status), "");
-        }
+        std::string payload;
+        WebErrorType type = webTransferFailure(response->getErrorCode(), status, request->getUrl(), payload);
+        complete(id, type, payload, "");
         return;
     }
 
@@ -222,8 +228,8 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
         for (size_t at = kLogPiece; at <= logged.size(); at += kLogPiece)
             engine::log("%s", logged.substr(at, kLogPiece).c_str());
 
-    WebErrorType type;
-    if (!statusType(body[0], type)) {
+    WebErrorType type = webStatusType(body[0]);
+    if (type == WEB_BAD_STATUS) {
         complete(id, WEB_BAD_STATUS, body, "");
         return;
     }

@@ -139,6 +139,18 @@ private:
     unsigned generation_ = 0;
 };
 
+// The request layer's status table: the type of a reply by its first
+// character ('1' success, '2' server message, '0' refusal, '3' client too
+// old); WEB_BAD_STATUS for any other character.
+WebErrorType webStatusType(char first);
+
+// The type of a transfer that brought no HTTP 200 answer, with its payload:
+// transport code 7 gives WEB_CONNECT_FAILED, 28 WEB_TIMEOUT, any other
+// non-zero code WEB_TRANSPORT_ERROR (payload: the code); without a transport
+// error, HTTP 500 gives WEB_SERVER_ERROR, 404 WEB_NOT_FOUND (payload: the
+// URL), any other status WEB_HTTP_ERROR (payload: the status).
+WebErrorType webTransferFailure(int transportCode, long httpStatus, const std::string& url, std::string& payload);
+
 // Percent-encodes one form key or value: unreserved characters
 // (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes %XX.
 std::string webFormEncode(const std::string& text);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Battle.h"
+#include "core/SocialState.h"
 
 namespace devserver {
 
@@ -40,6 +41,8 @@ struct GameState {
     uint32_t battleSeed = 1;
     // The battles being fought, by user id.
     std::map<std::string, ServerBattle> battles;
+    // The chat room and the mailboxes.
+    SocialWorld social;
 };
 
 // Reads a scenario file (JSON):

@@ -29,8 +29,6 @@
 #include "model/SystemSetup.h"
 #include "base/TimeManager.h"
 #include "shell/WindowManager.h"
-#include "model/ChatManager.h"
-#include "model/FriendsManage.h"
 #include "support/PumpUntil.h"
 #include "support/ServerList.h"
 
@@ -142,7 +140,8 @@ bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
         done = true;
         ok = result;
     });
-    return testsupport::pumpUntil([&] { return done; }) && ok;
+    // The login's follow-up requests (the friends' records) are answered too.
+    return testsupport::pumpUntil([&] { return done && NewWeb::getInstance()->pendingCount() == 0; }) && ok;
 }
 
 bool ProfileTest::waitForRequests(const std::string& path, size_t count) {

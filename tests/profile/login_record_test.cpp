@@ -127,7 +127,6 @@ TEST_F(LoginRecordTest, ModelsAreCalledInTheFixedOrder) {
         "CFormationConfig::setFocusFormationRoom",
         "PVEManager::initBattleCup",
         "PVEManager::initClearBattle",
-        "FriendsManage::initWithData",
         "GeneralLevel::setGeneralInfo",
         "GeneralInfoManager::init",
         "CStrategyConfig::initWithConfigInfo",
@@ -180,7 +179,7 @@ TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
         .set(LoginField::HandTypeCounts, "1,2,3");
     DB_User::GetData()->parseUserInfo(record.build());
 
-    EXPECT_TRUE(testsupport::journal("FriendsManage::initWithData").empty());
+    EXPECT_FALSE(FriendsManage::hasInstance());
     EXPECT_TRUE(testsupport::journal("CExpeditionConfig::initWithInfo").empty());
     EXPECT_TRUE(testsupport::journal("GeneralLevel::setGeneralSkilllv").empty());
     EXPECT_TRUE(testsupport::journal("request User/setup").empty());
