@@ -23,7 +23,7 @@
 #include "engine/engine.h"
 #include "host/HostLoop.h"
 #include "login/UpdateLayer.h"
-#include "shell/AppDelegate.h"
+#include "app/AppDelegate.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "data/GameData.h"
 #include "generals/DetailLayout.h"
 #include "model/GeneralLevel.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/UIConfig.h"
+#include "base/UIConfig.h"
 #include "widgets/ItemAvatars.h"
 
 using namespace detaillayout;

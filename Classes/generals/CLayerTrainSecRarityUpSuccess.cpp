@@ -4,11 +4,11 @@
 #include "generals/DetailLayout.h"
 #include "model/Backpack.h"
 #include "model/GeneralLevel.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/StringHelpers.h"
-#include "shell/TextFormat.h"
+#include "base/StringHelpers.h"
+#include "base/TextFormat.h"
 #include "widgets/ItemAvatars.h"
 
 using namespace detaillayout;

@@ -1,9 +1,9 @@
 #include "generals/DetailLayout.h"
 
 #include "data/GameData.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace detaillayout {
 

@@ -1,6 +1,6 @@
 #include "generals/DevelopmentPopup.h"
 
-#include "shell/CAudio.h"
+#include "base/CAudio.h"
 #include "shell/DialogLayout.h"
 #include "shell/WindowManager.h"
 

@@ -1,7 +1,7 @@
 #include "generals/StandIn.h"
 
 #include "shell/DialogLayout.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 #include "shell/WindowManager.h"
 
 namespace standin {

@@ -5,7 +5,7 @@
 #include "data/GameData.h"
 #include "generals/DetailLayout.h"
 #include "model/GeneralInfoManager.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
 
 using namespace detaillayout;

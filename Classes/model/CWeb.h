@@ -142,7 +142,9 @@ public:
         std::string version, model, imei, mac, uid, idfa;
     };
     // The calls of the catalogue into the host bridge, the profile and the
-    // shell, as seams (base/Seam.h); each defaults to the real call.
+    // shell, as seams (base/Seam.h); each defaults to the real call. The calls
+    // into the game flow, the window manager and the battle, which sit above
+    // the catalogue, are installed by the app at start-up.
     struct Hooks {
         Hooks();
         hollin::Seam<PublisherIdentity()> publisherIdentity;
@@ -151,7 +153,7 @@ public:
         hollin::Seam<void(std::function<void(bool)>)> initUserData;           // DB_User::initUserData
         hollin::Seam<void()> userDataAnalysis;                                // GameManage::userDataAnalysis
         hollin::Seam<void()> resumeChargeTouch;                               // CommonUtils::resumeChargeTouch
-        hollin::Seam<void(const std::string&)> toast;                         // WindowManager::alert; fixed texts come localised
+        hollin::Seam<void(const std::string&)> toast;                         // modeltext::showToast; fixed texts come localised
         hollin::Seam<void()> goBack;                                          // WindowManager::goBack
         hollin::Seam<void(int, int, int, int, int, int)> updateGeneralSkill;  // GeneralLevel::UpdateGeneralSkill
         hollin::Seam<void(int)> updateGeneralSkillErr;                        // GeneralLevel::UpdateGeneralSkill_Err

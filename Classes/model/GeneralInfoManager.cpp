@@ -8,7 +8,7 @@
 #include "model/Backpack.h"
 #include "model/GeneralLevel.h"
 #include "model/ModelText.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 hollin::Singleton<GeneralInfoManager> gManager{"GeneralInfoManager", hollin::ResetOrder::GeneralInfoManager};

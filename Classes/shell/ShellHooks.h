@@ -4,7 +4,8 @@
 //
 // What remains here and why:
 // - updateLayerFactory: the login and update screen is not built yet; the
-//   default is the simple UpdateLayer that signs in as a guest.
+//   app installs the simple UpdateLayer that signs in as a guest (the login
+//   screens sit above the shell).
 // - setNewBattleMap: the campaign model that keeps the pending new map is not
 //   built yet; the default does nothing.
 // - resumeTouch: the request catalogue still lifts the touch lock through this

@@ -2,7 +2,7 @@
 // guest account and a profile, a returning one signs in with the stored one.
 #include "WebFixture.h"
 #include "base/Singleton.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 #include "widgets/CommonUtils.h"
 #include "login/UpdateLayer.h"
 #include "model/DB_User.h"
