@@ -27,7 +27,7 @@
 #include "engine/engine.h"
 #include "host/HostLoop.h"
 #include "host/InputScript.h"
-#include "shell/AppDelegate.h"
+#include "app/AppDelegate.h"
 
 namespace {
 

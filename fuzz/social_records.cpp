@@ -12,7 +12,7 @@
 #include "model/ChatManager.h"
 #include "model/CMailboxs.h"
 #include "social/CLayerChatRoom.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -10,11 +10,11 @@
 #include "model/PublishManager.h"
 #include "model/ServerManage.h"
 #include "shell/BaseDialog.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/CLayerConfirmationDialog.h"
 #include "shell/GameScene.h"
 #include "shell/NewSKBaseSprite.h"
-#include "shell/TextFormat.h"
+#include "base/TextFormat.h"
 #include "shell/WindowManager.h"
 #include "widgets/CommonUtils.h"
 

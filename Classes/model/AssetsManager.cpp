@@ -17,7 +17,7 @@
 #include "engine/support/FileUtils.h"
 #include "engine/support/Settings.h"
 #include "model/PackageEntryName.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace fs = std::filesystem;
 using engine::FileUtils;

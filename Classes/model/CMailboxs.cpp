@@ -10,8 +10,8 @@
 #include "model/COtherPlayer.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
-#include "shell/StringHelpers.h"
-#include "shell/TimeManager.h"
+#include "base/StringHelpers.h"
+#include "base/TimeManager.h"
 
 namespace {
 

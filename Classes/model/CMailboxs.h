@@ -29,7 +29,7 @@
 #include "data/RewardRecords.h"
 #include "engine/base/Ref.h"
 #include "model/PollSender.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class CMail {
 public:

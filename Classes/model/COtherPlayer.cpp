@@ -5,9 +5,9 @@
 #include "model/CWeb.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
-#include "shell/TextFormat.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
+#include "base/TextFormat.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "base/Singleton.h"
 #include "engine/base/Ref.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class CFriend {
 public:

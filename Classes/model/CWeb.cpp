@@ -9,13 +9,11 @@
 #include "model/GameSave.h"
 #include "model/PublishManager.h"
 #include "model/GeneralLevel.h"
-#include "newBattle/NewBattleData.h"
-#include "shell/CLanguage.h"
-#include "shell/GameListener.h"
-#include "shell/GameManage.h"
-#include "shell/StringHelpers.h"
-#include "shell/WindowManager.h"
-#include "widgets/CommonUtils.h"
+#include "model/ModelText.h"
+#include "base/CLanguage.h"
+#include "base/GameListener.h"
+#include "base/StringHelpers.h"
+#include "base/TouchLock.h"
 
 namespace {
 
@@ -122,10 +120,10 @@ CWeb::Hooks::Hooks()
     : setUserKey{"CWeb setUserKey", [](const std::string& text) { GameSave::setUserKey(text); }},
       initUserData{"CWeb initUserData",
                    [](std::function<void(bool)> done) { DB_User::GetData()->initUserData(std::move(done)); }},
-      userDataAnalysis{"CWeb userDataAnalysis", [] { GameManage::Self()->userDataAnalysis(nullptr); }},
+      userDataAnalysis{"CWeb userDataAnalysis", nullptr},
       resumeChargeTouch{"CWeb resumeChargeTouch", [] { CommonUtils::resumeChargeTouch(); }},
-      toast{"CWeb toast", [](const std::string& text) { WindowManager::Self()->alert(text); }},
-      goBack{"CWeb goBack", [] { WindowManager::Self()->goBack(); }},
+      toast{"CWeb toast", [](const std::string& text) { modeltext::showToast()(text); }},
+      goBack{"CWeb goBack", nullptr},
       // The skill slot takes the first four values; the item count and id
       // are for the backpack.
       updateGeneralSkill{"CWeb updateGeneralSkill",
@@ -135,9 +133,7 @@ CWeb::Hooks::Hooks()
       updateGeneralSkillErr{"CWeb updateGeneralSkillErr",
                             [](int code) { GeneralLevel::Self()->UpdateGeneralSkill_Err(code); }},
       removeItem{"CWeb removeItem", [](int id, int count) { Backpack::pSelf()->remove_Item(id, count); }},
-      battleRequestCallback{"CWeb battleRequestCallback", [](int kind, const WebResponseInfo& r) {
-                                NewBattleData::getInstance()->requestCallback(kind, r);
-                            }} {}
+      battleRequestCallback{"CWeb battleRequestCallback", nullptr} {}
 
 void CWeb::resetHooks() {
     Hooks& h = hooks();

@@ -143,7 +143,7 @@ public:
         hollin::Seam<void(std::function<void(bool)>)> initUserData;           // DB_User::initUserData
         hollin::Seam<void()> userDataAnalysis;                                // GameManage::userDataAnalysis
         hollin::Seam<void()> resumeChargeTouch;                               // CommonUtils::resumeChargeTouch
-        hollin::Seam<void(const std::string&)> toast;                         // WindowManager::alert; fixed texts come localised
+        hollin::Seam<void(const std::string&)> toast;                         // modeltext::showToast; fixed texts come localised
         hollin::Seam<void()> goBack;                                          // WindowManager::goBack
         hollin::Seam<void(int, int, int, int, int, int)> updateGeneralSkill;  // GeneralLevel::UpdateGeneralSkill
         hollin::Seam<void(int)> updateGeneralSkillErr;                        // GeneralLevel::UpdateGeneralSkill_Err

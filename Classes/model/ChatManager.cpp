@@ -10,8 +10,8 @@
 #include "engine/support/NotificationCenter.h"
 #include "engine/support/Settings.h"
 #include "model/DB_User.h"
-#include "shell/FilterManager.h"
-#include "shell/StringHelpers.h"
+#include "base/FilterManager.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <climits>
 #include <ctime>
 
-#include "arena/PVPManager.h"
+#include "model/PVPManager.h"
 #include "base/Singleton.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
-#include "hub/EveryDay.h"
+#include "model/EveryDay.h"
 #include "model/Backpack.h"
 #include "model/CFormationConfig.h"
 #include "model/CStrategyConfig.h"
@@ -24,14 +24,10 @@
 #include "model/PVEManager.h"
 #include "model/ProfileText.h"
 #include "model/PushManager.h"
-#include "newBattle/NewBattleData.h"
-#include "newBattle/StrategyManager.h"
-#include "shell/GameTips.h"
-#include "shell/NewGameGuideManager.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
-#include "shell/SystemSetup.h"
-#include "shell/TimeManager.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
+#include "model/SystemSetup.h"
+#include "base/TimeManager.h"
 #include "model/ChatManager.h"
 #include "model/FriendsManage.h"
 
@@ -87,6 +83,11 @@ DB_User* DB_User::GetData() { return gProfile.get(); }
 
 void DB_User::reset() {
     gProfile.drop();
+}
+
+DB_User::HandOver& DB_User::handOver() {
+    static HandOver handOver;
+    return handOver;
 }
 
 DB_User::DB_User() {
@@ -487,7 +488,7 @@ void DB_User::parseUserInfo(const std::string& record) {
 
     // The sign-in list, then its claim state, then the badges; the parse does not wait.
     getEverDay()->updateItemList([] {
-        DB_User::GetData()->getEverDay()->updateReceiveInfo([] { GameTips::Self()->init(); });
+        DB_User::GetData()->getEverDay()->updateReceiveInfo([] { handOver().initBadges(); });
     });
 
     noteHandOver("PVEManager::initEliteRunInfo", f[37]);
@@ -496,7 +497,7 @@ void DB_User::parseUserInfo(const std::string& record) {
     PVEManager::Self()->initEliteBuyInfo(f[38]);
     pillageBattleCount_ = toInt(f[39]);
 
-    StrategyManager::Self();
+    handOver().startStrategies();
     ChatManager::Self();
     registerPushObservers();
 
@@ -506,7 +507,7 @@ void DB_User::parseUserInfo(const std::string& record) {
     arena->getPVPFormation()->getPvPTeam(PVPFormationType_Defence)->parseTeam(f[41]);
     arena->getPVPRanks()->setUserRank(toInt(f[42]));
 
-    NewBattleData::getInstance()->setBattleCheckValue(f[43]);
+    handOver().battleCheckValue(f[43]);
     setPVPBattleCount(toInt(f[44]));
     setPVPBattleSuccessCount(toInt(f[45]));
     energyLeftCount_ = toInt(f[46]);
@@ -528,7 +529,7 @@ void DB_User::parseUserInfo(const std::string& record) {
         GeneralLevel::Self()->setGeneralSkilllv(f[50]);
     }
 
-    NewGameGuideManager::Self()->initGuide();
+    handOver().initGuide();
 
     battleMoney_ = toInt(f[51]);
     setQuestCount(toInt(f[52]));

@@ -6,7 +6,7 @@
 #include "model/COtherPlayer.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

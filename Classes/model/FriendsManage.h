@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/Singleton.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class FriendsManage : public GameListener {
 public:

@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/support/Settings.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

@@ -12,13 +12,8 @@
 #include "engine/network/HttpRequest.h"
 #include "model/GameSave.h"
 #include "model/ServerManage.h"
-#include "engine/nodes/Scene.h"
-#include "shell/BaseDialog.h"
-#include "shell/CLanguage.h"
-#include "shell/CLayerLoading.h"
-#include "shell/GameScene.h"
-#include "shell/StringHelpers.h"
-#include "shell/WindowManager.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
 
 namespace {
 
@@ -44,8 +39,6 @@ std::string maskedReply(const std::string& path, const std::string& body) {
 
 std::string maskValue(const std::string& value) { return std::string(value.size(), '*'); }
 
-constexpr int kDialogPriority = static_cast<int>(0x80000003u);
-constexpr int kDialogZ = 0x7ffffffe;
 
 }  // namespace
 
@@ -187,7 +180,7 @@ void NewWeb::doRequest(unsigned id) {
     if (it == pending_.end()) return;
     const WebRequestInfo& info = it->second;
     engine::log("@@ HTTPD: %s - %s", info.path.c_str(), buildBody(info, true).c_str());
-    if (info.showBusy) setBusy(true);
+    if (info.showBusy) screens().busyIndicator(true);
 
     const HollinCommonData::ServerData* server = ServerManage::Self()->getLastJoinServer();
     if (!server || server->indexURL.empty()) {
@@ -223,7 +216,7 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
     long status = response->getResponseCode();
     if (response->getErrorCode() != 0 || status != 200) {
         if (response->getErrorCode() == 0 && status == 500)
-            WindowManager::Self()->debugAlert(response->getResponseDataString());
+            screens().debugAlert(response->getResponseDataString());
         std::string payload;
         WebErrorType type = webTransferFailure(response->getErrorCode(), status, request->getUrl(), payload);
         complete(id, type, payload, "");
@@ -243,7 +236,7 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
         complete(id, WEB_BAD_STATUS, body, "");
         return;
     }
-    if (type == WEB_CLIENT_TOO_OLD) showVersionDialog();
+    if (type == WEB_CLIENT_TOO_OLD) screens().versionDialog();
     complete(id, type, body.substr(2), body);
 }
 
@@ -255,7 +248,7 @@ void NewWeb::complete(unsigned id, WebErrorType type, const std::string& payload
                 info.retrying ? "Y" : "N");
     info.done = true;
     info.retrying = false;
-    if (info.showBusy) setBusy(false);
+    if (info.showBusy) screens().busyIndicator(false);
     WebRequestInfo copy = info;  // the callback may queue requests and move the table
     requestCallback(copy, WebResponseInfo(id, copy.tag, type, payload, raw));
     it = pending_.find(id);
@@ -307,7 +300,7 @@ void NewWeb::update(float dt) {
         WebRequestInfo& info = it->second;
         if (info.done || !(info.sendTime + kRequestTimeout < clock_)) continue;
         engine::log("@@ HTTPD: Request Timeout.");
-        if (info.showBusy) setBusy(false);
+        if (info.showBusy) screens().busyIndicator(false);
         info.done = true;
         info.retrying = false;
         WebRequestInfo copy = info;
@@ -320,28 +313,7 @@ void NewWeb::update(float dt) {
     }
 }
 
-void NewWeb::setBusy(bool open) {
-    if (open) CLayerLoading::Self()->open();
-    else CLayerLoading::Self()->close();
-}
-
-DialogData* NewWeb::makeVersionDialogData() {
-    CLanguage* language = CLanguage::Self();
-    DialogData* data = DialogData::create();
-    data->text = language->getData("客户端版本太旧，请下载新版客户端使用！");
-    data->title = language->getData("版本更新");
-    data->okLabel = language->getData("关闭");
-    data->style = DialogData::OneCentred;
-    data->okFunction = [] { GameScene::getInstance()->forceClose(); };
-    return data;
-}
-
-void NewWeb::showVersionDialog() {
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
-    if (!scene) scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene) {
-        engine::log("@@ HTTPD: No scene to show the version dialog on.");
-        return;
-    }
-    scene->addChild(BaseDialog::create(makeVersionDialogData(), kDialogPriority), kDialogZ);
+NewWeb::Screens& NewWeb::screens() {
+    static Screens screens;
+    return screens;
 }

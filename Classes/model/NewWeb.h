@@ -21,10 +21,10 @@
 #include <map>
 #include <string>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
-class DialogData;
 
 namespace engine {
 class HttpClient;
@@ -112,9 +112,16 @@ public:
     size_t pendingCount() const { return pending_.size(); }
     float getClock() const { return clock_; }
 
-    // The data of the version dialog shown on a "client too old" reply; its
-    // button ends the game.
-    static DialogData* makeVersionDialogData();
+    // What the request layer shows: the busy indicator while a request that
+    // asked for it runs, the version dialog on a "client too old" reply, and a
+    // debug alert with the body of a server error. They belong to the shell
+    // above the request layer; the app installs them at start-up.
+    struct Screens {
+        hollin::Seam<void(bool open)> busyIndicator{"NewWeb busyIndicator", nullptr};
+        hollin::Seam<void()> versionDialog{"NewWeb versionDialog", nullptr};
+        hollin::Seam<void(const std::string& body)> debugAlert{"NewWeb debugAlert", nullptr};
+    };
+    static Screens& screens();
 
 private:
     friend class hollin::Singleton<NewWeb>;
@@ -124,8 +131,6 @@ private:
     // Builds the body; `forLog` masks every credential value.
     std::string buildBody(const WebRequestInfo& info, bool forLog) const;
     void complete(unsigned id, WebErrorType type, const std::string& payload, const std::string& raw);
-    void setBusy(bool open);
-    void showVersionDialog();
 
     unsigned lastId_ = 0;
     float clock_ = 0.f;

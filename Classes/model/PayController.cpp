@@ -7,9 +7,9 @@
 #include "model/NewWeb.h"
 #include "model/PublishManager.h"
 #include "model/ServerManage.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
-#include "shell/WindowManager.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
+#include "model/ModelText.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ bool purchaseStarted() { return purchase().serial != 0 || purchase().callback; }
 hollin::ResetHook s_purchaseReset{"PayController", hollin::ResetOrder::PayController, forgetPurchase,
                                   purchaseStarted};
 
-void toast(const char* chinese) { WindowManager::Self()->alert(CLanguage::Self()->getData(chinese)); }
+void toast(const char* chinese) { modeltext::toast(chinese); }
 
 // Steps 1 to 4 of both channels: false (the caller already told) when the
 // server or the pay item is missing.

@@ -3,7 +3,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "model/ServerManage.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 struct PollSender::State {
     unsigned lastId = 0;

@@ -11,18 +11,13 @@
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "model/PayController.h"
-#include "shell/BaseDialog.h"
-#include "shell/CLanguage.h"
-#include "shell/GameManage.h"
-#include "shell/StringHelpers.h"
-#include "shell/WindowManager.h"
-#include "widgets/CommonUtils.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
+#include "base/TouchLock.h"
 
 namespace {
 
 constexpr const char* kPlatform = "android";
-constexpr int kDialogPriority = static_cast<int>(0x80000003u);
-constexpr int kDialogZ = 0x7ffffffe;
 
 // Hands a host answer to the bridge on the main thread; an answer that finds
 // no bridge there (the game was reset meanwhile) is dropped.
@@ -218,35 +213,32 @@ void PublishManager::checkBindFB(const std::string& token, std::function<void(bo
 
 void PublishManager::showBindDecision(bool bound) {
     engine::log("@@ HOST: checkBindFB..%s", bound ? "true" : "false");
-    DialogData* data = DialogData::create();
-    data->style = DialogData::OkAndCancel;
-    data->title = localised(kBindTitle);
+    Question question;
+    question.title = localised(kBindTitle);
     if (bound) {
-        data->text = localised(kBoundQuestion);
-        data->okLabel = localised("确认");
-        data->cancelLabel = localised("取消");
-        data->okFunction = [] {
+        question.text = localised(kBoundQuestion);
+        question.okLabel = localised("确认");
+        question.cancelLabel = localised("取消");
+        question.ok = [] {
             PublishManager* self = PublishManager::getInstance();
             self->clearGuestData();
             self->returnLoginResult(true, self->publishLoginToken_);
         };
     } else {
-        data->text = localised(kBindQuestion);
-        data->okLabel = localised("绑定");
-        data->cancelLabel = localised("不绑定");
-        data->okFunction = [] {
+        question.text = localised(kBindQuestion);
+        question.okLabel = localised("绑定");
+        question.cancelLabel = localised("不绑定");
+        question.ok = [] {
             PublishManager* self = PublishManager::getInstance();
             self->bindingfacebook(self->publishLoginToken_);
         };
     }
-    data->cancelFunction = [] { PublishManager::getInstance()->doPublishLogout(); };
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
-    if (!scene) {
+    question.cancel = [] { PublishManager::getInstance()->doPublishLogout(); };
+    if (!screens().ask(question)) {
         engine::log("@@ HOST: no scene to ask on; the publisher is logged out");
         doPublishLogout();
         return;
     }
-    scene->addChild(BaseDialog::create(data, kDialogPriority), kDialogZ);
 }
 
 void PublishManager::bindingfacebook(const std::string& token) {
@@ -290,7 +282,7 @@ void PublishManager::_JNI_LogoutCallback() {
         return;
     }
     logoutAsked_ = false;
-    engine::runOnMainThread([] { GameManage::Self()->resetGame(); });
+    engine::runOnMainThread([] { screens().resetGame(); });
 }
 
 void PublishManager::_JNI_GetDeviceIdCallback(const std::string& s1, const std::string& s2, const std::string& s3,
@@ -361,3 +353,8 @@ bool PublishManager::isFacebookLoggedIn() { return HostActivity::doIsFacebookLog
 int PublishManager::getApkVersion() { return HostActivity::doGetApkVersion(); }
 
 void PublishManager::openWebsite(const std::string& url) { HostActivity::openWebsite(url); }
+
+PublishManager::Screens& PublishManager::screens() {
+    static Screens screens;
+    return screens;
+}

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 
 struct WebResponseInfo;
@@ -48,6 +49,20 @@ public:
     // The bridge when it exists, else none (answers arriving after a reset).
     static PublishManager* existing();
     static void destroyInstance();
+
+    // A yes-or-no question to the player (the facebook binding) and the game
+    // reset after a logout: both belong to the shell above the host bridge,
+    // so the app installs them at start-up. `ask` answers false when there is
+    // no scene to ask on.
+    struct Question {
+        std::string title, text, okLabel, cancelLabel;
+        std::function<void()> ok, cancel;
+    };
+    struct Screens {
+        hollin::Seam<bool(const Question&)> ask{"PublishManager ask", nullptr};
+        hollin::Seam<void()> resetGame{"PublishManager resetGame", nullptr};
+    };
+    static Screens& screens();
 
     virtual ~PublishManager();
 

@@ -12,7 +12,7 @@
 #include "newBattle/BattleUnit.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
-#include "shell/CAudio.h"
+#include "base/CAudio.h"
 #include "shell/NewGameGuideManager.h"
 #include "widgets/CommonUtils.h"
 

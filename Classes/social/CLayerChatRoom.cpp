@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "model/DB_User.h"
-#include "shell/CLanguage.h"
-#include "shell/FilterManager.h"
-#include "shell/StringHelpers.h"
-#include "shell/TimeManager.h"
+#include "base/CLanguage.h"
+#include "base/FilterManager.h"
+#include "base/StringHelpers.h"
+#include "base/TimeManager.h"
 #include "shell/WindowManager.h"
 #include "social/SocialWindows.h"
 #include "widgets/CommonUtils.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 #include "widgets/CommonUtils.h"
 
 class CFriend;

@@ -7,9 +7,9 @@
 #include "model/COtherPlayer.h"
 #include "model/CWeb.h"
 #include "model/FriendsManage.h"
-#include "shell/CAudio.h"
-#include "shell/CLanguage.h"
-#include "shell/TextFormat.h"
+#include "base/CAudio.h"
+#include "base/CLanguage.h"
+#include "base/TextFormat.h"
 #include "shell/WindowManager.h"
 #include "social/SocialWindows.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class CMail;
 

@@ -4,8 +4,8 @@
 
 #include "model/CMailboxs.h"
 #include "model/COtherPlayer.h"
-#include "shell/CLanguage.h"
-#include "shell/TextFormat.h"
+#include "base/CLanguage.h"
+#include "base/TextFormat.h"
 #include "shell/WindowManager.h"
 #include "social/CLayerMailReaders.h"
 #include "social/SocialWindows.h"

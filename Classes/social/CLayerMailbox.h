@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class CMail;
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/engine.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class CLayerOtherPlayerInfo : public engine::Layer, public GameListener {
 public:

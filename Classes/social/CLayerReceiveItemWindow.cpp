@@ -4,8 +4,8 @@
 
 #include "data/CItem.h"
 #include "data/GameData.h"
-#include "shell/StringHelpers.h"
-#include "shell/UIConfig.h"
+#include "base/StringHelpers.h"
+#include "base/UIConfig.h"
 #include "social/SocialWindows.h"
 
 namespace {

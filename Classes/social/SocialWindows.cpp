@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/COtherPlayer.h"
-#include "shell/CLanguage.h"
-#include "shell/TextFormat.h"
-#include "shell/UIConfig.h"
+#include "base/CLanguage.h"
+#include "base/TextFormat.h"
+#include "base/UIConfig.h"
 #include "shell/WindowManager.h"
 #include "widgets/ItemAvatars.h"
 #include "widgets/UserInfoPanel.h"

@@ -335,7 +335,7 @@ const std::vector<Route>& routeTable() {
         {"user/equip_general", "fits a piece: 1#<generalId>#<itemId>#<slot>; refusals 1 general, 2 slot, 3 fitted, 4 held",
          withAccount(fitPiece)},
         {"user/equip_all", "fits the pieces it can: 1#<generalId>$<item,slot#...>; refusal 1 none", withAccount(fitAllPieces)},
-        {"user/GeneralRarityUp", "raises the rarity: 1#<generalId>#<rarity>; refusals 1 general, 2 highest",
+        {"user/GeneralRarityUp", "raises the rarity: 1#<generalId>#<rarity>; refusals 1 general, 2 highest, 3 fragments",
          withAccount(raiseRarity)},
     };
     return routes;

@@ -7,7 +7,7 @@
 #include "core/DevServer.h"
 #include "core/Form.h"
 #include "core/LoginRecord.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

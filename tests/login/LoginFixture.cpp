@@ -2,7 +2,7 @@
 
 #include "engine/inspect/Inspect.h"
 #include "host/InputScript.h"
-#include "shell/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "shell/CLayerConfirmationDialog.h"
 #include "support/PumpUntil.h"
 #include "support/ZipFixtures.h"

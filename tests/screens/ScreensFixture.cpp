@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "shell/CAudio.h"
-#include "shell/CLanguage.h"
+#include "base/CAudio.h"
+#include "base/CLanguage.h"
 #include "shell/GameScene.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/ResourceManager.h"
+#include "base/ResourceManager.h"
 #include "shell/WindowManager.h"
 #include "support/GameReset.h"
 #include "support/ShellScene.h"

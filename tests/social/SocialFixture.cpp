@@ -11,7 +11,7 @@
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "model/ServerManage.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/GameScene.h"
 #include "shell/WindowManager.h"
 #include "support/PumpUntil.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/DevServer.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 #include "engine/engine.h"
 #include "support/EngineFixture.h"
 

@@ -12,7 +12,7 @@
 #include "model/CMailboxs.h"
 #include "model/COtherPlayer.h"
 #include "model/DB_User.h"
-#include "shell/TimeManager.h"
+#include "base/TimeManager.h"
 
 namespace socialtest {
 namespace {

@@ -13,7 +13,7 @@
 #include "model/CMailboxs.h"
 #include "model/DB_User.h"
 #include "model/FriendsManage.h"
-#include "shell/TimeManager.h"
+#include "base/TimeManager.h"
 #include "shell/WindowManager.h"
 #include "social/CLayerChatRoom.h"
 #include "social/CLayerFriends.h"

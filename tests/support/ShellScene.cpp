@@ -2,11 +2,11 @@
 
 #include "engine/engine.h"
 #include "engine/inspect/Inspect.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/CLayerLoading.h"
 #include "shell/GameScene.h"
-#include "shell/GameSceneName.h"
-#include "shell/ResourceManager.h"
+#include "base/GameSceneName.h"
+#include "base/ResourceManager.h"
 #include "shell/ShellHooks.h"
 #include "shell/WindowManager.h"
 

@@ -6,7 +6,7 @@
 #include "model/GameSave.h"
 #include "model/PushManager.h"
 #include "model/ServerManage.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/CLayerLoading.h"
 #include "shell/GameScene.h"
 #include "shell/ShellHooks.h"

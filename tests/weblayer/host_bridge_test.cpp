@@ -11,7 +11,7 @@
 #include "model/PayController.h"
 #include "model/PublishManager.h"
 #include "shell/BaseDialog.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/WindowManager.h"
 #include "support/CaseNames.h"
 #include "support/Journal.h"

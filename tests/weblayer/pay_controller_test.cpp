@@ -9,7 +9,7 @@
 #include "model/DB_User.h"
 #include "model/PayController.h"
 #include "model/PublishManager.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "support/CaseNames.h"
 #include "support/ShellScene.h"
 
