@@ -14,10 +14,12 @@
 #include "model/ModelText.h"
 #include "model/NewWeb.h"
 #include "model/PVPManager.h"
+#include "model/PublishManager.h"
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
 #include "newBattle/StrategyManager.h"
+#include "shell/BaseDialog.h"
 #include "shell/GameManage.h"
 #include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
@@ -28,6 +30,12 @@
 #include "widgets/UserInfoPanel.h"
 
 namespace hollin {
+
+namespace {
+// Dialogs sit over everything on the running scene and take touches first.
+constexpr int kDialogPriority = static_cast<int>(0x80000003u);
+constexpr int kDialogZ = 0x7ffffffe;
+}  // namespace
 
 void installLinks() {
     // The unit rows compute their stats at the player's progress; the clock
@@ -51,6 +59,25 @@ void installLinks() {
     catalogue.goBack.install([] { WindowManager::Self()->goBack(); });
     catalogue.battleRequestCallback.install(
         [](int kind, const WebResponseInfo& r) { NewBattleData::getInstance()->requestCallback(kind, r); });
+
+    // The host bridge asks the player through a dialog and resets the game
+    // after a logout.
+    PublishManager::Screens& host = PublishManager::screens();
+    host.ask.install([](const PublishManager::Question& question) {
+        engine::Scene* scene = WindowManager::Self()->getRunScene();
+        if (!scene) return false;
+        DialogData* data = DialogData::create();
+        data->style = DialogData::OkAndCancel;
+        data->title = question.title;
+        data->text = question.text;
+        data->okLabel = question.okLabel;
+        data->cancelLabel = question.cancelLabel;
+        data->okFunction = question.ok;
+        data->cancelFunction = question.cancel;
+        scene->addChild(BaseDialog::create(data, kDialogPriority), kDialogZ);
+        return true;
+    });
+    host.resetGame.install([] { GameManage::Self()->resetGame(); });
 
     // The login record reaches the tutorial, the badges and the battle.
     DB_User::HandOver& profile = DB_User::handOver();

@@ -88,6 +88,9 @@ enum class ResetOrder : int {
     CWeb,
     NewWeb,
     ServerManage,
+    // The host bridge and the purchase in flight live for the process.
+    PublishManager,
+    PayController,
     // Shell services.
     CAudio,
     CAudioData,

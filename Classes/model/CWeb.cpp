@@ -7,6 +7,7 @@
 #include "model/Backpack.h"
 #include "model/DB_User.h"
 #include "model/GameSave.h"
+#include "model/PublishManager.h"
 #include "model/GeneralLevel.h"
 #include "model/ModelText.h"
 #include "base/CLanguage.h"
@@ -115,12 +116,8 @@ void CWeb::reset() {
 
 CWeb::Hooks& CWeb::hooks() { return hookStore(); }
 
-// The host bridge that knows the publisher and the device is not built yet:
-// empty identity and descriptors.
 CWeb::Hooks::Hooks()
-    : publisherIdentity{"CWeb publisherIdentity", [] { return CWeb::PublisherIdentity{}; }},
-      deviceDescriptors{"CWeb deviceDescriptors", [] { return CWeb::DeviceDescriptors{}; }},
-      setUserKey{"CWeb setUserKey", [](const std::string& text) { GameSave::setUserKey(text); }},
+    : setUserKey{"CWeb setUserKey", [](const std::string& text) { GameSave::setUserKey(text); }},
       initUserData{"CWeb initUserData",
                    [](std::function<void(bool)> done) { DB_User::GetData()->initUserData(std::move(done)); }},
       userDataAnalysis{"CWeb userDataAnalysis", nullptr},
@@ -141,7 +138,7 @@ CWeb::Hooks::Hooks()
 void CWeb::resetHooks() {
     Hooks& h = hooks();
     for (hollin::Resettable* seam : std::initializer_list<hollin::Resettable*>{
-             &h.publisherIdentity, &h.deviceDescriptors, &h.setUserKey, &h.initUserData, &h.userDataAnalysis,
+             &h.setUserKey, &h.initUserData, &h.userDataAnalysis,
              &h.resumeChargeTouch, &h.toast, &h.goBack, &h.updateGeneralSkill, &h.updateGeneralSkillErr,
              &h.removeItem, &h.battleRequestCallback})
         seam->drop();
@@ -150,40 +147,50 @@ void CWeb::resetHooks() {
 // ---- Account and profile ----
 
 void CWeb::CreatUser(const std::string&) {
-    PublisherIdentity id = hooks().publisherIdentity();
-    Params params{{"from", id.from},
-                  {"token", id.token},
-                  {"platform", id.platform},
-                  {"DeviceUniqueId", id.deviceId},
-                  {"idfa", id.idfa}};
+    PublishManager* bridge = PublishManager::getInstance();
+    Params params{{"from", bridge->getPublishVersion()},
+                  {"token", bridge->getPublishLoginToken()},
+                  {"platform", bridge->getPublishPlatform()},
+                  {"DeviceUniqueId", bridge->getDeviceId()},
+                  {"idfa", bridge->getAppflyerId()}};
     auto created = [](const WebResponseInfo& r) {
+        if (!GameSave::isAccountText(r.raw)) {
+            CommonUtils::resumeTouch();
+            PublishManager::notifyLoginFailed("the account reply holds no account");
+            return;
+        }
         hooks().setUserKey(r.raw);
         // The device goes to the server with the account it now belongs to.
-        DeviceDescriptors d = hooks().deviceDescriptors();
+        PublishManager* device = PublishManager::getInstance();
         send("User/binddevice", [](const WebResponseInfo&) {},
-             {{"vVersion", d.version},
-              {"vModel", d.model},
-              {"vIMEI", d.imei},
-              {"vMac", d.mac},
-              {"vUID", d.uid},
-              {"vIDFA", d.idfa}});
+             {{"vVersion", device->getvVersion()},
+              {"vModel", device->getvModel()},
+              {"vIMEI", device->getvIMEI()},
+              {"vMac", device->getvMac()},
+              {"vUID", device->getvUID()},
+              {"vIDFA", device->getvIDFA()}});
         hooks().initUserData([](bool loaded) {
             if (loaded) hooks().userDataAnalysis();
         });
     };
-    auto other = [](const WebResponseInfo& r) {
+    // A refusal and "client too old" are final: the login ends, and the login
+    // screen says so.
+    auto ended = [](const WebResponseInfo&) { PublishManager::notifyLoginFailed("the account was refused"); };
+    auto other = [ended](const WebResponseInfo& r) {
         CommonUtils::resumeTouch();
         if (r.type == WEB_MESSAGE)
             Notification(GAME_EVENT_CREATE_USER_MESSAGE, r.raw);
+        else if (r.type == WEB_CLIENT_TOO_OLD)
+            ended(r);
         else
             resend(r);
     };
-    send("User/CreatUser", answer(created, then(resumeTouch(), alert()), other), params);
+    send("User/CreatUser", answer(created, then(resumeTouch(), ended), other), params);
 }
 
 void CWeb::GetInfo(const std::string&) {
     send("User/GetInfo", answer(note("GetInfoSuccess", Part::Payload)),
-         {{"DeviceUniqueId", hooks().publisherIdentity().deviceId}});
+         {{"DeviceUniqueId", PublishManager::getInstance()->getDeviceId()}});
 }
 
 void CWeb::GetBattle(const std::string&) {

@@ -20,6 +20,7 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/NewWeb.h"
+#include "model/PublishManager.h"
 #include "model/PVEManager.h"
 #include "model/ProfileText.h"
 #include "model/PushManager.h"
@@ -387,7 +388,7 @@ int DB_User::getPokerPatternCount(int type) const {
 // ---------------------------------------------------------------- login
 
 void DB_User::initUserData(std::function<void(bool)> completion) {
-    std::map<std::string, std::string> params{{"DeviceUniqueId", CWeb::hooks().publisherIdentity().deviceId}};
+    std::map<std::string, std::string> params{{"DeviceUniqueId", PublishManager::getInstance()->getDeviceId()}};
     NewWeb::getInstance()->request(
         "User/GetInfo",
         [completion](const WebResponseInfo& response) {

@@ -34,14 +34,7 @@ bool isSecretParam(const std::string& path, const std::string& key) {
 bool replyCarriesCredentials(const std::string& path) { return path == "User/CreatUser"; }
 
 std::string maskedReply(const std::string& path, const std::string& body) {
-    if (!replyCarriesCredentials(path)) return body;
-    std::vector<std::string> fields = split(body, "#");
-    std::string out;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) out += '#';
-        out += i >= 2 ? std::string(fields[i].size(), '*') : fields[i];
-    }
-    return out;
+    return replyCarriesCredentials(path) ? webMaskAccount(body) : body;
 }
 
 std::string maskValue(const std::string& value) { return std::string(value.size(), '*'); }
@@ -90,6 +83,16 @@ std::string webFormEncode(const std::string& text) {
             out += hex[c >> 4];
             out += hex[c & 15];
         }
+    }
+    return out;
+}
+
+std::string webMaskAccount(const std::string& account) {
+    std::vector<std::string> fields = split(account, "#");
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += '#';
+        out += i >= 2 ? std::string(fields[i].size(), '*') : fields[i];
     }
     return out;
 }

@@ -155,5 +155,9 @@ WebErrorType webTransferFailure(int transportCode, long httpStatus, const std::s
 // (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes %XX.
 std::string webFormEncode(const std::string& text);
 
+// An account text "<status>#<user id>#<password>" as it may be logged: every
+// field after the user id hidden.
+std::string webMaskAccount(const std::string& account);
+
 // The text with every character of `secret` occurrences replaced by '*'.
 std::string webMaskSecret(const std::string& text, const std::string& secret);

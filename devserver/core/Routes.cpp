@@ -14,6 +14,7 @@
 #include "core/GeneralRoutes.h"
 #include "core/PlayerState.h"
 #include "core/SocialRoutes.h"
+#include "core/UpdatePackages.h"
 
 namespace devserver {
 
@@ -317,6 +318,9 @@ const std::vector<Route>& routeTable() {
         {"User/GetBattleReport", "no reports: 1#0", fixed("1#0")},
         {"User/EditPvPTeam", "stores the attack team \"team\": 1#", storeParam("team", "arenaAttackTeam")},
         {"User/EditPvPDefTeam", "stores the defence team \"team\": 1#", storeParam("team", "arenaDefenceTeam")},
+
+        // Resource update (GET; the packages themselves are served under "download/").
+        {"version", "the update offer: <dataVersion>#<imageVersion>#<size>", versionCheck},
 
         // Push poll.
         {"user/push", "queued push records name#value joined by '|', else 4#<energy>", push},

@@ -1,5 +1,7 @@
 #include "ScreensFixture.h"
 
+#include "support/ShellScene.h"
+
 #include <algorithm>
 
 #include "base/CAudio.h"
@@ -9,6 +11,7 @@
 #include "base/ResourceManager.h"
 #include "shell/WindowManager.h"
 #include "support/GameReset.h"
+#include "support/ShellScene.h"
 
 int RecordingWindow::built = 0;
 
@@ -45,6 +48,7 @@ void ScreensTest::SetUp() {
 }
 
 void ScreensTest::startShell() {
+    testsupport::quietLoginScreen();
     CLanguage::Self()->initLanguageEngine();
     // The opening cartoons come with the game's assets; small stand-ins here.
     engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/screens/");

@@ -15,6 +15,7 @@
 #include "shell/GameScene.h"
 #include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
+#include "support/ShellScene.h"
 
 namespace socialtest {
 
@@ -153,6 +154,7 @@ void SocialScreenTest::SetUp() {
     SocialTest::SetUp();
     DB_User::GetData()->setLevel(12);
     director()->runWithScene(GameScene::getInstance());
+    testsupport::quietLoginScreen();
     WindowManager::Self()->switchTo(GAME_SCENE_LOADING);
     pumpFor(1.5f);
     engine::UserDefault::getInstance()->setStringForKey("ChatEnabled", "No");

@@ -497,6 +497,14 @@ TEST_F(StandInTest, NoticeBoardParagraphsAndTouches) {
     EXPECT_EQ(board->getTouchMode(), engine::TouchMode::OneByOne);
     board->close();
     EXPECT_EQ(board->getParent(), nullptr);
+
+    // A tap anywhere closes the board and reaches nothing below it.
+    auto* again = CLayerNoticeBoard::create();
+    scene->addChild(again, 0x7ffffffe);
+    engine::RefPtr<CLayerNoticeBoard> held(again);
+    pump(1);
+    director()->getTouchDispatcher()->tap(engine::Vec2(100, 100));
+    EXPECT_EQ(again->getParent(), nullptr);
 }
 
 // ---------------------------------------------------------------- badges

@@ -7,11 +7,22 @@
 #include "shell/GameScene.h"
 #include "base/GameSceneName.h"
 #include "base/ResourceManager.h"
+#include "shell/ShellHooks.h"
 #include "shell/WindowManager.h"
 
 namespace testsupport {
 
+void quietLoginScreen() {
+    ShellHooks::get().updateLayerFactory = [](engine::Ref*, int priority) -> engine::Layer* {
+        engine::Layer* quiet = engine::Layer::create();
+        quiet->setName("UpdateLayer");
+        quiet->setTouchPriority(priority);
+        return quiet;
+    };
+}
+
 void startLoadingScene(const std::string& testFolder) {
+    quietLoginScreen();
     CLanguage::Self()->initLanguageEngine();
     engine::FileUtils::getInstance()->addSearchPath(testFolder, true);
     engine::Director::getInstance()->runWithScene(GameScene::getInstance());

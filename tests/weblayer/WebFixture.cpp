@@ -70,6 +70,13 @@ bool WebTest::drainHttp() {
     return testsupport::pumpUntil([] { return engine::HttpClient::getInstance()->pendingCount() == 0; });
 }
 
+void WebTest::settle() {
+    for (int i = 0; i < 2; ++i) {
+        drainHttp();
+        pump(10);
+    }
+}
+
 std::vector<WebResponseInfo> WebTest::requestOnce(const std::string& path, std::map<std::string, std::string> params,
                                                   bool alertOnFailure) {
     auto calls = std::make_shared<std::vector<WebResponseInfo>>();
