@@ -12,7 +12,7 @@
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

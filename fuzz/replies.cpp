@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "campaign/CExpeditionConfig.h"
+#include "model/CExpeditionConfig.h"
 #include "engine/engine.h"
-#include "hub/EveryDay.h"
+#include "model/EveryDay.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"

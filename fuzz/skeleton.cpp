@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "shell/SkeletonManager.h"
+#include "base/SkeletonManager.h"
 #include "support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,11 +11,11 @@
 #include "data/CVipLevelData.h"
 #include "model/GeneralInfoManager.h"
 #include "model/ServerManage.h"
-#include "shell/CAudio.h"
-#include "shell/CLanguage.h"
+#include "base/CAudio.h"
+#include "base/CLanguage.h"
 #include "shell/CLayerLoadingPage.h"
-#include "shell/FilterManager.h"
-#include "shell/UIConfig.h"
+#include "base/FilterManager.h"
+#include "base/UIConfig.h"
 #include "support/FuzzSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "model/Backpack.h"
 #include "model/GeneralLevel.h"
 #include "model/ModelText.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 hollin::Singleton<GeneralInfoManager> gManager{"GeneralInfoManager", hollin::ResetOrder::GeneralInfoManager};
@@ -162,6 +162,13 @@ bool GeneralInfoManager::hasInstance() { return gManager.exists(); }
 
 void GeneralInfoManager::reset() {
     gManager.drop();
+}
+
+int GeneralInfo::getFighting() const {
+    auto power = [](long long a, long long d, long long h) { return a + d + h / 4; };
+    long long total = power(attack, defense, hp);
+    for (const TroopInfo& t : troops) total += power(t.attack, t.defense, t.hp);
+    return static_cast<int>(total);
 }
 
 int GeneralInfoManager::fragsNeeded(int rarity) {

@@ -9,7 +9,7 @@
 #include "model/Backpack.h"
 #include "model/DB_User.h"
 #include "model/ModelText.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 
 namespace {
 hollin::Singleton<GeneralLevel> gGenerals{"GeneralLevel", hollin::ResetOrder::GeneralLevel};

@@ -1,9 +1,11 @@
 #include "ProfileFixture.h"
 
-#include "arena/PVPManager.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include <fstream>
+
+#include "model/PVPManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
 #include "model/CFormationConfig.h"
@@ -19,16 +21,14 @@
 #include "model/ServerManage.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/StrategyManager.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 #include "shell/ShellHooks.h"
-#include "shell/SystemSetup.h"
-#include "shell/TimeManager.h"
+#include "model/SystemSetup.h"
+#include "base/TimeManager.h"
 #include "shell/WindowManager.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
 #include "support/PumpUntil.h"
 #include "support/ServerList.h"
 
@@ -140,7 +140,8 @@ bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
         done = true;
         ok = result;
     });
-    return testsupport::pumpUntil([&] { return done; }) && ok;
+    // The login's follow-up requests (the friends' records) are answered too.
+    return testsupport::pumpUntil([&] { return done && NewWeb::getInstance()->pendingCount() == 0; }) && ok;
 }
 
 bool ProfileTest::waitForRequests(const std::string& path, size_t count) {

@@ -9,7 +9,7 @@
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 #include "support/PumpUntil.h"
 #include "widgets/CommonUtils.h"
 

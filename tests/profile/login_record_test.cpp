@@ -7,10 +7,10 @@
 #include <climits>
 
 #include "ProfileFixture.h"
-#include "arena/PVPManager.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include "model/PVPManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "model/Backpack.h"
 #include "model/CFormationConfig.h"
 #include "model/CStrategyConfig.h"
@@ -20,9 +20,9 @@
 #include "model/PVEManager.h"
 #include "model/PushManager.h"
 #include "newBattle/NewBattleData.h"
-#include "shell/ServiceCalls.h"
-#include "shell/SystemSetup.h"
-#include "social/FriendsManage.h"
+#include "model/ServiceCalls.h"
+#include "model/SystemSetup.h"
+#include "model/FriendsManage.h"
 #include "support/PumpUntil.h"
 #include "support/Journal.h"
 #include "support/CaseNames.h"
@@ -128,7 +128,6 @@ TEST_F(LoginRecordTest, ModelsAreCalledInTheFixedOrder) {
         "CFormationConfig::setFocusFormationRoom",
         "PVEManager::initBattleCup",
         "PVEManager::initClearBattle",
-        "FriendsManage::initWithData",
         "GeneralLevel::setGeneralInfo",
         "GeneralInfoManager::init",
         "CStrategyConfig::initWithConfigInfo",
@@ -181,7 +180,7 @@ TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
         .set(LoginField::HandTypeCounts, "1,2,3");
     DB_User::GetData()->parseUserInfo(record.build());
 
-    EXPECT_TRUE(testsupport::journal("FriendsManage::initWithData").empty());
+    EXPECT_FALSE(FriendsManage::hasInstance());
     EXPECT_TRUE(testsupport::journal("CExpeditionConfig::initWithInfo").empty());
     EXPECT_TRUE(testsupport::journal("GeneralLevel::setGeneralSkilllv").empty());
     EXPECT_TRUE(testsupport::journal("request User/setup").empty());

@@ -10,7 +10,7 @@
 #include "model/GameSave.h"
 #include "model/GeneralInfoManager.h"
 #include "model/PushManager.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 #include "support/PumpUntil.h"
 
 namespace profiletest {
