@@ -1,6 +1,7 @@
 // Stat formulas of generals and troops at the player's progress. The battle
 // itself is computed by the server; these values serve the displays, the
 // legion power figures and the development screens.
+#include <climits>
 #include <cmath>
 #include <iterator>
 
@@ -26,8 +27,16 @@ int equipBonus(const CGeneral::Progress& p, Stat stat) {
     }
 }
 
+// A stat as an int, held at the int limits: levels and bonuses come from the
+// server, and a level far above any cap must not overflow the conversion.
+int toStat(double value) {
+    if (std::isnan(value)) return 0;
+    if (value <= INT_MIN) return INT_MIN;
+    return value < INT_MAX ? static_cast<int>(value) : INT_MAX;
+}
+
 int fighting(int attack, int defence, int hp) {
-    return static_cast<int>(std::ceil(static_cast<double>(attack) + defence + hp * 0.25));
+    return toStat(std::ceil(static_cast<double>(attack) + defence + hp * 0.25));
 }
 
 int clampPost(int post) {
@@ -68,12 +77,12 @@ namespace {
 // The general's stat at a level, a post and a rarity factor.
 int generalStat(const CGeneral& g, const CGeneral::Progress& p, int base, Stat stat, int level, int post,
                 double factor) {
-    double scaled = static_cast<double>(base) * (1.0 + (level - 1) * 0.1) * factor;
+    double scaled = static_cast<double>(base) * (1.0 + (static_cast<double>(level) - 1) * 0.1) * factor;
     double s = std::floor(scaled) + equipBonus(p, stat);
     double q = 0;
     for (int p = 0; p <= clampPost(post); ++p)
         q += g.getOfficialBonus(p, CGeneral::kBonusCodeFirst + stat) + g.getOfficialBonus(p, CGeneral::kBonusCodeFirst + 3);
-    return static_cast<int>(s + std::floor(s * q * 0.0001));
+    return toStat(s + std::floor(s * q * 0.0001));
 }
 
 double troopRatio(const CGeneral& g, int code) {
@@ -160,9 +169,9 @@ int troopStat(int base, int generalId, int ratioCode) {
     const CGeneral* general = GameData::GeneralData()->getElementByID(generalId);
     if (!general) return base;
     int level = progressOf(generalId).level;
-    double b = static_cast<double>(base) * (1.0 + (level - 1) * 0.2);
+    double b = static_cast<double>(base) * (1.0 + (static_cast<double>(level) - 1) * 0.2);
     double ratio = troopRatio(*general, ratioCode) + troopRatio(*general, CGeneral::kTroopBonusCodeFirst + 3);
-    return static_cast<int>(std::floor(b + b * ratio * 0.0001));
+    return toStat(std::floor(b + b * ratio * 0.0001));
 }
 }  // namespace
 
@@ -172,6 +181,6 @@ int CTroop::getHP(int generalId) const { return troopStat(hp_, generalId, CGener
 
 int CTroop::getFighting(int generalId) const {
     if (!GameData::GeneralData()->getElementByID(generalId)) return getFighting();
-    return static_cast<int>(
+    return toStat(
         std::ceil(static_cast<double>(getAttacks(generalId)) + getDefenses(generalId) + getHP(generalId) / 4.0));
 }

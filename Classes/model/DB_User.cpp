@@ -134,15 +134,18 @@ void DB_User::setLevel(int level) {
     post(kUserInfoChange);
 }
 
-long long DB_User::getNextLevelExp() const { return getNextLevelExp(level_ + 1); }
+// A level at the top of the int range has no next level, so no row either.
+long long DB_User::getNextLevelExp() const { return level_ < INT_MAX ? getNextLevelExp(level_ + 1) : 0; }
 
 long long DB_User::getNextLevelExp(int level) const {
     const CAccountLevelUpExp* row = GameData::LevelUpExpData()->getElementByID(level);
     return row ? row->getLevelUpExp() : 0;
 }
 
+// A level from the server above the cap counts as the cap: no gain raises it
+// further (nor past the int range when no cap is configured).
 long long DB_User::addExp(long long amount) {
-    if (level_ == maxLevel_) return exp_;
+    if (level_ == maxLevel_ || (maxLevel_ > 0 && level_ > maxLevel_) || level_ == INT_MAX) return exp_;
     long long sum = addAmounts(exp_, amount);
     long long need = getNextLevelExp();
     if (sum < need) {

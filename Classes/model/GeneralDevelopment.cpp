@@ -33,7 +33,7 @@ bool train(int id, int levels, const char* path, bool capRefusalToast) {
     }
     const GeneralInfo& record = records->getGeneralInfoByID(id);
     DB_User* user = DB_User::GetData();
-    int cost = GeneralLevel::Self()->getLevelUpMoney(id, record.level + levels);
+    int cost = GeneralLevel::Self()->getLevelUpMoney(id, GeneralLevel::levelAfter(record.level, levels));
     if (user->getMoney() < cost) {
         toast("铜钱不足");
         return false;

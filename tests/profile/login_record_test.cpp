@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "ProfileFixture.h"
 #include "model/PVPManager.h"
@@ -210,6 +211,12 @@ std::vector<BrokenRecord> brokenRecords() {
         {"more than 55 fields", full + "%extra%fields", true},
         oneField("non-numbers", LoginField::Level, "abc"),
         oneField("huge level", LoginField::Level, "99999999999999999999"),
+        oneField("level at the 32-bit limit", LoginField::Level, "2147483647"),
+        oneField("level above the cap", LoginField::Level, "31"),
+        oneField("general level at the 32-bit limit", LoginField::Generals,
+                 "110001,2147483647,1,1,0,0,0,0,0,10,10,100,2#110011,3,0,0,0,0,0,0,0,0,0,0,1"),
+        oneField("general level far above the cap", LoginField::Generals,
+                 "110001,15011,1,1,0,0,0,0,0,10,10,100,2#110011,3,0,0,0,0,0,0,0,0,0,0,1"),
         oneField("huge experience", LoginField::Experience, "99999999999999999999999"),
         oneField("negative money", LoginField::Money, "-9223372036854775808"),
         oneField("huge server clock", LoginField::ServerNow, "9999999999999999999"),
@@ -249,6 +256,23 @@ TEST_P(BrokenRecordTest, ParsesWithoutACrashAndAppliesTheRest) {
         Backpack::pSelf()->add_Item(80, one, "test");
         Backpack::pSelf()->add_Item(10, one, "test");
         EXPECT_GE(user->getRMB(), 0);
+        // The calls that follow a login: experience gains and VIP points move
+        // the levels only within their caps, and every value and training
+        // price of a general is one.
+        int level = user->getLevel();
+        _ItemInfo exp;
+        exp.count = 1000000;
+        Backpack::pSelf()->add_Item(20, exp, "test");
+        user->addExp(1);
+        EXPECT_GE(user->getLevel(), std::min(level, 1));
+        EXPECT_LE(user->getLevel(), std::max(level, user->getMaxLevel()));
+        user->setVipPoint(user->getVipPoint());
+        for (const auto& [id, info] : GeneralInfoManager::Self()->getOwnedRecords()) {
+            EXPECT_GE(info.attack, 0) << id;
+            EXPECT_GE(info.nextLevelHP, 0) << id;
+            EXPECT_GE(info.levelUpMoney, 0) << id;
+            EXPECT_GE(GeneralLevel::Self()->getLevelUpMoney(id, INT_MAX), 0) << id;
+        }
     }
     // A second login into the same profile still works.
     user->parseUserInfo(sampleRecord().build());
