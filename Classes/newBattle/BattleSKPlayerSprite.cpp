@@ -281,7 +281,8 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
             return;
         }
         case BAT_VANISH:
-            if (currentState_ == NSK_S_Idle) {
+            // Nothing playing means no start event to wait for.
+            if (currentState_ == NSK_S_Idle || !animation_->getCurrent(1)) {
                 vanish(key, report);
             } else {
                 engine::RefPtr<BattleSKPlayerSprite> self(this);

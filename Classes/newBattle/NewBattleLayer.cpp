@@ -946,7 +946,8 @@ void NewBattleLayer::attackerFinish(unsigned index) {
     auto walkHome = [held, index, location, skill] {
         held->moveToPosition(index, battlePosition(location, BP_STAND), skill.moveAction, false);
     };
-    if (figure->getCurrentState() == NSK_S_Idle) {
+    // A figure with nothing playing has no next start event to wait for.
+    if (figure->getCurrentState() == NSK_S_Idle || !figure->getAnimation()->getCurrent(1)) {
         walkHome();
     } else {
         figure->addCallbackX(NSK_E_Start, [this, walkHome](NewSKBaseSprite*) { delayCallback(kNextFrame, walkHome); },
