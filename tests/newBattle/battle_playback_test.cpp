@@ -1,0 +1,316 @@
+// The battle screen playing recorded rounds: the tutorial battle's script
+// (which never reaches a server) on the real battle scene, stepped frame by
+// frame at the game's 1/30 s. The layer's signals, the figures' actions and
+// the bars' refreshes go into one ordered log, and the tests check their
+// order through a turn, a kill, a wave change and the victory; a turn whose
+// attacker has no attack animation still ends; and a battle left in the
+// middle of a turn leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "data/CSkillData.h"
+#include "model/CFormationConfig.h"
+#include "newBattle/BattleSKPlayerSprite.h"
+#include "newBattle/CPoker.h"
+#include "newBattle/CPokerManager.h"
+#include "newBattle/NewBattleData.h"
+#include "newBattle/NewBattleLayer.h"
+#include "newBattle/NewBattleUI.h"
+#include "newBattle/NewBattleUnitStateBar.h"
+#include "shell/WindowManager.h"
+#include "support/EngineFixture.h"
+#include "support/PumpUntil.h"
+#include "support/ShellScene.h"
+
+namespace {
+
+using engine::RefPtr;
+
+constexpr float kFrame = 1.f / 30.f;
+
+class BattlePlaybackTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        testsupport::startLoadingScene(writableDir_);
+        pumpFor(1.5f);
+        WindowManager::screens().battleLayer = []() -> engine::Node* { return NewBattleLayer::getInstance(); };
+        WindowManager::screens().currentBattle = [] { return NewBattleData::getInstance()->getBattle(); };
+        BattleSKPlayerSprite::setSkeletonResolver({});
+        // The player's army: general 110001 with troops 120001 to 120003.
+        CFormationConfig::Self()->initWithConfigInfo("110001,120001,120002,120003$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0");
+        CFormationConfig::Self()->setFocusFormationRoom(0);
+        // Every signal joins the log that the figures and bars write, so
+        // that one list holds the order of all of them.
+        const auto production = NewBattleLayer::signalSink().function();
+        NewBattleLayer::signalSink() = [production](int signal, const std::vector<engine::Ref*>& arguments) {
+            std::string line = "SIGNAL " + std::to_string(signal);
+            for (engine::Ref* argument : arguments)
+                if (auto* number = dynamic_cast<engine::Integer*>(argument))
+                    line += " " + std::to_string(number->getValue());
+            engine::logLine(line);
+            production(signal, arguments);
+        };
+        log_ = std::make_unique<engine::LogCapture>();
+    }
+    void TearDown() override {
+        log_.reset();
+        BattleSKPlayerSprite::setSkeletonResolver({});
+        testsupport::stopShellScene();
+        EngineTest::TearDown();
+    }
+    static NewBattleLayer* layer() { return NewBattleLayer::getInstance(); }
+    static NewBattleData* data() { return NewBattleData::getInstance(); }
+
+    bool stepUntil(const std::function<bool()>& done, float seconds = 30.f) {
+        for (float t = 0.f; t < seconds; t += kFrame) {
+            if (done()) return true;
+            director()->tick(kFrame);
+        }
+        return done();
+    }
+    // The tutorial battle is created; its first wave walks in and the
+    // player's first turn begins.
+    void startTutorial() {
+        data()->requestBattleStart(10000);
+        ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }))
+            << "state " << layer()->getBattleState();
+    }
+    // Selects the hand's cards of these (troop, value) pairs, as taps would.
+    void select(const std::vector<std::pair<int, int>>& cards) {
+        std::vector<std::pair<int, int>> wanted = cards;
+        for (const auto& card : layer()->getPokerManager()->getPorkerList()) {
+            auto found = std::find(wanted.begin(), wanted.end(), std::make_pair(card->getTroopID(), card->getValue()));
+            if (found == wanted.end()) continue;
+            card->postSelected();
+            wanted.erase(found);
+        }
+        ASSERT_TRUE(wanted.empty()) << "the hand lacks a card of the turn";
+    }
+    // The log lines that record signals, figures and bars, without the rest.
+    std::vector<std::string> events() const {
+        std::vector<std::string> out;
+        for (const std::string& line : log_->lines())
+            if (line.rfind("SIGNAL", 0) == 0 || line.rfind("@@ SPRIT: BAT_", 0) == 0 || line.rfind("=> HPCHG", 0) == 0 ||
+                line.rfind("@@ ANIM  ", 0) == 0 || line.rfind("@@ ANIMD", 0) == 0)
+                out.push_back(line);
+        return out;
+    }
+    // The position of the first event at or after `from` that is `words`
+    // or begins with them and a blank; -1 without.
+    int find(const std::string& words, int from = 0) const {
+        const std::vector<std::string> all = events();
+        for (int i = std::max(from, 0); i < static_cast<int>(all.size()); ++i) {
+            const std::string& e = all[static_cast<size_t>(i)];
+            if (e.rfind(words, 0) == 0 && (e.size() == words.size() || e[words.size()] == ' ' || e[words.size()] == '.'))
+                return i;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<engine::LogCapture> log_;
+};
+
+// The tutorial's turns: the cards each turn plays, as the script has them.
+const std::vector<std::pair<int, int>> kTurn1{{120002, 5}, {120003, 6}, {120001, 7}, {120002, 8}, {120003, 9}};
+const std::vector<std::pair<int, int>> kTurn2{{110001, 10}, {120001, 10}, {120001, 10}};
+const std::vector<std::pair<int, int>> kTurn3{{120003, 10}, {120001, 11}, {120002, 12}, {120002, 13}, {120001, 1}};
+
+TEST_F(BattlePlaybackTest, TheTutorialIsPlayedTurnByTurnThroughAKillAWaveChangeAndTheVictory) {
+    startTutorial();
+    EXPECT_EQ(layer()->getUnits().size(), 3u) << "the player and two enemies";
+    EXPECT_EQ(layer()->getBattleUI()->getWaveText(), "1/2");
+
+    // Turn 1: five troop attacks, the two enemies die, the next wave comes.
+    select(kTurn1);
+    log_->clear();
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }));
+    const int handShown = find("SIGNAL 1");
+    EXPECT_LT(find("SIGNAL 20 18"), handShown);
+    EXPECT_LT(handShown, find("SIGNAL 2"));
+    EXPECT_LT(find("SIGNAL 2"), find("SIGNAL 7 1"));
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("attack " + std::to_string(i));
+        const std::string n = " " + std::to_string(i);
+        int at = find("SIGNAL 7" + n);
+        ASSERT_GE(at, 0);
+        for (const char* step : {"SIGNAL 8", "SIGNAL 5", "SIGNAL 21", "SIGNAL 11", "SIGNAL 99", "SIGNAL 6", "SIGNAL 16"}) {
+            const int next = find(step + n, at);
+            EXPECT_GT(next, at) << step;
+            at = next;
+        }
+    }
+    EXPECT_LT(find("SIGNAL 7 2"), find("SIGNAL 16 1")) << "troop attacks overlap";
+    const int playersDone = find("SIGNAL 9");
+    EXPECT_GT(playersDone, find("SIGNAL 16 5"));
+    EXPECT_EQ(find("SIGNAL 9", playersDone + 1), -1) << "the side is done once";
+    const int enemiesDone = find("SIGNAL 10", find("SIGNAL 3", playersDone));
+    ASSERT_GT(enemiesDone, playersDone);
+    // The bars learn the new HP after all attacks: both enemies die.
+    const int firstDeath = find("@@ SPRIT: BAT_DEAD", enemiesDone);
+    EXPECT_GT(firstDeath, enemiesDone);
+    EXPECT_GT(find("@@ SPRIT: BAT_DEAD", firstDeath + 1), firstDeath);
+    const int dead = find("SIGNAL 15", firstDeath);
+    EXPECT_GT(dead, firstDeath);
+    EXPECT_GT(find("SIGNAL 15", dead + 1), dead);
+    // The next wave walks in and its turn starts.
+    EXPECT_GT(find("SIGNAL 21 0", dead), dead);
+    EXPECT_EQ(data()->getCurrentRound(), 1);
+    EXPECT_EQ(layer()->getBattleUI()->getWaveText(), "2/2");
+    for (const auto& [location, unit] : layer()->getUnits()) {
+        ASSERT_NE(unit.getCharacter(), nullptr) << location << " " << data()->getState(location).unitId;
+        EXPECT_EQ(unit.getCharacter()->getUnitId(), data()->getState(location).unitId) << location;
+        EXPECT_TRUE(unit.getCharacter()->isVisible());
+        EXPECT_EQ(unit.getCharacter()->getParent(), layer()->getLayerByIndex(3));
+    }
+    EXPECT_TRUE(layer()->getAttackers().empty());
+    EXPECT_EQ(NewBattleLayer::getTouchBlockCount(), 0) << "the player may touch again";
+
+    // Turn 2: the player's attacks, then both enemies attack and walk home.
+    select(kTurn2);
+    log_->clear();
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }));
+    const int enemyTurn = find("SIGNAL 3", find("SIGNAL 9"));
+    ASSERT_GT(enemyTurn, 0);
+    const int enemyStart = find("SIGNAL 7", enemyTurn);
+    ASSERT_GT(enemyStart, enemyTurn) << "the enemies attack";
+    const std::string enemyIndex = events()[static_cast<size_t>(enemyStart)].substr(9);
+    // An enemy walks out (21 with flag 99), attacks, walks home (21 with flag 100).
+    const int out = find("SIGNAL 21 " + enemyIndex, enemyStart);
+    const int attacked = find("SIGNAL 99 " + enemyIndex, out);
+    const int home = find("SIGNAL 21 " + enemyIndex, attacked);
+    EXPECT_GT(out, enemyStart);
+    EXPECT_GT(attacked, out);
+    EXPECT_GT(home, attacked);
+    EXPECT_GT(find("SIGNAL 10", home), home);
+    EXPECT_EQ(data()->getCurrentRound(), 1) << "the wave goes on";
+    for (const auto& [location, unit] : layer()->getUnits()) {
+        if (location < 0) continue;
+        EXPECT_FLOAT_EQ(unit.getCharacter()->getPositionX(), battlePosition(location, BP_STAND).x) << location;
+        EXPECT_EQ(unit.getCharacter()->getDirection(), SKDirection_Mirrored) << "facing the player again";
+        EXPECT_TRUE(unit.getStateBar()->isOpen());
+    }
+
+    // Turn 3 wins: the end reply halts the machine under the reward screen.
+    select(kTurn3);
+    log_->clear();
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_HALTED; }, 60.f));
+    EXPECT_GT(find("SIGNAL 20 24"), find("SIGNAL 4"));
+    EXPECT_EQ(find("SIGNAL 20 24"), static_cast<int>(events().size()) - 1) << "nothing after the end";
+}
+
+// A troop and an enemy whose skeletons have none of the battle's animations:
+// every step that would wait for one goes on at once, and the turn ends.
+TEST_F(BattlePlaybackTest, ATurnWithoutTheAttackAnimationsStillEnds) {
+    BattleSKPlayerSprite::setSkeletonResolver([](int unit, std::string& d, std::string& a) {
+        if (unit != 120001 && unit != 1000101) {
+            const int id = BattleSKPlayerSprite::animationIdOfUnit(unit);
+            const AnimationFrameData* row = id ? CCharacterAnimationData::Self()->getElementByID(id) : nullptr;
+            if (!row) return false;
+            d = "Skeleton/" + row->getAvatarName() + ".json";
+            a = "SkeletonAtlas/" + row->getAvatarName() + "/skeleton.atlas";
+            return true;
+        }
+        d = "Skeleton/jiang_bei_en.json";
+        a = "SkeletonAtlas/SKAnimationAtlas_en/skeleton.atlas";
+        return true;
+    });
+    startTutorial();
+    select(kTurn1);
+    log_->clear();
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }));
+    EXPECT_TRUE(log_->contains("has no animation gongji_1; the attack ends at once")) << log_->joined();
+    EXPECT_TRUE(log_->contains("has no vanish animation; the figure goes at once"));
+    EXPECT_TRUE(log_->contains("has no death animation; the unit dies at once"));
+    // Attack 3 is the troop without animations: its steps are all there.
+    int at = find("SIGNAL 7 3");
+    ASSERT_GE(at, 0);
+    for (const char* step : {"SIGNAL 8 3", "SIGNAL 21 3", "SIGNAL 11 3", "SIGNAL 99 3", "SIGNAL 16 3"}) {
+        const int next = find(step, at);
+        EXPECT_GT(next, at) << step;
+        at = next;
+    }
+    EXPECT_EQ(data()->getCurrentRound(), 1) << "the kill still changed the wave";
+}
+
+// An enemy without a figure is simply there (nobody waits for its walk),
+// and attacks whose card is not among the selected come in without one.
+TEST_F(BattlePlaybackTest, AnEnemyWithoutAFigureAndAttacksWithoutACardDoNotStopTheTurn) {
+    BattleSKPlayerSprite::setSkeletonResolver([](int unit, std::string& d, std::string& a) {
+        const int id = unit == 1000102 ? 0 : BattleSKPlayerSprite::animationIdOfUnit(unit);
+        const AnimationFrameData* row = id ? CCharacterAnimationData::Self()->getElementByID(id) : nullptr;
+        if (!row) return false;
+        d = "Skeleton/" + row->getAvatarName() + ".json";
+        a = "SkeletonAtlas/" + row->getAvatarName() + "/skeleton.atlas";
+        return true;
+    });
+    startTutorial();
+    EXPECT_EQ(layer()->getBattleUnit(1).getCharacter(), nullptr);
+    EXPECT_TRUE(log_->contains("@@ LOGIC: No figure for unit 1000102 at 1; it does not walk in."));
+    select({{110001, 10}});
+    log_->clear();
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }));
+    EXPECT_EQ(log_->count("@@ POKER: No selected card of unit"), 5u) << log_->joined();
+    for (int i = 1; i <= 5; ++i) {
+        const int started = find("SIGNAL 7 " + std::to_string(i));
+        ASSERT_GE(started, 0) << i;
+        EXPECT_GT(find("SIGNAL 8 " + std::to_string(i), started), started) << i;
+    }
+    EXPECT_EQ(data()->getCurrentRound(), 1) << "the turn ended with the wave cleared";
+}
+
+TEST_F(BattlePlaybackTest, ABattleLeftInTheMiddleOfATurnLeavesNothingBehind) {
+    engine::NotificationCenter* notifications = engine::NotificationCenter::getInstance();
+    engine::Scheduler* scheduler = director()->getScheduler();
+    startTutorial();
+    select(kTurn1);
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getAttackers().size() >= 2; }));
+    // What the turn holds at this moment: attackers, unit figures and bars.
+    std::vector<RefPtr<engine::Node>> held;
+    for (const auto& [index, attacker] : layer()->getAttackers()) held.emplace_back(attacker.figure.get());
+    for (const auto& [location, unit] : layer()->getUnits()) {
+        ASSERT_NE(unit.getCharacter(), nullptr) << location;
+        ASSERT_NE(unit.getStateBar(), nullptr) << location;
+        held.emplace_back(unit.getCharacter());
+        held.emplace_back(unit.getStateBar());
+    }
+    ASSERT_GE(held.size(), 8u);
+
+    WindowManager::Self()->switchTo(GAME_SCENE_MAIN);
+    ASSERT_TRUE(stepUntil([] { return layer()->getParent() == nullptr; }, 5.f));
+    log_->clear();
+    pumpFor(3.f, kFrame);
+    EXPECT_TRUE(events().empty()) << "no signal after the screen closed: " << testing::PrintToString(events());
+    EXPECT_EQ(layer()->getClockEntryCount(), 0u);
+    EXPECT_TRUE(layer()->getAttackers().empty());
+    EXPECT_TRUE(layer()->getUnits().empty());
+    EXPECT_FALSE(scheduler->hasUpdate(layer()));
+    EXPECT_EQ(NewBattleLayer::getTouchBlockCount(), 0);
+    for (int i = 0; i < NewBattleLayer::kSubLayerCount; ++i)
+        EXPECT_EQ(layer()->getLayerByIndex(i)->getChildrenCount(), 0u) << "sub-layer " << i;
+    for (const RefPtr<engine::Node>& node : held) {
+        EXPECT_EQ(node->getParent(), nullptr) << engine::describeNode(node.get());
+        EXPECT_EQ(node->getReferenceCount(), 1u) << "only the test holds " << engine::describeNode(node.get());
+        EXPECT_FALSE(scheduler->hasUpdate(node.get())) << engine::describeNode(node.get());
+        EXPECT_EQ(director()->getActionManager()->numberOfRunningActionsInTarget(node.get()), 0u);
+        EXPECT_EQ(notifications->removeAllObservers(node.get()), 0) << engine::describeNode(node.get());
+    }
+    EXPECT_EQ(notifications->removeAllObservers(layer()), 0);
+}
+
+}  // namespace
