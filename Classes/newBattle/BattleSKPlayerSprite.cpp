@@ -32,17 +32,8 @@ std::string trimmed(const std::string& text) {
 
 bool loops(int state) { return state == NSK_S_Idle || state == NSK_S_Move; }
 
-bool filesOfAnimationRow(int unitID, std::string& dataPath, std::string& atlasPath) {
-    const int animationId = BattleSKPlayerSprite::animationIdOfUnit(unitID);
-    const AnimationFrameData* row = animationId ? CCharacterAnimationData::Self()->getElementByID(animationId) : nullptr;
-    if (!row) return false;
-    dataPath = "Skeleton/" + row->getAvatarName() + ".json";
-    atlasPath = "SkeletonAtlas/" + row->getAvatarName() + "/skeleton.atlas";
-    return true;
-}
-
 BattleSKPlayerSprite::SkeletonResolver& resolver() {
-    static BattleSKPlayerSprite::SkeletonResolver r = filesOfAnimationRow;
+    static BattleSKPlayerSprite::SkeletonResolver r = BattleSKPlayerSprite::skeletonFilesOfRow;
     return r;
 }
 
@@ -95,8 +86,18 @@ engine::Vec2 NewSKPlayerSprite::getBonePoint(const std::string& boneName) const 
 
 // ---- BattleSKPlayerSprite ----
 
+bool BattleSKPlayerSprite::skeletonFilesOfRow(int unitID, std::string& dataPath, std::string& atlasPath) {
+    const int animationId = animationIdOfUnit(unitID);
+    const AnimationFrameData* row = animationId ? CCharacterAnimationData::Self()->getElementByID(animationId) : nullptr;
+    if (!row) return false;
+    dataPath = "Skeleton/" + row->getAvatarName() + ".json";
+    atlasPath = "SkeletonAtlas/" + row->getAvatarName() + "/skeleton.atlas";
+    return true;
+}
+
+
 void BattleSKPlayerSprite::setSkeletonResolver(SkeletonResolver r) {
-    resolver() = r ? std::move(r) : SkeletonResolver(filesOfAnimationRow);
+    resolver() = r ? std::move(r) : SkeletonResolver(skeletonFilesOfRow);
 }
 
 int BattleSKPlayerSprite::animationIdOfUnit(int unitID) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "data/CSkillData.h"
 #include "model/CFormationConfig.h"
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/CPoker.h"
@@ -213,14 +212,7 @@ TEST_F(BattlePlaybackTest, TheTutorialIsPlayedTurnByTurnThroughAKillAWaveChangeA
 // every step that would wait for one goes on at once, and the turn ends.
 TEST_F(BattlePlaybackTest, ATurnWithoutTheAttackAnimationsStillEnds) {
     BattleSKPlayerSprite::setSkeletonResolver([](int unit, std::string& d, std::string& a) {
-        if (unit != 120001 && unit != 1000101) {
-            const int id = BattleSKPlayerSprite::animationIdOfUnit(unit);
-            const AnimationFrameData* row = id ? CCharacterAnimationData::Self()->getElementByID(id) : nullptr;
-            if (!row) return false;
-            d = "Skeleton/" + row->getAvatarName() + ".json";
-            a = "SkeletonAtlas/" + row->getAvatarName() + "/skeleton.atlas";
-            return true;
-        }
+        if (unit != 120001 && unit != 1000101) return BattleSKPlayerSprite::skeletonFilesOfRow(unit, d, a);
         d = "Skeleton/jiang_bei_en.json";
         a = "SkeletonAtlas/SKAnimationAtlas_en/skeleton.atlas";
         return true;
@@ -249,12 +241,7 @@ TEST_F(BattlePlaybackTest, ATurnWithoutTheAttackAnimationsStillEnds) {
 // and attacks whose card is not among the selected come in without one.
 TEST_F(BattlePlaybackTest, AnEnemyWithoutAFigureAndAttacksWithoutACardDoNotStopTheTurn) {
     BattleSKPlayerSprite::setSkeletonResolver([](int unit, std::string& d, std::string& a) {
-        const int id = unit == 1000102 ? 0 : BattleSKPlayerSprite::animationIdOfUnit(unit);
-        const AnimationFrameData* row = id ? CCharacterAnimationData::Self()->getElementByID(id) : nullptr;
-        if (!row) return false;
-        d = "Skeleton/" + row->getAvatarName() + ".json";
-        a = "SkeletonAtlas/" + row->getAvatarName() + "/skeleton.atlas";
-        return true;
+        return unit != 1000102 && BattleSKPlayerSprite::skeletonFilesOfRow(unit, d, a);
     });
     startTutorial();
     EXPECT_EQ(layer()->getBattleUnit(1).getCharacter(), nullptr);
