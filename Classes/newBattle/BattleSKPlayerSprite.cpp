@@ -298,16 +298,29 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
 }
 
 void BattleSKPlayerSprite::vanish(unsigned key, bool report) {
-    if (NewSKEffectSprite* smoke = NewSKEffectSprite::create("xiaoshi")) addChild(smoke, kEffectZ);
+    NewSKEffectSprite* smoke = NewSKEffectSprite::create("xiaoshi");
+    if (smoke) addChild(smoke, kEffectZ);
+    // The smoke's end takes the figure off the field; without the smoke the
+    // figure goes with its own animation, so that vanished attackers never
+    // stay on the field.
+    engine::RefPtr<BattleSKPlayerSprite> self(this);
+    const bool leaves = smoke == nullptr;
+    auto gone = [self, key, report, leaves] {
+        if (leaves) {
+            self->setVisible(false);
+            later(kNextFrame, [self] { self->removeFromParent(); });
+        }
+        if (report) self->signal(key, BS_ATTACKER_GONE);
+    };
     if (!setState(NSK_S_Vanish, false)) {
         engine::log("@@ ANIMD: %s has no vanish animation; the figure goes at once.", dataPath_.c_str());
         setVisible(false);
-        if (report) signal(key, BS_ATTACKER_GONE);
+        gone();
         return;
     }
-    addCallbackX(NSK_E_End, [this, key, report](NewSKBaseSprite*) {
+    addCallbackX(NSK_E_End, [this, gone](NewSKBaseSprite*) {
         animation_->setVisible(false);
-        if (report) signal(key, BS_ATTACKER_GONE);
+        gone();
     }, false);
 }
 
