@@ -49,6 +49,7 @@ constexpr float kPlayfieldWidth = 2040.f;
 constexpr float kScreenWidth = 1136.f;
 constexpr float kScreenHeight = 640.f;
 constexpr int kAlertZ = 10000;
+constexpr int kTopZ = 0x7ffffffe;
 const engine::Vec2 kPlayerArrival(183.f, 280.f);
 
 enum SubLayer { kHidden = 0, kBackground = 1, kCards = 2, kFigures = 3, kBars = 4, kHud = 5, kResults = 6, kDialogs = 7 };
@@ -129,6 +130,13 @@ void NewBattleLayer::onEnter() {
     exitLocked_ = false;
     alertPlaying_ = false;
     roundAlert_ = nullptr;
+    handAnimation_ = nullptr;
+    speedLineNode_ = nullptr;
+    skillBanner_ = nullptr;
+    skillLabel_ = nullptr;
+    skillOwner_ = 0;
+    skillOpening_ = skillClosing_ = false;
+    scoreQueues_.clear();
     background_ = nullptr;
     const CBattle* battle = model()->getBattle();
     battleUI_ = NewBattleUI::create(battleMode_, isPVE() && battle ? battle->getBattleType() : 1);
@@ -161,18 +169,13 @@ void NewBattleLayer::onEnter() {
 
 void NewBattleLayer::onExit() {
     if (NewBattleData::hasInstance() && model()->getHand() == pokerManager_) model()->setHand(nullptr);
-    battleUI_ = nullptr;
-    background_ = nullptr;
+    releaseBattleUI();
     roundAlert_ = nullptr;
     for (engine::Node* sub : subLayers_) sub->removeAllChildren();
     BattleShakeScreen::cancel();
     resumeTouch();
     unscheduleUpdate();
     clearBattleStack();
-    if (pokerManager_) {
-        pokerManager_->release();
-        pokerManager_ = nullptr;
-    }
     NewBattleData::getInstance()->reset();
     engine::Layer::onExit();
 }
@@ -386,6 +389,7 @@ void NewBattleLayer::dispatchSignal(int signal, const std::vector<engine::Ref*>&
             return;
         }
         case BS_PLAYER_DONE:
+            recoverBattleBackground();
             delayCallback(1.f, [this] { beforeEnemyAttack(); });
             return;
         case BS_ENEMY_DONE:
@@ -618,14 +622,19 @@ void NewBattleLayer::fromFlushPokerToIdle() {
     resumeExitButton();
 }
 
+SKAnimationSprite* NewBattleLayer::addLanguageAnimation(const std::string& name, const std::string& atlas, int subLayer,
+                                                        int z) {
+    const std::string language = CLanguage::Self()->getCurrentLanguage();
+    SKAnimationSprite* animation = SKAnimationSprite::create(name + language, atlas + language);
+    if (!animation) return nullptr;
+    animation->setPosition(engine::Vec2(568.f, 320.f));
+    subLayers_[static_cast<size_t>(subLayer)]->addChild(animation, z);
+    return animation;
+}
+
 void NewBattleLayer::showNewRoundAlert() {
     if (!roundAlert_) {
-        const std::string language = CLanguage::Self()->getCurrentLanguage();
-        roundAlert_ = SKAnimationSprite::create("ni_de_hui_hui_zi_" + language, "SKAnimationAtlas_" + language);
-        if (roundAlert_) {
-            roundAlert_->setPosition(engine::Vec2(568.f, 320.f));
-            subLayers_[kHud]->addChild(roundAlert_, kAlertZ);
-        }
+        roundAlert_ = addLanguageAnimation("ni_de_hui_hui_zi_", "SKAnimationAtlas_", kHud, kAlertZ);
     }
     if (alertPlaying_) return;
     alertPlaying_ = true;
@@ -764,12 +773,29 @@ void NewBattleLayer::addPokerSP() {
         handleSignal(BS_HAND_SHOWN);
         return;
     }
-    // The hand-type animation joins with the HUD; its end goes on at once.
-    CAudio::Self()->playEffect("Texas_holdem");
+    if (!handAnimation_) {
+        handAnimation_ = addLanguageAnimation("pai_xing_da_xiao_", "pokerTypeAnimation_", kBars, kTopZ);
+        if (handAnimation_) {
+            // Both go on outside the skeleton's own callback.
+            handAnimation_->addCallbackX(NSK_E_Gongji, [this](NewSKBaseSprite*) {
+                delayCallback(kNextFrame, [this] { firePokerEffect(); });
+            }, true);
+            handAnimation_->addCallbackX(NSK_E_End, [this](NewSKBaseSprite*) {
+                delayCallback(kNextFrame, [this] { startPokerSend(); });
+            }, true);
+        }
+    }
+    if (handAnimation_ && handAnimation_->setAnimationByName(animation, false)) return;
+    // Nothing would end the wait: the hand shows its effect and the turn goes on.
+    engine::log("@@ LOGIC: The hand-type animation %s cannot play; the turn goes on.", animation.c_str());
+    firePokerEffect();
     startPokerSend();
 }
 
-void NewBattleLayer::startPokerSend() { handleSignal(BS_HAND_SHOWN); }
+void NewBattleLayer::startPokerSend() {
+    fadeBattleBackground(pokerLevel_);
+    handleSignal(BS_HAND_SHOWN);
+}
 
 void NewBattleLayer::playQueue(int signal) {
     BattleUnitAttackInfluence influence;
@@ -908,6 +934,7 @@ void NewBattleLayer::attackerMove(unsigned index) {
     }
     const engine::Vec2 target = battlePosition(attacker.info.location, skill.position, offset);
     setFlag(altFlagKey(BS_IN_POSITION, static_cast<int>(index)), 99);
+    if (attacker.info.showSkillName) addSkillName(skill.skillName, index);
     attacker.figure->moveToPosition(index, target, skill.moveAction, false);
 }
 
@@ -964,12 +991,14 @@ void NewBattleLayer::checkAttackCounter(unsigned index) {
     if (delAndCheckSignalCount(BS_ATTACK_MOVED) &&
         (player ? model()->isPlayerAttackFinished() : model()->isEnemyAttackFinished()))
         handleSignal(player ? BS_PLAYER_DONE : BS_ENEMY_DONE);
+    if (info.showSkillName) removeSkillName(index);
     if (!player) {
         if (NewBattleUnitStateBar* bar = getBattleUnit(info.location).getStateBar()) bar->openBar();
     }
 }
 
 void NewBattleLayer::beforeEnemyAttack() {
+    removeSkillName(skillOwner_);
     if (model()->getFriendRound()) {
         handleSignal(BS_BEFORE_ENEMY);
         return;
@@ -999,6 +1028,7 @@ void NewBattleLayer::startEnemyFight() {
 }
 
 void NewBattleLayer::afterAllAttack() {
+    removeSkillName(skillOwner_);
     bool living = false;
     for (auto& [location, unit] : units_) {
         if (location == BattleUnitLocation_Player) continue;
@@ -1028,6 +1058,12 @@ void NewBattleLayer::unitDied(BattleSKPlayerSprite* figure) {
         engine::RefPtr<NewBattleUnitStateBar> held(bar);
         bar->runAction(engine::Sequence::create(engine::FadeOut::create(0.32f), engine::Hide::create(),
                                                 engine::CallFunc::create([held] { held->closeBar(); })));
+    }
+    const unsigned points = model()->getKillScore(location);
+    if (model()->getIsScoreBattle() && points != 0) {
+        const engine::Vec2 at = figure->getParent() ? figure->getParent()->convertToWorldSpace(figure->getPosition())
+                                                    : figure->getPosition();
+        delayCallback(0.2f, [this, at, points] { addEnemyKillScore(at, points); });
     }
 }
 
@@ -1134,17 +1170,6 @@ int NewBattleLayer::calculateScore() const {
     const float kill = static_cast<float>(model()->getEnemyKillScore());
     const float total = static_cast<float>(model()->getTotalMultiply());
     return static_cast<int>(static_cast<double>(kill) * (1.0 + static_cast<double>(total) * c * 0.01));
-}
-
-void NewBattleLayer::addCurrentMultiply(int v) {
-    model()->setCurrentMultiply(std::max(0, model()->getCurrentMultiply() + v));
-    updateLabels();
-}
-
-void NewBattleLayer::addTotalMultiply(int v) {
-    model()->setTotalMultiply(std::max(0, model()->getTotalMultiply() + v));
-    model()->setScore(calculateScore());
-    updateLabels();
 }
 
 BattleAttacker NewBattleLayer::getInfo(unsigned index) const {

@@ -8,6 +8,7 @@
 // on its clock. Its state decides whether a signal acts or is dropped.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,6 +28,10 @@ class CPokerManager;
 class NewBattleData;
 class NewBattleUI;
 class SKAnimationSprite;
+namespace engine {
+class LabelBMFont;
+class LabelTTF;
+}
 
 // An attack being played: its figure (held) and a copy of the attack.
 struct BattleAttacker {
@@ -121,6 +126,27 @@ public:
 
     // ---- Playback ----
     void startFight();
+    // The hand-type animation's attack point: the sound and the bursts on the played cards.
+    void firePokerEffect();
+    // The speed lines of a hand of level 2 or 3; recoverBattleBackground takes them away.
+    void fadeBattleBackground(int level);
+    void recoverBattleBackground();
+    // The skill-name banner: opened by an attack that shows its skill name,
+    // closed by the same attack (the arena replay uses it too).
+    void addSkillName(const std::string& name, unsigned index);
+    void removeSkillName(unsigned index);
+    SKAnimationSprite* getSkillBanner() const { return skillBanner_; }
+    const std::string& getSkillBannerText() const;
+    // Score battles: a kill's points fly to the score; the score and count
+    // labels show their values one after the other.
+    void addEnemyKillScore(const engine::Vec2& point, unsigned value);
+    void addCurrentMultiply(int v);
+    void addTotalMultiply(int v);
+    void updateScoreLabel(engine::LabelBMFont* label, unsigned value);
+    // What the screen shows of a visit, forgotten as the screen is left (the
+    // arena replay releases the first part itself).
+    void releaseBattleUIPVP();
+    void releaseBattleUI();
     BattleAttacker getInfo(unsigned index) const;
     const std::map<unsigned, BattleAttacker>& getAttackers() const { return attackers_; }
     int calculateScore() const;
@@ -152,6 +178,8 @@ private:
     void flushNewPokerToHand();
     void fromFlushPokerToIdle();
     void showNewRoundAlert();
+    // A skeleton animation of the player's language at the screen's centre on a sub-layer.
+    SKAnimationSprite* addLanguageAnimation(const std::string& name, const std::string& atlas, int subLayer, int z);
     void gotoNextRound();
     void enemyFlee();
     void showRewardView();
@@ -181,9 +209,8 @@ private:
     void callNextAttacker(int side);
     void unitDied(BattleSKPlayerSprite* figure);
     void influenceAction(const BattleUnitAttackInfluence& influence, int signal, unsigned index);
-    void addCurrentMultiply(int v);
-    void addTotalMultiply(int v);
     void updateLabels();
+    void showSkillName(unsigned index, const std::string& name);
 
     int battleMode_ = 0;
     int state_ = LS_IDLE;
@@ -207,5 +234,13 @@ private:
     bool exitLocked_ = false;
     bool alertPlaying_ = false;
     SKAnimationSprite* roundAlert_ = nullptr;
+    SKAnimationSprite* handAnimation_ = nullptr;
+    engine::Node* speedLineNode_ = nullptr;
+    SKAnimationSprite* skillBanner_ = nullptr;
+    engine::LabelTTF* skillLabel_ = nullptr;
+    unsigned skillOwner_ = 0;
+    bool skillOpening_ = false;
+    bool skillClosing_ = false;
+    std::map<engine::Node*, std::deque<unsigned>> scoreQueues_;
     bool initialised_ = false;
 };

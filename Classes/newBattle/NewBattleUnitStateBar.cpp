@@ -14,11 +14,10 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Values.h"
-#include "engine/display/Animation.h"
 #include "engine/display/Scale9Sprite.h"
-#include "engine/display/SpriteFrameCache.h"
 #include "engine/support/NotificationCenter.h"
 #include "engine/touch/TouchDispatcher.h"
+#include "newBattle/BattleFrameAnimation.h"
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/BattleUnit.h"
 #include "newBattle/NewBattleData.h"
@@ -191,11 +190,9 @@ void NewBattleUnitStateBar::showTaunt() {
     countSprite_->setDisplayFrame(CommonUtils::loadSpriteFrame("zhan_dou_chao_feng_dun.png"));
     engine::Node* parent = countSprite_->getParent();
     if (!parent) return;
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("liug.plist");
-    engine::Sprite* glow = engine::Sprite::create();
+    engine::Sprite* glow = BattleFrameAnimation::create("liug", 10, 1.f / 15.f, BattleFrameAnimation::kForever);
     glow->setPosition(countSprite_->getPosition());
     glow->setScale(countSprite_->getScale());
-    glow->runAction(engine::Animate::create(engine::Animation::createWithNumberedFrames("liug", 10, 1.f / 15.f, 0x7ffffffe)));
     parent->addChild(glow, countSprite_->getZOrder());
     engine::Sprite* arrow = CommonUtils::loadSprite("zhan_dou_chao_feng_jian_tou.png");
     arrow->setPosition(countSprite_->getPosition());

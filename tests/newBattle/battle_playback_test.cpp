@@ -21,6 +21,7 @@
 #include "newBattle/NewBattleLayer.h"
 #include "newBattle/NewBattleUI.h"
 #include "newBattle/NewBattleUnitStateBar.h"
+#include "shell/NewSKBaseSprite.h"
 #include "shell/WindowManager.h"
 #include "support/EngineFixture.h"
 #include "support/PumpUntil.h"
@@ -91,6 +92,25 @@ protected:
         }
         ASSERT_TRUE(wanted.empty()) << "the hand lacks a card of the turn";
     }
+    // Lines that name a frame, file or skeleton of the battle field's own
+    // pieces (figures, bars, the round alert, the hand, the banner, the speed
+    // lines and the numbers) that the battle lacks.
+    std::vector<std::string> missing() const {
+        std::vector<std::string> out;
+        for (const std::string& line : log_->lines()) {
+            bool lacks = false;
+            for (const char* sign : {"missing", "cannot read", "cannot parse", "not found", "no such"})
+                lacks = lacks || line.find(sign) != std::string::npos;
+            if (!lacks) continue;
+            for (const char* piece : {"Skeleton", "hp_bar", "zhan_dou_", "troop_type", "_head.png", "di_ying", "su_du_xian",
+                                      "cardBurst", "cardThunder", "guangqiu", "zong_fen", "_buff_", "liug", "ccbi"})
+                if (line.find(piece) != std::string::npos) {
+                    out.push_back(line);
+                    break;
+                }
+        }
+        return out;
+    }
     // The log lines that record signals, figures and bars, without the rest.
     std::vector<std::string> events() const {
         std::vector<std::string> out;
@@ -127,6 +147,7 @@ TEST_F(BattlePlaybackTest, TheTutorialIsPlayedTurnByTurnThroughAKillAWaveChangeA
 
     // Turn 1: five troop attacks, the two enemies die, the next wave comes.
     select(kTurn1);
+    EXPECT_EQ(missing(), std::vector<std::string>{}) << "the battle has every frame, file and skeleton";
     log_->clear();
     layer()->clickAttack();
     ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
@@ -174,6 +195,7 @@ TEST_F(BattlePlaybackTest, TheTutorialIsPlayedTurnByTurnThroughAKillAWaveChangeA
 
     // Turn 2: the player's attacks, then both enemies attack and walk home.
     select(kTurn2);
+    EXPECT_EQ(missing(), std::vector<std::string>{}) << "the battle has every frame, file and skeleton";
     log_->clear();
     layer()->clickAttack();
     ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
@@ -196,16 +218,18 @@ TEST_F(BattlePlaybackTest, TheTutorialIsPlayedTurnByTurnThroughAKillAWaveChangeA
         if (location < 0) continue;
         EXPECT_FLOAT_EQ(unit.getCharacter()->getPositionX(), battlePosition(location, BP_STAND).x) << location;
         EXPECT_EQ(unit.getCharacter()->getDirection(), SKDirection_Mirrored) << "facing the player again";
-        EXPECT_TRUE(unit.getStateBar()->isOpen());
+        EXPECT_EQ(unit.getStateBar()->isOpen(), data()->getState(location).hp > 0) << location << " hp " << data()->getState(location).hp;
     }
 
     // Turn 3 wins: the end reply halts the machine under the reward screen.
     select(kTurn3);
+    EXPECT_EQ(missing(), std::vector<std::string>{}) << "the battle has every frame, file and skeleton";
     log_->clear();
     layer()->clickAttack();
     ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_HALTED; }, 60.f));
     EXPECT_GT(find("SIGNAL 20 24"), find("SIGNAL 4"));
     EXPECT_EQ(find("SIGNAL 20 24"), static_cast<int>(events().size()) - 1) << "nothing after the end";
+    EXPECT_EQ(missing(), std::vector<std::string>{});
 }
 
 // A troop and an enemy whose skeletons have none of the battle's animations:
@@ -258,6 +282,117 @@ TEST_F(BattlePlaybackTest, AnEnemyWithoutAFigureAndAttacksWithoutACardDoNotStopT
         EXPECT_GT(find("SIGNAL 8 " + std::to_string(i), started), started) << i;
     }
     EXPECT_EQ(data()->getCurrentRound(), 1) << "the turn ended with the wave cleared";
+}
+
+// The hand of turn 1 is a straight of five (level 2), that of turn 3 a
+// straight to the ace (level 3): each plays its animation, bursts on the
+// played cards at its attack point and speed lines until the player's
+// attacks are over; the attacks wait for the animation's end.
+TEST_F(BattlePlaybackTest, TheHandShowsItsTypeBeforeTheAttacks) {
+    startTutorial();
+    select(kTurn1);
+    log_->clear();
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
+    auto hands = engine::findAllOfType<SKAnimationSprite>(layer()->getLayerByIndex(4));
+    ASSERT_EQ(hands.size(), 1u);
+    ASSERT_NE(hands[0]->getAnimation()->getCurrent(1), nullptr);
+    EXPECT_EQ(hands[0]->getAnimation()->getCurrent(1)->getAnimationName(), "run5");
+    engine::Node* cards = layer()->getPokerManager()->getSelectedPorkerList().front()->getParent();
+    ASSERT_TRUE(stepUntil([&] { return engine::findByName(cards, "cardBurst_2") != nullptr; }, 1.f))
+        << "bursts at the attack point";
+    EXPECT_EQ(engine::findAll(cards, [](engine::Node* n) { return n->getName() == "cardBurst_2"; }).size(), 5u);
+    EXPECT_EQ(find("SIGNAL 1"), -1) << "the attacks wait for the animation";
+    ASSERT_TRUE(stepUntil([&] { return find("SIGNAL 1") >= 0; }, 2.f));
+    engine::Node* lines = engine::findByName(layer()->getLayerByIndex(1), "speedLines");
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->getChildrenCount(), 1u);
+    ASSERT_TRUE(stepUntil([&] { return find("SIGNAL 9") >= 0; }, 30.f));
+    EXPECT_EQ(lines->getChildrenCount(), 0u) << "the lines go with the player's attacks";
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }));
+
+    select(kTurn2);
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }));
+    select(kTurn3);
+    log_->clear();
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
+    EXPECT_EQ(hands[0]->getAnimation()->getCurrent(1)->getAnimationName(), "royal_run");
+    engine::Scene* scene = director()->getRunningScene();
+    bool shook = false;
+    size_t arcs = 0;
+    ASSERT_TRUE(stepUntil([&] {
+        shook = shook || scene->getPosition() != engine::Vec2();
+        arcs = std::max(arcs, engine::findAll(cards, [](engine::Node* n) { return n->getName() == "cardThunder"; }).size());
+        return find("SIGNAL 1") >= 0;
+    }, 2.f));
+    EXPECT_TRUE(shook) << "a hand of level 3 shakes the screen";
+    EXPECT_EQ(arcs, 10u) << "two thunder arcs on each of the five cards";
+    EXPECT_EQ(engine::findAll(cards, [](engine::Node* n) { return n->getName() == "cardThunder"; }).size(), 0u)
+        << "the arcs go with their burst";
+    EXPECT_EQ(lines->getChildrenCount(), 2u) << "running lines and what runs them";
+    stepUntil([] { return false; }, 0.5f);
+    EXPECT_EQ(scene->getPosition(), engine::Vec2()) << "the shake ends where it began";
+}
+
+TEST_F(BattlePlaybackTest, TheSkillBannerShowsItsOwnersNameUntilTheOwnerClosesIt) {
+    startTutorial();
+    layer()->addSkillName("", 1);
+    SKAnimationSprite* banner = layer()->getSkillBanner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible()) << "no name, no banner";
+    layer()->addSkillName("Fire Arrow", 3);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(layer()->getSkillBannerText(), "") << "the name shows when the banner is open";
+    stepUntil([] { return false; }, 0.4f);
+    EXPECT_EQ(layer()->getSkillBannerText(), "Fire Arrow");
+    layer()->removeSkillName(4);
+    stepUntil([] { return false; }, 0.4f);
+    EXPECT_TRUE(banner->isVisible()) << "another attack cannot close it";
+    layer()->removeSkillName(3);
+    EXPECT_EQ(layer()->getSkillBannerText(), "");
+    stepUntil([] { return false; }, 0.4f);
+    EXPECT_FALSE(banner->isVisible());
+
+    // Closed while it opens: the name shows, then it closes.
+    layer()->addSkillName("Ice Wall", 5);
+    layer()->removeSkillName(5);
+    EXPECT_TRUE(banner->isVisible());
+    stepUntil([] { return layer()->getSkillBannerText() == "Ice Wall"; }, 0.4f);
+    EXPECT_EQ(layer()->getSkillBannerText(), "Ice Wall");
+    stepUntil([] { return false; }, 0.5f);
+    EXPECT_FALSE(banner->isVisible());
+}
+
+TEST_F(BattlePlaybackTest, ScoresArrivingWhileTheLabelAnimatesShowInTheirOrder) {
+    startTutorial();
+    engine::LabelBMFont* score = layer()->getBattleUI()->getScoreLabel();
+    std::vector<std::string> shown;
+    layer()->updateScoreLabel(score, 10);
+    layer()->updateScoreLabel(score, 20);
+    layer()->updateScoreLabel(score, 30);
+    for (float t = 0.f; t < 2.f; t += kFrame) {
+        if (shown.empty() || shown.back() != score->getString()) shown.push_back(score->getString());
+        director()->tick(kFrame);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"10", "20", "30"}));
+    EXPECT_EQ(score->getTag(), 0) << "the label is free again";
+
+    // The count label changes its number after 0.4 s.
+    engine::LabelBMFont* count = layer()->getBattleUI()->getCountLabel();
+    const std::string before = count->getString();
+    layer()->updateScoreLabel(count, 77);
+    stepUntil([] { return false; }, 0.3f);
+    EXPECT_EQ(count->getString(), before);
+    stepUntil([] { return false; }, 0.2f);
+    EXPECT_EQ(count->getString(), "77");
+
+    // The score: kills times 1 + multiplier x "WeeklyEventRemainderCard" (2.5) %.
+    data()->setEnemyKillScore(100);
+    data()->setTotalMultiply(5);
+    EXPECT_EQ(layer()->calculateScore(), 112);
 }
 
 TEST_F(BattlePlaybackTest, ABattleLeftInTheMiddleOfATurnLeavesNothingBehind) {
