@@ -21,6 +21,7 @@
 #include "newBattle/PokerPatternData.h"
 #include "shell/BaseDialog.h"
 #include "base/CAudio.h"
+#include "base/DesignCanvas.h"
 #include "base/CLanguage.h"
 #include "base/GameSceneName.h"
 #include "shell/NewGameGuideManager.h"
@@ -46,8 +47,8 @@ hollin::ResetHook gTouchBlocksReset{"NewBattleLayer touch blocks", hollin::Reset
 constexpr int kTutorialBattle = 10000;
 constexpr int kExitDialogPriority = static_cast<int>(0x80000067);
 constexpr float kPlayfieldWidth = 2040.f;
-constexpr float kScreenWidth = 1136.f;
-constexpr float kScreenHeight = 640.f;
+constexpr float kScreenWidth = hollin::kDesignWidth;
+constexpr float kScreenHeight = hollin::kDesignHeight;
 constexpr int kAlertZ = 10000;
 constexpr int kTopZ = 0x7ffffffe;
 const engine::Vec2 kPlayerArrival(183.f, 280.f);
@@ -252,7 +253,17 @@ void NewBattleLayer::post(float delay, int signal, int index) {
 
 // ---- Units ----
 
+NewBattleLayer::ArenaHooks& NewBattleLayer::arena() {
+    static ArenaHooks hooks;
+    return hooks;
+}
+
 BattleUnit NewBattleLayer::getBattleUnit(int location) const {
+    if (battleMode_ == kModeArenaReplay) {
+        // The arena's record of that location, when it is the record of that location.
+        const BattleUnit unit = arena().unit(location);
+        return unit.getLocation() == location ? unit : BattleUnit();
+    }
     auto found = units_.find(location);
     return found == units_.end() ? BattleUnit() : found->second;
 }
@@ -355,9 +366,18 @@ void NewBattleLayer::dispatchSignal(int signal, const std::vector<engine::Ref*>&
             return;
         case LS_PLAYBACK:
             break;
+        case LS_PVP_ENTER:
+        case LS_PVP_ATTACK: {
+            // The arena director hears the figures' reports in its two states
+            // that wait for them.
+            const bool heard = signal == BS_IN_POSITION ||
+                               (state_ == LS_PVP_ATTACK && (signal == BS_ATTACK_MOVED || signal == BS_UNIT_DEAD ||
+                                                            signal == BS_ATTACKER_GONE || signal == BS_ATTACK_DONE));
+            if (heard) arena().signal(signal, index, figureArgument(arguments));
+            return;
+        }
         default:
-            // The halted state ignores everything; the arena states belong to
-            // the arena director.
+            // The halted state ignores everything, and so do the arena's other states.
             return;
     }
     switch (signal) {

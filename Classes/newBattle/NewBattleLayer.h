@@ -62,6 +62,15 @@ public:
     static hollin::Seam<void(int, const std::vector<engine::Ref*>&)>& signalSink();
     // Starts the playback of a turn; replaced the same way.
     static hollin::Seam<void()>& fightStarter();
+    // The arena replay's director, which lives above the battle and installs
+    // these while it runs a replay: the figures' reports of its states 6 and
+    // 9 (signal, key, figure), and its unit of a location. The defaults hear
+    // nothing and know no unit.
+    struct ArenaHooks {
+        hollin::Seam<void(int, unsigned, BattleSKPlayerSprite*)> signal{"NewBattleLayer arenaSignal", nullptr};
+        hollin::Seam<BattleUnit(int)> unit{"NewBattleLayer arenaUnit", nullptr};
+    };
+    static ArenaHooks& arena();
 
     const char* getDescriptionClass() const override { return "NewBattleLayer"; }
     std::string getDescriptionDetail() const override;

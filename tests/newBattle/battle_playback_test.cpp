@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/engine.h"
 #include "model/CFormationConfig.h"
 #include "newBattle/BattleSKPlayerSprite.h"
+#include "newBattle/CBattleTutorial.h"
 #include "newBattle/CPoker.h"
 #include "newBattle/CPokerManager.h"
 #include "newBattle/NewBattleData.h"
@@ -393,6 +395,27 @@ TEST_F(BattlePlaybackTest, ScoresArrivingWhileTheLabelAnimatesShowInTheirOrder) 
     data()->setEnemyKillScore(100);
     data()->setTotalMultiply(5);
     EXPECT_EQ(layer()->calculateScore(), 112);
+}
+
+// A tutorial script of our own: the enemies' hits take 60 SP (kind 1501)
+// from a player who holds 50 after the turn's gain; the SP stops at 0.
+TEST_F(BattlePlaybackTest, AnSPLossLargerThanTheSPLeavesNone) {
+    std::ofstream(writableDir_ + "battleTutorial.xml")
+        << "<root><creation text=\"10000#110001,110001,10,0$120001,110001,10,0$120002,110001,5,0$120003,110001,6,0$"
+           "120001,110001,7,0$120002,110001,8,0$120003,110001,9,0#1900#1000101#1000102#0#2#3#0##15#0\"/>"
+           "<round text=\"6#1#110001,110001,10|22#110001#1#10#0|1#0#0,1,0,50#550|8#1#1000102#2|13#0#1501#60#1812|"
+           "5#40|9#550#750#0#1812|2#120003,110001,10\"/></root>";
+    CBattleTutorial::reset();
+    startTutorial();
+    data()->setCurrentSP(10);
+    layer()->getBattleUI()->setSP(10, false);
+    select({{110001, 10}});
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }));
+    EXPECT_GT(find("SIGNAL 6"), find("SIGNAL 99")) << "the loss comes after the enemy's hits";
+    EXPECT_EQ(data()->getCurrentSP(), 0);
+    EXPECT_EQ(layer()->getBattleUI()->getSP(), 0);
 }
 
 TEST_F(BattlePlaybackTest, ABattleLeftInTheMiddleOfATurnLeavesNothingBehind) {
