@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "data/CBattle.h"
+#include "engine/support/NotificationCenter.h"
+#include "model/DB_User.h"
 #include "data/CGlobalConfig.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
@@ -161,17 +163,26 @@ void NewBattleLayer::onEnter() {
     if (!isPVE()) return;
     changeBattleBg();
     if (model()->getBattleId() == kTutorialBattle) {
+        DB_User::GetData()->setNeedFireCardLongTouch(false);
         hideExitButton(true);
         battleUI_->setAutoButtonShown(false);
     }
     BattleDialogue::init(model()->getBattleId());
     battleUIFadeIn();
+    engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
+    center->addObserver(this, "PokerLongTouchInEvent304", [this](engine::Ref* object) { showCardInfo(object); });
+    center->addObserver(this, "PokerLongTouchOutEvent378", [this](engine::Ref* object) { hideCardInfo(object); });
 }
 
 void NewBattleLayer::onExit() {
     if (NewBattleData::hasInstance() && model()->getHand() == pokerManager_) model()->setHand(nullptr);
     releaseBattleUI();
     roundAlert_ = nullptr;
+    if (battleMode_ != kModeArenaReplay) {
+        engine::NotificationCenter::getInstance()->removeObserver(this, "PokerLongTouchInEvent304");
+        engine::NotificationCenter::getInstance()->removeObserver(this, "PokerLongTouchOutEvent378");
+        if (model()->getBattleId() == kTutorialBattle) DB_User::GetData()->setNeedFireCardLongTouch(true);
+    }
     for (engine::Node* sub : subLayers_) sub->removeAllChildren();
     BattleShakeScreen::cancel();
     resumeTouch();

@@ -152,6 +152,13 @@ public:
     void addCurrentMultiply(int v);
     void addTotalMultiply(int v);
     void updateScoreLabel(engine::LabelBMFont* label, unsigned value);
+    // The panel of a long-pressed card of the hand (the observers of
+    // "PokerLongTouchInEvent304" and "PokerLongTouchOutEvent378", whose
+    // object is the card's index).
+    void showCardInfo(engine::Ref* object);
+    void hideCardInfo(engine::Ref* object);
+    engine::Node* getCardInfoPanel() const { return cardInfo_; }
+    int getCardInfoIndex() const { return cardInfoIndex_; }
     // What the screen shows of a visit, forgotten as the screen is left (the
     // arena replay releases the first part itself).
     void releaseBattleUIPVP();
@@ -251,5 +258,7 @@ private:
     bool skillOpening_ = false;
     bool skillClosing_ = false;
     std::map<engine::Node*, std::deque<unsigned>> scoreQueues_;
+    engine::Node* cardInfo_ = nullptr;
+    int cardInfoIndex_ = -1;
     bool initialised_ = false;
 };

@@ -4,9 +4,17 @@
 #include <algorithm>
 
 #include "base/CAudio.h"
+#include "base/CLanguage.h"
+#include "base/TextFormat.h"
+#include "data/CPeople.h"
+#include "data/CSkillData.h"
+#include "data/GameData.h"
+#include "engine/base/Values.h"
+#include "model/GeneralInfoManager.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/display/Scale9Sprite.h"
 #include "engine/display/Sprite.h"
 #include "engine/labels/LabelBMFont.h"
 #include "engine/labels/LabelTTF.h"
@@ -18,6 +26,7 @@
 #include "newBattle/NewBattleUI.h"
 #include "shell/NewSKBaseSprite.h"
 #include "widgets/CommonUtils.h"
+#include "widgets/ItemAvatars.h"
 
 namespace {
 
@@ -253,6 +262,137 @@ void NewBattleLayer::updateScoreLabel(engine::LabelBMFont* label, unsigned value
                                               engine::ScaleTo::create(1.f / 12.f, 1.f)));
 }
 
+// ---- The card information ----
+
+namespace {
+
+const engine::Color3B kLabelColour(68, 51, 51);
+const engine::Color3B kValueColour(157, 0, 8);
+const engine::Color3B kLockedColour(97, 96, 96);
+const engine::Color3B kHeadingColour(255, 208, 130);
+const engine::Color3B kTextColour(255, 248, 222);
+const engine::Color3B kDarkColour(9, 5, 5);
+constexpr float kHeadStretch = 1.265f;
+
+engine::LabelTTF* panelLabel(const std::string& text, float size, const engine::Color3B& colour,
+                             const engine::Vec2& anchor, const engine::Vec2& position) {
+    engine::LabelTTF* label = engine::LabelTTF::create(text, "Arial-BoldMT", size);
+    label->setColor(colour);
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    return label;
+}
+
+std::string skillText(const CGeneral* general, int slot) {
+    const CSkillInfo* skill = general ? GameData::SkillData()->getElementByID(general->getSkillID(slot)) : nullptr;
+    return skill ? skill->getInfo() : std::string();
+}
+
+}  // namespace
+
+void NewBattleLayer::showCardInfo(engine::Ref* object) {
+    auto* index = dynamic_cast<engine::Integer*>(object);
+    if (!index) return;
+    if (cardInfo_) cardInfo_->removeFromParent();
+    cardInfo_ = nullptr;
+    cardInfoIndex_ = index->getValue();
+    CPoker* card = pokerManager_ ? pokerManager_->getPokerForIndex(cardInfoIndex_) : nullptr;
+    if (!card) {
+        engine::log("@@ POKER: No card %d in the hand to show.", cardInfoIndex_);
+        return;
+    }
+    const int troopId = card->getPokerData().troopId, generalId = card->getPokerData().generalId;
+    const bool general = card->isGeneralCard();
+    const GeneralInfo& info = GeneralInfoManager::Self()->getGeneralInfoByID(generalId);
+    std::string name;
+    int attack = 0;
+    if (general) {
+        name = info.name;
+        attack = info.attack;
+    } else {
+        const CTroop* troop = GameData::TroopData()->getElementByID(troopId);
+        name = troop ? troop->getName() : std::string();
+        // A troop the general does not lead shows no attack of its own.
+        for (const TroopInfo& t : info.troops)
+            if (t.troopId == troopId) attack = t.attack;
+    }
+    CLanguage* texts = CLanguage::Self();
+    cardInfo_ = engine::Node::create();
+    cardInfo_->setName("cardInfo");
+    cardInfo_->setPosition(engine::Vec2(568.f, 20.f));
+    subLayers_[kHudLayer]->addChild(cardInfo_, kTopZ);
+    engine::Scale9Sprite* back = CommonUtils::loadScale9Sprite("ren_wu_xin_xi_hua_wen.png");
+    back->setAnchorPoint(engine::Vec2(0.5f, 0.f));
+    back->setPositionY(145.f);
+    cardInfo_->addChild(back);
+    engine::Node* head = engine::Node::create();
+    head->setPositionY(225.f);
+    cardInfo_->addChild(head);
+    engine::Sprite* headPicture = CommonUtils::loadSprite("xin_zhan_dou_tou_bei_jing.png");
+    if (general) headPicture->setScaleX(kHeadStretch);
+    head->addChild(headPicture);
+    const engine::Size headSize = headPicture->getContentSize();
+    CItemAvatar* portrait = CItemAvatar::create(troopId, -1, false, general, static_cast<int>(0xc0000002));
+    if (portrait) {
+        portrait->setPositionX(-160.f);
+        head->addChild(portrait);
+    }
+    head->addChild(panelLabel(name, general ? 26.f : 24.f, engine::Color3B(255, 255, 255), engine::Vec2(0.5f, 0.5f),
+                              engine::Vec2(0.f, 20.f)));
+    head->addChild(panelLabel(texts->getData("攻击:"), 26.f, kLabelColour, engine::Vec2(1.f, 0.5f), engine::Vec2(-25.f, -25.f)));
+    head->addChild(panelLabel(std::to_string(attack), 26.f, kValueColour, engine::Vec2(0.f, 0.5f), engine::Vec2(-20.f, -25.f)));
+    if (!general) {
+        back->setPreferredSize(engine::Size(headSize.width + 30.f, headSize.height + 40.f));
+        return;
+    }
+    // The general's skill and its three strengthenings, the later ones grey
+    // until his official rank reaches theirs.
+    const CGeneral* row = GameData::GeneralData()->getElementByID(generalId);
+    engine::Node* skills = engine::Node::create();
+    skills->setName("skills");
+    cardInfo_->addChild(skills);
+    auto line = [&](const std::string& heading, const std::string& text, float y, bool locked, bool first) {
+        engine::LabelTTF* h = panelLabel(heading, 23.f, first ? kHeadingColour : locked ? kLockedColour : kDarkColour,
+                                         engine::Vec2(0.5f, 1.f), engine::Vec2(-215.f, y));
+        engine::LabelTTF* t = panelLabel(text, 23.f, first ? kTextColour : locked ? kLockedColour : kValueColour,
+                                         engine::Vec2(0.f, 1.f), engine::Vec2(-150.f, y));
+        t->setDimensions(engine::Size(425.f, 0.f));
+        t->setHorizontalAlignment(engine::TextAlignment::Left);
+        skills->addChild(h);
+        skills->addChild(t);
+        return t;
+    };
+    engine::LabelTTF* last = line(texts->getData("武将计:"), skillText(row, 0), -20.f, false, true);
+    const float firstHeight = last->getContentSize().height;
+    const int ranks[] = {2, 5, 9};
+    for (int k = 1; k <= 3; ++k) {
+        const float y = last->getPositionY() - last->getContentSize().height - 10.f;
+        last = line(formatText(texts->getData("强化%d:"), {k}), skillText(row, k), y, info.officialPos < ranks[k - 1],
+                    false);
+    }
+    const float h = 20.f + (-(last->getPositionY() - last->getContentSize().height));
+    engine::Scale9Sprite* behind = CommonUtils::loadScale9Sprite("xin_zhan_dou_tou_bei_jing_1.png");
+    behind->setPreferredSize(engine::Size(kHeadStretch * headSize.width, h));
+    behind->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+    skills->addChild(behind, -1);
+    engine::Scale9Sprite* under = CommonUtils::loadScale9Sprite("xin_zhan_dou_tou_bei_jing_2.png");
+    under->setPreferredSize(engine::Size(kHeadStretch * under->getContentSize().width, firstHeight + 10.f));
+    under->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+    under->setPositionY(-15.f);
+    skills->addChild(under, -1);
+    skills->setPositionY(h + 160.f);
+    head->setPositionY(h + 225.f);
+    back->setPositionY(back->getPositionY() - 5.f);
+    back->setPreferredSize(engine::Size(30.f + kHeadStretch * headSize.width, headSize.height + 40.f + h));
+}
+
+void NewBattleLayer::hideCardInfo(engine::Ref* object) {
+    if (!dynamic_cast<engine::Integer*>(object)) return;
+    if (cardInfo_) cardInfo_->removeFromParent();
+    cardInfo_ = nullptr;
+    cardInfoIndex_ = -1;
+}
+
 // ---- Leaving ----
 
 void NewBattleLayer::releaseBattleUIPVP() {
@@ -268,6 +408,8 @@ void NewBattleLayer::releaseBattleUI() {
     handAnimation_ = nullptr;
     background_ = nullptr;
     battleUI_ = nullptr;
+    cardInfo_ = nullptr;
+    cardInfoIndex_ = -1;
     scoreQueues_.clear();
     if (pokerManager_) {
         pokerManager_->release();

@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "model/CFormationConfig.h"
+#include "model/GeneralInfoManager.h"
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/CBattleTutorial.h"
 #include "newBattle/CPoker.h"
@@ -416,6 +417,51 @@ TEST_F(BattlePlaybackTest, AnSPLossLargerThanTheSPLeavesNone) {
     EXPECT_GT(find("SIGNAL 6"), find("SIGNAL 99")) << "the loss comes after the enemy's hits";
     EXPECT_EQ(data()->getCurrentSP(), 0);
     EXPECT_EQ(layer()->getBattleUI()->getSP(), 0);
+}
+
+// A long press on a card shows its panel until it is released: a general's
+// card with his skill and three strengthenings (grey below the official
+// ranks 2, 5 and 9 they need), a troop's card without skills.
+TEST_F(BattlePlaybackTest, ALongPressedCardShowsItsPanelUntilReleased) {
+    startTutorial();
+    engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
+    int generalCard = -1, troopCard = -1;
+    for (const auto& card : layer()->getPokerManager()->getPorkerList())
+        (card->isGeneralCard() ? generalCard : troopCard) = card->getIndex();
+    ASSERT_GE(generalCard, 0);
+    ASSERT_GE(troopCard, 0);
+    center->postNotification("PokerLongTouchInEvent304", engine::String::create("3"));
+    EXPECT_EQ(layer()->getCardInfoPanel(), nullptr) << "only a card index opens it";
+    center->postNotification("PokerLongTouchInEvent304", engine::Integer::create(generalCard));
+    engine::Node* panel = layer()->getCardInfoPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getParent(), layer()->getLayerByIndex(5));
+    EXPECT_EQ(layer()->getCardInfoIndex(), generalCard);
+    engine::Node* skills = engine::findByName(panel, "skills");
+    ASSERT_NE(skills, nullptr);
+    std::vector<engine::LabelTTF*> lines = engine::findAllOfType<engine::LabelTTF>(skills);
+    ASSERT_EQ(lines.size(), 8u) << "a heading and a text for the skill and each strengthening";
+    EXPECT_EQ(lines[0]->getColor(), engine::Color3B(255, 208, 130));
+    const int rank = GeneralInfoManager::Self()->getGeneralInfoByID(110001).officialPos;
+    const int needed[] = {2, 5, 9};
+    for (int k = 0; k < 3; ++k) {
+        const bool locked = rank < needed[k];
+        const engine::Color3B grey(97, 96, 96);
+        EXPECT_EQ(lines[2 + 2 * k]->getColor(), locked ? grey : engine::Color3B(9, 5, 5)) << k << " at rank " << rank;
+        EXPECT_EQ(lines[3 + 2 * k]->getColor(), locked ? grey : engine::Color3B(157, 0, 8)) << k << " at rank " << rank;
+    }
+    EXPECT_NE(lines[2]->getString().find('1'), std::string::npos) << lines[2]->getString();
+    for (size_t i = 3; i < 8; i += 2) EXPECT_LT(lines[i]->getPositionY(), lines[i - 2]->getPositionY()) << "lines go down";
+
+    center->postNotification("PokerLongTouchInEvent304", engine::Integer::create(troopCard));
+    EXPECT_EQ(panel->getParent(), nullptr) << "one panel at a time";
+    ASSERT_NE(layer()->getCardInfoPanel(), nullptr);
+    EXPECT_EQ(engine::findByName(layer()->getCardInfoPanel(), "skills"), nullptr);
+    center->postNotification("PokerLongTouchOutEvent378", engine::Integer::create(troopCard));
+    EXPECT_EQ(layer()->getCardInfoPanel(), nullptr);
+    EXPECT_EQ(layer()->getCardInfoIndex(), -1);
+    EXPECT_TRUE(engine::findAll(layer()->getLayerByIndex(5), [](engine::Node* n) { return n->getName() == "cardInfo"; })
+                    .empty());
 }
 
 TEST_F(BattlePlaybackTest, ABattleLeftInTheMiddleOfATurnLeavesNothingBehind) {

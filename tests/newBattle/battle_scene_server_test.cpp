@@ -78,6 +78,7 @@ protected:
     // One turn by taps: the best hand of at most five cards (else the
     // highest card), the first living enemy, then the attack.
     void playTurn() {
+        stepUntil([] { return false; }, 1.f);  // the new cards settle in the hand
         CPokerManager* hand = layer()->getPokerManager();
         ASSERT_NE(hand, nullptr);
         CPokerManager::CardList all = hand->getPorkerList(), best;
