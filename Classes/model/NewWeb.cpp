@@ -98,6 +98,7 @@ NewWeb* NewWeb::getInstance() {
 }
 
 void NewWeb::reset() {
+    if (engine::HttpClient::hasInstance()) engine::HttpClient::getInstance()->cancelAll();
     if (!s_instance) return;
     NewWeb* old = s_instance;
     s_instance = nullptr;
