@@ -162,8 +162,9 @@ spine::SkeletonRefAnimation* NewSKBaseSprite::generatePureAnimation() {
 }
 
 uint8_t NewSKBaseSprite::getOpacity() const {
-    if (children_.empty()) return 255;
-    auto* rgba = dynamic_cast<const engine::RGBAProtocol*>(children_.front());
+    const auto& children = getChildren();
+    if (children.empty()) return 255;
+    auto* rgba = dynamic_cast<const engine::RGBAProtocol*>(children.front());
     return rgba ? rgba->getOpacity() : 255;
 }
 
