@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
+#include "base/Singleton.h"
 #include "data/RewardRecords.h"
 
 class Backpack {
@@ -25,8 +27,9 @@ public:
     // A new entry of a general, troop, equipment slot, formation or
     // consumable raises the "new" marker of its kind (NewItemRecord); this
     // hook is then called with the item type as well. Empty by default.
-    using NewMarkerHook = std::function<void(int itemType)>;
-    static void setNewMarkerHook(NewMarkerHook hook);
+    // Told the item type of every "new" marker raised (a seam, base/Seam.h;
+    // the game does nothing more).
+    static hollin::Seam<void(int itemType)>& newMarkerRaised();
 
     static Backpack* pSelf();
     static void reset();
@@ -83,6 +86,7 @@ public:
     const std::map<int, _ItemInfo>& getAllItems() const { return items_; }
 
 private:
+    friend class hollin::Singleton<Backpack>;
     Backpack();
     ~Backpack();
     Backpack(const Backpack&) = delete;

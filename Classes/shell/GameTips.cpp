@@ -3,21 +3,18 @@
 #include <utility>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
-GameTips* gTips = nullptr;
+hollin::Singleton<GameTips> gTips{"GameTips", hollin::ResetOrder::GameTips};
 }  // namespace
 
-GameTips* GameTips::Self() {
-    if (!gTips) gTips = new GameTips();
-    return gTips;
-}
+GameTips* GameTips::Self() { return gTips.get(); }
 
 void GameTips::reset() {
     ServiceCalls::record("GameTips::reset");
-    delete gTips;
-    gTips = nullptr;
+    gTips.drop();
 }
 
 void GameTips::init() { ServiceCalls::record("GameTips::init"); }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "base/Singleton.h"
+
 enum GameTipsModules_ : int {
     GameTipsModules_EventTask = 0,
     GameTipsModules_MainTask = 1,
@@ -43,6 +45,7 @@ public:
     void postUpdate();
 
 private:
+    friend class hollin::Singleton<GameTips>;
     GameTips() = default;
     std::map<int, bool> flags_;
     std::map<const void*, std::function<void()>> observers_;

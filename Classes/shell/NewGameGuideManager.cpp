@@ -1,20 +1,17 @@
 #include "shell/NewGameGuideManager.h"
 
+#include "base/Singleton.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
-NewGameGuideManager* gGuide = nullptr;
+hollin::Singleton<NewGameGuideManager> gGuide{"NewGameGuideManager", hollin::ResetOrder::NewGameGuideManager};
 }  // namespace
 
-NewGameGuideManager* NewGameGuideManager::Self() {
-    if (!gGuide) gGuide = new NewGameGuideManager();
-    return gGuide;
-}
+NewGameGuideManager* NewGameGuideManager::Self() { return gGuide.get(); }
 
 void NewGameGuideManager::resetGuide() {
     ServiceCalls::record("NewGameGuideManager::resetGuide");
-    delete gGuide;
-    gGuide = nullptr;
+    gGuide.drop();
 }
 
 void NewGameGuideManager::initGuide() { ServiceCalls::record("NewGameGuideManager::initGuide"); }

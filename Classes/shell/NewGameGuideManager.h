@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
+
 class NewGameGuideManager {
 public:
     // The manager, created empty on first use.
@@ -31,6 +33,7 @@ public:
     const std::vector<std::string>& getTriggers() const { return triggers_; }
 
 private:
+    friend class hollin::Singleton<NewGameGuideManager>;
     NewGameGuideManager() = default;
     std::set<int> pending_;
     std::vector<std::string> triggers_;

@@ -45,6 +45,7 @@ void Scheduler::dropIfEmpty(const void* target) {
 void Scheduler::kill(UpdateEntry* u) {
     if (u->dead) return;
     u->dead = true;
+    --liveUpdates_;
     if (TargetRecord* r = record(u->target))
         if (r->update == u) r->update = nullptr;
     deadUpdates_.push_back(u);
@@ -78,6 +79,7 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Fu
     e->paused = paused || r.paused;
     e->fn = std::move(fn);
     r.update = e;
+    ++liveUpdates_;
     updates_[priority].entries.push_back(e);
 }
 

@@ -61,6 +61,8 @@ public:
     void update(float dt);
 
     size_t timerCount() const { return liveTimers_; }
+    // Targets with a per-frame update.
+    size_t updateCount() const { return liveUpdates_; }
 
 private:
     // What an update and a timer share: the function, which may be replaced
@@ -128,6 +130,7 @@ private:
     std::vector<UpdateEntry*> deadUpdates_;  // removed, function not yet let go
     std::vector<Timer*> deadTimers_;
     size_t liveTimers_ = 0;
+    size_t liveUpdates_ = 0;
     long seq_ = 0;
     float timeScale_ = 1.f;
     bool updating_ = false;

@@ -35,40 +35,6 @@
 
 namespace profiletest {
 
-void resetPlayerModels() {
-    PushManager::reset();
-    NewWeb::reset();
-    CWeb::reset();
-    CWeb::resetHooks();
-    DB_User::reset();
-    Backpack::reset();
-    GeneralLevel::reset();
-    TroopLevel::reset();
-    GeneralInfoManager::reset();
-    CFormationConfig::reset();
-    PVEManager::reset();
-    CStrategyConfig::reset();
-    PVPManager::reset();
-    TaskManager::reset();
-    GameEventsManager::reset();
-    CExpeditionConfig::destroyInstance();
-    FriendsManage::reset();
-    ChatManager::destroyInstance();
-    StrategyManager::reset();
-    NewBattleData::destroyInstance();
-    NewGameGuideManager::resetGuide();
-    SystemSetup::destroyInstance();
-    GameTips::reset();
-    TimeManager::getInstance()->stop();
-    WindowManager::reset();
-    ServerManage::reset();
-    CLanguage::reset();
-    ShellHooks::reset();
-    GameData::resetAllTables();
-    ServiceCalls::clear();
-    ServiceCalls::setSender({});
-}
-
 devserver::LoginRecordBuilder sampleRecord() {
     using devserver::LoginField;
     devserver::LoginRecordBuilder r;
@@ -129,7 +95,8 @@ devserver::LoginRecordBuilder sampleRecord() {
 
 void ProfileTest::SetUp() {
     EngineTest::SetUp();
-    resetPlayerModels();
+    // Requests are recorded and left unanswered unless a case answers them.
+    ServiceCalls::sender() = nullptr;
     engine::platform::setWallClock([] { return static_cast<double>(kNow); });
 
     devserver::GameState state;
@@ -149,11 +116,8 @@ void ProfileTest::SetUp() {
 
 void ProfileTest::TearDown() {
     // Open connections close before the server stops, so it does not wait for them.
-    PushManager::reset();
-    NewWeb::reset();
-    engine::HttpClient::destroyInstance();
+    testsupport::resetEngine();
     server_.stop();
-    resetPlayerModels();
     EngineTest::TearDown();
 }
 
