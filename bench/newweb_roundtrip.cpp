@@ -10,14 +10,15 @@
 // the server's payload. Its counter "vs_raw" is its time per round trip over
 // raw libcurl's, measured just before it on the same server. The argument is
 // the number of parameters of the request (short player texts that need
-// encoding).
+// encoding). While it waits, the main thread runs a frame whenever a
+// completion is queued for it and yields otherwise, as raw libcurl sleeps in
+// its poll.
 //
 // BM_NewWebTwoTogether sends two requests at once (as the login sends
 // "User/binddevice" and "User/GetInfo") and waits for both; "vs_single" is
 // its time over one round trip's: near 1 when the two travel side by side,
 // near 2 when the second waits for the first.
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,16 +26,20 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/Singleton.h"
 #include "core/DevServer.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/network/HttpClient.h"
 #include "engine/support/FileUtils.h"
 #include "host/HostLoop.h"
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
+#include "support/RoundTrip.h"
 
 namespace {
 
@@ -83,22 +88,35 @@ public:
         for (int i = 0; i < count; ++i) {
             NewWeb::getInstance()->request(kPath, [&](const WebResponseInfo& r) {
                 ++done;
-                good = good && r.type == WEB_OK && r.payload == expected;
+                if (r.type == WEB_OK && r.payload == expected) return;
+                good = false;
+                failure_ = "answer of type " + std::to_string(r.type) + " with \"" + r.payload + "\"";
             }, params, false);
         }
+        // A frame runs once a completion waits for the main thread; the
+        // thread yields in between rather than taking a core from the
+        // transfer and the server.
+        auto* queue = director_->getMainThreadQueue();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         for (unsigned n = 0; done < count; ++n) {
-            director_->tick(0.f);
-            if ((n & 1023) == 0 && std::chrono::steady_clock::now() > deadline) return false;
+            if (queue->pending() > 0) director_->tick(0.f);
+            else std::this_thread::yield();
+            if ((n & 1023) == 0 && std::chrono::steady_clock::now() > deadline) {
+                failure_ = "no answer within 5 s";
+                return false;
+            }
         }
         return good && done == count;
     }
+    // What went wrong in the last failed round trip.
+    std::string failure() const { return "a round trip through the request layer failed: " + failure_; }
 
 private:
     devserver::Server server_;
     std::filesystem::path dir_;
     engine::Director* director_ = nullptr;
     bool ok_ = false;
+    std::string failure_;
 };
 
 std::map<std::string, std::string> paramsOf(int count) {
@@ -106,47 +124,6 @@ std::map<std::string, std::string> paramsOf(int count) {
     for (int i = 0; i < count; ++i) params["p" + std::to_string(i)] = "player text & more #" + std::to_string(i);
     return params;
 }
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-// Raw libcurl: one reused handle posting the body the request layer sent.
-class RawCurl {
-public:
-    RawCurl(const std::string& url, const std::string& body) : body_(body) {
-        easy_ = curl_easy_init();
-        headers_ = curl_slist_append(nullptr, "Expect:");
-        headers_ = curl_slist_append(headers_, "Content-Type: application/x-www-form-urlencoded");
-        curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_PROXY, "");
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-        curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &reply_);
-    }
-    ~RawCurl() {
-        curl_easy_cleanup(easy_);
-        curl_slist_free_all(headers_);
-    }
-    bool roundTrip(const std::string& expected) {
-        reply_.clear();
-        long status = 0;
-        bool ok = curl_easy_perform(easy_) == CURLE_OK;
-        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
-        return ok && status == 200 && reply_ == expected;
-    }
-
-private:
-    CURL* easy_ = nullptr;
-    curl_slist* headers_ = nullptr;
-    std::string body_;
-    std::string reply_;
-};
 
 // The body and URL of the request layer's request, as the server received it.
 bool capture(Rig& rig, const std::map<std::string, std::string>& params, std::string& url, std::string& body) {
@@ -159,15 +136,7 @@ bool capture(Rig& rig, const std::map<std::string, std::string>& params, std::st
     return true;
 }
 
-double rawSecondsPerRoundTrip(const std::string& url, const std::string& body, const std::string& expected) {
-    RawCurl raw(url, body);
-    raw.roundTrip(expected);  // the connection is up before timing
-    const int calibration = 300;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < calibration; ++i)
-        if (!raw.roundTrip(expected)) return 0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calibration;
-}
+const std::vector<std::string> kFormHeaders = {"Content-Type: application/x-www-form-urlencoded"};
 
 void BM_RawCurlRoundTrip(benchmark::State& state) {
     Rig rig;
@@ -178,13 +147,8 @@ void BM_RawCurlRoundTrip(benchmark::State& state) {
         return;
     }
     const std::string expected = "1#" + std::to_string(params.size() + 4);
-    RawCurl raw(url, body);
-    for (auto _ : state) {
-        if (!raw.roundTrip(expected)) {
-            state.SkipWithError("raw round trip failed");
-            break;
-        }
-    }
+    benchsupport::RawCurl raw(url, body, kFormHeaders);
+    benchsupport::timedLoop(state, [&] { return raw.roundTrip(expected); }, [] { return "raw round trip failed"; });
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -196,18 +160,16 @@ void BM_NewWebRoundTrip(benchmark::State& state) {
         state.SkipWithError("the local server did not answer the request layer");
         return;
     }
-    double raw = rawSecondsPerRoundTrip(url, body, "1#" + std::to_string(params.size() + 4));
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        if (!rig.roundTrips(params, 1)) {
-            state.SkipWithError("a round trip through the request layer failed");
-            break;
-        }
+    double raw = 0;
+    {
+        const std::string expected = "1#" + std::to_string(params.size() + 4);
+        benchsupport::RawCurl curl(url, body, kFormHeaders);
+        curl.roundTrip(expected);  // its connection is up before timing
+        raw = benchsupport::secondsPer(300, [&] { return curl.roundTrip(expected); });
     }
-    double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                  static_cast<double>(state.iterations() ? state.iterations() : 1);
+    double mine = benchsupport::timedLoop(state, [&] { return rig.roundTrips(params, 1); }, [&] { return rig.failure(); });
     state.SetItemsProcessed(state.iterations());
-    if (raw > 0) state.counters["vs_raw"] = mine / raw;
+    if (raw > 0 && mine > 0) state.counters["vs_raw"] = mine / raw;
 }
 
 void BM_NewWebTwoTogether(benchmark::State& state) {
@@ -217,25 +179,10 @@ void BM_NewWebTwoTogether(benchmark::State& state) {
         state.SkipWithError("the local server did not answer the request layer");
         return;
     }
-    const int calibration = 300;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < calibration; ++i)
-        if (!rig.roundTrips(params, 1)) {
-            state.SkipWithError("a round trip through the request layer failed");
-            return;
-        }
-    double single = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calibration;
-    start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        if (!rig.roundTrips(params, 2)) {
-            state.SkipWithError("two requests sent together did not both succeed");
-            break;
-        }
-    }
-    double pair = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                  static_cast<double>(state.iterations() ? state.iterations() : 1);
+    double single = benchsupport::secondsPer(300, [&] { return rig.roundTrips(params, 1); });
+    double pair = benchsupport::timedLoop(state, [&] { return rig.roundTrips(params, 2); }, [&] { return rig.failure(); });
     state.SetItemsProcessed(2 * state.iterations());
-    state.counters["vs_single"] = pair / single;
+    if (single > 0 && pair > 0) state.counters["vs_single"] = pair / single;
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ std::once_flag gCurlInit;
 // them all.
 constexpr long kMaxConnectionsPerHost = 6;
 
+// Handles of finished transfers kept for the next ones.
+constexpr size_t kSpareHandles = 8;
+
 // The worker sleeps this long at most when nothing wakes it; sends, cancels
 // and the client's end wake it at once.
 constexpr int kIdlePollMs = 1000;
@@ -201,13 +204,20 @@ void HttpClient::workerLoop() {
         curl_multi_poll(multi, nullptr, 0, kIdlePollMs, nullptr);
     }
     dropAll();
+    for (void* easy : spareEasy_) curl_easy_cleanup(static_cast<CURL*>(easy));
+    spareEasy_.clear();
 }
 
 void HttpClient::start(Job job) {
     auto* t = new Transfer();
     t->job = std::move(job);
     t->result.id = t->job.id;
-    t->easy = curl_easy_init();
+    if (!spareEasy_.empty()) {
+        t->easy = spareEasy_.back();
+        spareEasy_.pop_back();
+    } else {
+        t->easy = curl_easy_init();
+    }
     if (!t->easy) {
         Result failed = std::move(t->result);
         failed.curlCode = CURLE_FAILED_INIT;
@@ -278,9 +288,15 @@ void HttpClient::finish(Transfer* t, int curlCode) {
     }
     running_.erase(t->easy);
     // Removing a finished transfer leaves its connection in the multi
-    // handle's cache for the next transfer to the same host.
+    // handle's cache for the next transfer to the same host; the handle
+    // itself, its options cleared, serves a later transfer.
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
-    curl_easy_cleanup(t->easy);
+    if (spareEasy_.size() < kSpareHandles) {
+        curl_easy_reset(t->easy);
+        spareEasy_.push_back(t->easy);
+    } else {
+        curl_easy_cleanup(t->easy);
+    }
     curl_slist_free_all(t->headers);
     delete t;
     --liveTransfers_;

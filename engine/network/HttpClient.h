@@ -122,6 +122,7 @@ private:
 
     void* multi_ = nullptr;  // CURLM*, owned; used by the worker, woken from the main thread
     std::map<void*, Transfer*> running_;  // worker only: by easy handle
+    std::vector<void*> spareEasy_;        // worker only: handles of finished transfers, options cleared
     std::atomic<size_t> liveTransfers_{0};
     std::thread worker_;
 };
