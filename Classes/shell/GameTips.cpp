@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/Singleton.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 namespace {
 hollin::Singleton<GameTips> gTips{"GameTips", hollin::ResetOrder::GameTips};

@@ -1,7 +1,7 @@
 #include "shell/NewGameGuideManager.h"
 
 #include "base/Singleton.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 namespace {
 hollin::Singleton<NewGameGuideManager> gGuide{"NewGameGuideManager", hollin::ResetOrder::NewGameGuideManager};

@@ -8,13 +8,11 @@
 #include "shell/DialogLayout.h"
 #include "shell/GameScene.h"
 #include "shell/OpeningAnimation.h"
-#include "shell/ResourceManager.h"
+#include "base/ResourceManager.h"
+#include "model/ServiceCalls.h"
 #include "data/CBattle.h"
-#include "hub/MainPage.h"
 #include "model/PushManager.h"
-#include "newBattle/NewBattleData.h"
-#include "newBattle/NewBattleLayer.h"
-#include "shell/CAudio.h"
+#include "base/CAudio.h"
 #include "shell/NewGameGuideManager.h"
 #include "shell/ShellHooks.h"
 #include "widgets/CommonUtils.h"
@@ -38,7 +36,7 @@ constexpr float kDelayedLoad = 0.1f;
 
 // The background of the battle the battle model holds.
 std::string battleBackground() {
-    const CBattle* battle = NewBattleData::getInstance()->getBattle();
+    const CBattle* battle = WindowManager::screens().currentBattle();
     if (!battle) {
         engine::log("@@ DEBUG: battle scene without a current battle; no background");
         return std::string();
@@ -80,6 +78,11 @@ void CWindow::upDateParam(engine::Ref* object) {
 }
 
 // ---- WindowManager ----
+
+WindowManager::Screens& WindowManager::screens() {
+    static Screens screens;
+    return screens;
+}
 
 WindowManager* WindowManager::Self() {
     return g_manager.get();
@@ -234,9 +237,7 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
 void WindowManager::loadSceneSet(int scene) {
     ResourceManager::Parameters parameters;
     if (scene == GAME_SCENE_BATTLE) {
-        parameters["background"] = NewBattleLayer::getInstance()->getBattleMode() == NewBattleLayer::kModeArenaReplay
-                                       ? std::string("bg_court")
-                                       : battleBackground();
+        parameters["background"] = screens().arenaReplay() ? std::string("bg_court") : battleBackground();
     }
     unsigned serial = g_switchSerial;
     bool started = ResourceManager::getInstance()->loadSceneResource(
@@ -360,9 +361,9 @@ void GameMainScene::onEnterGame() {
     WindowManager* manager = WindowManager::Self();
     if (guide->fireTrigger("location") != 0) {
         manager->removeAll();
-        manager->addWindow(MainPage::create, nullptr);
+        manager->addWindow(WindowManager::screens().mainPage.function(), nullptr);
     } else if (manager->getWindowStack(GAME_SCENE_MAIN).empty()) {
-        manager->addWindow(MainPage::create, nullptr);
+        manager->addWindow(WindowManager::screens().mainPage.function(), nullptr);
     } else {
         manager->resumeAll();
     }
@@ -386,9 +387,10 @@ BattleScene* BattleScene::create() {
 void BattleScene::onEnter() {
     engine::Scene::onEnter();
     PushManager::getInstance()->stopPush();
-    NewBattleLayer* battle = NewBattleLayer::getInstance();
-    battle->removeFromParent();
-    addChild(battle);
+    if (engine::Node* battle = WindowManager::screens().battleLayer()) {
+        battle->removeFromParent();
+        addChild(battle);
+    }
 }
 
 void BattleScene::onExit() {
@@ -460,3 +462,5 @@ void CLayerSearchPlayerAlert::onEnter() {
     engine::Layer::onEnter();
     CAudio::Self()->playEffect("popup_window");
 }
+
+void WindowManager::buyEnergy() { ServiceCalls::record("WindowManager::buyEnergy"); }

@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "arena/PVPManager.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include "model/PVPManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
 #include "model/CFormationConfig.h"
@@ -21,17 +21,16 @@
 #include "model/ServerManage.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/StrategyManager.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 #include "shell/ShellHooks.h"
-#include "shell/SystemSetup.h"
-#include "shell/TimeManager.h"
+#include "model/SystemSetup.h"
+#include "base/TimeManager.h"
 #include "shell/WindowManager.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
 #include "support/PumpUntil.h"
+#include "support/ServerList.h"
 
 namespace profiletest {
 
@@ -105,12 +104,8 @@ void ProfileTest::SetUp() {
     server_.withState([&](devserver::GameState& s) { s = state; });
     ASSERT_TRUE(server_.start(0));
 
-    std::ofstream(writableDir_ + "server.xml")
-        << "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" << server_.baseUrl()
-        << "\" checkVerURL=\"\" downloadURL=\"\" status=\"3\"/></servers>";
-    auto* files = engine::FileUtils::getInstance();
-    files->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
-    files->purgeCachedEntries();
+    engine::FileUtils::getInstance()->setSearchPaths({std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
+    testsupport::useServerList(writableDir_, server_.baseUrl());
     GameSave::setUserKey(std::string("1#") + kUserId + "#" + kPassword);
 }
 
@@ -145,7 +140,8 @@ bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
         done = true;
         ok = result;
     });
-    return testsupport::pumpUntil([&] { return done; }) && ok;
+    // The login's follow-up requests (the friends' records) are answered too.
+    return testsupport::pumpUntil([&] { return done && NewWeb::getInstance()->pendingCount() == 0; }) && ok;
 }
 
 bool ProfileTest::waitForRequests(const std::string& path, size_t count) {
