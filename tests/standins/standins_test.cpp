@@ -553,7 +553,8 @@ TEST_F(StandInTest, ChatResetOnlyStopsThePoll) {
 TEST_F(StandInTest, BadgeObserversKeepTheFirstAndSurviveRemovalDuringAnUpdate) {
     auto* tips = GameTips::Self();
     EXPECT_FALSE(tips->checkGameTips(GameTipsModules_Mail));  // never set reads false
-    tips->setGameTips(GameTipsModules_Mail, true);
+    CMailboxs::Self()->setMails({true});
+    engine::NotificationCenter::getInstance()->postNotification("MailboxRemindNotice");
     EXPECT_TRUE(tips->checkGameTips(GameTipsModules_Mail));
     // Owners are walked by address: the array fixes the order A, B, C.
     int owners[3];
