@@ -1,7 +1,5 @@
 #include "ProfileFixture.h"
 
-#include <fstream>
-
 #include "arena/PVPManager.h"
 #include "campaign/CExpeditionConfig.h"
 #include "campaign/GameEventsManager.h"
@@ -32,6 +30,7 @@
 #include "social/ChatManager.h"
 #include "social/FriendsManage.h"
 #include "support/PumpUntil.h"
+#include "support/ServerAccount.h"
 
 namespace profiletest {
 
@@ -135,38 +134,24 @@ void ProfileTest::SetUp() {
     devserver::GameState state;
     state.accounts[kUserId] = devserver::Account{kUserId, kPassword, "", {}};
     state.fixedNow = kNow;
-    server_.withState([&](devserver::GameState& s) { s = state; });
-    ASSERT_TRUE(server_.start(0));
-
-    std::ofstream(writableDir_ + "server.xml")
-        << "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" << server_.baseUrl()
-        << "\" checkVerURL=\"\" downloadURL=\"\" status=\"3\"/></servers>";
+    ASSERT_TRUE(testsupport::serveAccount(server_, state, writableDir_, kUserId, kPassword));
     auto* files = engine::FileUtils::getInstance();
     files->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
     files->purgeCachedEntries();
-    GameSave::setUserKey(std::string("1#") + kUserId + "#" + kPassword);
 }
 
 void ProfileTest::TearDown() {
-    // Open connections close before the server stops, so it does not wait for them.
-    PushManager::reset();
-    NewWeb::reset();
-    engine::HttpClient::destroyInstance();
-    server_.stop();
+    testsupport::stopServing(server_);
     resetPlayerModels();
     EngineTest::TearDown();
 }
 
 void ProfileTest::setServerProfile(const std::map<std::string, std::string>& values) {
-    server_.withState([&](devserver::GameState& s) {
-        for (const auto& [k, v] : values) s.accounts[kUserId].profile[k] = v;
-    });
+    testsupport::setAccountProfile(server_, kUserId, values);
 }
 
 std::string ProfileTest::serverProfile(const std::string& key) {
-    std::string out;
-    server_.withState([&](devserver::GameState& s) { out = s.accounts[kUserId].profile[key]; });
-    return out;
+    return testsupport::accountProfile(server_, kUserId, key);
 }
 
 bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
@@ -176,17 +161,11 @@ bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
         profile[devserver::loginFieldKey(f)] = record.get(f);
     }
     setServerProfile(profile);
-    bool done = false, ok = false;
-    DB_User::GetData()->initUserData([&](bool result) {
-        done = true;
-        ok = result;
-    });
-    return testsupport::pumpUntil([&] { return done; }) && ok;
+    return testsupport::logIn();
 }
 
 bool ProfileTest::waitForRequests(const std::string& path, size_t count) {
-    return testsupport::pumpUntil(
-        [&] { return server_.requestsTo(path).size() >= count && NewWeb::getInstance()->pendingCount() == 0; });
+    return testsupport::waitForRequests(server_, path, count);
 }
 
 std::vector<std::string> ProfileTest::takeToasts() {

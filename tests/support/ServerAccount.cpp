@@ -1,0 +1,59 @@
+#include "support/ServerAccount.h"
+
+#include <fstream>
+
+#include "engine/engine.h"
+#include "model/DB_User.h"
+#include "model/GameSave.h"
+#include "model/NewWeb.h"
+#include "model/PushManager.h"
+#include "support/PumpUntil.h"
+
+namespace testsupport {
+
+bool serveAccount(devserver::Server& server, const devserver::GameState& state, const std::string& folder,
+                  const std::string& userId, const std::string& password) {
+    server.withState([&](devserver::GameState& s) { s = state; });
+    if (!server.start(0)) return false;
+    std::ofstream(folder + "server.xml") << "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\""
+                                         << server.baseUrl()
+                                         << "\" checkVerURL=\"\" downloadURL=\"\" status=\"3\"/></servers>";
+    GameSave::setUserKey("1#" + userId + "#" + password);
+    return true;
+}
+
+void stopServing(devserver::Server& server) {
+    PushManager::reset();
+    NewWeb::reset();
+    engine::HttpClient::destroyInstance();
+    server.stop();
+}
+
+void setAccountProfile(devserver::Server& server, const std::string& userId,
+                       const std::map<std::string, std::string>& values) {
+    server.withState([&](devserver::GameState& s) {
+        for (const auto& [k, v] : values) s.accounts[userId].profile[k] = v;
+    });
+}
+
+std::string accountProfile(devserver::Server& server, const std::string& userId, const std::string& key) {
+    std::string out;
+    server.withState([&](devserver::GameState& s) { out = s.accounts[userId].profile[key]; });
+    return out;
+}
+
+bool logIn() {
+    bool done = false, ok = false;
+    DB_User::GetData()->initUserData([&](bool result) {
+        done = true;
+        ok = result;
+    });
+    return pumpUntil([&] { return done; }) && ok;
+}
+
+bool waitForRequests(const devserver::Server& server, const std::string& path, size_t count) {
+    return pumpUntil(
+        [&] { return server.requestsTo(path).size() >= count && NewWeb::getInstance()->pendingCount() == 0; });
+}
+
+}  // namespace testsupport
