@@ -97,13 +97,8 @@ void BM_ParseUserInfo(benchmark::State& state) {
         state.PauseTiming();
         benchmark::DoNotOptimize(GeneralInfoManager::Self()->getOwnedRecords().size());
         ServiceCalls::clear();
-        GeneralInfoManager::reset();
-        GeneralLevel::reset();
-        TroopLevel::reset();
-        Backpack::reset();
-        CFormationConfig::reset();
-        PVEManager::reset();
-        PVPManager::reset();
+        // Every model back to empty; the tables stay loaded, as in the game.
+        hollin::SingletonRegistry::resetForNewGame();
         state.ResumeTiming();
     }
     state.counters["generals"] = static_cast<double>(kGenerals);

@@ -19,13 +19,11 @@
 #include <string>
 
 #include "app/Version.h"
+#include "base/Singleton.h"
 #include "engine/engine.h"
 #include "host/HostLoop.h"
 #include "login/UpdateLayer.h"
 #include "shell/AppDelegate.h"
-#include "shell/GameScene.h"
-#include "shell/WindowManager.h"
-
 
 namespace {
 
@@ -109,9 +107,8 @@ int main(int argc, char** argv) {
     if (dump) {
         std::printf("%s", engine::dumpTree(engine::Director::getInstance()->getRunningScene()).c_str());
     }
-    WindowManager::reset();
-    GameScene::destroyInstance();
-    destroyAppDelegate();
+    host::stopTransfers();
+    hollin::SingletonRegistry::resetAll();
     host::shutdownEngine();
     return 0;
 }

@@ -38,9 +38,13 @@ long runFrames(const HostConfig& config, double seconds) {
     return frames;
 }
 
-void shutdownEngine() {
+void stopTransfers() {
     // The HTTP worker posts to the director's queue: it stops first.
     engine::HttpClient::destroyInstance();
+}
+
+void shutdownEngine() {
+    stopTransfers();
     engine::SimpleAudioEngine::end();
     resetHost();
     engine::Director::destroyInstance();
@@ -50,7 +54,10 @@ void shutdownEngine() {
     engine::AnimationCache::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
+    engine::ShaderCache::destroyInstance();
+    engine::gl::resetRecord();
     engine::FileUtils::destroyInstance();
+    engine::AutoreleasePool::instance().drain();
 }
 
 }  // namespace host

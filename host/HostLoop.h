@@ -27,7 +27,11 @@ void bootEngine(const HostConfig& config);
 // Runs frames until `seconds` of frame time passed or the director ended.
 // Returns the number of frames run.
 long runFrames(const HostConfig& config, double seconds);
-// Tears the engine's singletons and the host backend down.
+// Stops the HTTP client's worker, which posts to the director's queue; the
+// game's own reset runs after it and before shutdownEngine.
+void stopTransfers();
+// Tears the engine's singletons and the host backend down (stopping the
+// transfers first if that was not done).
 void shutdownEngine();
 
 }  // namespace host

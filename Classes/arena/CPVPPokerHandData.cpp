@@ -1,18 +1,15 @@
 #include "arena/CPVPPokerHandData.h"
 
+#include "base/Singleton.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
-CPVPPokerHandData* gHands = nullptr;
+hollin::Singleton<CPVPPokerHandData> gHands{"CPVPPokerHandData", hollin::ResetOrder::CPVPPokerHandData};
 }  // namespace
 
-CPVPPokerHandData* CPVPPokerHandData::Self() {
-    if (!gHands) gHands = new CPVPPokerHandData();
-    return gHands;
-}
+CPVPPokerHandData* CPVPPokerHandData::Self() { return gHands.get(); }
 
 void CPVPPokerHandData::reset() {
     ServiceCalls::record("CPVPPokerHandData::reset");
-    delete gHands;
-    gHands = nullptr;
+    gHands.drop();
 }

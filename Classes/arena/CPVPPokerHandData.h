@@ -1,6 +1,8 @@
 // The arena's hand-description table.
 #pragma once
 
+#include "base/Singleton.h"
+
 class CPVPPokerHandData {
 public:
     static CPVPPokerHandData* Self();
@@ -8,5 +10,6 @@ public:
     static void reset();
 
 private:
+    friend class hollin::Singleton<CPVPPokerHandData>;
     CPVPPokerHandData() = default;
 };

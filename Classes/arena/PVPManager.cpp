@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Singleton.h"
 #include "model/PushManager.h"
 #include "shell/NewGameGuideManager.h"
 #include "shell/ServiceCalls.h"
@@ -10,7 +11,7 @@
 namespace {
 // The push observer this model registered at its last initialisation.
 int g_pushObserver5 = 0;
-PVPManager* gPvp = nullptr;
+hollin::Singleton<PVPManager> gPvp{"PVPManager", hollin::ResetOrder::PVPManager};
 }  // namespace
 
 // ---------------------------------------------------------------- PvPTeam
@@ -61,15 +62,11 @@ void PVPRanks::setUserRank(int rank) {
 
 // ---------------------------------------------------------------- PVPManager
 
-PVPManager* PVPManager::Self() {
-    if (!gPvp) gPvp = new PVPManager();
-    return gPvp;
-}
+PVPManager* PVPManager::Self() { return gPvp.get(); }
 
 void PVPManager::reset() {
     ServiceCalls::record("PVPManager::reset");
-    delete gPvp;
-    gPvp = nullptr;
+    gPvp.drop();
 }
 
 PVPManager::~PVPManager() { dropSubModels(); }

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "base/Singleton.h"
+
 enum PVPFormationType : int {
     PVPFormationType_Attack = 0,
     PVPFormationType_Defence = 1,
@@ -86,6 +88,7 @@ public:
     OpponentManager* getOpponentManager() const { return opponents_; }
 
 private:
+    friend class hollin::Singleton<PVPManager>;
     PVPManager() = default;
     ~PVPManager();
     void dropSubModels();

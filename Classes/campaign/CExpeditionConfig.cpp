@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/Singleton.h"
 #include "engine/support/NotificationCenter.h"
 #include "model/DB_User.h"
 #include "shell/ServiceCalls.h"
@@ -9,7 +10,8 @@
 
 namespace {
 
-CExpeditionConfig* gExpedition = nullptr;
+hollin::Singleton<CExpeditionConfig> gExpedition{"CExpeditionConfig", hollin::ResetOrder::CExpeditionConfig,
+                                                 {[](CExpeditionConfig& e) { e.setMaxGenPos(); }}};
 CExpeditionConfig::Sources& sources() {
     static CExpeditionConfig::Sources s;
     return s;
@@ -31,16 +33,11 @@ _expeditionRewardInfo parseReward(const std::string& text) {
 void CExpeditionConfig::setSources(Sources s) { sources() = std::move(s); }
 
 CExpeditionConfig* CExpeditionConfig::Self() {
-    if (!gExpedition) {
-        gExpedition = new CExpeditionConfig();
-        gExpedition->setMaxGenPos();
-    }
-    return gExpedition;
+    return gExpedition.get();
 }
 
 void CExpeditionConfig::destroyInstance() {
-    if (gExpedition) gExpedition->release();
-    gExpedition = nullptr;
+    gExpedition.drop();
 }
 
 void CExpeditionConfig::initWithInfo(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
 struct _expeditionRewardInfo {
@@ -67,6 +68,7 @@ public:
     const std::vector<_expeditionBattleInfo>& getExpeditionItemPage(int row) const;
 
 private:
+    friend class hollin::Singleton<CExpeditionConfig>;
     CExpeditionConfig() = default;
     std::vector<_expeditionBattleInfo> rows_[kRowCount];
     int usedResets_ = 0;

@@ -1,24 +1,21 @@
 #include "campaign/GameEventsManager.h"
 
+#include "base/Singleton.h"
 #include "model/PushManager.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
 // The push observer this model registered at its last initialisation.
 int g_pushObserver3 = 0;
-GameEventsManager* gEvents = nullptr;
-GameEventsData* gEventsData = nullptr;
+hollin::Singleton<GameEventsManager> gEvents{"GameEventsManager", hollin::ResetOrder::GameEventsManager};
+hollin::Singleton<GameEventsData> gEventsData{"GameEventsData", hollin::ResetOrder::GameEventsData};
 }  // namespace
 
-GameEventsManager* GameEventsManager::Self() {
-    if (!gEvents) gEvents = new GameEventsManager();
-    return gEvents;
-}
+GameEventsManager* GameEventsManager::Self() { return gEvents.get(); }
 
 void GameEventsManager::reset() {
     ServiceCalls::record("GameEventsManager::reset");
-    delete gEvents;
-    gEvents = nullptr;
+    gEvents.drop();
 }
 
 void GameEventsManager::init(const std::string& text) {
@@ -43,13 +40,9 @@ bool GameEventsManager::taskCanFinish() const {
     return false;
 }
 
-GameEventsData* GameEventsData::Self() {
-    if (!gEventsData) gEventsData = new GameEventsData();
-    return gEventsData;
-}
+GameEventsData* GameEventsData::Self() { return gEventsData.get(); }
 
 void GameEventsData::reset() {
     ServiceCalls::record("GameEventsData::reset");
-    delete gEventsData;
-    gEventsData = nullptr;
+    gEventsData.drop();
 }

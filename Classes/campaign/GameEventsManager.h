@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
+
 struct GameEventTaskState {
     bool finished = false;
     int current = 0;
@@ -34,6 +36,7 @@ public:
     void setTaskState(int id, GameEventTaskState state) { states_[id] = state; }
 
 private:
+    friend class hollin::Singleton<GameEventsManager>;
     GameEventsManager() = default;
     std::string stateText_;
     std::vector<int> eventTasks_;
@@ -48,5 +51,6 @@ public:
     static void reset();
 
 private:
+    friend class hollin::Singleton<GameEventsData>;
     GameEventsData() = default;
 };

@@ -2,23 +2,20 @@
 
 #include <utility>
 
+#include "base/Singleton.h"
 #include "model/PushManager.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
-TaskManager* gTasks = nullptr;
-TaskData* gTaskData = nullptr;
+hollin::Singleton<TaskManager> gTasks{"TaskManager", hollin::ResetOrder::TaskManager};
+hollin::Singleton<TaskData> gTaskData{"TaskData", hollin::ResetOrder::TaskData};
 }  // namespace
 
-TaskManager* TaskManager::getInstance() {
-    if (!gTasks) gTasks = new TaskManager();
-    return gTasks;
-}
+TaskManager* TaskManager::getInstance() { return gTasks.get(); }
 
 void TaskManager::reset() {
     ServiceCalls::record("TaskManager::reset");
-    delete gTasks;
-    gTasks = nullptr;
+    gTasks.drop();
 }
 
 void TaskManager::init(const std::string& text) {
@@ -51,13 +48,9 @@ bool TaskManager::taskCanFinish(TaskType type) const {
     return listCanFinish(mainTasks_) || listCanFinish(dailyTasks_);
 }
 
-TaskData* TaskData::getInstance() {
-    if (!gTaskData) gTaskData = new TaskData();
-    return gTaskData;
-}
+TaskData* TaskData::getInstance() { return gTaskData.get(); }
 
 void TaskData::reset() {
     ServiceCalls::record("TaskData::reset");
-    delete gTaskData;
-    gTaskData = nullptr;
+    gTaskData.drop();
 }

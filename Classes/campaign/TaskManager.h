@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
+
 enum TaskType : int {
     TaskType_Main = 1,
     TaskType_Daily = 2,
@@ -39,6 +41,7 @@ public:
     void setActiveTask(int id, TaskProgress progress) { active_[id] = progress; }
 
 private:
+    friend class hollin::Singleton<TaskManager>;
     TaskManager() = default;
     bool listCanFinish(const std::vector<int>& ids) const;
 
@@ -57,5 +60,6 @@ public:
     static void reset();
 
 private:
+    friend class hollin::Singleton<TaskData>;
     TaskData() = default;
 };

@@ -1,23 +1,18 @@
 #include "data/CGlobalConfig.h"
 
+#include "base/Singleton.h"
 #include "data/TableLoader.h"
 #include "shell/RxmlDoc.h"
 
 namespace {
-CGlobalConfig* g_config = nullptr;
+hollin::Singleton<CGlobalConfig> g_config{"CGlobalConfig", hollin::ResetOrder::CGlobalConfig,
+                                          {[](CGlobalConfig& made) { made.readXmlData(); }}};
 }
 
-CGlobalConfig* CGlobalConfig::Self() {
-    if (!g_config) {
-        g_config = new CGlobalConfig();
-        g_config->readXmlData();
-    }
-    return g_config;
-}
+CGlobalConfig* CGlobalConfig::Self() { return g_config.get(); }
 
 void CGlobalConfig::reset() {
-    delete g_config;
-    g_config = nullptr;
+    g_config.drop();
 }
 
 std::string CGlobalConfig::getData(const std::string& key) const {

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "base/Singleton.h"
+
 class CGlobalConfig {
 public:
     // Created and filled from the file on the first call.
@@ -18,6 +20,7 @@ public:
     void readXmlData();
 
 private:
+    friend class hollin::Singleton<CGlobalConfig>;
     CGlobalConfig() = default;
     std::map<std::string, std::string> values_;
 };

@@ -140,8 +140,12 @@ CFriendGeneral* CFriendGeneral::create(const tables::Element& e) {
     return row;
 }
 
-CFriendGeneralData* CFriendGeneralData::Self() { return tables::TableSlot<CFriendGeneralData>::get(); }
-void CFriendGeneralData::reset() { tables::TableSlot<CFriendGeneralData>::drop(); }
+namespace {
+hollin::Singleton<CFriendGeneralData> gCFriendGeneralData{"CFriendGeneralData", hollin::ResetOrder::CFriendGeneralData};
+}  // namespace
+
+CFriendGeneralData* CFriendGeneralData::Self() { return gCFriendGeneralData.get(); }
+void CFriendGeneralData::reset() { gCFriendGeneralData.drop(); }
 void CFriendGeneralData::readXmlData() {
     load("t_generalpve.xml", CFriendGeneral::create, [](const CFriendGeneral& r) { return r.getID(); });
 }

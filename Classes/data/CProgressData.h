@@ -159,6 +159,6 @@ public:
     void readXmlData();
 
 private:
-    friend class tables::TableSlot<CFriendGeneralData>;
+    friend class hollin::Singleton<CFriendGeneralData>;
     CFriendGeneralData() { readXmlData(); }
 };

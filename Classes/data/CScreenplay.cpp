@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include "base/Singleton.h"
 #include "shell/StringHelpers.h"
 
 using tables::readInt;
@@ -10,7 +11,8 @@ using tables::readText;
 
 namespace {
 const char* const kEventFile = "t_eventbattlefield.xml";
-CWeekScreenplayData* g_weekSets = nullptr;
+hollin::Singleton<CWeekScreenplayData> g_weekSets{"CWeekScreenplayData", hollin::ResetOrder::CWeekScreenplayData,
+                                                  {[](CWeekScreenplayData& made) { made.readXmlData(); }}};
 
 // Fields "k,a,b" joined by '#' -> map[k] = (a, b), a later k replacing an
 // earlier one; "0" is none. A rank tier may be written "bound^id,count$...":
@@ -108,17 +110,10 @@ void CEventScreenplayData::readXmlData() {
     load(kEventFile, CEventScreenplay::create, [](const CEventScreenplay& row) { return row.getID(); });
 }
 
-CWeekScreenplayData* CWeekScreenplayData::Self() {
-    if (!g_weekSets) {
-        g_weekSets = new CWeekScreenplayData();
-        g_weekSets->readXmlData();
-    }
-    return g_weekSets;
-}
+CWeekScreenplayData* CWeekScreenplayData::Self() { return g_weekSets.get(); }
 
 void CWeekScreenplayData::reset() {
-    delete g_weekSets;
-    g_weekSets = nullptr;
+    g_weekSets.drop();
 }
 
 void CWeekScreenplayData::readXmlData() {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "data/TableLoader.h"
 
 class CScreenplay {
@@ -114,6 +115,7 @@ public:
     void readXmlData();
 
 private:
+    friend class hollin::Singleton<CWeekScreenplayData>;
     CWeekScreenplayData() = default;
     std::vector<WeekScreenplay> sets_;
 };

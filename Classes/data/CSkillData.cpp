@@ -59,8 +59,12 @@ CStrategy* CStrategy::create(const tables::Element& e) {
     return row;
 }
 
-CStrategyData* CStrategyData::Self() { return tables::TableSlot<CStrategyData>::get(); }
-void CStrategyData::reset() { tables::TableSlot<CStrategyData>::drop(); }
+namespace {
+hollin::Singleton<CStrategyData> gCStrategyData{"CStrategyData", hollin::ResetOrder::CStrategyData};
+}  // namespace
+
+CStrategyData* CStrategyData::Self() { return gCStrategyData.get(); }
+void CStrategyData::reset() { gCStrategyData.drop(); }
 void CStrategyData::readXmlData() {
     load("t_strategy.xml", CStrategy::create, [](const CStrategy& row) { return row.getID(); });
 }
@@ -77,8 +81,12 @@ BufferData* BufferData::create(const tables::Element& e) {
     return row;
 }
 
-BufferConfig* BufferConfig::Self() { return tables::TableSlot<BufferConfig>::get(); }
-void BufferConfig::reset() { tables::TableSlot<BufferConfig>::drop(); }
+namespace {
+hollin::Singleton<BufferConfig> gBufferConfig{"BufferConfig", hollin::ResetOrder::BufferConfig};
+}  // namespace
+
+BufferConfig* BufferConfig::Self() { return gBufferConfig.get(); }
+void BufferConfig::reset() { gBufferConfig.drop(); }
 void BufferConfig::readXmlData() {
     load("buff_config.xml", BufferData::create, [](const BufferData& row) { return row.buff_id; });
 }
@@ -95,8 +103,13 @@ AnimationFrameData* AnimationFrameData::create(const tables::Element& e) {
     return row;
 }
 
-CCharacterAnimationData* CCharacterAnimationData::Self() { return tables::TableSlot<CCharacterAnimationData>::get(); }
-void CCharacterAnimationData::reset() { tables::TableSlot<CCharacterAnimationData>::drop(); }
+namespace {
+hollin::Singleton<CCharacterAnimationData> gCCharacterAnimationData{"CCharacterAnimationData",
+                                                                    hollin::ResetOrder::CCharacterAnimationData};
+}  // namespace
+
+CCharacterAnimationData* CCharacterAnimationData::Self() { return gCCharacterAnimationData.get(); }
+void CCharacterAnimationData::reset() { gCCharacterAnimationData.drop(); }
 void CCharacterAnimationData::readXmlData() {
     load("animation.xml", AnimationFrameData::create, [](const AnimationFrameData& row) { return row.getID(); });
 }

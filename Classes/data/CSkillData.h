@@ -70,7 +70,7 @@ public:
     void readXmlData();
 
 private:
-    friend class tables::TableSlot<CStrategyData>;
+    friend class hollin::Singleton<CStrategyData>;
     CStrategyData() { readXmlData(); }
 };
 
@@ -95,7 +95,7 @@ public:
     void readXmlData();
 
 private:
-    friend class tables::TableSlot<BufferConfig>;
+    friend class hollin::Singleton<BufferConfig>;
     BufferConfig() { readXmlData(); }
 };
 
@@ -130,6 +130,6 @@ public:
     void readXmlData();
 
 private:
-    friend class tables::TableSlot<CCharacterAnimationData>;
+    friend class hollin::Singleton<CCharacterAnimationData>;
     CCharacterAnimationData() { readXmlData(); }
 };

@@ -28,8 +28,12 @@ CVipLevel* CVipLevel::create(const tables::Element& e) {
     return row;
 }
 
-CVipLevelData* CVipLevelData::Self() { return tables::TableSlot<CVipLevelData>::get(); }
-void CVipLevelData::reset() { tables::TableSlot<CVipLevelData>::drop(); }
+namespace {
+hollin::Singleton<CVipLevelData> gCVipLevelData{"CVipLevelData", hollin::ResetOrder::CVipLevelData};
+}  // namespace
+
+CVipLevelData* CVipLevelData::Self() { return gCVipLevelData.get(); }
+void CVipLevelData::reset() { gCVipLevelData.drop(); }
 void CVipLevelData::readXmlData() {
     load("t_vipinfo.xml", CVipLevel::create, [](const CVipLevel& r) { return r.getID(); });
 }
@@ -57,8 +61,12 @@ CPayInfo* CPayInfo::create(const tables::Element& e) {
     return row;
 }
 
-CPayInfoData* CPayInfoData::Self() { return tables::TableSlot<CPayInfoData>::get(); }
-void CPayInfoData::reset() { tables::TableSlot<CPayInfoData>::drop(); }
+namespace {
+hollin::Singleton<CPayInfoData> gCPayInfoData{"CPayInfoData", hollin::ResetOrder::CPayInfoData};
+}  // namespace
+
+CPayInfoData* CPayInfoData::Self() { return gCPayInfoData.get(); }
+void CPayInfoData::reset() { gCPayInfoData.drop(); }
 void CPayInfoData::readXmlData() {
     load("t_payInfo.xml", CPayInfo::create, [](const CPayInfo& r) { return r.getID(); });
 }
@@ -70,8 +78,12 @@ CNotice* CNotice::create(const tables::Element& e) {
     return row;
 }
 
-CNoticeData* CNoticeData::Self() { return tables::TableSlot<CNoticeData>::get(); }
-void CNoticeData::reset() { tables::TableSlot<CNoticeData>::drop(); }
+namespace {
+hollin::Singleton<CNoticeData> gCNoticeData{"CNoticeData", hollin::ResetOrder::CNoticeData};
+}  // namespace
+
+CNoticeData* CNoticeData::Self() { return gCNoticeData.get(); }
+void CNoticeData::reset() { gCNoticeData.drop(); }
 void CNoticeData::readXmlData() {
     load("t_notice.xml", CNotice::create, [](const CNotice& r) { return r.getID(); });
 }

@@ -62,7 +62,7 @@ public:
     int getOpenDailyPermissionLevel() const;
 
 private:
-    friend class tables::TableSlot<CVipLevelData>;
+    friend class hollin::Singleton<CVipLevelData>;
     CVipLevelData() { readXmlData(); }
     int firstLevelWith(bool (CVipLevel::*flag)() const) const;
 };
@@ -97,7 +97,7 @@ public:
     void readXmlData();
 
 private:
-    friend class tables::TableSlot<CPayInfoData>;
+    friend class hollin::Singleton<CPayInfoData>;
     CPayInfoData() { readXmlData(); }
 };
 
@@ -121,6 +121,6 @@ public:
     void readXmlData();
 
 private:
-    friend class tables::TableSlot<CNoticeData>;
+    friend class hollin::Singleton<CNoticeData>;
     CNoticeData() { readXmlData(); }
 };

@@ -1,35 +1,51 @@
 #include "data/GameData.h"
 
-using tables::TableSlot;
+namespace {
+hollin::Singleton<CTroopData> gTroops{"CTroopData", hollin::ResetOrder::CTroopData};
+hollin::Singleton<CGeneralData> gGenerals{"CGeneralData", hollin::ResetOrder::CGeneralData};
+hollin::Singleton<CBattleData> gBattles{"CBattleData", hollin::ResetOrder::CBattleData};
+hollin::Singleton<CItemData> gItems{"CItemData", hollin::ResetOrder::CItemData};
+hollin::Singleton<CScreenplayData> gScreenplays{"CScreenplayData", hollin::ResetOrder::CScreenplayData};
+hollin::Singleton<CEventScreenplayData> gEventScreenplays{"CEventScreenplayData",
+                                                          hollin::ResetOrder::CEventScreenplayData};
+hollin::Singleton<CSystemUnlockData> gUnlocks{"CSystemUnlockData", hollin::ResetOrder::CSystemUnlockData};
+hollin::Singleton<CAccountLevelUpExpData> gLevels{"CAccountLevelUpExpData",
+                                                  hollin::ResetOrder::CAccountLevelUpExpData};
+hollin::Singleton<CPVPPointRewardData> gPointRewards{"CPVPPointRewardData", hollin::ResetOrder::CPVPPointRewardData};
+hollin::Singleton<CPVPRankRewardData> gRankRewards{"CPVPRankRewardData", hollin::ResetOrder::CPVPRankRewardData};
+hollin::Singleton<CExchangeData> gExchanges{"CExchangeData", hollin::ResetOrder::CExchangeData};
+hollin::Singleton<CEnemyData> gEnemies{"CEnemyData", hollin::ResetOrder::CEnemyData};
+hollin::Singleton<CSkillData> gSkills{"CSkillData", hollin::ResetOrder::CSkillData};
+}  // namespace
 
-CTroopData* GameData::TroopData() { return TableSlot<CTroopData>::get(); }
-CGeneralData* GameData::GeneralData() { return TableSlot<CGeneralData>::get(); }
-CBattleData* GameData::BattleData() { return TableSlot<CBattleData>::get(); }
-CItemData* GameData::ItemData() { return TableSlot<CItemData>::get(); }
-CScreenplayData* GameData::ScreenplayData() { return TableSlot<CScreenplayData>::get(); }
-CEventScreenplayData* GameData::EventScreenplayData() { return TableSlot<CEventScreenplayData>::get(); }
-CSystemUnlockData* GameData::SystemUnlockData() { return TableSlot<CSystemUnlockData>::get(); }
-CAccountLevelUpExpData* GameData::LevelUpExpData() { return TableSlot<CAccountLevelUpExpData>::get(); }
-CPVPPointRewardData* GameData::PVPPointRewardData() { return TableSlot<CPVPPointRewardData>::get(); }
-CPVPRankRewardData* GameData::PVPRankRewardData() { return TableSlot<CPVPRankRewardData>::get(); }
-CExchangeData* GameData::ExchangeData() { return TableSlot<CExchangeData>::get(); }
-CEnemyData* GameData::EnemyData() { return TableSlot<CEnemyData>::get(); }
-CSkillData* GameData::SkillData() { return TableSlot<CSkillData>::get(); }
+CTroopData* GameData::TroopData() { return gTroops.get(); }
+CGeneralData* GameData::GeneralData() { return gGenerals.get(); }
+CBattleData* GameData::BattleData() { return gBattles.get(); }
+CItemData* GameData::ItemData() { return gItems.get(); }
+CScreenplayData* GameData::ScreenplayData() { return gScreenplays.get(); }
+CEventScreenplayData* GameData::EventScreenplayData() { return gEventScreenplays.get(); }
+CSystemUnlockData* GameData::SystemUnlockData() { return gUnlocks.get(); }
+CAccountLevelUpExpData* GameData::LevelUpExpData() { return gLevels.get(); }
+CPVPPointRewardData* GameData::PVPPointRewardData() { return gPointRewards.get(); }
+CPVPRankRewardData* GameData::PVPRankRewardData() { return gRankRewards.get(); }
+CExchangeData* GameData::ExchangeData() { return gExchanges.get(); }
+CEnemyData* GameData::EnemyData() { return gEnemies.get(); }
+CSkillData* GameData::SkillData() { return gSkills.get(); }
 
 void GameData::reset() {
-    TableSlot<CTroopData>::drop();
-    TableSlot<CGeneralData>::drop();
-    TableSlot<CBattleData>::drop();
-    TableSlot<CItemData>::drop();
-    TableSlot<CScreenplayData>::drop();
-    TableSlot<CEventScreenplayData>::drop();
-    TableSlot<CSystemUnlockData>::drop();
-    TableSlot<CAccountLevelUpExpData>::drop();
-    TableSlot<CPVPPointRewardData>::drop();
-    TableSlot<CPVPRankRewardData>::drop();
-    TableSlot<CExchangeData>::drop();
-    TableSlot<CEnemyData>::drop();
-    TableSlot<CSkillData>::drop();
+    gTroops.drop();
+    gGenerals.drop();
+    gBattles.drop();
+    gItems.drop();
+    gScreenplays.drop();
+    gEventScreenplays.drop();
+    gUnlocks.drop();
+    gLevels.drop();
+    gPointRewards.drop();
+    gRankRewards.drop();
+    gExchanges.drop();
+    gEnemies.drop();
+    gSkills.drop();
 }
 
 void GameData::resetAllTables() {

@@ -2,12 +2,12 @@
 
 #include <tinyxml2.h>
 
-#include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Numbers.h"
 #include "engine/engine.h"
 #include "shell/CLanguage.h"
 #include "shell/StringHelpers.h"
@@ -30,13 +30,22 @@ bool forEachRow(const std::string& fileName, const std::function<void(const Elem
     auto* files = engine::FileUtils::getInstance();
     bool ok = false;
     std::vector<uint8_t> data = files->getFileData(files->fullPathForFilename(fileName), &ok);
-    if (!ok || data.empty()) return false;
+    if (!ok || data.empty()) {
+        logBadData(fileName.c_str(), "missing or empty; the table stays empty");
+        return false;
+    }
     tinyxml2::XMLDocument doc;  // resolves character entities
-    if (doc.Parse(reinterpret_cast<const char*>(data.data()), data.size()) != tinyxml2::XML_SUCCESS) return false;
+    if (doc.Parse(reinterpret_cast<const char*>(data.data()), data.size()) != tinyxml2::XML_SUCCESS) {
+        logBadData(fileName.c_str(), std::string("does not parse (") + doc.ErrorName() + "); the table stays empty");
+        return false;
+    }
     data.clear();
     data.shrink_to_fit();
     const tinyxml2::XMLElement* root = doc.RootElement();
-    if (!root) return false;
+    if (!root) {
+        logBadData(fileName.c_str(), "has no root element; the table stays empty");
+        return false;
+    }
     const std::string language = currentLanguage();
     const std::string* outer = g_loadLanguage;
     g_loadLanguage = &language;
@@ -45,15 +54,7 @@ bool forEachRow(const std::string& fileName, const std::function<void(const Elem
     return true;
 }
 
-bool parseInt(const std::string& text, int& out) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(begin, &end, 10);
-    if (end == begin || errno == ERANGE || v < INT_MIN || v > INT_MAX || !onlySpaceFrom(end)) return false;
-    out = static_cast<int>(v);
-    return true;
-}
+bool parseInt(const std::string& text, int& out) { return hollin::wholeInteger(text, out); }
 
 bool parseDouble(const std::string& text, double& out) {
     const char* begin = text.c_str();

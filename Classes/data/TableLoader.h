@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "data/RewardRecords.h"
 
 namespace tinyxml2 {
@@ -29,7 +30,7 @@ std::string currentLanguage();
 
 // Reads the file through the search paths and calls `row` for every child
 // element of the root, in document order, whatever its name. A missing file or
-// a parse error calls nothing and returns false.
+// a parse error calls nothing, is logged once and returns false.
 bool forEachRow(const std::string& fileName, const std::function<void(const Element&)>& row);
 
 // Decimal integer; an absent or malformed value (not a whole number, or out of
@@ -114,25 +115,6 @@ protected:
     }
 
     Map rows_;
-};
-
-// A process-lifetime table singleton that tests and the game reset can drop:
-// `get` creates and loads it on first use, `drop` deletes it.
-template <class Table>
-class TableSlot {
-public:
-    static Table* get() {
-        if (!instance_) instance_ = new Table();
-        return instance_;
-    }
-    static void drop() {
-        delete instance_;
-        instance_ = nullptr;
-    }
-    static bool exists() { return instance_ != nullptr; }
-
-private:
-    static inline Table* instance_ = nullptr;
 };
 
 }  // namespace tables

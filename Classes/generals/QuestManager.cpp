@@ -2,23 +2,20 @@
 
 #include <utility>
 
+#include "base/Singleton.h"
 #include "model/DB_User.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
-QuestManager* gQuest = nullptr;
+hollin::Singleton<QuestManager> gQuest{"QuestManager", hollin::ResetOrder::QuestManager};
 constexpr long kFreshSeconds = 14;
 }  // namespace
 
-QuestManager* QuestManager::Self() {
-    if (!gQuest) gQuest = new QuestManager();
-    return gQuest;
-}
+QuestManager* QuestManager::Self() { return gQuest.get(); }
 
 void QuestManager::reset() {
     ServiceCalls::record("QuestManager::reset");
-    delete gQuest;
-    gQuest = nullptr;
+    gQuest.drop();
 }
 
 void QuestManager::requestQuestData(std::function<void()> done) {

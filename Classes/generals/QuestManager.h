@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "base/Singleton.h"
+
 enum QuestType : int {
     QuestType_Money = 1,  // paid in money
     QuestType_Gems = 2,   // paid in gems
@@ -41,6 +43,7 @@ public:
     long getLastRefresh() const { return lastRefresh_; }
 
 private:
+    friend class hollin::Singleton<QuestManager>;
     QuestManager() = default;
     std::map<int, QuestInfo> infos_;
     long lastRefresh_ = 0;

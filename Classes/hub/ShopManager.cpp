@@ -1,20 +1,18 @@
 #include "hub/ShopManager.h"
 
+#include "base/Singleton.h"
 #include "engine/base/Log.h"
 
 namespace {
-ShopManager* gShop = nullptr;
-ShopRefreshDataManager* gRefresh = nullptr;
+hollin::Singleton<ShopManager> gShop{"ShopManager", hollin::ResetOrder::ShopManager};
+hollin::Singleton<ShopRefreshDataManager> gRefresh{"ShopRefreshDataManager",
+                                                   hollin::ResetOrder::ShopRefreshDataManager};
 }  // namespace
 
-ShopManager* ShopManager::Self() {
-    if (!gShop) gShop = new ShopManager();
-    return gShop;
-}
+ShopManager* ShopManager::Self() { return gShop.get(); }
 
 void ShopManager::destroyInstance() {
-    delete gShop;
-    gShop = nullptr;
+    gShop.drop();
 }
 
 Store* ShopManager::getStore(int id) {
@@ -31,14 +29,10 @@ void ShopManager::setStore(const Store& store) {
     stores_.push_back(store);
 }
 
-ShopRefreshDataManager* ShopRefreshDataManager::Self() {
-    if (!gRefresh) gRefresh = new ShopRefreshDataManager();
-    return gRefresh;
-}
+ShopRefreshDataManager* ShopRefreshDataManager::Self() { return gRefresh.get(); }
 
 void ShopRefreshDataManager::destroyInstance() {
-    delete gRefresh;
-    gRefresh = nullptr;
+    gRefresh.drop();
 }
 
 int ShopRefreshDataManager::getRefreshTime(int shopId, int hour) const {

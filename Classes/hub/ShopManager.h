@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "base/Singleton.h"
+
 class Store {
 public:
     Store(int id, int updataTime) : id_(id), updataTime_(updataTime) {}
@@ -28,6 +30,7 @@ public:
     void setStore(const Store& store);
 
 private:
+    friend class hollin::Singleton<ShopManager>;
     ShopManager() = default;
     std::vector<Store> stores_;
 };
@@ -45,6 +48,7 @@ public:
     void setRefreshHours(int shopId, std::vector<int> hours) { hours_[shopId] = std::move(hours); }
 
 private:
+    friend class hollin::Singleton<ShopRefreshDataManager>;
     ShopRefreshDataManager() = default;
     std::map<int, std::vector<int>> hours_;
 };

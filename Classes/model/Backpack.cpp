@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/Singleton.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
 #include "model/CFormationConfig.h"
@@ -17,7 +18,7 @@
 #include "shell/SystemSetup.h"
 
 namespace {
-Backpack* gBackpack = nullptr;
+hollin::Singleton<Backpack> gBackpack{"Backpack", hollin::ResetOrder::Backpack};
 
 Backpack::NewMarkerHook& markerHook() {
     static Backpack::NewMarkerHook hook;
@@ -71,14 +72,10 @@ Backpack::Backpack() {
 
 Backpack::~Backpack() { CEquip::setIntensifyLookup(nullptr); }
 
-Backpack* Backpack::pSelf() {
-    if (!gBackpack) gBackpack = new Backpack();
-    return gBackpack;
-}
+Backpack* Backpack::pSelf() { return gBackpack.get(); }
 
 void Backpack::reset() {
-    delete gBackpack;
-    gBackpack = nullptr;
+    gBackpack.drop();
 }
 
 void Backpack::init(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "data/RewardRecords.h"
 
 class Backpack {
@@ -83,6 +84,7 @@ public:
     const std::map<int, _ItemInfo>& getAllItems() const { return items_; }
 
 private:
+    friend class hollin::Singleton<Backpack>;
     Backpack();
     ~Backpack();
     Backpack(const Backpack&) = delete;

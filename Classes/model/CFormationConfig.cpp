@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Singleton.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
 #include "model/DB_User.h"
@@ -11,7 +12,7 @@
 #include "shell/StringHelpers.h"
 
 namespace {
-CFormationConfig* gConfig = nullptr;
+hollin::Singleton<CFormationConfig> gConfig{"CFormationConfig", hollin::ResetOrder::CFormationConfig};
 
 const char* const kTroopRequirements[CFormationRoom::kTroopsPerPosition] = {"21", "22", "23"};
 constexpr size_t kPositionValues = 4;
@@ -287,14 +288,10 @@ int CFormationRoom::getGeneralTroop(int position) const {
 
 CFormationConfig::CFormationConfig() = default;
 
-CFormationConfig* CFormationConfig::Self() {
-    if (!gConfig) gConfig = new CFormationConfig();
-    return gConfig;
-}
+CFormationConfig* CFormationConfig::Self() { return gConfig.get(); }
 
 void CFormationConfig::reset() {
-    if (gConfig) gConfig->release();
-    gConfig = nullptr;
+    gConfig.drop();
 }
 
 void CFormationConfig::initWithConfigInfo(const std::string& text) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
 // One slot: the filter a candidate must accept and the unit in it (0 = empty).
@@ -139,6 +140,7 @@ public:
     int formationChange(int i) { return i; }
 
 private:
+    friend class hollin::Singleton<CFormationConfig>;
     CFormationConfig();
 
     std::string configs_[kConfigCount];

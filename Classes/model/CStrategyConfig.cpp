@@ -1,10 +1,11 @@
 #include "model/CStrategyConfig.h"
 
+#include "base/Singleton.h"
 #include "data/GameData.h"
 #include "shell/StringHelpers.h"
 
 namespace {
-CStrategyConfig* gStrategy = nullptr;
+hollin::Singleton<CStrategyConfig> gStrategy{"CStrategyConfig", hollin::ResetOrder::CStrategyConfig};
 
 std::string emptyLoadout(int counselor, size_t slots) {
     std::string text = IntToString(counselor);
@@ -15,14 +16,10 @@ std::string emptyLoadout(int counselor, size_t slots) {
 
 CStrategyConfig::CStrategyConfig() { clearSlots(); }
 
-CStrategyConfig* CStrategyConfig::Self() {
-    if (!gStrategy) gStrategy = new CStrategyConfig();
-    return gStrategy;
-}
+CStrategyConfig* CStrategyConfig::Self() { return gStrategy.get(); }
 
 void CStrategyConfig::reset() {
-    if (gStrategy) gStrategy->release();
-    gStrategy = nullptr;
+    gStrategy.drop();
 }
 
 void CStrategyConfig::clearSlots() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
 class CStrategyConfig : public engine::Ref {
@@ -45,6 +46,7 @@ public:
     void getStrategyList(std::vector<int>& list) const;
 
 private:
+    friend class hollin::Singleton<CStrategyConfig>;
     CStrategyConfig();
     void clearSlots();
     void fillSlots(const std::vector<int>& loadout);

@@ -1,5 +1,6 @@
 #include "model/CWeb.h"
 
+#include "base/Singleton.h"
 #include "engine/base/Log.h"
 #include "engine/base/Values.h"
 #include "engine/support/NotificationCenter.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-CWeb* s_instance = nullptr;
+hollin::Singleton<CWeb> s_instance{"CWeb", hollin::ResetOrder::CWeb,
+                                   {[](CWeb& web) { static_cast<engine::Node&>(web).init(); }}};
 
 using Reaction = std::function<void(const WebResponseInfo&)>;
 
@@ -131,16 +133,11 @@ std::string joinInts(const std::vector<int>& values) {
 }  // namespace
 
 CWeb* CWeb::Request() {
-    if (!s_instance) {
-        s_instance = new CWeb();
-        s_instance->init();
-    }
-    return s_instance;
+    return s_instance.get();
 }
 
 void CWeb::reset() {
-    if (s_instance) s_instance->release();
-    s_instance = nullptr;
+    s_instance.drop();
 }
 
 CWeb::Hooks& CWeb::hooks() { return hookStore(); }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/nodes/Node.h"
 #include "model/NewWeb.h"
 
@@ -161,5 +162,6 @@ public:
     static constexpr int kChallengeBattleRequestKind = 17;
 
 private:
+    friend class hollin::Singleton<CWeb>;
     CWeb() = default;
 };

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "arena/PVPManager.h"
+#include "base/Singleton.h"
 #include "campaign/CExpeditionConfig.h"
 #include "campaign/GameEventsManager.h"
 #include "campaign/TaskManager.h"
@@ -34,7 +35,7 @@ using profiletext::toInt;
 using profiletext::toInt64;
 
 namespace {
-DB_User* gProfile = nullptr;
+hollin::Singleton<DB_User> gProfile{"DB_User", hollin::ResetOrder::DB_User};
 
 constexpr const char* kUserInfoChange = "SYSTEM_USERINFO_CHANGE";
 constexpr const char* kRechargeErrorMessage = "recharge_error_message";
@@ -74,14 +75,10 @@ const std::vector<int>& DB_User::listenedIds() {
     return ids;
 }
 
-DB_User* DB_User::GetData() {
-    if (!gProfile) gProfile = new DB_User();
-    return gProfile;
-}
+DB_User* DB_User::GetData() { return gProfile.get(); }
 
 void DB_User::reset() {
-    delete gProfile;
-    gProfile = nullptr;
+    gProfile.drop();
 }
 
 DB_User::DB_User() {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "shell/GameListener.h"
 
 class EveryDay;
@@ -269,6 +270,7 @@ public:
     void getNewItemSuccess(int id);
 
 private:
+    friend class hollin::Singleton<DB_User>;
     DB_User();
     ~DB_User() override;
     DB_User(const DB_User&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Singleton.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
 #include "model/Backpack.h"
@@ -10,7 +11,7 @@
 #include "shell/StringHelpers.h"
 
 namespace {
-GeneralInfoManager* gManager = nullptr;
+hollin::Singleton<GeneralInfoManager> gManager{"GeneralInfoManager", hollin::ResetOrder::GeneralInfoManager};
 
 // How many following troops the training and promotion rebuilds refresh.
 constexpr size_t kLeadTroops = 3;
@@ -154,16 +155,12 @@ GeneralInfoDelegate::~GeneralInfoDelegate() {
     if (GeneralInfoManager::hasInstance()) GeneralInfoManager::Self()->removeDelegate(this);
 }
 
-GeneralInfoManager* GeneralInfoManager::Self() {
-    if (!gManager) gManager = new GeneralInfoManager();
-    return gManager;
-}
+GeneralInfoManager* GeneralInfoManager::Self() { return gManager.get(); }
 
-bool GeneralInfoManager::hasInstance() { return gManager != nullptr; }
+bool GeneralInfoManager::hasInstance() { return gManager.exists(); }
 
 void GeneralInfoManager::reset() {
-    delete gManager;
-    gManager = nullptr;
+    gManager.drop();
 }
 
 int GeneralInfoManager::fragsNeeded(int rarity) {

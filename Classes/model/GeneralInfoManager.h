@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Singleton.h"
+
 enum GeneralInfoUpdate : int {
     GeneralInfoUpdate_All = 0,  // listeners under 0 receive every kind
     GeneralInfoUpdate_Training = 1,
@@ -142,6 +144,7 @@ public:
     bool sendExchange(int) { return true; }
 
 protected:
+    friend class hollin::Singleton<GeneralInfoManager>;
     GeneralInfoManager() = default;
     virtual ~GeneralInfoManager() = default;
 

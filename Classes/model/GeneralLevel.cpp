@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/Singleton.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
 #include "model/Backpack.h"
@@ -11,8 +12,8 @@
 #include "shell/CLanguage.h"
 
 namespace {
-GeneralLevel* gGenerals = nullptr;
-TroopLevel* gTroops = nullptr;
+hollin::Singleton<GeneralLevel> gGenerals{"GeneralLevel", hollin::ResetOrder::GeneralLevel};
+hollin::Singleton<TroopLevel> gTroops{"TroopLevel", hollin::ResetOrder::TroopLevel};
 
 const char* const kOfficialTitles[GeneralLevel::kMaxOfficialPos + 1] = {
     "校尉一阶", "校尉二阶", "偏将军一阶", "偏将军二阶", "偏将军三阶", "太尉一阶", "太尉二阶",
@@ -62,14 +63,10 @@ void forEachGeneralRecord(const std::string& text, size_t values, const char* wh
 }
 }  // namespace
 
-GeneralLevel* GeneralLevel::Self() {
-    if (!gGenerals) gGenerals = new GeneralLevel();
-    return gGenerals;
-}
+GeneralLevel* GeneralLevel::Self() { return gGenerals.get(); }
 
 void GeneralLevel::reset() {
-    delete gGenerals;
-    gGenerals = nullptr;
+    gGenerals.drop();
 }
 
 _GeneralLevelInfo& GeneralLevel::entry(int id) {
@@ -351,14 +348,10 @@ int GeneralLevel::getFullBreakMoney(int id) const {
 
 // ---------------------------------------------------------------------------
 
-TroopLevel* TroopLevel::Self() {
-    if (!gTroops) gTroops = new TroopLevel();
-    return gTroops;
-}
+TroopLevel* TroopLevel::Self() { return gTroops.get(); }
 
 void TroopLevel::reset() {
-    delete gTroops;
-    gTroops = nullptr;
+    gTroops.drop();
 }
 
 void TroopLevel::init(const std::string& inventoryText) {

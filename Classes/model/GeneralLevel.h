@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
+
 struct _SkillLevelInfo {
     int level = 0;
     int exp = 0;
@@ -130,6 +132,7 @@ public:
     const std::map<int, _GeneralLevelInfo>& getAllGenerals() const { return generals_; }
 
 private:
+    friend class hollin::Singleton<GeneralLevel>;
     GeneralLevel() = default;
     _GeneralLevelInfo& entry(int id);
     const _GeneralLevelInfo* find(int id) const;
@@ -167,6 +170,7 @@ public:
     bool hasTroop(int id) const { return troops_.count(id) != 0; }
 
 private:
+    friend class hollin::Singleton<TroopLevel>;
     TroopLevel() = default;
     std::map<int, _TroopLevelInfo> troops_;
 };

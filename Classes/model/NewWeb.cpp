@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-NewWeb* s_instance = nullptr;
+hollin::Singleton<NewWeb> s_instance{"NewWeb", hollin::ResetOrder::NewWeb};
 unsigned s_generation = 0;
 const char* const kClientVersion = "2";
 const size_t kLogPiece = 800;
@@ -93,18 +94,14 @@ std::string webMaskSecret(const std::string& text, const std::string& secret) {
 }
 
 NewWeb* NewWeb::getInstance() {
-    if (!s_instance) s_instance = new NewWeb();
-    return s_instance;
+    return s_instance.get();
 }
 
 void NewWeb::reset() {
-    if (!s_instance) return;
-    NewWeb* old = s_instance;
-    s_instance = nullptr;
-    old->release();
+    s_instance.drop();
 }
 
-bool NewWeb::hasInstance() { return s_instance != nullptr; }
+bool NewWeb::hasInstance() { return s_instance.exists(); }
 
 NewWeb::NewWeb() : generation_(++s_generation) {
     engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
@@ -189,7 +186,7 @@ void NewWeb::doRequest(unsigned id) {
     unsigned generation = generation_;
     request->setResponseCallback([generation](engine::HttpClient* client, engine::HttpResponse* response) {
         // A layer reset in between drops the answer.
-        if (s_instance && s_instance->generation_ == generation) s_instance->webRequestCallbackCenter(client, response);
+        if (NewWeb* web = s_instance.peek(); web && web->generation_ == generation) web->webRequestCallbackCenter(client, response);
     });
     engine::HttpClient::getInstance()->send(request);
 }

@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
 class DialogData;
@@ -116,6 +117,7 @@ public:
     static DialogData* makeVersionDialogData();
 
 private:
+    friend class hollin::Singleton<NewWeb>;
     NewWeb();
     ~NewWeb() override;
 

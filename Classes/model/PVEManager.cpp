@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Singleton.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
 #include "model/DB_User.h"
@@ -13,7 +14,7 @@
 #include "shell/WindowManager.h"
 
 namespace {
-PVEManager* gPve = nullptr;
+hollin::Singleton<PVEManager> gPve{"PVEManager", hollin::ResetOrder::PVEManager};
 
 enum BattleType { kCampaign = 1, kPillage = 3, kElite = 5 };
 
@@ -54,14 +55,10 @@ void forEachDayCount(const std::string& text, Fn apply) {
 }
 }  // namespace
 
-PVEManager* PVEManager::Self() {
-    if (!gPve) gPve = new PVEManager();
-    return gPve;
-}
+PVEManager* PVEManager::Self() { return gPve.get(); }
 
 void PVEManager::reset() {
-    delete gPve;
-    gPve = nullptr;
+    gPve.drop();
 }
 
 // --- filling -----------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Singleton.h"
+
 struct BattleEnabledInfo {
     int battleId = 0;
     int mapId = 0;
@@ -83,6 +85,7 @@ public:
     const std::vector<int>& getCups() const { return cups_; }
 
 protected:
+    friend class hollin::Singleton<PVEManager>;
     PVEManager() = default;
     virtual ~PVEManager() = default;
 

@@ -1,7 +1,6 @@
 #include "model/ProfileText.h"
 
-#include <cstdlib>
-
+#include "base/Numbers.h"
 #include "engine/engine.h"
 #include "shell/StringHelpers.h"
 
@@ -10,8 +9,7 @@ namespace profiletext {
 int toInt(const std::string& text) { return StringToInt(text); }
 
 long long toInt64(const std::string& text) {
-    // strtoll gives the nearest limit on overflow and 0 without digits.
-    return std::strtoll(text.c_str(), nullptr, 10);
+    return hollin::toInteger<long long>(text);
 }
 
 std::vector<int> ints(const std::string& text, char sep) {

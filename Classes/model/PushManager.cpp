@@ -1,5 +1,6 @@
 #include "model/PushManager.h"
 
+#include "base/Singleton.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
@@ -15,9 +16,15 @@
 
 namespace {
 
-PushManager* s_instance = nullptr;
+// The poll starts with the model and stops before it goes.
+hollin::Singleton<PushManager> s_instance{"PushManager", hollin::ResetOrder::PushManager,
+                                          {[](PushManager& push) { push.startPush(); }, [](PushManager* push) {
+                                               push->stopPush();
+                                               push->release();
+                                           }}};
 unsigned s_generation = 0;
-PushNotificationManager* s_notifications = nullptr;
+hollin::Singleton<PushNotificationManager> s_notifications{"PushNotificationManager",
+                                                           hollin::ResetOrder::PushNotificationManager};
 const char* const kPollKey = "PushManager::requestPush";
 
 std::vector<std::string> nonEmptyFields(const std::string& text, const char* separator) {
@@ -43,21 +50,13 @@ std::vector<std::pair<std::string, std::string>> parsePushMessages(const std::st
 }
 
 PushManager* PushManager::getInstance() {
-    if (!s_instance) {
-        s_instance = new PushManager();
-        s_instance->startPush();
-    }
-    return s_instance;
+    return s_instance.get();
 }
 
-bool PushManager::hasInstance() { return s_instance != nullptr; }
+bool PushManager::hasInstance() { return s_instance.exists(); }
 
 void PushManager::reset() {
-    if (!s_instance) return;
-    PushManager* old = s_instance;
-    s_instance = nullptr;
-    old->stopPush();
-    old->release();
+    s_instance.drop();
 }
 
 PushManager::PushManager() : generation_(++s_generation) {}
@@ -109,7 +108,7 @@ void PushManager::send(const std::string& tag) {
     request->setTag(tag);
     unsigned generation = generation_;
     request->setResponseCallback([generation](engine::HttpClient* client, engine::HttpResponse* response) {
-        if (s_instance && s_instance->generation_ == generation) s_instance->pushCallback(client, response);
+        if (PushManager* push = s_instance.peek(); push && push->generation_ == generation) push->pushCallback(client, response);
     });
     engine::HttpClient::getInstance()->send(request);
 }
@@ -201,14 +200,10 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
     }
 }
 
-PushNotificationManager* PushNotificationManager::getInstance() {
-    if (!s_notifications) s_notifications = new PushNotificationManager();
-    return s_notifications;
-}
+PushNotificationManager* PushNotificationManager::getInstance() { return s_notifications.get(); }
 
 void PushNotificationManager::reset() {
-    delete s_notifications;
-    s_notifications = nullptr;
+    s_notifications.drop();
 }
 
 int PushNotificationManager::fire(const std::string& text, float seconds) {

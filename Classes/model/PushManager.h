@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -64,6 +65,7 @@ public:
     size_t observerCount();
 
 private:
+    friend class hollin::Singleton<PushManager>;
     PushManager();
     ~PushManager() override;
     void send(const std::string& tag);
@@ -94,6 +96,7 @@ public:
     void cancel(int id);
 
 private:
+    friend class hollin::Singleton<PushNotificationManager>;
     PushNotificationManager() = default;
     std::set<int> ids_;
 };

@@ -1,5 +1,6 @@
 #include "model/ServerManage.h"
 
+#include "base/Singleton.h"
 #include "engine/base/Log.h"
 #include "engine/support/Settings.h"
 #include "model/GameSave.h"
@@ -8,7 +9,8 @@
 
 namespace {
 
-ServerManage* s_instance = nullptr;
+hollin::Singleton<ServerManage> s_instance{"ServerManage", hollin::ResetOrder::ServerManage,
+                                           {[](ServerManage& made) { made.init(); }}};
 const char* const kLastJoinKey = "LastJoinServer";
 
 std::string attrText(RxmlNode* node, const char* name) { return RxmlDoc::valueOf(RxmlDoc::findAttr(node, name)); }
@@ -17,17 +19,10 @@ bool hasAccount() { return !GameSave::getLoginID().empty(); }
 
 }  // namespace
 
-ServerManage* ServerManage::Self() {
-    if (!s_instance) {
-        s_instance = new ServerManage();
-        s_instance->init();
-    }
-    return s_instance;
-}
+ServerManage* ServerManage::Self() { return s_instance.get(); }
 
 void ServerManage::reset() {
-    delete s_instance;
-    s_instance = nullptr;
+    s_instance.drop();
 }
 
 void ServerManage::init() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
+
 namespace HollinCommonData {
 
 // One server of "server.xml"; absent attributes read as "" and 0.
@@ -50,6 +52,7 @@ public:
     virtual void setServerIP(const std::string& ip) { serverIP_ = ip; }
 
 private:
+    friend class hollin::Singleton<ServerManage>;
     ServerManage() = default;
     ServerManage(const ServerManage&) = delete;
     ServerManage& operator=(const ServerManage&) = delete;

@@ -2,9 +2,14 @@
 // `reset` keep their meaning (reset deletes it, the next Self recreates it).
 #pragma once
 
-#include "newBattle/ResettableSingleton.h"
+#include "base/Singleton.h"
 
-class CBattleTutorial : public ResettableSingleton<CBattleTutorial> {
-    friend class ResettableSingleton<CBattleTutorial>;
+class CBattleTutorial {
+public:
+    static CBattleTutorial* Self();
+    static void reset();
+
+private:
+    friend class hollin::Singleton<CBattleTutorial>;
     CBattleTutorial() = default;
 };

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "base/Singleton.h"
 #include "engine/base/Log.h"
 #include "newBattle/NewBattleLayer.h"
 #include "shell/StringHelpers.h"
 
 namespace {
-NewBattleData* gInstance = nullptr;
+hollin::Singleton<NewBattleData> gInstance{"NewBattleData", hollin::ResetOrder::NewBattleData};
 
 // A battle id field: decimal digits only, else 0 (no battle).
 int battleIdField(const std::string& field) {
@@ -17,14 +18,10 @@ int battleIdField(const std::string& field) {
 }
 }  // namespace
 
-NewBattleData* NewBattleData::getInstance() {
-    if (!gInstance) gInstance = new NewBattleData();
-    return gInstance;
-}
+NewBattleData* NewBattleData::getInstance() { return gInstance.get(); }
 
 void NewBattleData::destroyInstance() {
-    delete gInstance;
-    gInstance = nullptr;
+    gInstance.drop();
 }
 
 void NewBattleData::setCurrentSP(int sp) { currentSP_ = std::clamp(sp, 0, 100); }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
+
 class CBattle;
 struct WebResponseInfo;
 
@@ -70,6 +72,7 @@ public:
     const std::vector<int>& getRequestCallbackKinds() const { return callbackKinds_; }
 
 private:
+    friend class hollin::Singleton<NewBattleData>;
     NewBattleData() = default;
     NewBattleData(const NewBattleData&) = delete;
     NewBattleData& operator=(const NewBattleData&) = delete;

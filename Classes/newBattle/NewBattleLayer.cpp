@@ -1,21 +1,21 @@
 #include "newBattle/NewBattleLayer.h"
 
+#include "base/Singleton.h"
+
 namespace {
-NewBattleLayer* gInstance = nullptr;  // holds one reference
+// Holds one reference; the layer leaves the scene when it goes.
+hollin::Singleton<NewBattleLayer> gInstance{"NewBattleLayer", hollin::ResetOrder::NewBattleLayer,
+                                           {[](NewBattleLayer& layer) { static_cast<engine::Node&>(layer).init(); },
+                                            [](NewBattleLayer* layer) {
+                                                layer->removeFromParent();
+                                                layer->release();
+                                            }}};
 }
 
 NewBattleLayer* NewBattleLayer::getInstance() {
-    if (!gInstance) {
-        gInstance = new NewBattleLayer();
-        gInstance->init();
-    }
-    return gInstance;
+    return gInstance.get();
 }
 
 void NewBattleLayer::destroyInstance() {
-    if (!gInstance) return;
-    NewBattleLayer* layer = gInstance;
-    gInstance = nullptr;
-    layer->removeFromParent();
-    layer->release();
+    gInstance.drop();
 }

@@ -4,6 +4,7 @@
 // signals the battle model sends it.
 #pragma once
 
+#include "base/Singleton.h"
 #include "engine/nodes/Scene.h"
 
 class NewBattleLayer : public engine::Layer {
@@ -25,6 +26,7 @@ public:
     int getResumeSignals() const { return resumeSignals_; }
 
 private:
+    friend class hollin::Singleton<NewBattleLayer>;
     NewBattleLayer() = default;
 
     int battleMode_ = 0;

@@ -2,9 +2,14 @@
 // and `reset` keep their meaning (reset deletes it, the next Self recreates it).
 #pragma once
 
-#include "newBattle/ResettableSingleton.h"
+#include "base/Singleton.h"
 
-class StrategyManager : public ResettableSingleton<StrategyManager> {
-    friend class ResettableSingleton<StrategyManager>;
+class StrategyManager {
+public:
+    static StrategyManager* Self();
+    static void reset();
+
+private:
+    friend class hollin::Singleton<StrategyManager>;
     StrategyManager() = default;
 };

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "base/Singleton.h"
 #include "shell/CLanguage.h"
 #include "shell/GameScene.h"
 #include "shell/ResourceManager.h"
@@ -9,7 +10,7 @@
 #include "widgets/CommonUtils.h"
 
 namespace {
-AppDelegate* g_delegate = nullptr;
+hollin::Singleton<AppDelegate> g_delegate{"AppDelegate", hollin::ResetOrder::AppDelegate};
 int g_reloads = 0;
 }  // namespace
 
@@ -72,10 +73,9 @@ void AppDelegate::applicationWillEnterForeground() {
 
 void rendererInit(int width, int height) {
     auto* director = engine::Director::getInstance();
-    if (!g_delegate) {
+    if (!g_delegate.exists()) {
         director->getOpenGLView()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-        g_delegate = new AppDelegate();
-        g_delegate->applicationDidFinishLaunching();
+        g_delegate.get()->applicationDidFinishLaunching();
         return;
     }
     // The GL context was recreated: nothing is drawn here, so reloading the GL
@@ -86,11 +86,10 @@ void rendererInit(int width, int height) {
     director->setGLDefaultValues();
 }
 
-AppDelegate* appDelegate() { return g_delegate; }
+AppDelegate* appDelegate() { return g_delegate.peek(); }
 
 void destroyAppDelegate() {
-    delete g_delegate;
-    g_delegate = nullptr;
+    g_delegate.drop();
 }
 
 int rendererReloadCount() { return g_reloads; }

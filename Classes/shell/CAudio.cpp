@@ -4,12 +4,19 @@
 
 #include <utility>
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 
 namespace {
 
-CAudioData* gAudioData = nullptr;
-CAudio* gAudio = nullptr;
+hollin::Singleton<CAudioData> gAudioData{"CAudioData", hollin::ResetOrder::CAudioData,
+                                         {[](CAudioData& made) { made.readXmlData(); }}};
+// The audio service is scheduled for its per-frame step while it lives.
+hollin::Singleton<CAudio> gAudio{"CAudio", hollin::ResetOrder::CAudio, {nullptr, [](CAudio* audio) {
+                                     if (engine::Director::hasInstance())
+                                         engine::Director::getInstance()->getScheduler()->unscheduleUpdate(audio);
+                                     audio->release();
+                                 }}};
 
 const char* const kCloseEffect = "CloseEffect";
 const char* const kCloseMusic = "CloseBackgroundMusic";
@@ -26,17 +33,10 @@ void storeSwitch(const char* key, bool value) {
 
 // ---------------------------------------------------------------- CAudioData
 
-CAudioData* CAudioData::Self() {
-    if (!gAudioData) {
-        gAudioData = new CAudioData();
-        gAudioData->readXmlData();
-    }
-    return gAudioData;
-}
+CAudioData* CAudioData::Self() { return gAudioData.get(); }
 
 void CAudioData::destroyInstance() {
-    delete gAudioData;
-    gAudioData = nullptr;
+    gAudioData.drop();
 }
 
 std::string CAudioData::getElementByName(const std::string& name) const {
@@ -69,15 +69,11 @@ void CAudioData::readXmlData() {
 // ---------------------------------------------------------------- CAudio
 
 CAudio* CAudio::Self() {
-    if (!gAudio) gAudio = new CAudio();
-    return gAudio;
+    return gAudio.get();
 }
 
 void CAudio::destroyInstance() {
-    if (!gAudio) return;
-    if (engine::Director::hasInstance()) engine::Director::getInstance()->getScheduler()->unscheduleUpdate(gAudio);
-    gAudio->release();
-    gAudio = nullptr;
+    gAudio.drop();
 }
 
 unsigned CAudio::playFile(const std::string& path, bool loop) {

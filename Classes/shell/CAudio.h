@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
 // The table of logical sound names and their files, read from "audio.xml":
@@ -35,6 +36,7 @@ public:
     size_t size() const { return files_.size(); }
 
 private:
+    friend class hollin::Singleton<CAudioData>;
     CAudioData() = default;
     std::map<std::string, std::string> files_;
 };
@@ -102,6 +104,7 @@ public:
     const std::vector<AudioEffectInfo>& getTimedEffects() const { return timedEffects_; }
 
 private:
+    friend class hollin::Singleton<CAudio>;
     CAudio() = default;
     // Plays a file once or looped at pitch 1, pan 0, gain 1.
     static unsigned playFile(const std::string& path, bool loop);

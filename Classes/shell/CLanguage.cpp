@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 #include "shell/ResourceManager.h"
 #include "shell/RxmlDoc.h"
@@ -9,7 +10,8 @@
 
 namespace {
 
-CLanguage* g_language = nullptr;
+hollin::Singleton<CLanguage> g_language{"CLanguage", hollin::ResetOrder::CLanguage,
+                                        {[](CLanguage& made) { made.readXmlData(); }}};
 const char* const kCodeKey = "cLang";
 
 // Every two-character sequence backslash + 'n' becomes a line break.
@@ -20,17 +22,10 @@ std::string withLineBreaks(std::string s) {
 
 }  // namespace
 
-CLanguage* CLanguage::Self() {
-    if (!g_language) {
-        g_language = new CLanguage();
-        g_language->readXmlData();
-    }
-    return g_language;
-}
+CLanguage* CLanguage::Self() { return g_language.get(); }
 
 void CLanguage::reset() {
-    delete g_language;
-    g_language = nullptr;
+    g_language.drop();
 }
 
 std::string CLanguage::getData(const std::string& text) {

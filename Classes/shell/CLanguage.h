@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+#include "base/Singleton.h"
+
 class CLanguage {
 public:
     // Created on first call; reads "Language.xml" with the search path in force.
@@ -33,6 +35,7 @@ public:
     void readXmlData();
 
 private:
+    friend class hollin::Singleton<CLanguage>;
     CLanguage() = default;
     std::map<std::string, std::string> texts_;
 };

@@ -1,27 +1,25 @@
 #include "shell/CLayerLoading.h"
 
+#include "base/Singleton.h"
 #include "widgets/CommonUtils.h"
 
 namespace {
-CLayerLoading* g_loading = nullptr;
+hollin::Singleton<CLayerLoading> g_loading{"CLayerLoading", hollin::ResetOrder::CLayerLoading,
+                                          {[](CLayerLoading& l) { static_cast<engine::Node&>(l).init(); },
+                                           [](CLayerLoading* l) {
+                                               l->unscheduleAllSelectors();
+                                               l->removeFromParent();
+                                               l->release();
+                                           }}};
 constexpr int kTopZ = 0x7ffffffe;
 }  // namespace
 
 CLayerLoading* CLayerLoading::Self() {
-    if (!g_loading) {
-        g_loading = new CLayerLoading();
-        g_loading->init();
-    }
-    return g_loading;
+    return g_loading.get();
 }
 
 void CLayerLoading::destroyInstance() {
-    if (!g_loading) return;
-    CLayerLoading* l = g_loading;
-    g_loading = nullptr;
-    l->unscheduleAllSelectors();
-    l->removeFromParent();
-    l->release();
+    g_loading.drop();
 }
 
 void CLayerLoading::open() {

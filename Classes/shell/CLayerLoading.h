@@ -4,6 +4,7 @@
 // growing dots.
 #pragma once
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 
 class CLayerLoading : public engine::Layer {
@@ -26,6 +27,7 @@ public:
     bool isDrawn() const { return dim_ != nullptr; }
 
 private:
+    friend class hollin::Singleton<CLayerLoading>;
     CLayerLoading() = default;
     void buildVisible(float);
     void addDot(float);

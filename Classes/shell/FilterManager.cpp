@@ -1,23 +1,18 @@
 #include "shell/FilterManager.h"
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 #include "shell/StringHelpers.h"
 
 namespace {
-FilterManager* g_filter = nullptr;
+hollin::Singleton<FilterManager> g_filter{"FilterManager", hollin::ResetOrder::FilterManager,
+                                          {[](FilterManager& made) { made.init(); }}};
 }  // namespace
 
-FilterManager* FilterManager::Self() {
-    if (!g_filter) {
-        g_filter = new FilterManager();
-        g_filter->init();
-    }
-    return g_filter;
-}
+FilterManager* FilterManager::Self() { return g_filter.get(); }
 
 void FilterManager::destroyInstance() {
-    delete g_filter;
-    g_filter = nullptr;
+    g_filter.drop();
 }
 
 void FilterManager::init() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
+
 class FilterManager {
 public:
     // Created and loaded on first use; lives for the process.
@@ -27,6 +29,7 @@ public:
     const std::vector<std::string>& words() const { return words_; }
 
 private:
+    friend class hollin::Singleton<FilterManager>;
     FilterManager() = default;
     std::vector<std::string> words_;
 };

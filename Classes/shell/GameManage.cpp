@@ -1,5 +1,6 @@
 #include "shell/GameManage.h"
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 #include "shell/CLanguage.h"
 #include "shell/ResourceManager.h"
@@ -7,17 +8,15 @@
 #include "shell/WindowManager.h"
 
 namespace {
-GameManage* gGame = nullptr;
+hollin::Singleton<GameManage> gGame{"GameManage", hollin::ResetOrder::GameManage};
 }  // namespace
 
 GameManage* GameManage::Self() {
-    if (!gGame) gGame = new GameManage();
-    return gGame;
+    return gGame.get();
 }
 
 void GameManage::destroyInstance() {
-    if (gGame) gGame->release();
-    gGame = nullptr;
+    gGame.drop();
 }
 
 void GameManage::RunGame() {

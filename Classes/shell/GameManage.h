@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 #include "shell/GameListener.h"
 
@@ -42,5 +43,6 @@ public:
     void handleMessage(int id, std::string payload) override;
 
 private:
+    friend class hollin::Singleton<GameManage>;
     GameManage() = default;
 };

@@ -1,24 +1,19 @@
 #include "shell/GameScene.h"
 
+#include "base/Singleton.h"
 #include "host/HostActivity.h"
 
 namespace {
-GameScene* g_root = nullptr;
+hollin::Singleton<GameScene> g_root{"GameScene", hollin::ResetOrder::GameScene,
+                                    {[](GameScene& root) { static_cast<engine::Node&>(root).init(); }}};
 }
 
 GameScene* GameScene::getInstance() {
-    if (!g_root) {
-        g_root = new GameScene();
-        g_root->init();
-    }
-    return g_root;
+    return g_root.get();
 }
 
 void GameScene::destroyInstance() {
-    if (!g_root) return;
-    GameScene* root = g_root;
-    g_root = nullptr;
-    root->release();
+    g_root.drop();
 }
 
 bool GameScene::init() {

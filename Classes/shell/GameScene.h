@@ -3,6 +3,7 @@
 // a spare empty node. Loading pages and dialogs may be added beside them.
 #pragma once
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 
 class GameScene : public engine::Scene, public engine::KeypadDelegate {
@@ -32,6 +33,7 @@ public:
     void onExit() override;
 
 private:
+    friend class hollin::Singleton<GameScene>;
     GameScene() = default;
     bool init() override;
     engine::Node* container_ = nullptr;

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "campaign/CExpeditionConfig.h"
 #include "campaign/GameEventsManager.h"
 #include "campaign/TaskManager.h"
@@ -12,12 +13,13 @@
 #include "hub/EveryDay.h"
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
+#include "shell/ServiceCalls.h"
 #include "shell/TimeManager.h"
 #include "social/CMailboxs.h"
 
 namespace {
 
-GameTips* gTips = nullptr;
+hollin::Singleton<GameTips> gTips{"GameTips", hollin::ResetOrder::GameTips};
 
 enum Timer { kEventTimer = 0, kTaskTimer = 1, kQuestTimer = 2, kExpeditionTimer = 3 };
 
@@ -27,15 +29,11 @@ bool vipOpensQuestDraw() {
 
 }  // namespace
 
-GameTips* GameTips::Self() {
-    if (!gTips) gTips = new GameTips();
-    return gTips;
-}
+GameTips* GameTips::Self() { return gTips.get(); }
 
 void GameTips::reset() {
-    GameTips* tips = gTips;
-    gTips = nullptr;
-    if (tips) tips->release();
+    ServiceCalls::record("GameTips::reset");
+    gTips.drop();
 }
 
 GameTips::GameTips() {

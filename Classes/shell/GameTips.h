@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
 enum GameTipsModules_ : int {
@@ -58,6 +59,7 @@ public:
     const unsigned* getTimerIds() const { return timers_; }
 
 private:
+    friend class hollin::Singleton<GameTips>;
     GameTips();
     ~GameTips() override;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "base/Singleton.h"
 #include "data/CBattle.h"
 #include "data/GameData.h"
 #include "data/TableLoader.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-NewGameGuideManager* gGuide = nullptr;
+hollin::Singleton<NewGameGuideManager> gGuide{"NewGameGuideManager", hollin::ResetOrder::NewGameGuideManager};
 
 constexpr const char* kGuideFile = "t_gameGuide.xml";
 constexpr float kDesignHeight = 640.f;
@@ -195,16 +196,11 @@ std::pair<std::string, std::string> NewGameGuideManager::splitEntry(const std::s
 
 // ---------------------------------------------------------------- lifetime
 
-NewGameGuideManager* NewGameGuideManager::Self() {
-    if (!gGuide) gGuide = new NewGameGuideManager();
-    return gGuide;
-}
+NewGameGuideManager* NewGameGuideManager::Self() { return gGuide.get(); }
 
 void NewGameGuideManager::resetGuide() {
     ServiceCalls::record("NewGameGuideManager::resetGuide");
-    NewGameGuideManager* guide = gGuide;
-    gGuide = nullptr;
-    delete guide;
+    gGuide.drop();
 }
 
 NewGameGuideManager::~NewGameGuideManager() { removeLayer(); }
@@ -363,7 +359,7 @@ void NewGameGuideManager::runGuide(int guideId) {
     switch (step.getType()) {
         case NewGuideItem::kTypeText:
             layer = NewGameGuideLayerText::create(step, [](NewGuideItem*) {
-                if (gGuide) gGuide->fireTrigger("textEnd");
+                if (NewGameGuideManager* guide = gGuide.peek()) guide->fireTrigger("textEnd");
             });
             break;
         case NewGuideItem::kTypeClick: layer = NewGameGuideLayerClick::create(step, [](NewGuideItem*) {}); break;
@@ -386,7 +382,7 @@ void NewGameGuideManager::nextGuide(const NewGuideItem& shown) {
     auto it = pending_.find(running_);
     if (it != pending_.end() && !it->second.empty()) it->second.erase(it->second.begin());
     runAction(step.endAction);
-    if (gGuide != this) return;  // an action reset the game
+    if (gGuide.peek() != this) return;  // an action reset the game
     it = pending_.find(running_);
     if (it != pending_.end() && !it->second.empty()) {
         if (it->second.front().openCondition.empty()) runGuide(running_);

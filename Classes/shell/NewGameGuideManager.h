@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 
 namespace tinyxml2 {
@@ -127,6 +128,7 @@ public:
     bool chackEndCondition(const std::vector<std::string>& list, const std::string& trigger) const;
 
 private:
+    friend class hollin::Singleton<NewGameGuideManager>;
     NewGameGuideManager() = default;
     ~NewGameGuideManager();
 

@@ -2,13 +2,15 @@
 
 #include <utility>
 
+#include "base/Fail.h"
+#include "base/Singleton.h"
 #include "engine/engine.h"
 #include "shell/SkeletonManager.h"
 #include "widgets/CommonUtils.h"
 
 namespace {
 
-ResourceManager* g_resourceManager = nullptr;
+hollin::Singleton<ResourceManager> g_resourceManager{"ResourceManager", hollin::ResetOrder::ResourceManager};
 
 // The families of each set, numbered patterns as "<folder>/<file with %d>".
 struct SetFamilies {
@@ -44,14 +46,10 @@ std::string withNumber(const std::string& pattern, int i) {
 
 }  // namespace
 
-ResourceManager* ResourceManager::getInstance() {
-    if (!g_resourceManager) g_resourceManager = new ResourceManager();
-    return g_resourceManager;
-}
+ResourceManager* ResourceManager::getInstance() { return g_resourceManager.get(); }
 
 void ResourceManager::destroyInstance() {
-    delete g_resourceManager;
-    g_resourceManager = nullptr;
+    g_resourceManager.drop();
 }
 
 ResourceManager::ResourceManager() {
@@ -109,8 +107,7 @@ bool ResourceManager::loadSceneResource(GAME_SCENE_NAME set, Completion completi
     if (loadedSet_ == GAME_SCENE_NONE && set != GAME_SCENE_COMMON) return false;
     if (set == loadedSet_) return false;
     if (!familiesOf(set)) {
-        engine::logBug("ResourceManager: no atlas set with that number");
-        return false;
+        return HOLLIN_FAIL("LANGD", "no atlas set with the number " + std::to_string(set), false);
     }
     requestedSet_ = set;
     requestedParameters_ = parameters;

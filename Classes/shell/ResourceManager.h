@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "shell/GameSceneName.h"
 
 class ResourceManager {
@@ -70,6 +71,7 @@ public:
     const Parameters& getLoadedParameters() const { return loadedParameters_; }
 
 private:
+    friend class hollin::Singleton<ResourceManager>;
     ResourceManager();
     void freeResources();
     void loadSet();

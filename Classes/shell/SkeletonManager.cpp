@@ -1,5 +1,6 @@
 #include "shell/SkeletonManager.h"
 
+#include "base/Singleton.h"
 #include "engine/base/Log.h"
 
 const char* const COMMON_SKELETON_FILE = "Skeleton/common.json";
@@ -9,7 +10,13 @@ namespace spine {
 
 namespace {
 
-SkeletonManager* gInstance = nullptr;
+// Skeleton nodes give their data back to the cache when they go: the pool
+// lets go of them before the cache does.
+hollin::Singleton<SkeletonManager> gInstance{"SkeletonManager", hollin::ResetOrder::SkeletonManager,
+                                            {nullptr, [](SkeletonManager* cache) {
+                                                 engine::AutoreleasePool::instance().drain();
+                                                 delete cache;
+                                             }}};
 
 // The cache's own diagnostics; switched off, so the lines are dropped.
 void skLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -39,14 +46,10 @@ SkeletonRefAnimation::~SkeletonRefAnimation() {
 
 // --- SkeletonManager ---
 
-SkeletonManager* SkeletonManager::getInstance() {
-    if (!gInstance) gInstance = new SkeletonManager();
-    return gInstance;
-}
+SkeletonManager* SkeletonManager::getInstance() { return gInstance.get(); }
 
 void SkeletonManager::destroyInstance() {
-    delete gInstance;
-    gInstance = nullptr;
+    gInstance.drop();
 }
 
 std::string SkeletonManager::getDataName(const std::string& skeletonFile, const std::string& atlasFile) {

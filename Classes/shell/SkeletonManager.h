@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -95,6 +96,7 @@ public:
     size_t atlasCount() const { return atlases_.size(); }
 
 private:
+    friend class hollin::Singleton<SkeletonManager>;
     SkeletonManager() = default;
     SkeletonManager(const SkeletonManager&) = delete;
     SkeletonManager& operator=(const SkeletonManager&) = delete;

@@ -1,7 +1,8 @@
 #include "shell/StringHelpers.h"
 
-#include <cstdlib>
 #include <sstream>
+
+#include "base/Numbers.h"
 
 namespace {
 
@@ -14,7 +15,6 @@ std::string toDecimal(T value) {
 
 template <class T>
 T fromStream(const std::string& text) {
-    // On a failed extraction the stream stores 0 (or the limit on overflow).
     T value = 0;
     std::istringstream in(text);
     in >> value;
@@ -55,8 +55,8 @@ std::string vectorToString(const std::vector<int>& values) {
     return out;
 }
 
-int StringToInt(const std::string& text) { return fromStream<int>(text); }
-unsigned int StringToUInt(const std::string& text) { return fromStream<unsigned int>(text); }
+int StringToInt(const std::string& text) { return hollin::toInteger<int>(text); }
+unsigned int StringToUInt(const std::string& text) { return hollin::toInteger<unsigned int>(text); }
 float StringToFloat(const std::string& text) { return fromStream<float>(text); }
 
 std::vector<std::string> split(const std::string& text, const std::string& separator) {
@@ -82,9 +82,9 @@ std::vector<int> split_int(const std::string& text, const std::string& separator
     std::vector<int> values;
     values.reserve(fields.size());
     for (const auto& field : fields) {
-        // strtoul: white space, sign, digits; "-3" wraps round to the same bits as -3.
-        unsigned long v = std::strtoul(field.c_str(), nullptr, 10);
-        values.push_back(static_cast<int>(static_cast<unsigned int>(v)));
+        // Read as a 64-bit unsigned value and kept as its low 32 bits: "-3"
+        // wraps round to the same bits as -3.
+        values.push_back(static_cast<int>(static_cast<uint32_t>(hollin::toInteger<uint64_t>(field))));
     }
     return values;
 }

@@ -2,15 +2,17 @@
 
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/support/Settings.h"
 #include "shell/CAudio.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
 
-SystemSetup* gSetup = nullptr;
-NewItemRecord* gNewItems = nullptr;
-systemUnlockRecord* gUnlock = nullptr;
+hollin::Singleton<SystemSetup> gSetup{"SystemSetup", hollin::ResetOrder::SystemSetup,
+                                      {[](SystemSetup& made) { made.init(); }}};
+hollin::Singleton<NewItemRecord> gNewItems{"NewItemRecord", hollin::ResetOrder::NewItemRecord};
+hollin::Singleton<systemUnlockRecord> gUnlock{"systemUnlockRecord", hollin::ResetOrder::SystemUnlockRecord};
 
 const char* const kSwitchKeys[] = {"SYSTEMSETUPTYPE_ENERGYMAX",  "SYSTEMSETUPTYPE_PVPATTACK",
                                    "SYSTEMSETUPTYPE_GETENERGY",  "SYSTEMSETUPTYPE_SHOPUPDATE",
@@ -27,17 +29,10 @@ void storeBool(const std::string& key, bool value) {
 
 // ---------------------------------------------------------------- SystemSetup
 
-SystemSetup* SystemSetup::Self() {
-    if (!gSetup) {
-        gSetup = new SystemSetup();
-        gSetup->init();
-    }
-    return gSetup;
-}
+SystemSetup* SystemSetup::Self() { return gSetup.get(); }
 
 void SystemSetup::destroyInstance() {
-    delete gSetup;
-    gSetup = nullptr;
+    gSetup.drop();
 }
 
 void SystemSetup::init() {
@@ -77,14 +72,10 @@ void SystemSetup::setSystemSetup(SYSTEMSETUPTYPE type, bool on) {
 
 // ---------------------------------------------------------------- NewItemRecord
 
-NewItemRecord* NewItemRecord::pSelf() {
-    if (!gNewItems) gNewItems = new NewItemRecord();
-    return gNewItems;
-}
+NewItemRecord* NewItemRecord::pSelf() { return gNewItems.get(); }
 
 void NewItemRecord::destroyInstance() {
-    delete gNewItems;
-    gNewItems = nullptr;
+    gNewItems.drop();
 }
 
 void NewItemRecord::init() {
@@ -132,14 +123,10 @@ bool NewItemRecord::haveNewEquipAndItem() const {
 
 // ---------------------------------------------------------------- systemUnlockRecord
 
-systemUnlockRecord* systemUnlockRecord::pSelf() {
-    if (!gUnlock) gUnlock = new systemUnlockRecord();
-    return gUnlock;
-}
+systemUnlockRecord* systemUnlockRecord::pSelf() { return gUnlock.get(); }
 
 void systemUnlockRecord::destroyInstance() {
-    delete gUnlock;
-    gUnlock = nullptr;
+    gUnlock.drop();
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "base/Singleton.h"
+
 enum SYSTEMSETUPTYPE : int {
     SYSTEMSETUPTYPE_ENERGYMAX = 0,    // local notice when the energy will be full
     SYSTEMSETUPTYPE_PVPATTACK = 1,    // server-side preference
@@ -31,6 +33,7 @@ public:
     void setSystemSetup(SYSTEMSETUPTYPE type, bool on);
 
 private:
+    friend class hollin::Singleton<SystemSetup>;
     SystemSetup() = default;
     std::map<int, bool> switches_;
 };
@@ -58,6 +61,7 @@ public:
     bool haveNewEquipAndItem() const;
 
 private:
+    friend class hollin::Singleton<NewItemRecord>;
     NewItemRecord() = default;
     bool formation_ = false, general_ = false, troop_ = false, item_ = false;
     bool equip_[10] = {};
@@ -93,6 +97,7 @@ public:
     bool setLegionLockStatus(int value);
 
 private:
+    friend class hollin::Singleton<systemUnlockRecord>;
     systemUnlockRecord() = default;
     int equip_[10] = {};
     int changeEquip_ = 0, train_ = 0, event_ = 0, exchange_ = 0, legion_ = 0;

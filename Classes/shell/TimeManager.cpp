@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "base/Singleton.h"
 #include "engine/base/Director.h"
 #include "engine/base/Platform.h"
 #include "engine/base/Scheduler.h"
@@ -32,10 +33,18 @@ long composeServerTime(const std::vector<int>& v) {
 
 }  // namespace
 
-TimeManager* TimeManager::getInstance() {
-    static TimeManager* instance = new TimeManager();
-    return instance;
-}
+namespace {
+// The full reset stops the clock (dropping every observer) and keeps the service.
+hollin::Singleton<TimeManager> gClock{"TimeManager", hollin::ResetOrder::TimeManager,
+                                      {nullptr,
+                                       [](TimeManager* clock) {
+                                           clock->stop();
+                                           clock->release();
+                                       },
+                                       [](TimeManager& clock) { clock.stop(); }}};
+}  // namespace
+
+TimeManager* TimeManager::getInstance() { return gClock.get(); }
 
 long TimeManager::getCurrentTimeStamp() { return DB_User::GetData()->getTime(); }
 

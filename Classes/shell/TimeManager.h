@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
 // Calendar fields in this order. In a pattern a negative field is a wildcard;
@@ -39,7 +40,7 @@ public:
     // The seconds east of UTC of the server's wall clock.
     static constexpr int kServerUtcOffset = 8 * 3600;
 
-    // The clock singleton, created on first use and never deleted.
+    // The clock singleton, created on first use; the full reset stops it.
     static TimeManager* getInstance();
 
     // The server time in seconds (the profile's server clock).
@@ -79,6 +80,7 @@ public:
     void update(float dt);
 
 private:
+    friend class hollin::Singleton<TimeManager>;
     TimeManager() = default;
 
     struct Observer {

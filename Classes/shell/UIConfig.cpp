@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 
+#include "base/Numbers.h"
+#include "base/Singleton.h"
 #include "shell/CLanguage.h"
 #include "shell/RxmlDoc.h"
 
 namespace {
 
-UIConfig* g_uiConfig = nullptr;
+hollin::Singleton<UIConfig> g_uiConfig{"UIConfig", hollin::ResetOrder::UIConfig,
+                                       {[](UIConfig& made) { made.readXmlData(); }}};
 
 // Two numbers in braces separated by a comma ("{12.5,40}"); (0, 0) for
 // anything else.
@@ -34,17 +37,10 @@ bool readPair(const char* text, float& a, float& b) {
 
 }  // namespace
 
-UIConfig* UIConfig::Self() {
-    if (!g_uiConfig) {
-        g_uiConfig = new UIConfig();
-        g_uiConfig->readXmlData();
-    }
-    return g_uiConfig;
-}
+UIConfig* UIConfig::Self() { return g_uiConfig.get(); }
 
 void UIConfig::reset() {
-    delete g_uiConfig;
-    g_uiConfig = nullptr;
+    g_uiConfig.drop();
 }
 
 UIConfigItem UIConfig::getData(const std::string& key) const {
@@ -66,7 +62,7 @@ void UIConfig::readXmlData() {
             readPair(RxmlDoc::valueOf(a), item.position.x, item.position.y);
         if (RxmlAttr* a = RxmlDoc::findAttr(row, "font")) item.font = RxmlDoc::valueOf(a);
         if (RxmlAttr* a = RxmlDoc::findAttr(row, "fontSize"))
-            item.fontSize = static_cast<int>(std::strtol(RxmlDoc::valueOf(a), nullptr, 10));
+            item.fontSize = hollin::toInteger<int>(RxmlDoc::valueOf(a));
         if (RxmlAttr* a = RxmlDoc::findAttr(row, "scale"))
             item.scale = static_cast<float>(std::strtod(RxmlDoc::valueOf(a), nullptr));
         if (RxmlAttr* a = RxmlDoc::findAttr(row, "sizeMake"))

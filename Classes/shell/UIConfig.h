@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/base/Types.h"
 
 struct UIConfigItem {
@@ -29,6 +30,7 @@ public:
     void readXmlData();
 
 private:
+    friend class hollin::Singleton<UIConfig>;
     UIConfig() = default;
     std::map<std::string, UIConfigItem> items_;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Fail.h"
+#include "base/Singleton.h"
 #include "shell/BaseDialog.h"
 #include "shell/CLanguage.h"
 #include "shell/CLayerConfirmationDialog.h"
@@ -31,9 +33,15 @@
 
 namespace {
 
-WindowManager* g_manager = nullptr;
 // Counts scene switches, so a delayed load knows whether it is still wanted.
 unsigned g_switchSerial = 0;
+// A scene load still pending when the manager goes finds a newer serial and
+// does nothing.
+hollin::Singleton<WindowManager> g_manager{"WindowManager", hollin::ResetOrder::WindowManager,
+                                           {nullptr, [](WindowManager* manager) {
+                                                ++g_switchSerial;
+                                                manager->release();
+                                            }}};
 
 constexpr int kTopZ = 0x7ffffffe;
 constexpr int kToastPriority = static_cast<int>(0x80000003u);
@@ -86,16 +94,11 @@ void CWindow::upDateParam(engine::Ref* object) {
 // ---- WindowManager ----
 
 WindowManager* WindowManager::Self() {
-    if (!g_manager) g_manager = new WindowManager();
-    return g_manager;
+    return g_manager.get();
 }
 
 void WindowManager::reset() {
-    if (!g_manager) return;
-    WindowManager* m = g_manager;
-    g_manager = nullptr;
-    ++g_switchSerial;
-    m->release();
+    g_manager.drop();
 }
 
 WindowManager::WindowManager() {
@@ -129,9 +132,8 @@ engine::Layer* WindowManager::addWindow(const WindowFactory& factory, engine::Re
     CWindow* w = CWindow::create(factory, priority, argument);
     engine::Layer* layer = w->getWindow();
     if (!layer) {
-        engine::logBug("addWindow: the window factory built no layer");
         delete w;
-        return nullptr;
+        return HOLLIN_FAIL("DEBUG", "the window factory built no layer", nullptr);
     }
     stack.push_back(w);
     if (engine::Scene* scene = getRunScene()) scene->addChild(layer);
@@ -231,12 +233,12 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
     root->removeScene();
     engine::runOnMainThread(
         [serial, scene] {
-            if (!g_manager || serial != g_switchSerial) {
+            if (!g_manager.exists() || serial != g_switchSerial) {
                 // A reset or a later switch took over; only this switch's lock is ours.
                 CommonUtils::resumeTouch();
                 return;
             }
-            g_manager->loadSceneSet(scene);
+            g_manager.peek()->loadSceneSet(scene);
         },
         kDelayedLoad);
 }
@@ -252,11 +254,11 @@ void WindowManager::loadSceneSet(int scene) {
     bool started = ResourceManager::getInstance()->loadSceneResource(
         static_cast<GAME_SCENE_NAME>(scene),
         [serial](GAME_SCENE_NAME) {
-            if (!g_manager || serial != g_switchSerial) {
+            if (!g_manager.exists() || serial != g_switchSerial) {
                 CommonUtils::resumeTouch();
                 return;
             }
-            g_manager->sceneLoaded();
+            g_manager.peek()->sceneLoaded();
         },
         parameters);
     if (!started) {
@@ -270,7 +272,7 @@ void WindowManager::loadSceneSet(int scene) {
 void WindowManager::sceneLoaded() {
     auto show = [] {
         CommonUtils::resumeTouch();
-        if (g_manager) GameScene::getInstance()->addScene(g_manager->getRunScene());
+        if (g_manager.exists()) GameScene::getInstance()->addScene(g_manager.peek()->getRunScene());
     };
     if (loadingPage_) {
         engine::RefPtr<engine::Layer> page = loadingPage_;
@@ -583,10 +585,7 @@ void WindowManager::buyEliteBattle(int battleId) {
 
 void WindowManager::buyEliteBattleConfirmation(engine::Ref* battleId) {
     auto* id = engine::as<engine::Integer>(battleId);
-    if (!id) {
-        engine::logBug("buyEliteBattleConfirmation: the argument is no battle id");
-        return;
-    }
+    if (!id) return HOLLIN_FAIL("DEBUG", "the elite reset was confirmed without a battle id");
     PVEManager* pve = PVEManager::Self();
     int bought = pve->getBattleBuyCount(id->getValue());
     if (bought >= eliteAllowance(DB_User::GetData()->getVipLevel())) {

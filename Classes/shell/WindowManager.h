@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 #include "shell/GameSceneName.h"
 
@@ -148,6 +149,7 @@ public:
     engine::Layer* getLoadingPage() const { return loadingPage_.get(); }
 
 private:
+    friend class hollin::Singleton<WindowManager>;
     WindowManager();
     ~WindowManager() override;
     std::vector<CWindow*>& currentStack() { return stacks_[current_]; }

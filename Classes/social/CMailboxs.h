@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "base/Singleton.h"
+
 class CMailboxs {
 public:
     // The model, created on first use; it adds a repeating 2-second clock
@@ -20,7 +22,9 @@ public:
     unsigned int getClockObserver() const { return clockObserver_; }
 
 private:
-    CMailboxs() = default;
+    friend class hollin::Singleton<CMailboxs>;
+    CMailboxs();
+    ~CMailboxs();
     std::vector<bool> newMarks_;
     unsigned int clockObserver_ = 0;
 };

@@ -1,22 +1,21 @@
 #include "social/ChatManager.h"
 
+#include "base/Singleton.h"
 #include "shell/ServiceCalls.h"
 
 namespace {
-ChatManager* gChat = nullptr;
+// The full reset only stops the poll; the chat model stays.
+hollin::Singleton<ChatManager> gChat{"ChatManager", hollin::ResetOrder::ChatManager,
+                                     {nullptr, nullptr, [](ChatManager& chat) { chat.setPolling(false); }}};
 }  // namespace
 
-ChatManager* ChatManager::Self() {
-    if (!gChat) gChat = new ChatManager();
-    return gChat;
-}
+ChatManager* ChatManager::Self() { return gChat.get(); }
 
 void ChatManager::destroyInstance() {
-    delete gChat;
-    gChat = nullptr;
+    gChat.drop();
 }
 
 void ChatManager::reset() {
     ServiceCalls::record("ChatManager::reset");
-    if (gChat) gChat->polling_ = false;
+    if (ChatManager* chat = gChat.peek()) chat->polling_ = false;
 }

@@ -1,6 +1,8 @@
 // The world-chat manager. For now it only keeps whether its poll runs.
 #pragma once
 
+#include "base/Singleton.h"
+
 class ChatManager {
 public:
     // The manager, created on first use.
@@ -15,6 +17,7 @@ public:
     bool isPolling() const { return polling_; }
 
 private:
+    friend class hollin::Singleton<ChatManager>;
     ChatManager() = default;
     bool polling_ = false;
 };

@@ -1,22 +1,22 @@
 #include "social/FriendsManage.h"
 
+#include "base/Singleton.h"
 #include "model/DB_User.h"
 #include "shell/ServiceCalls.h"
 #include "shell/StringHelpers.h"
 
 namespace {
-FriendsManage* gFriends = nullptr;
-CStrangerManage* gStrangers = nullptr;
 const int kFriendIds[] = {GAME_EVENT_FRIENDS_SUCCESS, GAME_EVENT_ADD_FRIEND_SUCCESS, GAME_EVENT_DEL_FRIEND_SUCCESS};
+hollin::Singleton<FriendsManage> gFriends{"FriendsManage", hollin::ResetOrder::FriendsManage,
+                                         {[](FriendsManage& friends) {
+                                             for (int id : kFriendIds) EventRegistry::registerListener(id, &friends);
+                                         }}};
+hollin::Singleton<CStrangerManage> gStrangers{
+    "CStrangerManage", hollin::ResetOrder::CStrangerManage,
+    {[](CStrangerManage& strangers) { EventRegistry::registerListener(GAME_EVENT_STRANGERS_SUCCESS, &strangers); }}};
 }  // namespace
 
-FriendsManage* FriendsManage::Self() {
-    if (!gFriends) {
-        gFriends = new FriendsManage();
-        for (int id : kFriendIds) EventRegistry::registerListener(id, gFriends);
-    }
-    return gFriends;
-}
+FriendsManage* FriendsManage::Self() { return gFriends.get(); }
 
 FriendsManage::~FriendsManage() {
     for (int id : kFriendIds) EventRegistry::removeListener(id, this);
@@ -24,8 +24,7 @@ FriendsManage::~FriendsManage() {
 
 void FriendsManage::reset() {
     ServiceCalls::record("FriendsManage::reset");
-    delete gFriends;
-    gFriends = nullptr;
+    gFriends.drop();
 }
 
 void FriendsManage::initWithData(const std::string& text) {
@@ -41,20 +40,13 @@ void FriendsManage::handleMessage(int id, std::string payload) {
     ServiceCalls::record("FriendsManage::handleMessage " + std::to_string(id) + " " + payload);
 }
 
-CStrangerManage* CStrangerManage::Self() {
-    if (!gStrangers) {
-        gStrangers = new CStrangerManage();
-        EventRegistry::registerListener(GAME_EVENT_STRANGERS_SUCCESS, gStrangers);
-    }
-    return gStrangers;
-}
+CStrangerManage* CStrangerManage::Self() { return gStrangers.get(); }
 
 CStrangerManage::~CStrangerManage() { EventRegistry::removeListener(GAME_EVENT_STRANGERS_SUCCESS, this); }
 
 void CStrangerManage::reset() {
     ServiceCalls::record("CStrangerManage::reset");
-    delete gStrangers;
-    gStrangers = nullptr;
+    gStrangers.drop();
 }
 
 void CStrangerManage::handleMessage(int id, std::string payload) {

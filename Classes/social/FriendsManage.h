@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "shell/GameListener.h"
 
 class FriendsManage : public GameListener {
@@ -25,6 +26,7 @@ public:
     void handleMessage(int id, std::string payload) override;
 
 private:
+    friend class hollin::Singleton<FriendsManage>;
     FriendsManage() = default;
     ~FriendsManage() override;
     std::vector<int> friends_;
@@ -41,6 +43,7 @@ public:
     void handleMessage(int id, std::string payload) override;
 
 private:
+    friend class hollin::Singleton<CStrangerManage>;
     CStrangerManage() = default;
     ~CStrangerManage() override;
 };

@@ -102,12 +102,20 @@ TEST_F(TablesTest, ListLookupsAppendToWhatTheCallerHolds) {
 
 TEST_F(TablesTest, MissingOrBrokenFilesGiveEmptyTables) {
     useFixtures("broken");
+    engine::LogCapture log;
     EXPECT_EQ(GameData::TroopData()->size(), 0u) << "a parse error";
     EXPECT_EQ(GameData::SystemUnlockData()->size(), 0u) << "a document without a root element";
     EXPECT_EQ(GameData::ItemData()->size(), 0u) << "a missing file";
     EXPECT_EQ(GameData::ItemData()->getElementByID(10), nullptr);
     EXPECT_EQ(CGlobalConfig::Self()->getData("a"), "");
     EXPECT_EQ(CVipLevelData::Self()->getOpenQuestVIPLevel(), 99);
+    // Each broken table says so once, also when it is asked again.
+    GameData::TroopData();
+    GameData::ItemData();
+    for (const char* file : {"t_troops.xml", "system_open.xml", "t_iteminfo.xml"}) {
+        EXPECT_EQ(log.count(std::string("@@ DATAD: ") + file + " - "), 1u) << file << "\n" << log.joined();
+        EXPECT_TRUE(log.contains(std::string(file) + " - ") && log.contains("the table stays empty")) << file;
+    }
 }
 
 TEST_F(TablesTest, ConfigurationPrefersTheLanguagesValueAndSkipsIncompleteRows) {

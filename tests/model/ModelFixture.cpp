@@ -8,23 +8,6 @@
 
 namespace modeltest {
 
-void resetPlayerModels() {
-    Backpack::reset();
-    Backpack::setNewMarkerHook(nullptr);
-    NewItemRecord::destroyInstance();
-    CFormationConfig::reset();
-    GeneralLevel::reset();
-    TroopLevel::reset();
-    PVEManager::reset();
-    GeneralInfoManager::reset();
-    CStrategyConfig::reset();
-    DB_User::reset();
-    WindowManager::reset();
-    GameData::resetAllTables();
-    CLanguage::reset();
-    ResourceManager::destroyInstance();
-}
-
 NotificationLog::NotificationLog(std::vector<std::string> names) : names_(std::move(names)) {
     for (const auto& name : names_)
         engine::NotificationCenter::getInstance()->addObserver(this, name, [this, name](engine::Ref* object) {
@@ -58,7 +41,6 @@ std::string generalRecord(int id, int level, int post, const std::vector<int>& f
 
 void ModelTest::SetUp() {
     EngineTest::SetUp();
-    resetPlayerModels();
     // Texts show their Chinese source, so the cases can name them.
     engine::UserDefault::getInstance()->setStringForKey("UserLanguage", "zh");
     CLanguage::Self()->initLanguageEngine();
@@ -68,7 +50,6 @@ void ModelTest::SetUp() {
 }
 
 void ModelTest::TearDown() {
-    resetPlayerModels();
     EngineTest::TearDown();
 }
 

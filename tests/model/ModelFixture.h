@@ -1,6 +1,5 @@
-// Fixture for the player model tests: every player model, the profile and the
-// static tables dropped before and after each case, and the sample tables of
-// assets/Data on the search path.
+// Fixture for the player model tests: the game reset before and after each
+// case (EngineTest), and the sample tables of assets/Data on the search path.
 #pragma once
 
 #include <string>
@@ -18,9 +17,6 @@
 #include "support/EngineFixture.h"
 
 namespace modeltest {
-
-// Deletes every player model and the profile; the next use starts empty.
-void resetPlayerModels();
 
 // Counts the posts of string notifications by name while it lives.
 class NotificationLog {

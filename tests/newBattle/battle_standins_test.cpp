@@ -3,10 +3,12 @@
 // the full reset recreates, and the battle figure's random attack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/CBattleTutorial.h"
 #include "newBattle/NewBattleData.h"
@@ -111,19 +113,24 @@ TEST_F(BattleStandInTest, SpStaysWithinItsRange) {
 }
 
 TEST_F(BattleStandInTest, ResetModelsAreRecreatedEmpty) {
-    auto check = [](auto self, auto reset, auto resets) {
+    auto alive = [](const char* name) {
+        auto names = hollin::SingletonRegistry::existing();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    auto check = [&](const char* name, auto self, auto reset) {
         auto* first = self();
         EXPECT_EQ(self(), first);
-        const int generation = first->getGeneration();
-        const int before = resets();
+        EXPECT_TRUE(alive(name));
         reset();
-        EXPECT_EQ(resets(), before + 1);
-        EXPECT_GT(self()->getGeneration(), generation);
+        EXPECT_FALSE(alive(name)) << name;
+        EXPECT_NE(self(), nullptr);
+        EXPECT_TRUE(alive(name));
         reset();
         reset();  // resetting a model that is not there is harmless
+        EXPECT_FALSE(alive(name));
     };
-    check(&CBattleTutorial::Self, &CBattleTutorial::reset, &CBattleTutorial::resetCount);
-    check(&StrategyManager::Self, &StrategyManager::reset, &StrategyManager::resetCount);
+    check("CBattleTutorial", &CBattleTutorial::Self, &CBattleTutorial::reset);
+    check("StrategyManager", &StrategyManager::Self, &StrategyManager::reset);
 }
 
 TEST_F(BattleStandInTest, TheBattleLayerIsOneLayerOutsideAnyWindow) {

@@ -34,40 +34,6 @@
 
 namespace profiletest {
 
-void resetPlayerModels() {
-    PushManager::reset();
-    NewWeb::reset();
-    CWeb::reset();
-    CWeb::resetHooks();
-    DB_User::reset();
-    Backpack::reset();
-    GeneralLevel::reset();
-    TroopLevel::reset();
-    GeneralInfoManager::reset();
-    CFormationConfig::reset();
-    PVEManager::reset();
-    CStrategyConfig::reset();
-    PVPManager::reset();
-    TaskManager::reset();
-    GameEventsManager::reset();
-    CExpeditionConfig::destroyInstance();
-    FriendsManage::reset();
-    ChatManager::destroyInstance();
-    StrategyManager::reset();
-    NewBattleData::destroyInstance();
-    NewGameGuideManager::resetGuide();
-    SystemSetup::destroyInstance();
-    GameTips::reset();
-    TimeManager::getInstance()->stop();
-    WindowManager::reset();
-    ServerManage::reset();
-    CLanguage::reset();
-    ShellHooks::reset();
-    GameData::resetAllTables();
-    ServiceCalls::clear();
-    ServiceCalls::setSender({});
-}
-
 devserver::LoginRecordBuilder sampleRecord() {
     using devserver::LoginField;
     devserver::LoginRecordBuilder r;
@@ -128,7 +94,8 @@ devserver::LoginRecordBuilder sampleRecord() {
 
 void ProfileTest::SetUp() {
     EngineTest::SetUp();
-    resetPlayerModels();
+    // Requests are recorded and left unanswered unless a case answers them.
+    ServiceCalls::setSender({});
     engine::platform::setWallClock([] { return static_cast<double>(kNow); });
 
     devserver::GameState state;
@@ -142,7 +109,6 @@ void ProfileTest::SetUp() {
 
 void ProfileTest::TearDown() {
     testsupport::stopServing(server_);
-    resetPlayerModels();
     EngineTest::TearDown();
 }
 

@@ -19,9 +19,6 @@ constexpr const char* kUserId = "100001";
 constexpr const char* kPassword = "pw-1";
 constexpr long kNow = 1700000000;
 
-// Deletes every model the profile fills or reads and the request layer.
-void resetPlayerModels();
-
 // A full login record built from the sample tables (the server's writer).
 devserver::LoginRecordBuilder sampleRecord();
 

@@ -1,41 +1,16 @@
 #include "FlowFixture.h"
 
-#include "core/GameState.h"
 #include "engine/engine.h"
-#include "model/Backpack.h"
-#include "model/CFormationConfig.h"
-#include "model/CStrategyConfig.h"
 #include "model/DB_User.h"
-#include "model/GameSave.h"
-#include "model/GeneralInfoManager.h"
-#include "model/GeneralLevel.h"
 #include "model/NewWeb.h"
-#include "model/PVEManager.h"
-#include "model/PushManager.h"
 #include "shell/CLanguage.h"
 #include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
 #include "support/ServerAccount.h"
 #include "support/ShellScene.h"
 
-namespace {
-
-// The player models a login fills, which the shared reset leaves alone.
-void resetPlayerModels() {
-    Backpack::reset();
-    GeneralLevel::reset();
-    TroopLevel::reset();
-    GeneralInfoManager::reset();
-    CFormationConfig::reset();
-    PVEManager::reset();
-    CStrategyConfig::reset();
-}
-
-}  // namespace
-
 void FlowTest::SetUp() {
     ScreensTest::SetUp();
-    resetPlayerModels();
     devserver::GameState state;
     std::string error;
     ASSERT_TRUE(devserver::loadScenario(std::string(HOLLIN_ASSET_DIR) + "/scenarios/new-guest.json", state, &error))
@@ -50,7 +25,6 @@ void FlowTest::SetUp() {
 
 void FlowTest::TearDown() {
     testsupport::stopServing(server_);
-    resetPlayerModels();
     ScreensTest::TearDown();
 }
 

@@ -213,7 +213,7 @@ TEST_F(PurchaseTest, AConfirmationWithoutABattleIdDoesNothing) {
     WindowManager::Self()->buyEliteBattleConfirmation(nullptr);
     settle();
     EXPECT_TRUE(server_.requestsTo("User/BuyElite").empty());
-    EXPECT_EQ(log.count("buyEliteBattleConfirmation: the argument is no battle id"), 2u);
+    EXPECT_EQ(log.count("@@ DEBUG: bug: the elite reset was confirmed without a battle id"), 2u);
 }
 
 }  // namespace

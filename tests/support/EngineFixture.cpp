@@ -6,29 +6,17 @@
 #include <filesystem>
 
 #include "host/HostActivity.h"
+#include "host/HostLoop.h"
 #include "support/GameReset.h"
 
 namespace testsupport {
 
 void resetEngine() {
-    // The HTTP worker posts to the director's queue: it stops first.
-    engine::HttpClient::destroyInstance();
+    host::stopTransfers();
     // The game's singletons use the director (schedules, the running scene,
     // the touch dispatcher): they go while it exists.
     resetGame();
-    engine::SimpleAudioEngine::end();
-    host::resetHost();
-    engine::Director::destroyInstance();
-    engine::NotificationCenter::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    engine::ProtectedStore::destroyInstance();
-    engine::AnimationCache::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-    engine::ShaderCache::destroyInstance();
-    engine::gl::resetRecord();
-    engine::FileUtils::destroyInstance();
-    engine::AutoreleasePool::instance().drain();
+    host::shutdownEngine();
     engine::FileUtils::setInterruptWritesForTesting(false);
     engine::platform::setWallClock({});
     engine::platform::setMonotonicClock({});

@@ -2,11 +2,10 @@
 
 #include <fstream>
 
-#include "engine/engine.h"
 #include "model/DB_User.h"
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
-#include "model/PushManager.h"
+#include "support/EngineFixture.h"
 #include "support/PumpUntil.h"
 
 namespace testsupport {
@@ -23,9 +22,7 @@ bool serveAccount(devserver::Server& server, const devserver::GameState& state, 
 }
 
 void stopServing(devserver::Server& server) {
-    PushManager::reset();
-    NewWeb::reset();
-    engine::HttpClient::destroyInstance();
+    resetEngine();
     server.stop();
 }
 

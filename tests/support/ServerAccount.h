@@ -15,8 +15,8 @@ namespace testsupport {
 // the client's own. False when the server did not start.
 bool serveAccount(devserver::Server& server, const devserver::GameState& state, const std::string& folder,
                   const std::string& userId, const std::string& password);
-// Stops the push poll and closes the request layer's connections, then stops
-// the server (which would otherwise wait for them).
+// Resets the game and the engine, so that the client's connections close,
+// then stops the server (which would otherwise wait for them).
 void stopServing(devserver::Server& server);
 
 // Gives the account these values (login record keys) on the server.
