@@ -242,7 +242,8 @@ void NewGameGuideManager::readGuides(int onlyGuide) {
     DB_User* profile = DB_User::GetData();
     std::set<int> finished;
     std::map<int, std::vector<NewGuideItem>> read;
-    bool ok = tables::forEachRow(kGuideFile, [&](const tables::Element& row) {
+    // A missing or broken file is logged by the loader and gives no tutorial.
+    tables::forEachRow(kGuideFile, [&](const tables::Element& row) {
         NewGuideItem step = NewGuideItem::fromRow(row);
         if (step.id == -1 || (onlyGuide != 0 && step.id != onlyGuide) || finished.count(step.id)) return;
         if (!read.count(step.id) && profile->isTutorialEnd(step.id)) {
@@ -251,7 +252,6 @@ void NewGameGuideManager::readGuides(int onlyGuide) {
         }
         read[step.id].push_back(std::move(step));
     });
-    if (!ok) engine::log("@@ GUIDE: \"%s\" could not be read; no tutorial", kGuideFile);
     for (auto& guide : read) {
         std::string reason = unusableReason(guide.second);
         if (!reason.empty()) {

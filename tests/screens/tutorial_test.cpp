@@ -247,7 +247,7 @@ TEST_F(TutorialTest, UnusableGuidesAreLoggedAndSkipped) {
     engine::FileUtils::getInstance()->purgeCachedEntries();
     guide()->initGuide();
     EXPECT_TRUE(guide()->chackGuide(16));
-    EXPECT_TRUE(log.contains("@@ GUIDE: \"t_gameGuide.xml\" could not be read"));
+    EXPECT_TRUE(log.contains("t_gameGuide.xml - does not parse"));
 }
 
 // ---------------------------------------------------------------- conditions
