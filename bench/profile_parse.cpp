@@ -9,17 +9,12 @@
 #include <sstream>
 #include <string>
 
-#include "arena/PVPManager.h"
+#include "base/Singleton.h"
 #include "core/LoginRecord.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
-#include "model/Backpack.h"
-#include "model/CFormationConfig.h"
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
-#include "model/GeneralLevel.h"
-#include "model/PVEManager.h"
-#include "shell/ServiceCalls.h"
 
 namespace {
 
@@ -96,7 +91,6 @@ void BM_ParseUserInfo(benchmark::State& state) {
         DB_User::GetData()->parseUserInfo(record);
         state.PauseTiming();
         benchmark::DoNotOptimize(GeneralInfoManager::Self()->getOwnedRecords().size());
-        ServiceCalls::clear();
         // Every model back to empty; the tables stay loaded, as in the game.
         hollin::SingletonRegistry::resetForNewGame();
         state.ResumeTiming();

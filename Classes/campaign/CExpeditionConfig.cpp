@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/Singleton.h"
+#include "data/GameData.h"
 #include "engine/support/NotificationCenter.h"
 #include "model/DB_User.h"
 #include "shell/ServiceCalls.h"
@@ -12,11 +13,11 @@ namespace {
 
 hollin::Singleton<CExpeditionConfig> gExpedition{"CExpeditionConfig", hollin::ResetOrder::CExpeditionConfig,
                                                  {[](CExpeditionConfig& e) { e.setMaxGenPos(); }}};
-CExpeditionConfig::Sources& sources() {
-    static CExpeditionConfig::Sources s;
-    return s;
-}
-int read(const std::function<int()>& fn) { return fn ? fn() : 0; }
+// The player's VIP row, or null.
+const CVipLevel* vipRow() { return CVipLevelData::Self()->getElementByID(DB_User::GetData()->getVipLevel()); }
+
+// The feature-unlock row of the expeditions' extra general.
+constexpr int kExtraGeneralUnlock = 11;
 
 // The field at the index as a number; 0 when it is missing.
 int number(const std::vector<std::string>& fields, size_t index) {
@@ -30,7 +31,27 @@ _expeditionRewardInfo parseReward(const std::string& text) {
 
 }  // namespace
 
-void CExpeditionConfig::setSources(Sources s) { sources() = std::move(s); }
+CExpeditionConfig::Sources::Sources()
+    : vipResetCount{"CExpeditionConfig vipResetCount",
+                    [] {
+                        const CVipLevel* row = vipRow();
+                        return row ? row->getExpeditionResetCount() : 0;
+                    }},
+      vipMaxGenCount{"CExpeditionConfig vipMaxGenCount",
+                     [] {
+                         const CVipLevel* row = vipRow();
+                         return row ? row->getExpeditionMaxGenCount() : 0;
+                     }},
+      accountLevel{"CExpeditionConfig accountLevel", [] { return DB_User::GetData()->getLevel(); }},
+      unlockOpenLevel{"CExpeditionConfig unlockOpenLevel", [] {
+                          const CSystemUnlock* row = GameData::SystemUnlockData()->getElementByID(kExtraGeneralUnlock);
+                          return row ? row->getOpenLevel() : -1;
+                      }} {}
+
+CExpeditionConfig::Sources& CExpeditionConfig::sources() {
+    static Sources s;
+    return s;
+}
 
 CExpeditionConfig* CExpeditionConfig::Self() {
     return gExpedition.get();
@@ -65,13 +86,13 @@ void CExpeditionConfig::initWithInfo(const std::string& text) {
 void CExpeditionConfig::setFreeResetTimes(int used) {
     ServiceCalls::record("CExpeditionConfig::setFreeResetTimes " + std::to_string(used));
     usedResets_ = used;
-    freeResets_ = read(sources().vipResetCount);
+    freeResets_ = sources().vipResetCount();
 }
 
 void CExpeditionConfig::setMaxGenPos() {
-    maxGenPos_ = read(sources().vipMaxGenCount) + 2;
-    int openLevel = sources().unlockOpenLevel ? sources().unlockOpenLevel() : -1;
-    if (openLevel >= 0 && read(sources().accountLevel) >= openLevel) maxGenPos_ += 1;
+    maxGenPos_ = sources().vipMaxGenCount() + 2;
+    int openLevel = sources().unlockOpenLevel();
+    if (openLevel >= 0 && sources().accountLevel() >= openLevel) maxGenPos_ += 1;
 }
 
 void CExpeditionConfig::getExpeditionInfo(std::function<void(bool)> done) {

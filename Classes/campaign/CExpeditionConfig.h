@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
@@ -28,16 +29,17 @@ class CExpeditionConfig : public engine::Ref {
 public:
     static constexpr int kRowCount = 4;
 
-    // Where the limits come from (the VIP row, the account level, the unlock
-    // table). A hook that is not set reads 0; an unlock level below 0 means the
-    // row is unknown and never reached.
+    // Where the limits come from: the player's VIP row, the account level and
+    // the unlock table, as seams (base/Seam.h). An unlock level below 0 means
+    // the row is unknown and never reached.
     struct Sources {
-        std::function<int()> vipResetCount;    // free refreshes of the VIP row
-        std::function<int()> vipMaxGenCount;   // expedition generals of the VIP row
-        std::function<int()> accountLevel;
-        std::function<int()> unlockOpenLevel;  // open level of system-unlock row 11
+        Sources();
+        hollin::Seam<int()> vipResetCount;    // free refreshes of the VIP row
+        hollin::Seam<int()> vipMaxGenCount;   // expedition generals of the VIP row
+        hollin::Seam<int()> accountLevel;
+        hollin::Seam<int()> unlockOpenLevel;  // open level of system-unlock row 11
     };
-    static void setSources(Sources sources);
+    static Sources& sources();
 
     // The model, created on first use with empty rows and the dispatch limit
     // computed.

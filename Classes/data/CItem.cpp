@@ -9,12 +9,6 @@ using tables::readInt;
 using tables::readLocalised;
 using tables::readText;
 
-namespace {
-CEquip::IntensifyLookup& intensifyLookup() {
-    static CEquip::IntensifyLookup lookup;
-    return lookup;
-}
-}  // namespace
 
 CItem* CItem::create(const tables::Element& e) {
     int type = readInt(e, "itemType");
@@ -49,7 +43,10 @@ void CItem::loadFrom(const tables::Element& e) {
     battleList_ = readText(e, "getFromBattle");
 }
 
-void CEquip::setIntensifyLookup(IntensifyLookup lookup) { intensifyLookup() = std::move(lookup); }
+hollin::Seam<const IntensifyInfo*(int)>& CEquip::intensifyLookup() {
+    static hollin::Seam<const IntensifyInfo*(int)> seam{"CEquip intensifyLookup", nullptr};
+    return seam;
+}
 
 CEquip* CEquip::CreateEquip(const tables::Element& e) {
     auto* row = new CEquip();
@@ -74,8 +71,7 @@ void CEquip::loadFrom(const tables::Element& e) {
 }
 
 const IntensifyInfo* CEquip::intensify() const {
-    const IntensifyLookup& lookup = intensifyLookup();
-    return lookup ? lookup(id_) : nullptr;
+    return intensifyLookup()(id_);
 }
 
 int CEquip::getAttacks() const {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Seam.h"
 #include "data/TableLoader.h"
 
 enum ItemType : int {
@@ -75,9 +76,9 @@ protected:
 class CEquip : public CItem {
 public:
     // The player's enhancement record of an equipment id, or null. The
-    // inventory installs it; without one no bonus is added.
-    using IntensifyLookup = std::function<const IntensifyInfo*(int itemId)>;
-    static void setIntensifyLookup(IntensifyLookup lookup);
+    // inventory, a layer above the tables, installs it while it lives;
+    // without it no bonus is added.
+    static hollin::Seam<const IntensifyInfo*(int itemId)>& intensifyLookup();
 
     static CEquip* CreateEquip(const tables::Element& e);
 

@@ -2,25 +2,25 @@
 
 #include <utility>
 
+#include "model/DB_User.h"
 #include "shell/ServiceCalls.h"
 #include "shell/StringHelpers.h"
 
 namespace {
-std::function<int()>& vipLevelSource() {
-    static std::function<int()> source;
-    return source;
-}
 int number(const std::vector<std::string>& fields, size_t index) {
     return index < fields.size() ? StringToInt(fields[index]) : 0;
 }
 }  // namespace
 
-void EveryDay::setVipLevelSource(std::function<int()> source) { vipLevelSource() = std::move(source); }
+hollin::Seam<int()>& EveryDay::vipLevel() {
+    static hollin::Seam<int()> seam{"EveryDay vipLevel", [] { return DB_User::GetData()->getVipLevel(); }};
+    return seam;
+}
 
 int EveryDay::getReceiveToday() const {
     int index = today_ > 0 ? received_ - 1 : received_;
     if (index < 0 || index >= static_cast<int>(items_.size())) return 0;
-    int vip = vipLevelSource() ? vipLevelSource()() : 0;
+    int vip = vipLevel()();
     int needed = items_[index].vipLevel;
     int open = (vip < needed || needed <= 0) ? 1 - today_ : 2 - today_;
     // The claims made today come from the server; more than the day allows

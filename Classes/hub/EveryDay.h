@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
+
 struct EveryDayItem {
     int itemId = 0;
     int count = 0;
@@ -14,8 +16,8 @@ struct EveryDayItem {
 
 class EveryDay {
 public:
-    // Where the player's VIP level comes from (0 when not set).
-    static void setVipLevelSource(std::function<int()> source);
+    // The player's VIP level (the profile's), a seam (base/Seam.h).
+    static hollin::Seam<int()>& vipLevel();
 
     const std::vector<EveryDayItem>& getItemList() const { return items_; }
     int getReceive() const { return received_; }

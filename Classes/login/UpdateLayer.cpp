@@ -1,13 +1,20 @@
 #include "login/UpdateLayer.h"
 
+#include "base/Singleton.h"
 #include "model/CWeb.h"
 #include "model/GameSave.h"
 
 namespace {
 bool g_signIn = false;
-}
+// The game's reset turns the sign-in off again.
+hollin::ResetHook gSignInReset{"UpdateLayer sign-in", hollin::ResetOrder::Seams, [] { g_signIn = false; },
+                               [] { return g_signIn; }};
+}  // namespace
 
-void UpdateLayer::setSignInEnabled(bool on) { g_signIn = on; }
+void UpdateLayer::setSignInEnabled(bool on) {
+    gSignInReset.touch();
+    g_signIn = on;
+}
 bool UpdateLayer::isSignInEnabled() { return g_signIn; }
 
 UpdateLayer::UpdateLayer(engine::Ref*, int priority) {

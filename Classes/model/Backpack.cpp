@@ -20,10 +20,6 @@
 namespace {
 hollin::Singleton<Backpack> gBackpack{"Backpack", hollin::ResetOrder::Backpack};
 
-Backpack::NewMarkerHook& markerHook() {
-    static Backpack::NewMarkerHook hook;
-    return hook;
-}
 
 const CItem* itemRow(int id) { return GameData::ItemData()->getElementByID(id); }
 const CGeneral* generalRow(int id) { return GameData::GeneralData()->getElementByID(id); }
@@ -50,7 +46,7 @@ void raiseNewMarker(int type) {
         markers->setItemNewFlag(true);
     else if (isEquipType(type))
         markers->setEquipNewFlag(type, true);
-    if (markerHook()) markerHook()(type);
+    Backpack::newMarkerRaised()(type);
 }
 
 int clampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
@@ -64,13 +60,16 @@ bool byKey(int a, int b, Key key) {
 }
 }  // namespace
 
-void Backpack::setNewMarkerHook(NewMarkerHook hook) { markerHook() = std::move(hook); }
-
-Backpack::Backpack() {
-    CEquip::setIntensifyLookup([](int id) { return Backpack::pSelf()->getIntensifyInfo(id); });
+hollin::Seam<void(int)>& Backpack::newMarkerRaised() {
+    static hollin::Seam<void(int)> seam{"Backpack newMarkerRaised", nullptr};
+    return seam;
 }
 
-Backpack::~Backpack() { CEquip::setIntensifyLookup(nullptr); }
+Backpack::Backpack() {
+    CEquip::intensifyLookup() = [](int id) { return Backpack::pSelf()->getIntensifyInfo(id); };
+}
+
+Backpack::~Backpack() { CEquip::intensifyLookup().restore(); }
 
 Backpack* Backpack::pSelf() { return gBackpack.get(); }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 #include "data/RewardRecords.h"
 
@@ -26,8 +27,9 @@ public:
     // A new entry of a general, troop, equipment slot, formation or
     // consumable raises the "new" marker of its kind (NewItemRecord); this
     // hook is then called with the item type as well. Empty by default.
-    using NewMarkerHook = std::function<void(int itemType)>;
-    static void setNewMarkerHook(NewMarkerHook hook);
+    // Told the item type of every "new" marker raised (a seam, base/Seam.h;
+    // the game does nothing more).
+    static hollin::Seam<void(int itemType)>& newMarkerRaised();
 
     static Backpack* pSelf();
     static void reset();

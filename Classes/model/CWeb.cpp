@@ -23,33 +23,8 @@ hollin::Singleton<CWeb> s_instance{"CWeb", hollin::ResetOrder::CWeb,
 
 using Reaction = std::function<void(const WebResponseInfo&)>;
 
-CWeb::Hooks defaultHooks() {
-    CWeb::Hooks h;
-    // The host bridge that knows the publisher and the device is not built
-    // yet: empty identity and descriptors.
-    h.publisherIdentity = [] { return CWeb::PublisherIdentity{}; };
-    h.deviceDescriptors = [] { return CWeb::DeviceDescriptors{}; };
-    h.setUserKey = [](const std::string& text) { GameSave::setUserKey(text); };
-    h.initUserData = [](std::function<void(bool)> done) { DB_User::GetData()->initUserData(std::move(done)); };
-    h.userDataAnalysis = [] { GameManage::Self()->userDataAnalysis(nullptr); };
-    h.resumeChargeTouch = [] { CommonUtils::resumeChargeTouch(); };
-    h.toast = [](const std::string& text) { WindowManager::Self()->alert(text); };
-    h.goBack = [] { WindowManager::Self()->goBack(); };
-    // The skill slot takes the first four values; the item count and id are
-    // for the backpack.
-    h.updateGeneralSkill = [](int id, int index, int level, int exp, int, int) {
-        GeneralLevel::Self()->UpdateGeneralSkill(id, index, level, exp);
-    };
-    h.updateGeneralSkillErr = [](int code) { GeneralLevel::Self()->UpdateGeneralSkill_Err(code); };
-    h.removeItem = [](int id, int count) { Backpack::pSelf()->remove_Item(id, count); };
-    h.battleRequestCallback = [](int kind, const WebResponseInfo& r) {
-        NewBattleData::getInstance()->requestCallback(kind, r);
-    };
-    return h;
-}
-
 CWeb::Hooks& hookStore() {
-    static CWeb::Hooks hooks = defaultHooks();
+    static CWeb::Hooks hooks;
     return hooks;
 }
 
@@ -142,7 +117,39 @@ void CWeb::reset() {
 
 CWeb::Hooks& CWeb::hooks() { return hookStore(); }
 
-void CWeb::resetHooks() { hookStore() = defaultHooks(); }
+// The host bridge that knows the publisher and the device is not built yet:
+// empty identity and descriptors.
+CWeb::Hooks::Hooks()
+    : publisherIdentity{"CWeb publisherIdentity", [] { return CWeb::PublisherIdentity{}; }},
+      deviceDescriptors{"CWeb deviceDescriptors", [] { return CWeb::DeviceDescriptors{}; }},
+      setUserKey{"CWeb setUserKey", [](const std::string& text) { GameSave::setUserKey(text); }},
+      initUserData{"CWeb initUserData",
+                   [](std::function<void(bool)> done) { DB_User::GetData()->initUserData(std::move(done)); }},
+      userDataAnalysis{"CWeb userDataAnalysis", [] { GameManage::Self()->userDataAnalysis(nullptr); }},
+      resumeChargeTouch{"CWeb resumeChargeTouch", [] { CommonUtils::resumeChargeTouch(); }},
+      toast{"CWeb toast", [](const std::string& text) { WindowManager::Self()->alert(text); }},
+      goBack{"CWeb goBack", [] { WindowManager::Self()->goBack(); }},
+      // The skill slot takes the first four values; the item count and id
+      // are for the backpack.
+      updateGeneralSkill{"CWeb updateGeneralSkill",
+                         [](int id, int index, int level, int exp, int, int) {
+                             GeneralLevel::Self()->UpdateGeneralSkill(id, index, level, exp);
+                         }},
+      updateGeneralSkillErr{"CWeb updateGeneralSkillErr",
+                            [](int code) { GeneralLevel::Self()->UpdateGeneralSkill_Err(code); }},
+      removeItem{"CWeb removeItem", [](int id, int count) { Backpack::pSelf()->remove_Item(id, count); }},
+      battleRequestCallback{"CWeb battleRequestCallback", [](int kind, const WebResponseInfo& r) {
+                                NewBattleData::getInstance()->requestCallback(kind, r);
+                            }} {}
+
+void CWeb::resetHooks() {
+    Hooks& h = hooks();
+    for (hollin::Resettable* seam : std::initializer_list<hollin::Resettable*>{
+             &h.publisherIdentity, &h.deviceDescriptors, &h.setUserKey, &h.initUserData, &h.userDataAnalysis,
+             &h.resumeChargeTouch, &h.toast, &h.goBack, &h.updateGeneralSkill, &h.updateGeneralSkillErr,
+             &h.removeItem, &h.battleRequestCallback})
+        seam->drop();
+}
 
 // ---- Account and profile ----
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 #include "engine/nodes/Node.h"
 #include "model/NewWeb.h"
@@ -140,22 +141,25 @@ public:
     struct DeviceDescriptors {
         std::string version, model, imei, mac, uid, idfa;
     };
+    // The calls of the catalogue into the host bridge, the profile and the
+    // shell, as seams (base/Seam.h); each defaults to the real call.
     struct Hooks {
-        std::function<PublisherIdentity()> publisherIdentity;
-        std::function<DeviceDescriptors()> deviceDescriptors;
-        std::function<void(const std::string&)> setUserKey;                    // GameSave::setUserKey
-        std::function<void(std::function<void(bool)>)> initUserData;           // DB_User::initUserData
-        std::function<void()> userDataAnalysis;                                // GameManage::userDataAnalysis
-        std::function<void()> resumeChargeTouch;                               // CommonUtils::resumeChargeTouch
-        std::function<void(const std::string&)> toast;                         // WindowManager::alert; fixed texts come localised
-        std::function<void()> goBack;                                          // WindowManager::goBack
-        std::function<void(int, int, int, int, int, int)> updateGeneralSkill;  // GeneralLevel::UpdateGeneralSkill
-        std::function<void(int)> updateGeneralSkillErr;                        // GeneralLevel::UpdateGeneralSkill_Err
-        std::function<void(int, int)> removeItem;                              // Backpack::remove_Item(id, count)
-        std::function<void(int, const WebResponseInfo&)> battleRequestCallback;  // NewBattleData::requestCallback
+        Hooks();
+        hollin::Seam<PublisherIdentity()> publisherIdentity;
+        hollin::Seam<DeviceDescriptors()> deviceDescriptors;
+        hollin::Seam<void(const std::string&)> setUserKey;                    // GameSave::setUserKey
+        hollin::Seam<void(std::function<void(bool)>)> initUserData;           // DB_User::initUserData
+        hollin::Seam<void()> userDataAnalysis;                                // GameManage::userDataAnalysis
+        hollin::Seam<void()> resumeChargeTouch;                               // CommonUtils::resumeChargeTouch
+        hollin::Seam<void(const std::string&)> toast;                         // WindowManager::alert; fixed texts come localised
+        hollin::Seam<void()> goBack;                                          // WindowManager::goBack
+        hollin::Seam<void(int, int, int, int, int, int)> updateGeneralSkill;  // GeneralLevel::UpdateGeneralSkill
+        hollin::Seam<void(int)> updateGeneralSkillErr;                        // GeneralLevel::UpdateGeneralSkill_Err
+        hollin::Seam<void(int, int)> removeItem;                              // Backpack::remove_Item(id, count)
+        hollin::Seam<void(int, const WebResponseInfo&)> battleRequestCallback;  // NewBattleData::requestCallback
     };
     static Hooks& hooks();
-    // Back to the defaults.
+    // Every hook back to its default (the game reset does this too).
     static void resetHooks();
 
     // Request kind under which challenge battle answers reach the battle model.

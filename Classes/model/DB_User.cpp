@@ -13,18 +13,21 @@
 #include "engine/engine.h"
 #include "hub/EveryDay.h"
 #include "model/Backpack.h"
+#include "model/CFormationConfig.h"
+#include "model/CStrategyConfig.h"
 #include "model/CWeb.h"
 #include "model/GameSave.h"
 #include "model/GeneralInfoManager.h"
+#include "model/GeneralLevel.h"
 #include "model/NewWeb.h"
 #include "model/PVEManager.h"
-#include "model/ProfileLinks.h"
 #include "model/ProfileText.h"
 #include "model/PushManager.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/StrategyManager.h"
 #include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
+#include "shell/ServiceCalls.h"
 #include "shell/StringHelpers.h"
 #include "shell/SystemSetup.h"
 #include "shell/TimeManager.h"
@@ -67,6 +70,10 @@ long long subtractAmounts(long long a, long long b) {
 // The server clock of a login record is kept within this many seconds of the
 // epoch, so the differences to the device clock stay representable.
 constexpr long long kServerClockLimit = 1LL << 40;
+
+// A login text handed to a player model, noted for whoever records the
+// game's calls (the tests check the order of the login parse).
+void noteHandOver(const char* receiver, const std::string& text) { ServiceCalls::record(receiver, text); }
 }  // namespace
 
 const std::vector<int>& DB_User::listenedIds() {
@@ -335,10 +342,7 @@ void DB_User::addPillageBattleCount(int n) {
 }
 
 EveryDay* DB_User::getEverDay() {
-    if (!everyDay_) {
-        everyDay_ = new EveryDay();
-        EveryDay::setVipLevelSource([] { return DB_User::GetData()->getVipLevel(); });
-    }
+    if (!everyDay_) everyDay_ = new EveryDay();
     return everyDay_;
 }
 
@@ -414,8 +418,6 @@ void DB_User::parseUserInfo(const std::string& record) {
                     kLoginFieldCount);
         f.resize(kLoginFieldCount);
     }
-    using profilelinks::handOver;
-
     // Values of the profile itself.
     name_ = f[0];
     level_ = toInt(f[1]);
@@ -427,13 +429,21 @@ void DB_User::parseUserInfo(const std::string& record) {
     maxEnergy_ = toInt(f[7]);
 
     // Inventory, progress, legions and campaign.
-    handOver("Backpack::init", f[8]);
-    handOver("GeneralLevel::init", f[8]);
-    handOver("TroopLevel::init", f[8]);
-    handOver("CFormationConfig::initWithConfigInfo", f[10]);
-    handOver("CFormationConfig::setFocusFormationRoom", std::to_string(toInt(f[9])));
-    handOver("PVEManager::initBattleCup", f[36]);
-    handOver("PVEManager::initClearBattle", f[11]);
+    noteHandOver("Backpack::init", f[8]);
+    Backpack::pSelf()->init(f[8]);
+    noteHandOver("GeneralLevel::init", f[8]);
+    GeneralLevel::Self()->init(f[8]);
+    noteHandOver("TroopLevel::init", f[8]);
+    TroopLevel::Self()->init(f[8]);
+    noteHandOver("CFormationConfig::initWithConfigInfo", f[10]);
+    CFormationConfig::Self()->initWithConfigInfo(f[10]);
+    const int focusedLegion = toInt(f[9]);
+    noteHandOver("CFormationConfig::setFocusFormationRoom", std::to_string(focusedLegion));
+    CFormationConfig::Self()->setFocusFormationRoom(focusedLegion);
+    noteHandOver("PVEManager::initBattleCup", f[36]);
+    PVEManager::Self()->initBattleCup(f[36]);
+    noteHandOver("PVEManager::initClearBattle", f[11]);
+    PVEManager::Self()->initClearBattle(f[11]);
 
     // The clock: the difference is measured now, the energy check time shifted by it.
     energyCheckTime_ = toInt(f[12]);
@@ -445,15 +455,19 @@ void DB_User::parseUserInfo(const std::string& record) {
     if (!f[15].empty()) FriendsManage::Self()->initWithData(f[15]);
     maxLevel_ = configInt("maxPlayerLevel");
 
-    handOver("GeneralLevel::setGeneralInfo", f[16]);
-    handOver("GeneralInfoManager::init", f[16]);
+    noteHandOver("GeneralLevel::setGeneralInfo", f[16]);
+    GeneralLevel::Self()->setGeneralInfo(f[16]);
+    noteHandOver("GeneralInfoManager::init", f[16]);
+    GeneralInfoManager::Self()->init(f[16]);
 
     energyRestoreCount_ = toInt(f[17]);
     nextEnergyTime_ = toInt(f[18]);
     curAchievement_ = toInt(f[20]);
 
-    handOver("CStrategyConfig::initWithConfigInfo", f[22]);
-    handOver("CStrategyConfig::setCurConfig", f[23]);
+    noteHandOver("CStrategyConfig::initWithConfigInfo", f[22]);
+    CStrategyConfig::Self()->initWithConfigInfo(f[22]);
+    noteHandOver("CStrategyConfig::setCurConfig", f[23]);
+    CStrategyConfig::Self()->setCurConfig(f[23]);
 
     tutorialIds_ = profiletext::ints(f[24], ',');
     initPokerPatternCount(f[25]);
@@ -475,8 +489,10 @@ void DB_User::parseUserInfo(const std::string& record) {
         DB_User::GetData()->getEverDay()->updateReceiveInfo([] { GameTips::Self()->init(); });
     });
 
-    handOver("PVEManager::initEliteRunInfo", f[37]);
-    handOver("PVEManager::initEliteBuyInfo", f[38]);
+    noteHandOver("PVEManager::initEliteRunInfo", f[37]);
+    PVEManager::Self()->initEliteRunInfo(f[37]);
+    noteHandOver("PVEManager::initEliteBuyInfo", f[38]);
+    PVEManager::Self()->initEliteBuyInfo(f[38]);
     pillageBattleCount_ = toInt(f[39]);
 
     StrategyManager::Self();
@@ -506,7 +522,10 @@ void DB_User::parseUserInfo(const std::string& record) {
 
     if (!f[48].empty()) CExpeditionConfig::Self()->initWithInfo(f[48]);
     CExpeditionConfig::Self()->setFreeResetTimes(toInt(f[49]));
-    if (!f[50].empty()) handOver("GeneralLevel::setGeneralSkilllv", f[50]);
+    if (!f[50].empty()) {
+        noteHandOver("GeneralLevel::setGeneralSkilllv", f[50]);
+        GeneralLevel::Self()->setGeneralSkilllv(f[50]);
+    }
 
     NewGameGuideManager::Self()->initGuide();
 

@@ -45,6 +45,12 @@ void EventRegistry::handleMessage(int id, std::string payload) {
     }
 }
 
+size_t EventRegistry::listenerCount() {
+    size_t n = 0;
+    for (const auto& entry : listeners()) n += entry.second.size();
+    return n;
+}
+
 size_t EventRegistry::listenerCount(int id) {
     auto& map = listeners();
     auto it = map.find(id);

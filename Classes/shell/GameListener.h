@@ -111,6 +111,8 @@ public:
 
     // Number of registrations under the id (0 when it has no entry).
     static size_t listenerCount(int id);
+    // Number of registrations under every id.
+    static size_t listenerCount();
 
 private:
     static ListenerMap& listeners();

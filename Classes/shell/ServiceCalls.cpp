@@ -4,33 +4,21 @@
 
 #include "model/NewWeb.h"
 
-namespace {
-std::vector<std::string>& entries() {
-    static std::vector<std::string> list;
-    return list;
-}
-ServiceCalls::Sender& sender() {
-    static ServiceCalls::Sender current = &ServiceCalls::sendToServer;
-    return current;
-}
-}  // namespace
-
-void ServiceCalls::record(const std::string& entry) { entries().push_back(entry); }
-
-const std::vector<std::string>& ServiceCalls::journal() { return entries(); }
-
-std::vector<std::string> ServiceCalls::journal(const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const auto& e : entries())
-        if (e.compare(0, prefix.size(), prefix) == 0) out.push_back(e);
-    return out;
+hollin::Seam<void(const std::string&)>& ServiceCalls::recorder() {
+    static hollin::Seam<void(const std::string&)> seam{"ServiceCalls recorder", nullptr};
+    return seam;
 }
 
-void ServiceCalls::clear() { entries().clear(); }
+void ServiceCalls::record(const std::string& entry) { recorder()(entry); }
 
-void ServiceCalls::setSender(Sender s) { sender() = std::move(s); }
+void ServiceCalls::record(const char* name, const std::string& text) {
+    if (recorder()) recorder()(std::string(name) + " " + text);
+}
 
-void ServiceCalls::resetSender() { sender() = &ServiceCalls::sendToServer; }
+hollin::Seam<void(const ServiceRequest&, ServiceCalls::Answer)>& ServiceCalls::sender() {
+    static hollin::Seam<void(const ServiceRequest&, Answer)> seam{"ServiceCalls sender", &ServiceCalls::sendToServer};
+    return seam;
+}
 
 void ServiceCalls::sendToServer(const ServiceRequest& request, Answer answer) {
     NewWeb::getInstance()->request(
@@ -53,6 +41,6 @@ void ServiceCalls::send(const std::string& path, const std::map<std::string, std
     if (!sender()) return;
     ServiceRequest request{path, params, busy};
     // A copy, so a sender that replaces itself while answering stays alive.
-    Sender current = sender();
+    Sender current = sender().function();
     current(request, std::move(answer));
 }

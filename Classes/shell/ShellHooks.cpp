@@ -4,24 +4,24 @@
 #include "model/DB_User.h"
 #include "widgets/CommonUtils.h"
 
-namespace {
-
-ShellHooks makeDefaults() {
-    ShellHooks h;
-    h.updateLayerFactory = [](engine::Ref* argument, int priority) -> engine::Layer* {
-        return UpdateLayer::create(argument, priority);
-    };
-    h.setNewBattleMap = [](int) {};
-    h.isTutorialEnd = [](int id) { return DB_User::GetData()->isTutorialEnd(id); };
-    h.resumeTouch = [] { CommonUtils::resumeTouch(); };
-    return h;
-}
-
-}  // namespace
+ShellHooks::ShellHooks()
+    : updateLayerFactory{"ShellHooks updateLayerFactory",
+                         [](engine::Ref* argument, int priority) -> engine::Layer* {
+                             return UpdateLayer::create(argument, priority);
+                         }},
+      setNewBattleMap{"ShellHooks setNewBattleMap", [](int) {}},
+      isTutorialEnd{"ShellHooks isTutorialEnd", [](int id) { return DB_User::GetData()->isTutorialEnd(id); }},
+      resumeTouch{"ShellHooks resumeTouch", [] { CommonUtils::resumeTouch(); }} {}
 
 ShellHooks& ShellHooks::get() {
-    static ShellHooks hooks = makeDefaults();
+    static ShellHooks hooks;
     return hooks;
 }
 
-void ShellHooks::reset() { get() = makeDefaults(); }
+void ShellHooks::reset() {
+    ShellHooks& h = get();
+    h.updateLayerFactory.restore();
+    h.setNewBattleMap.restore();
+    h.isTutorialEnd.restore();
+    h.resumeTouch.restore();
+}

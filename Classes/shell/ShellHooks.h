@@ -1,6 +1,6 @@
 // The few services the shell screens call whose classes are not in the game
 // yet. Each is a settable function with a safe default, so the shell runs
-// without them and tests can observe the calls; `reset` restores the defaults.
+// without them and tests can observe the calls (base/Seam.h).
 //
 // What remains here and why:
 // - updateLayerFactory: the login and update screen is not built yet; the
@@ -18,22 +18,25 @@
 #include <functional>
 #include <string>
 
+#include "base/Seam.h"
 #include "engine/engine.h"
 
 struct ShellHooks {
+    ShellHooks();
+
     // The login screen (the loading scene's only child), built like a window.
-    std::function<engine::Layer*(engine::Ref* argument, int priority)> updateLayerFactory;
+    hollin::Seam<engine::Layer*(engine::Ref* argument, int priority)> updateLayerFactory;
 
     // Tells the campaign model which new map is pending (0 = none).
-    std::function<void(int)> setNewBattleMap;
+    hollin::Seam<void(int)> setNewBattleMap;
 
     // The profile: whether a tutorial guide is finished.
-    std::function<bool(int)> isTutorialEnd;
+    hollin::Seam<bool(int)> isTutorialEnd;
 
     // Lifts one counted touch block.
-    std::function<void()> resumeTouch;
+    hollin::Seam<void()> resumeTouch;
 
     static ShellHooks& get();
-    // Back to the defaults (tests).
+    // Every hook back to its default (the game reset does this too).
     static void reset();
 };

@@ -2,6 +2,8 @@
 // documents, UTF-8 splitting and combination enumeration.
 #include "widgets/CommonUtils.h"
 
+#include "base/Singleton.h"
+
 using namespace engine;
 
 namespace CommonUtils {
@@ -15,12 +17,18 @@ bool gChargeBlocked = false;
 
 // Delivery is on only when neither lock holds.
 void applyTouchLock() {
+    if (!Director::hasInstance()) return;
     Director::getInstance()->getTouchDispatcher()->setDispatchEvents(gTouchBlocks == 0 && !gChargeBlocked);
 }
+
+// The game's reset lifts both locks.
+hollin::ResetHook gTouchLockReset{"touch lock", hollin::ResetOrder::TouchLock, [] { resetTouchLock(); },
+                                  [] { return gTouchBlocks > 0 || gChargeBlocked; }};
 
 }  // namespace
 
 void blockTouch() {
+    gTouchLockReset.touch();
     ++gTouchBlocks;
     applyTouchLock();
 }
@@ -32,6 +40,7 @@ void resumeTouch() {
 }
 
 void blockChargeTouch() {
+    gTouchLockReset.touch();
     gChargeBlocked = true;
     applyTouchLock();
 }

@@ -121,6 +121,13 @@ size_t Scheduler::timerCount() const {
     return n;
 }
 
+size_t Scheduler::updateCount() const {
+    size_t n = 0;
+    for (auto& u : updates_)
+        if (!u->dead) ++n;
+    return n;
+}
+
 void Scheduler::purgeDead() {
     // Keep the removed entries alive until both lists are consistent: their
     // functions may hold the last reference to a node whose destructor

@@ -52,6 +52,8 @@ public:
     void update(float dt);
 
     size_t timerCount() const;
+    // Targets with a per-frame update.
+    size_t updateCount() const;
 
 private:
     struct UpdateEntry {

@@ -52,6 +52,10 @@ size_t NotificationCenter::observerCount(const std::string& name) const {
                          [&](const auto& o) { return !o->dead && o->name == name; });
 }
 
+size_t NotificationCenter::observerCount() const {
+    return std::count_if(observers_.begin(), observers_.end(), [](const auto& o) { return !o->dead; });
+}
+
 void NotificationCenter::postNotification(const std::string& name, Ref* object) {
     // Snapshot: observers added during the post wait for the next one; the
     // shared pointers keep removed entries alive until the post ends.

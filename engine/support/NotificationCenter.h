@@ -29,6 +29,8 @@ public:
     int removeAllObservers(const void* target);
     bool hasObserver(const void* target, const std::string& name) const;
     size_t observerCount(const std::string& name) const;
+    // Observers of every name.
+    size_t observerCount() const;
 
     void postNotification(const std::string& name, Ref* object = nullptr);
 

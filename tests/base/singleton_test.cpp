@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Fail.h"
+#include "base/Seam.h"
 #include "base/Singleton.h"
 #include "engine/engine.h"
 
@@ -133,6 +134,24 @@ TEST(FailureHelper, LogsTheTagWhatAndWhereAndYieldsTheSafeValue) {
     EXPECT_EQ(log.lines()[0],
               "@@ TESTD: bug: a state that should not happen (singleton_test.cpp:" + std::to_string(line) + ")");
     EXPECT_EQ(log.lines()[1].rfind("@@ TESTD: bug: without a value (singleton_test.cpp:", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Seam, CallsItsDefaultUntilReplacedAndTheResetRestoresIt) {
+    static hollin::Seam<int(int)> twice{"test twice", [](int v) { return 2 * v; }};
+    EXPECT_EQ(twice(4), 8);
+    twice = [](int v) { return v + 1; };
+    EXPECT_EQ(twice(4), 5);
+    EXPECT_TRUE(exists("test twice")) << "a replaced seam waits for the reset";
+    twice = nullptr;  // an empty replacement does nothing
+    EXPECT_FALSE(twice);
+    EXPECT_EQ(twice(4), 0);
+    hollin::SingletonRegistry::resetAll();
+    EXPECT_TRUE(twice);
+    EXPECT_EQ(twice(4), 8);
 }
 
 }  // namespace

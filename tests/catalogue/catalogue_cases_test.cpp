@@ -15,6 +15,7 @@
 #include "shell/WindowManager.h"
 #include "support/ShellScene.h"
 #include "widgets/CommonUtils.h"
+#include "support/Journal.h"
 
 namespace cataloguetest {
 namespace {
@@ -158,13 +159,13 @@ protected:
     void SetUp() override {
         CatalogueFixture::SetUp();
         CWeb::resetHooks();
-        ServiceCalls::clear();
+        testsupport::clearJournal();
         testsupport::startLoadingScene(writableDir_);
         pumpFor(1.5f);
     }
     void TearDown() override {
         testsupport::stopShellScene();
-        ServiceCalls::clear();
+        testsupport::clearJournal();
         CatalogueFixture::TearDown();
     }
 };
@@ -204,7 +205,7 @@ TEST_F(CatalogueDefaults, AnswersReachTheRealClasses) {
          [] {
              EXPECT_EQ(GameSave::getLoginID(), "100077");
              EXPECT_EQ(GameSave::getLoginPassword(), "pw77");
-             EXPECT_EQ(ServiceCalls::journal("GameManage::userDataAnalysis").size(), 1u);
+             EXPECT_EQ(testsupport::journal("GameManage::userDataAnalysis").size(), 1u);
          }},
         {"challenge battle answers go to the battle model", [] {},
          [](CWeb* w) { w->createChallengeBattle_Pve(9); }, "User/CreateChallengeBattle_Pve", {{"0#1"}},

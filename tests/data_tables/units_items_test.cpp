@@ -203,12 +203,12 @@ TEST_F(ItemTableTest, EquipmentStatsAddTheEnhancementRecord) {
     auto* sword = dynamic_cast<const CEquip*>(item(130001));
     EXPECT_EQ(sword->getAttacks(), 7) << "no inventory installed";
     IntensifyInfo bonus{3, 4, 50, 0};
-    CEquip::setIntensifyLookup([&](int id) { return id == 130001 ? &bonus : nullptr; });
+    CEquip::intensifyLookup() = [&](int id) { return id == 130001 ? &bonus : nullptr; };
     EXPECT_EQ(sword->getAttacks(), 10);
     EXPECT_EQ(sword->getDefatlts(), 9);
     EXPECT_EQ(sword->getHp(), 70);
     EXPECT_EQ(dynamic_cast<const CEquip*>(item(130002))->getAttacks(), 7) << "an item without a record";
-    CEquip::setIntensifyLookup(nullptr);
+    CEquip::intensifyLookup().restore();
     EXPECT_EQ(sword->getAttacks(), 7);
 }
 

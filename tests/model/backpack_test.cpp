@@ -14,7 +14,7 @@ class BackpackTest : public modeltest::ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        Backpack::setNewMarkerHook([this](int type) { markers_.push_back(type); });
+        Backpack::newMarkerRaised() = [this](int type) { markers_.push_back(type); };
         DB_User::GetData()->setMaxLevel(30);
     }
     static _ItemInfo reward(int id, int count, int time = 0, int conversion = 0) {

@@ -95,7 +95,7 @@ devserver::LoginRecordBuilder sampleRecord() {
 void ProfileTest::SetUp() {
     EngineTest::SetUp();
     // Requests are recorded and left unanswered unless a case answers them.
-    ServiceCalls::setSender({});
+    ServiceCalls::sender() = nullptr;
     engine::platform::setWallClock([] { return static_cast<double>(kNow); });
 
     devserver::GameState state;

@@ -23,6 +23,7 @@
 #include "shell/SystemSetup.h"
 #include "social/FriendsManage.h"
 #include "support/PumpUntil.h"
+#include "support/Journal.h"
 
 namespace profiletest {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(LoginRecordTest, ModelsAreCalledInTheFixedOrder) {
         "NewGameGuideManager::initGuide",
     };
     std::vector<std::string> calls;
-    for (const std::string& entry : ServiceCalls::journal()) {
+    for (const std::string& entry : testsupport::journal()) {
         std::string name = entry.substr(0, entry.find(' '));
         if (std::find(expected.begin(), expected.end(), name) != expected.end()) calls.push_back(name);
     }
@@ -153,7 +154,7 @@ TEST_F(LoginRecordTest, ModelsAreCalledInTheFixedOrder) {
 
     // Each receiver got its own field.
     auto has = [](const std::string& entry) {
-        const auto& j = ServiceCalls::journal();
+        const auto& j = testsupport::journal();
         return std::find(j.begin(), j.end(), entry) != j.end();
     };
     EXPECT_TRUE(has("Backpack::init " + record.get(LoginField::Inventory)));
@@ -169,7 +170,7 @@ TEST_F(LoginRecordTest, ModelsAreCalledInTheFixedOrder) {
 // Empty fields that mean "leave it as it is".
 TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
     SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_PVPATTACK, true);
-    ServiceCalls::clear();
+    testsupport::clearJournal();
     devserver::LoginRecordBuilder record = sampleRecord();
     record.set(LoginField::FriendIds, "")
         .set(LoginField::PlayerSwitches, "")
@@ -178,10 +179,10 @@ TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
         .set(LoginField::HandTypeCounts, "1,2,3");
     DB_User::GetData()->parseUserInfo(record.build());
 
-    EXPECT_TRUE(ServiceCalls::journal("FriendsManage::initWithData").empty());
-    EXPECT_TRUE(ServiceCalls::journal("CExpeditionConfig::initWithInfo").empty());
-    EXPECT_TRUE(ServiceCalls::journal("GeneralLevel::setGeneralSkilllv").empty());
-    EXPECT_TRUE(ServiceCalls::journal("request User/setup").empty());
+    EXPECT_TRUE(testsupport::journal("FriendsManage::initWithData").empty());
+    EXPECT_TRUE(testsupport::journal("CExpeditionConfig::initWithInfo").empty());
+    EXPECT_TRUE(testsupport::journal("GeneralLevel::setGeneralSkilllv").empty());
+    EXPECT_TRUE(testsupport::journal("request User/setup").empty());
     EXPECT_TRUE(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_PVPATTACK));
     // Fewer than 20 hand-type counts: nothing stored.
     EXPECT_EQ(DB_User::GetData()->getPokerPatternCount(0), -1);

@@ -15,6 +15,7 @@
 #include "shell/GameListener.h"
 #include "shell/ServiceCalls.h"
 #include "support/PumpUntil.h"
+#include "support/Journal.h"
 
 namespace profiletest {
 namespace {
@@ -95,14 +96,14 @@ TEST_F(ProfileRulesTest, LevelRiseSetsEnergyAndItsCapAndFollowsTheUnlockLevels) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newLevel);
-        ServiceCalls::clear();
+        testsupport::clearJournal();
         user->setEnergy(c.energy);
         user->setMaxEnergy(50);
         user->setLevel(c.newLevel);
         user->upLevel();
         EXPECT_EQ(user->getEnergy(), c.wantEnergy);
         EXPECT_EQ(user->getMaxEnergy(), c.wantMax);
-        EXPECT_EQ(ServiceCalls::journal("CExpeditionConfig::getExpeditionInfo").size(), c.expeditionAsked ? 1u : 0u);
+        EXPECT_EQ(testsupport::journal("CExpeditionConfig::getExpeditionInfo").size(), c.expeditionAsked ? 1u : 0u);
         int record[6];
         ASSERT_TRUE(user->getLevelUpChangeInfo(record));
         EXPECT_EQ(record[0], c.newLevel - 1);

@@ -20,6 +20,7 @@
 #include "shell/SystemSetup.h"
 #include "shell/WindowManager.h"
 #include "widgets/CommonUtils.h"
+#include "support/Journal.h"
 
 namespace {
 
@@ -374,18 +375,18 @@ TEST_F(LaunchTest, BackgroundAndForeground) {
         SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_SOUND, c.sound);
         if (c.sound) CAudio::Self()->playBackgroundMusic("hollin_02");
         clearRecords();
-        ServiceCalls::clear();
+        testsupport::clearJournal();
         appDelegate()->applicationDidEnterBackground();
         EXPECT_TRUE(director()->isPaused());
         EXPECT_FALSE(director()->isAnimating());
         EXPECT_EQ(music(), c.background);
-        EXPECT_EQ(ServiceCalls::journal("GameManage::"), std::vector<std::string>{"GameManage::enterBackground"});
+        EXPECT_EQ(testsupport::journal("GameManage::"), std::vector<std::string>{"GameManage::enterBackground"});
         clearRecords();
         appDelegate()->applicationWillEnterForeground();
         EXPECT_FALSE(director()->isPaused());
         EXPECT_TRUE(director()->isAnimating());
         EXPECT_EQ(music(), c.foreground);
-        EXPECT_EQ(ServiceCalls::journal("GameManage::"),
+        EXPECT_EQ(testsupport::journal("GameManage::"),
                   (std::vector<std::string>{"GameManage::enterBackground", "GameManage::enterForeground"}));
     }
 }

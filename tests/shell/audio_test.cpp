@@ -10,6 +10,7 @@
 #include "shell/ServiceCalls.h"
 #include "shell/SystemSetup.h"
 #include "support/EngineFixture.h"
+#include "support/Journal.h"
 
 using engine::SimpleAudioEngine;
 
@@ -24,12 +25,12 @@ protected:
         // As at start-up: the sounds and "audio.xml" sit in the "Audio" folder.
         engine::FileUtils::getInstance()->addSearchPath("Audio");
         // The switches' requests are recorded only.
-        ServiceCalls::setSender({});
+        ServiceCalls::sender() = nullptr;
     }
     void TearDown() override {
         SystemSetup::destroyInstance();
-        ServiceCalls::resetSender();
-        ServiceCalls::clear();
+        ServiceCalls::sender().restore();
+        testsupport::clearJournal();
         CAudio::destroyInstance();
         CAudioData::destroyInstance();
         EngineTest::TearDown();
@@ -459,7 +460,7 @@ TEST_F(AudioTest, SoundSwitchDrivesMusicAndEffects) {
 
 TEST_F(AudioTest, ServerSideSwitchesAreSentTogether) {
     std::vector<ServiceRequest> sent;
-    ServiceCalls::setSender([&](const ServiceRequest& r, ServiceCalls::Answer) { sent.push_back(r); });
+    ServiceCalls::sender() = ([&](const ServiceRequest& r, ServiceCalls::Answer) { sent.push_back(r); });
     SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_INFORMATION, false);
     SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_SHOPUPDATE, false);
     SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_PVPATTACK, false);

@@ -29,6 +29,7 @@
 #include "social/ChatManager.h"
 #include "social/FriendsManage.h"
 #include "support/EngineFixture.h"
+#include "support/Journal.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         // Requests are recorded and stay unanswered unless a test answers them.
-        ServiceCalls::setSender({});
+        ServiceCalls::sender() = nullptr;
         wall_ = 1500000000.0;
         engine::platform::setWallClock([this] { return wall_; });
         DB_User::GetData()->setServerTime(kServerNow);
@@ -49,14 +50,14 @@ protected:
 
     // Answers every request at once with the given outcome; counts them.
     void answerWith(bool ok, std::string payload = "") {
-        ServiceCalls::setSender([this, ok, payload](const ServiceRequest& r, ServiceCalls::Answer answer) {
+        ServiceCalls::sender() = ([this, ok, payload](const ServiceRequest& r, ServiceCalls::Answer answer) {
             sent_.push_back(r);
             answer(ok, payload);
         });
     }
     // Keeps requests unanswered until answerPending.
     void holdRequests() {
-        ServiceCalls::setSender([this](const ServiceRequest& r, ServiceCalls::Answer answer) {
+        ServiceCalls::sender() = ([this](const ServiceRequest& r, ServiceCalls::Answer answer) {
             sent_.push_back(r);
             pending_.push_back(std::move(answer));
         });
@@ -187,7 +188,7 @@ TEST_F(StandInTest, TaskInitAppliesOnlyTheFirstText) {
     TaskManager::getInstance()->init("first");
     TaskManager::getInstance()->init("second");
     EXPECT_EQ(TaskManager::getInstance()->getStateText(), "first");
-    EXPECT_EQ(ServiceCalls::journal("TaskManager observes").size(), 1u);
+    EXPECT_EQ(testsupport::journal("TaskManager observes").size(), 1u);
     EXPECT_EQ(PushManager::getInstance()->observerCount(), 1u) << "one keep observer, registered once";
 }
 
@@ -275,12 +276,38 @@ TEST_F(StandInTest, ExpeditionLimitsFollowTheVipRowAndTheUnlockLevel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         CExpeditionConfig::destroyInstance();
-        CExpeditionConfig::setSources({[] { return 3; }, [&] { return c.vipGenerals; }, [&] { return c.level; },
-                                       [&] { return c.openLevel; }});
+        auto& sources = CExpeditionConfig::sources();
+        sources.vipResetCount = [] { return 3; };
+        sources.vipMaxGenCount = [&] { return c.vipGenerals; };
+        sources.accountLevel = [&] { return c.level; };
+        sources.unlockOpenLevel = [&] { return c.openLevel; };
         EXPECT_EQ(CExpeditionConfig::Self()->getMaxGenPos(), c.limit);  // computed at creation
     }
     CExpeditionConfig::Self()->setFreeResetTimes(1);
     EXPECT_EQ(CExpeditionConfig::Self()->getcurFreeResetCount(), 2);
+}
+
+// Without a test's sources the limits come from the player's VIP row and the
+// unlock row of the extra general (the sample tables: VIP 3 has one free
+// reset and no extra general, VIP 4 one of each; the row opens at level 25).
+TEST_F(StandInTest, ExpeditionLimitsComeFromTheVipRowAndTheUnlockTable) {
+    auto* files = engine::FileUtils::getInstance();
+    files->setSearchPaths({std::string(HOLLIN_ASSET_DIR) + "/Data/"});
+    files->purgeCachedEntries();
+    struct Case {
+        int vip, level;
+        int limit, freeResets;
+    };
+    const Case cases[] = {{4, 25, 4, 1}, {3, 24, 2, 1}, {0, 30, 3, 0}, {99, 1, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "VIP " << c.vip << ", level " << c.level);
+        CExpeditionConfig::destroyInstance();
+        DB_User::GetData()->setVipLevel(c.vip);
+        DB_User::GetData()->setLevel(c.level);
+        EXPECT_EQ(CExpeditionConfig::Self()->getMaxGenPos(), c.limit);
+        CExpeditionConfig::Self()->setFreeResetTimes(0);
+        EXPECT_EQ(CExpeditionConfig::Self()->getcurFreeResetCount(), c.freeResets);
+    }
 }
 
 TEST_F(StandInTest, ExpeditionFetchReportsItsOutcome) {
@@ -343,7 +370,7 @@ TEST_F(StandInTest, ArenaModelCreatesItsSubModelsOnInit) {
     EXPECT_EQ(attack, pvp->getPVPFormation()->getPvPTeam(PVPFormationType_Attack));
     pvp->getPVPRanks()->setUserRank(42);
     EXPECT_EQ(pvp->getPVPRanks()->getUserRank(), 42);
-    EXPECT_EQ(ServiceCalls::journal("PVPManager observes push 5").size(), 1u);
+    EXPECT_EQ(testsupport::journal("PVPManager observes push 5").size(), 1u);
     EXPECT_EQ(PushManager::getInstance()->observerCount(), 1u);
 }
 
@@ -375,7 +402,7 @@ TEST_F(StandInTest, HubWindowFactoriesKeepTheirArgumentAndPriority) {
         EXPECT_EQ(c.factory(nullptr, 0)->getArgument(), nullptr);
     }
     MainPage::create(nullptr, 0)->accountInfo();
-    EXPECT_EQ(ServiceCalls::journal("MainPage::accountInfo").size(), 1u);
+    EXPECT_EQ(testsupport::journal("MainPage::accountInfo").size(), 1u);
 }
 
 TEST_F(StandInTest, RefreshHourIsTheNextListedHourOrTomorrowsFirst) {
@@ -427,7 +454,7 @@ TEST_F(StandInTest, SignInClaimsOpenToday) {
         SCOPED_TRACE(c.label);
         day.setReceive(c.received);
         day.setCurReceive(c.today);
-        EveryDay::setVipLevelSource([&] { return c.vip; });
+        EveryDay::vipLevel() = [&] { return c.vip; };
         EXPECT_EQ(day.getReceiveToday(), c.open);
     }
 }
@@ -488,7 +515,7 @@ TEST_F(StandInTest, FriendIdsFromTheLoginRecord) {
         EXPECT_EQ(FriendsManage::Self()->getFriends(), c.ids);
         EXPECT_EQ(FriendsManage::Self()->getLastUpdateTime(), now());
     }
-    EXPECT_EQ(ServiceCalls::journal("COtherPlayer::requestPlayerInfo").front(),
+    EXPECT_EQ(testsupport::journal("COtherPlayer::requestPlayerInfo").front(),
               "COtherPlayer::requestPlayerInfo 12");
 }
 
@@ -500,14 +527,14 @@ TEST_F(StandInTest, FriendAndStrangerModelsLeaveTheBusWhenReset) {
     EXPECT_EQ(EventRegistry::listenerCount(72), 1u);
     Notification(73, "1,2");
     Notification(72, "9");
-    EXPECT_EQ(ServiceCalls::journal("FriendsManage::handleMessage"),
+    EXPECT_EQ(testsupport::journal("FriendsManage::handleMessage"),
               (std::vector<std::string>{"FriendsManage::handleMessage 73 1,2"}));
-    EXPECT_EQ(ServiceCalls::journal("CStrangerManage::handleMessage").size(), 1u);
+    EXPECT_EQ(testsupport::journal("CStrangerManage::handleMessage").size(), 1u);
     FriendsManage::reset();
     CStrangerManage::reset();
     for (int id : {33, 39, 72, 73}) EXPECT_EQ(EventRegistry::listenerCount(id), 0u) << id;
     Notification(73, "after");  // nobody is called
-    EXPECT_EQ(ServiceCalls::journal("FriendsManage::handleMessage").size(), 1u);
+    EXPECT_EQ(testsupport::journal("FriendsManage::handleMessage").size(), 1u);
 }
 
 TEST_F(StandInTest, MailboxNewMarksAndItsClockObserver) {
@@ -533,11 +560,11 @@ TEST_F(StandInTest, MailboxNewMarksAndItsClockObserver) {
         }
     };
     sevenSeconds();
-    EXPECT_EQ(ServiceCalls::journal("CMailboxs mail check").size(), 2u);  // every 3 s
+    EXPECT_EQ(testsupport::journal("CMailboxs mail check").size(), 2u);  // every 3 s
     CMailboxs::reset();
     EXPECT_FALSE(TimeManager::getInstance()->hasObserver(observer));
     sevenSeconds();
-    EXPECT_EQ(ServiceCalls::journal("CMailboxs mail check").size(), 2u);
+    EXPECT_EQ(testsupport::journal("CMailboxs mail check").size(), 2u);
 }
 
 TEST_F(StandInTest, ChatResetOnlyStopsThePoll) {
@@ -637,7 +664,7 @@ TEST_F(StandInTest, ResetsAreJournalledInCallOrder) {
     CPVPPokerHandData::reset();
     CMailboxs::reset();
     QuestManager::reset();
-    EXPECT_EQ(ServiceCalls::journal(),
+    EXPECT_EQ(testsupport::journal(),
               (std::vector<std::string>{"NewGameGuideManager::resetGuide", "ChatManager::reset",
                                         "CPVPPokerHandData::reset", "CMailboxs::reset", "QuestManager::reset"}));
 }

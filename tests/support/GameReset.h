@@ -3,10 +3,10 @@
 
 namespace testsupport {
 
-// Takes the running scene's nodes off first (their exit handlers still reach
-// the services they call), then drops the shell, the models, the stand-ins and
-// the static tables, and lifts the touch lock. Runs while the director still
-// exists; resetEngine calls it before tearing the engine down.
+// The game's one reset (SingletonRegistry::resetAll: the running scene's
+// nodes, every singleton, every seam, the touch lock), then an empty journal
+// that records (Journal.h). Runs while the director still exists;
+// resetEngine calls it before tearing the engine down.
 void resetGame();
 
 }  // namespace testsupport

@@ -9,6 +9,7 @@
 #include "shell/CLayerLoading.h"
 #include "shell/ServiceCalls.h"
 #include "support/PumpUntil.h"
+#include "support/Journal.h"
 
 using webtest::WebTest;
 
@@ -18,13 +19,13 @@ class ServiceCallsTest : public WebTest {
 protected:
     void SetUp() override {
         WebTest::SetUp();
-        ServiceCalls::resetSender();
-        ServiceCalls::clear();
+        ServiceCalls::sender().restore();
+        testsupport::clearJournal();
         signIn("1001", "pw");
     }
     void TearDown() override {
-        ServiceCalls::resetSender();
-        ServiceCalls::clear();
+        ServiceCalls::sender().restore();
+        testsupport::clearJournal();
         WebTest::TearDown();
     }
 };
@@ -46,7 +47,7 @@ TEST_F(ServiceCallsTest, DefaultSenderCarriesRequestsToTheServer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server_.clearRequests();
-        ServiceCalls::clear();
+        testsupport::clearJournal();
         for (const auto& r : c.replies) server_.queueReply("User/GetEveryDayView", r);
         int answers = 0;
         std::optional<std::pair<bool, std::string>> last;
@@ -60,7 +61,7 @@ TEST_F(ServiceCallsTest, DefaultSenderCarriesRequestsToTheServer) {
         EXPECT_EQ(answers, 1);
         EXPECT_EQ(last->first, c.ok);
         EXPECT_EQ(last->second, c.payload);
-        EXPECT_EQ(ServiceCalls::journal("request "), std::vector<std::string>{"request User/GetEveryDayView"});
+        EXPECT_EQ(testsupport::journal("request "), std::vector<std::string>{"request User/GetEveryDayView"});
         auto seen = server_.requestsTo("User/GetEveryDayView");
         ASSERT_EQ(seen.size(), c.replies.size()) << "a failure is resent, an answer is final";
         EXPECT_EQ(seen.back().params.at("day"), "3");
@@ -70,12 +71,12 @@ TEST_F(ServiceCallsTest, DefaultSenderCarriesRequestsToTheServer) {
 }
 
 TEST_F(ServiceCallsTest, EmptySenderRecordsOnly) {
-    ServiceCalls::setSender({});
+    ServiceCalls::sender() = nullptr;
     bool answered = false;
     ServiceCalls::send("User/GetExplore", {}, true, [&](bool, const std::string&) { answered = true; });
     pump(10);
     EXPECT_FALSE(answered);
-    EXPECT_EQ(ServiceCalls::journal(), std::vector<std::string>{"request User/GetExplore"});
+    EXPECT_EQ(testsupport::journal(), std::vector<std::string>{"request User/GetExplore"});
     EXPECT_EQ(NewWeb::hasInstance() ? NewWeb::getInstance()->pendingCount() : 0u, 0u);
     EXPECT_TRUE(server_.requestsTo("User/GetExplore").empty());
 }
