@@ -22,18 +22,41 @@ void bootEngine(const HostConfig& config) {
     HostActivity::setBackend(std::make_unique<DesktopHost>(config.desktopHost));
 }
 
+namespace {
+
+bool transfersInFlight() {
+    return engine::HttpClient::hasInstance() && engine::HttpClient::getInstance()->pendingCount() > 0;
+}
+
+}  // namespace
+
 long runFrames(const HostConfig& config, double seconds) {
     auto* director = engine::Director::getInstance();
     long frames = 0;
     double elapsed = 0;
-    auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    auto toDuration = [](double s) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+    };
+    auto start = Clock::now();
     while (elapsed + 1e-9 < seconds && !director->isEnded()) {
-        director->tick(config.frameSeconds);
-        elapsed += config.frameSeconds;
+        // A frame lasts the director's animation interval, which the game sets
+        // at launch.
+        const double interval = director->getAnimationInterval();
+        const double frame = interval > 0 ? interval : config.frameSeconds;
+        // Fast frames follow each other at once, except while a transfer is
+        // in flight: then the frame keeps pace with the wall clock, so the
+        // reply arrives within as much game time as it would in real time
+        // (the request watchdog counts game time).
+        const bool paced = config.realTime || transfersInFlight();
+        const auto frameStart = Clock::now();
+        director->tick(static_cast<float>(frame));
+        elapsed += frame;
         ++frames;
         if (config.realTime)
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                      std::chrono::duration<double>(elapsed)));
+            std::this_thread::sleep_until(start + toDuration(elapsed));
+        else if (paced)
+            std::this_thread::sleep_until(frameStart + toDuration(frame));
     }
     return frames;
 }

@@ -1,7 +1,8 @@
 // The desktop host's frame loop: boots the engine on an asset folder and a
-// writable folder, then drives Director::tick with a fixed frame, in real time
-// (each frame waits for its moment on the monotonic clock) or as fast as the
-// machine runs.
+// writable folder, then drives Director::tick with frames of the director's
+// animation interval, in real time (each frame waits for its moment on the
+// monotonic clock) or fast (frames follow each other at once, but keep pace
+// with the wall clock while an HTTP transfer is in flight).
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@ namespace host {
 struct HostConfig {
     std::string assetDir;
     std::string writableDir;
+    // The animation interval until the game sets its own.
     float frameSeconds = 1.f / 60.f;
     // Frames keep pace with the wall clock, so that answers from a server
     // arrive within the run; off, frames follow each other at once.
@@ -24,7 +26,7 @@ struct HostConfig {
 // Points the file system at the assets and the writable folder and sets up the
 // director's view (1136 x 640, show-all), and installs the desktop host.
 void bootEngine(const HostConfig& config);
-// Runs frames until `seconds` of frame time passed or the director ended.
+// Runs frames until `seconds` of game time passed or the director ended.
 // Returns the number of frames run.
 long runFrames(const HostConfig& config, double seconds);
 // Stops the HTTP client's worker, which posts to the director's queue; the

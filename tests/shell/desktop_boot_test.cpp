@@ -54,7 +54,7 @@ TEST_F(DesktopBootTest, SampleAssetsBootInTheChosenLanguage) {
         host::bootEngine(config);
         engine::LogCapture log;
         rendererInit(1136, 640);
-        host::runFrames(config, 1.0);
+        EXPECT_EQ(host::runFrames(config, 1.0), 30) << "frames of the game's 1/30 s interval";
 
         EXPECT_EQ(director()->getRunningScene(), GameScene::getInstance());
         EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_LOADING);
