@@ -1,8 +1,10 @@
 // hollin-devserver: the local game server.
 //
-//   hollin-devserver [--port N] [--scenario FILE]
+//   hollin-devserver [--port N] [--scenario FILE] [--data DIR]
 //
-// Port 0 (the default) picks a free loopback port. The chosen port is
+// Port 0 (the default) picks a free loopback port. DIR holds the game's
+// tables that battles are fought with (assets/Data); without it battles are
+// refused. The chosen port is
 // printed as "listening on 127.0.0.1:<port>" once the server accepts
 // connections. Stops on SIGINT or SIGTERM.
 #include <csignal>
@@ -22,13 +24,16 @@ void onSignal(int) { g_stop = 1; }
 int main(int argc, char** argv) {
     int port = 0;
     std::string scenario;
+    std::string data;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             port = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--scenario") && i + 1 < argc)
             scenario = argv[++i];
+        else if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+            data = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--port N] [--scenario FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--scenario FILE] [--data DIR]\n", argv[0]);
             return 2;
         }
     }
@@ -39,6 +44,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "hollin-devserver: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (!data.empty()) {
+        std::string error;
+        state.tables = devserver::loadBattleTables(data, &error);
+        if (!error.empty()) std::fprintf(stderr, "hollin-devserver: %s\n", error.c_str());
     }
     devserver::Server server(std::move(state));
     if (!server.start(port)) {

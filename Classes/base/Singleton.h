@@ -110,10 +110,12 @@ enum class ResetOrder : int {
     CWeekScreenplayData,
     CFriendGeneralData,
     CNoticeData,
+    PokerPatternData,
     // State that is not an object: test seams back to their production
     // defaults, and the touch lock lifted, last.
     Seams = 300,
     TouchLock,
+    BattleTouchLock,
 };
 
 // One entry of the registry: something a reset puts back to its first-use

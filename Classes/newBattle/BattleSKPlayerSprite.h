@@ -7,13 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "newBattle/BattleRecords.h"
 #include "shell/NewSKBaseSprite.h"
-
-// A position on the battle field; 9999 is no battle position (a figure shown
-// outside the battle).
-enum BattleUnitLocation : int {
-    BattleUnitLocation_OutsideBattle = 9999,
-};
 
 class BattleSKPlayerSprite : public NewSKBaseSprite {
 public:

@@ -3,55 +3,929 @@
 #include <algorithm>
 
 #include "base/Singleton.h"
+#include "data/CBattle.h"
+#include "data/CPeople.h"
+#include "data/CSkillData.h"
+#include "data/GameData.h"
 #include "engine/base/Log.h"
+#include "engine/base/Values.h"
+#include "engine/support/NotificationCenter.h"
+#include "model/CFormationConfig.h"
+#include "model/DB_User.h"
+#include "model/NewWeb.h"
+#include "model/PVEManager.h"
+#include "newBattle/BattleSignal.h"
+#include "newBattle/CBattleTutorial.h"
+#include "newBattle/CLayerBattleEndRewardShow.h"
 #include "newBattle/NewBattleLayer.h"
+#include "shell/CLanguage.h"
 #include "shell/StringHelpers.h"
+#include "shell/WindowManager.h"
 
 namespace {
+
 hollin::Singleton<NewBattleData> gInstance{"NewBattleData", hollin::ResetOrder::NewBattleData};
 
-// A battle id field: decimal digits only, else 0 (no battle).
-int battleIdField(const std::string& field) {
-    if (field.empty() || field.size() > 9) return 0;
-    if (!std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
-    return StringToInt(field);
+// Hit ids: one counter for the whole process, never reset.
+int gHitCounter = 0;
+
+constexpr int kSubLayerResults = 6;
+constexpr float kNextFrame = 0.011f;
+constexpr int kMaxSP = 100;
+
+// Field i as a number (0 when missing, empty or not a number) or as text.
+int num(const std::vector<std::string>& f, size_t i) { return i < f.size() ? StringToInt(f[i]) : 0; }
+const std::string& text(const std::vector<std::string>& f, size_t i) {
+    static const std::string none;
+    return i < f.size() ? f[i] : none;
 }
+
+// A list inside a field: cut at the separator, empty items skipped.
+std::vector<std::string> items(const std::string& field, const char* separator) {
+    std::vector<std::string> out;
+    for (std::string& item : split(field, separator))
+        if (!item.empty()) out.push_back(std::move(item));
+    return out;
+}
+
+std::vector<int> numbers(const std::string& field) {
+    std::vector<int> out;
+    for (const std::string& item : items(field, ",")) out.push_back(StringToInt(item));
+    return out;
+}
+
+// Where a unit can stand: the player unit or one of the three enemy slots.
+bool isUnitLocation(int location) { return location == BattleUnitLocation_Player || isEnemySlot(location); }
+
+const char* yesNo(bool on) { return on ? "Y" : "N"; }
+
+// The skill timeline of a troop-like attacker by its animation id.
+int timelineOfAnimation(int animationId) {
+    switch (animationId) {
+        case 20001: return 3;
+        case 20002: return 1;
+        case 20003: return 5;
+        case 20011: return 4;
+        case 20012: return 2;
+        case 20013: return 6;
+        default: return 0;
+    }
+}
+
+void likeGeneral(BattleUnitAttackInfo& info) {
+    info.sequential = true;
+    info.delay = 0.f;
+    info.showSkillName = true;
+}
+
+void likeTroop(BattleUnitAttackInfo& info) {
+    info.sequential = false;
+    info.delay = 0.5f;
+    info.showSkillName = false;
+}
+
+// The fields each record code reads (the code included); a shorter record
+// cannot be played and is skipped.
+size_t fieldsNeeded(int code) {
+    switch (code) {
+        case 2: case 5: case 24: case 25: case 33: return 2;
+        case 6: case 17: case 23: case 28: case 29: case 31: case 34: case 35: return 3;
+        case 1: case 4: case 8: case 26: case 30: case 32: return 4;
+        case 9: case 13: case 14: case 15: case 21: case 22: return 5;
+        case 7: return 9;
+        default: return 1;
+    }
+}
+
+// A card text of a round script (troop id, general id, value) that a card can be made of.
+bool isScriptCard(const std::string& card) {
+    Poker unused;
+    return Poker::fromText(card + ",0", 0, unused);
+}
+
+// The creation refusals the player is told about, by code.
+const char* creationRefusalText(const std::string& code) {
+    static const std::map<std::string, const char*> texts = {
+        {"2", "Battle Category Error"},         {"3", "Daily Battle Error"},
+        {"4", "Insufficient Event Turns"},      {"5", "Not Enough Food"},
+        {"6", "Insufficient Robbing Food Depot Turns"},
+        {"7", "Insufficient Elite Stage Turns"}, {"8", "Event Not Opened"},
+    };
+    auto it = texts.find(code);
+    return it == texts.end() ? nullptr : it->second;
+}
+
+void toast(const std::string& source) { WindowManager::Self()->alert(CLanguage::Self()->getData(source)); }
+
 }  // namespace
+
+// The parse state of one attack script.
+struct NewBattleData::ScriptState {
+    bool announced = true;     // an attack was just announced and has had no hit yet
+    bool beforePlayer = true;  // no player attack has come yet
+    bool beforeEnemy = true;   // no enemy attack has come yet
+    int lastCode = 0;          // the last structural record
+    int currentHit = 0;
+    std::string playerBuffText;
+    int playerBuffId = 0;
+};
+
+// ---- Singleton and lifecycle ----
+
+NewBattleData::NewBattleData() { init(); }
 
 NewBattleData* NewBattleData::getInstance() { return gInstance.get(); }
 
-void NewBattleData::destroyInstance() {
-    gInstance.drop();
+bool NewBattleData::hasInstance() { return gInstance.exists(); }
+
+void NewBattleData::destroyInstance() { gInstance.drop(); }
+
+void NewBattleData::init() {
+    if (initialised_) return;
+    inBattle_ = false;
+    enemyFled_ = false;
+    isScoreBattle_ = false;
+    battleId_ = -1;
+    currentRound_ = 0;
+    sp_ = 0;
+    attackCounter_ = 0;
+    battle_ = nullptr;
+    clearAttackInfo();
+    states_.clear();
+    nextWave_.clear();
+    states_[BattleUnitLocation_OutsideBattle] = BattleUnitStateInfo();
+    friendIds_.clear();
+    initialised_ = true;
 }
 
-void NewBattleData::setCurrentSP(int sp) { currentSP_ = std::clamp(sp, 0, 100); }
+void NewBattleData::reset() {
+    initialised_ = false;
+    init();
+}
 
-bool NewBattleData::parseExistBattle(const std::string& text) {
-    existBattleTexts_.push_back(text);
-    const auto fields = split(text, "#");
-    if (static_cast<int>(fields.size()) < kMinExistBattleFields) return false;
-    const int battleId = battleIdField(fields[1]);
-    if (battleId <= 0 || !lookup_ || !lookup_(battleId)) {
-        engine::log("@@ NewBattleData: unknown battle %s in the unfinished battle", fields[1].c_str());
-        return false;
-    }
-    resumedBattleId_ = battleId;
-    NewBattleLayer::getInstance()->resumeBattle();
+bool NewBattleData::initBattle(int id) {
+    if (inBattle_) return false;
+    reset();
+    const CBattle* row = GameData::BattleData()->getElementByID(id);
+    if (!row) return false;
+    inBattle_ = true;
+    battleId_ = id;
+    battle_ = row;
+    isScoreBattle_ = row->getBattleType() == CBattle::Type_WeeklyEvent;
     return true;
 }
 
-void NewBattleData::requestBattleStart(int stageId) {
-    if (stageId == kTutorialStageId) {
-        // The tutorial battle's script is local; it is answered as if the
-        // creation reply had arrived.
-        ++tutorialAnswers_;
-        return;
-    }
-    OutgoingRequest request{"user/creatbattle_pve1", {{"id", IntToString(stageId)}}, true};
-    sentRequests_.push_back(request);
-    if (sender_) sender_(request);
+void NewBattleData::initPVP() {
+    reset();
+    inBattle_ = true;
 }
 
-void NewBattleData::requestCallback(int kind, const WebResponseInfo& /*response*/) {
-    callbackKinds_.push_back(kind);
+bool NewBattleData::isLastRound() const { return battle_ && battle_->getRoundMaxCount() == currentRound_ + 1; }
+
+int NewBattleData::queryRoundState() const {
+    if (!inBattle_) return 0;
+    auto player = states_.find(BattleUnitLocation_Player);
+    if (player == states_.end() || player->second.hp <= 0) return 2;
+    if (isScoreBattle_ && enemyFled_) return 4;
+    if (nextRound_ != 0) return 3;
+    return 1;
+}
+
+int NewBattleData::sideOf(int location) const {
+    return isLastRound() && location == BattleUnitLocation_Enemy1 ? BattleUnitFlag_Boss : BattleUnitFlag_Enemy;
+}
+
+bool NewBattleData::makeEnemyState(int slot, int enemyId, int countdown, BattleUnitStateInfo& out) const {
+    const CEnemy* enemy = GameData::EnemyData()->getElementByID(enemyId);
+    if (!enemy) {
+        engine::log("@@ LOGIC: (%d) Enemy %d is not in the enemy table; the slot stays empty.", slot, enemyId);
+        return false;
+    }
+    out = BattleUnitStateInfo();
+    out.location = slot;
+    out.side = sideOf(slot);
+    out.maxHp = enemy->getMaxHP();
+    out.hp = out.maxHp;
+    out.countdown = countdown;
+    out.level = enemy->getSkillLevel();
+    out.unitId = enemyId;
+    const int buff = StringToInt(enemy->getBuffer());
+    if (buff != 0) {
+        const BufferData* row = BufferConfig::Self()->getElementByID(buff);
+        out.buffs.push_back(BattleBuffInfo{buff, row ? row->turn : 0});
+    }
+    return true;
+}
+
+void NewBattleData::initNextRound() {
+    currentRound_ = nextRound_;
+    if (isScoreBattle_) currentMultiply_ = nextMultiply_;
+    nextRound_ = 0;
+    enemyFled_ = false;
+    for (int slot = BattleUnitLocation_Enemy0; slot <= BattleUnitLocation_Enemy2; ++slot) {
+        auto next = nextWave_.find(slot);
+        if (next == nextWave_.end() || next->second.enemyId == 0) continue;
+        BattleUnitStateInfo state;
+        if (makeEnemyState(slot, next->second.enemyId, next->second.countdown, state)) states_[slot] = state;
+    }
+}
+
+void NewBattleData::setCurrentSP(int sp) { sp_ = std::clamp(sp, 0, kMaxSP); }
+
+unsigned NewBattleData::getKillScore(int location) const {
+    auto it = killScores_.find(location);
+    return it == killScores_.end() ? 0u : it->second;
+}
+
+// ---- Round queues ----
+
+namespace {
+template <class T>
+T popFront(std::deque<T>& queue) {
+    if (queue.empty()) return T();
+    T first = std::move(queue.front());
+    queue.pop_front();
+    return first;
+}
+}  // namespace
+
+BattleUnitAttackInfo NewBattleData::popPlayerAttackInfo() { return popFront(playerAttacks_); }
+BattleUnitAttackInfo NewBattleData::popEnemyAttackInfo() { return popFront(enemyAttacks_); }
+BattleUnitAttackInfluence NewBattleData::popBeforePlayerAttack() { return popFront(beforePlayer_); }
+BattleUnitAttackInfluence NewBattleData::popBeforeEnemyAttack() { return popFront(beforeEnemy_); }
+BattleUnitAttackInfluence NewBattleData::popAfterAllAttack() { return popFront(afterAll_); }
+
+BattleUnitStateInfo& NewBattleData::getState(int location) {
+    auto it = states_.find(location);
+    if (it != states_.end()) return it->second;
+    return states_[BattleUnitLocation_OutsideBattle];
+}
+
+void NewBattleData::addBuffData(int location, int id, const std::string& buffText, int value) {
+    buffData_[location].push_back(BattleBuffData{id, buffText, value});
+}
+
+void NewBattleData::clearAttackInfo() {
+    playerAttacks_.clear();
+    enemyAttacks_.clear();
+    beforePlayer_.clear();
+    beforeEnemy_.clear();
+    afterAll_.clear();
+    newPokers_.clear();
+    extraPokers_.clear();
+    buffData_.clear();
+    spAdd_ = 0;
+}
+
+int NewBattleData::stackAttackId() { return ++attackCounter_; }
+
+bool NewBattleData::parseAttackSkill(BattleUnitAttackInfo& info, int skill) {
+    if (info.unitId > 1000000) {
+        const CEnemy* enemy = GameData::EnemyData()->getElementByID(info.unitId);
+        if (!enemy) return false;
+        if (enemy->getEnemyType() == 1) {
+            info.skillAnimationId = enemy->getSkillIdByGrade(skill);
+            likeGeneral(info);
+        } else {
+            info.skillAnimationId = timelineOfAnimation(enemy->getAnimateID());
+            likeTroop(info);
+        }
+        info.troopType = enemy->getTroopType();
+        return true;
+    }
+    if (info.unitId > 120000) {
+        const CTroop* troop = GameData::TroopData()->getElementByID(info.unitId);
+        if (!troop) return false;
+        info.skillAnimationId = timelineOfAnimation(troop->getAnimateName());
+        likeTroop(info);
+        info.troopType = troop->getTroopType();
+        return true;
+    }
+    if (info.unitId > 110000) {
+        const CGeneral* general = GameData::GeneralData()->getElementByID(info.unitId);
+        if (!general) return false;
+        info.skillAnimationId = skill != 0 ? skill : general->getDefaultSkillAnimationId();
+        likeGeneral(info);
+        info.troopType = general->getTroopType();
+        return true;
+    }
+    return false;
+}
+
+// ---- The attack script ----
+
+bool NewBattleData::parseAttack(const std::string& script) {
+    clearAttackInfo();
+    if (hand_) pokerUsedCount_ += hand_->getSelectedCount();
+    friendRound_ = false;
+    engine::log("@@ MPA  : Attack String: %s", script.c_str());
+    ScriptState s;
+    bool accepted = true;
+    for (const std::string& record : split(script, "|")) {
+        if (record.empty()) continue;
+        engine::log("@@ MPA  : Currently Parsing: %s", record.c_str());
+        const std::vector<std::string> f = split(record, "#");
+        if (f.size() < fieldsNeeded(num(f, 0))) {
+            engine::log("@@ MPA  : Skipping record with %zu fields: %s", f.size(), record.c_str());
+            accepted = false;
+            continue;
+        }
+        if (!parseRecord(f, s)) {
+            engine::log("@@ MPA  : Skipping record: %s", record.c_str());
+            accepted = false;
+        }
+    }
+    if (!s.playerBuffText.empty()) addBuffData(BattleUnitLocation_Player, s.playerBuffId, s.playerBuffText, 0);
+    return accepted;
+}
+
+BattleUnitAttackInfo* NewBattleData::currentAttack(const ScriptState& s) {
+    if (s.lastCode == 22 && !playerAttacks_.empty()) return &playerAttacks_.back();
+    if (s.lastCode == 8 && !enemyAttacks_.empty()) return &enemyAttacks_.back();
+    return nullptr;
+}
+
+void NewBattleData::attach(const ScriptState& s, const BattleUnitAttackInfluence& influence) {
+    BattleUnitAttackInfo* attack = currentAttack(s);
+    if (!attack) return;
+    (s.announced ? attack->beforeHits : attack->afterHits).push_back(influence);
+}
+
+bool NewBattleData::parsePlayerHit(const std::vector<std::string>& f, ScriptState& s) {
+    const std::vector<int> hit = numbers(text(f, 2));
+    if (hit.size() < 4) return false;
+    const int kind = hit[1], target = hit[2], value = hit[3];
+    BattleUnitAttackInfo* attack = playerAttacks_.empty() ? nullptr : &playerAttacks_.back();
+    if (attack) {
+        const bool knownKind = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 101;
+        const bool stepsForward = kind == 1 && attack->attackKind == BattleUnitAttackInfo::kNormal;
+        if (!knownKind || !isUnitLocation(target) || (stepsForward && !isEnemySlot(target))) {
+            engine::log("@@ MPA  : (%d) Hit of kind %d on %d cannot be played.", attack->attackIndex, kind, target);
+            return false;
+        }
+    }
+    s.announced = false;
+    s.currentHit = ++gHitCounter;
+    if (!attack) return true;
+    BattleDamageInfo& damage = attack->targets[target];
+    switch (kind) {
+        case 1:
+            damage.hits.push_back(HitValue{s.currentHit, value});
+            if (num(f, 3) < 1) {
+                damage.dead = true;
+                engine::log("@@ DEATH: (%d) Death caused by normal hit.", target);
+            }
+            if (attack->attackKind == BattleUnitAttackInfo::kNormal) {
+                static const int stepTo[] = {BattleUnitLocation_PlayerTop, BattleUnitLocation_Player,
+                                             BattleUnitLocation_PlayerBottom};
+                attack->location = stepTo[target];
+            }
+            break;
+        case 2: damage.hits.push_back(HitValue{s.currentHit, -value}); break;
+        case 3: attack->targets.erase(target); break;
+        case 4: attack->afterHits.push_back(BattleUnitAttackInfluence{4, IntToString(value), target}); break;
+        case 5:
+            attack->afterHits.push_back(BattleUnitAttackInfluence{5, IntToString(value), BattleUnitLocation_OutsideBattle});
+            break;
+        case 101:
+            engine::log("@@ ATKEF: (%d) Draining HP from attack.", target);
+            damage.hits.push_back(HitValue{s.currentHit, -value});
+            damage.drain = true;
+            break;
+    }
+    return true;
+}
+
+void NewBattleData::parseEnemyHit(const std::vector<std::string>& f, ScriptState& s) {
+    s.announced = false;
+    s.currentHit = ++gHitCounter;
+    if (enemyAttacks_.empty()) return;
+    BattleUnitAttackInfo& attack = enemyAttacks_.back();
+    const int kind = num(f, 2), value = num(f, 3);
+    const bool dead = num(f, 4) < 1;
+    auto addOnce = [&attack](int location, int hitValue, bool isDead, int hitId) {
+        if (attack.targets.count(location)) return;
+        BattleDamageInfo& damage = attack.targets[location];
+        damage.hits.push_back(HitValue{hitId, hitValue});
+        damage.dead = isDead;
+    };
+    switch (kind) {
+        case 1: case 2: case 5: case 8: case 1502: case 1503: case 1504: case 1506: case 1600: case 1701: case 1703:
+            addOnce(BattleUnitLocation_Player, value, dead, s.currentHit);
+            break;
+        case 3: addOnce(attack.location, -value, false, s.currentHit); break;
+        case 6:
+            if (attack.targets.empty()) {
+                addOnce(BattleUnitLocation_Player, value, dead, s.currentHit);
+            } else {
+                BattleDamageInfo& damage = attack.targets[BattleUnitLocation_Player];
+                damage.hits.push_back(HitValue{s.currentHit, value});
+                damage.dead = dead;
+            }
+            break;
+        case 1501:
+            attack.afterHits.push_back(BattleUnitAttackInfluence{6, text(f, 3), BattleUnitLocation_Player});
+            addOnce(BattleUnitLocation_Player, 1, false, s.currentHit);
+            break;
+        case 1804: case 1805: {
+            const std::vector<int> heal = numbers(text(f, 3));
+            addOnce(heal[0], -heal[1], false, s.currentHit);
+            break;
+        }
+        default: break;
+    }
+}
+
+bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& s) {
+    const int code = num(f, 0);
+    switch (code) {
+        case 1: return parsePlayerHit(f, s);
+        case 2:
+            if (!isScriptCard(text(f, 1))) return false;
+            newPokers_.push_back(text(f, 1));
+            s.lastCode = 2;
+            return true;
+        case 4: {
+            const int location = num(f, 1);
+            if (!isUnitLocation(location)) return false;
+            auto placed = states_.emplace(location, BattleUnitStateInfo());
+            if (placed.second) placed.first->second.location = location;
+            placed.first->second.countdown = num(f, 2);
+            placed.first->second.level = num(f, 3);
+            s.lastCode = 4;
+            return true;
+        }
+        case 5: spAdd_ = std::clamp(num(f, 1), 0, kMaxSP) - sp_; return true;
+        case 6: {
+            const int type = num(f, 1);
+            if (type < EMPTY || type > ROYAL_FLUSH) return false;
+            std::vector<Poker> counted;
+            for (const std::string& card : items(text(f, 2), "$")) {
+                const std::vector<int> values = numbers(card);
+                if (values.size() < 3) {
+                    engine::log("@@ POKER: Skipping counted card '%s'.", card.c_str());
+                    continue;
+                }
+                counted.emplace_back(values[0], values[1], values[2], 0);
+            }
+            if (hand_) {
+                hand_->setCurrentPokerType(static_cast<POKER_TYPE>(type));
+                hand_->generateUselessList(counted);
+            }
+            s.lastCode = 6;
+            return true;
+        }
+        case 7: {
+            const int next = num(f, 1);
+            if (next <= currentRound_ || (battle_ && next >= battle_->getRoundMaxCount())) {
+                engine::log("@@ MPA  : (%d) The battle has no round %d to go on with.", currentRound_, next);
+                return false;
+            }
+            nextRound_ = next;
+            nextWave_.clear();
+            for (int slot = 0; slot < 3; ++slot)
+                nextWave_[slot] = NextRoundInfo{num(f, 2 + static_cast<size_t>(slot)), num(f, 5 + static_cast<size_t>(slot))};
+            if (isScoreBattle_) nextMultiply_ = num(f, 8);
+            s.lastCode = 7;
+            return true;
+        }
+        case 8: {
+            const int location = num(f, 1);
+            if (!isEnemySlot(location)) return false;
+            BattleUnitAttackInfo attack;
+            attack.attackIndex = stackAttackId();
+            attack.unitId = num(f, 2);
+            attack.attackKind = BattleUnitAttackInfo::kNormal;
+            attack.location = location;
+            attack.side = sideOf(location);
+            attack.cardValue = 0;
+            parseAttackSkill(attack, num(f, 3));
+            enemyAttacks_.push_back(std::move(attack));
+            s.announced = true;
+            s.beforeEnemy = false;
+            s.beforePlayer = false;
+            engine::log("@@ LOGIC: Setting bEA to False.");
+            s.lastCode = 8;
+            return true;
+        }
+        case 9: {
+            static const int order[] = {BattleUnitLocation_Player, BattleUnitLocation_Enemy0, BattleUnitLocation_Enemy1,
+                                        BattleUnitLocation_Enemy2};
+            for (int location : order) {
+                const int hp = location == BattleUnitLocation_Player ? num(f, 4) : num(f, 1 + static_cast<size_t>(location));
+                auto placed = states_.emplace(location, BattleUnitStateInfo());
+                if (placed.second) placed.first->second.location = location;
+                engine::log("@@ HPSYN: (%d) Resync HP %d -> %d", location, placed.first->second.hp, hp);
+                placed.first->second.hp = hp;
+            }
+            s.lastCode = 9;
+            return true;
+        }
+        case 10: nextRound_ = kBattleWon; s.lastCode = 10; return true;
+        case 13: {
+            if (!enemyAttacks_.empty() && (num(f, 2) == 1804 || num(f, 2) == 1805)) {
+                const std::vector<int> heal = numbers(text(f, 3));
+                if (heal.size() < 2 || !isUnitLocation(heal[0])) return false;
+            }
+            parseEnemyHit(f, s);
+            return true;
+        }
+        case 14: case 15: {
+            const int location = num(f, 2);
+            if (!isUnitLocation(location)) return false;
+            const bool diesOfIt = code == 14 && num(f, 3) < 1;
+            addBuffData(location, num(f, 4), text(f, 1), diesOfIt ? BattleBuffData::kDiesOfIt : 0);
+            return true;
+        }
+        case 17: {
+            const int location = num(f, 1);
+            if (!isUnitLocation(location)) return false;
+            addBuffData(location, num(f, 2), "skip", 0);
+            s.announced = false;
+            if (!enemyAttacks_.empty()) {
+                BattleUnitAttackInfo& attack = enemyAttacks_.back();
+                attack.attackKind = BattleUnitAttackInfo::kSkipped;
+                attack.sequential = false;
+                attack.showSkillName = false;
+            }
+            return true;
+        }
+        case 21: {
+            const int location = num(f, 1);
+            if (!isUnitLocation(location)) return false;
+            engine::log("@@ BUFFD: (%d) Running StatE - BPA: %s, BEA: %s, BAt: %s", s.lastCode, yesNo(s.beforePlayer),
+                        yesNo(s.beforeEnemy), yesNo(s.announced));
+            engine::log("@@ BUFFD: (%d) Buff %d Applied for %d. ", location, num(f, 2), num(f, 4));
+            attach(s, BattleUnitAttackInfluence{2, IntToString(num(f, 2)) + ";" + IntToString(num(f, 4)), location});
+            return true;
+        }
+        case 22: {
+            const int cardValue = num(f, 3);
+            if (cardValue < 0 || cardValue > kPokerKing) return false;
+            BattleUnitAttackInfo attack;
+            attack.attackIndex = stackAttackId();
+            attack.unitId = num(f, 1);
+            attack.attackKind = num(f, 2) == 2 || num(f, 2) == 3 ? BattleUnitAttackInfo::kSpecial
+                                                                  : BattleUnitAttackInfo::kNormal;
+            attack.location = BattleUnitLocation_Player;
+            attack.side = BattleUnitFlag_Player;
+            attack.cardValue = cardValue;
+            parseAttackSkill(attack, num(f, 4));
+            playerAttacks_.push_back(std::move(attack));
+            s.announced = true;
+            s.beforePlayer = false;
+            s.lastCode = 22;
+            return true;
+        }
+        case 23: {
+            const int location = num(f, 1);
+            if (!isUnitLocation(location)) return false;
+            engine::log("@@ BUFFD: (%d) Running State - BPA: %s, BEA: %s, BAt: %s", s.lastCode, yesNo(s.beforePlayer),
+                        yesNo(s.beforeEnemy), yesNo(s.announced));
+            engine::log("@@ BUFFD: (%d) Buff %d Expired. ", location, num(f, 2));
+            const BattleUnitAttackInfluence expired{3, IntToString(num(f, 2)), location};
+            if (s.beforePlayer) {
+                beforePlayer_.push_back(expired);
+            } else if (s.beforeEnemy) {
+                if (s.lastCode == 22) attach(s, expired);
+                else beforeEnemy_.push_back(expired);
+            } else {
+                if (s.lastCode == 8) attach(s, expired);
+                else afterAll_.push_back(expired);
+            }
+            return true;
+        }
+        case 24: {
+            int count = 0;
+            for (const std::string& card : items(text(f, 1), "$")) {
+                if (!isScriptCard(card)) {
+                    engine::log("@@ POKER: Skipping replacement card '%s'.", card.c_str());
+                    continue;
+                }
+                extraPokers_.push_back(card);
+                ++count;
+            }
+            if (count > 0 && !enemyAttacks_.empty())
+                enemyAttacks_.back().afterHits.push_back(
+                    BattleUnitAttackInfluence{8, IntToString(count), BattleUnitLocation_OutsideBattle});
+            return true;
+        }
+        case 25: {
+            const BattleUnitAttackInfluence states{11, text(f, 1), BattleUnitLocation_OutsideBattle};
+            if (s.lastCode == 8 && !enemyAttacks_.empty()) enemyAttacks_.back().afterHits.push_back(states);
+            else afterAll_.push_back(states);
+            return true;
+        }
+        case 26: {
+            const int location = num(f, 1);
+            if (!isUnitLocation(location)) return false;
+            const std::string progress = text(f, 2) + ";" + text(f, 3);
+            engine::log("@@ BUFFD: (%d) Buff Progressed: %s. ", location, progress.c_str());
+            afterAll_.push_back(BattleUnitAttackInfluence{10, progress, location});
+            return true;
+        }
+        case 27: enemyFled_ = true; return true;
+        case 28: {
+            const int location = num(f, 1);
+            if (!isEnemySlot(location)) return false;
+            killScores_[location] = static_cast<unsigned>(num(f, 2));
+            return true;
+        }
+        case 29: case 34: {
+            const int location = num(f, 2);
+            if (!isUnitLocation(location)) return false;
+            attach(s, BattleUnitAttackInfluence{1, text(f, 1) + (code == 29 ? ";1" : ";2"), location});
+            return true;
+        }
+        case 30: case 32: case 31: {
+            const int location = num(f, 1);
+            if (!isUnitLocation(location)) return false;
+            if (code == 31) addBuffData(location, num(f, 2), "", s.currentHit);
+            else addBuffData(location, num(f, 3), text(f, 2), s.currentHit);
+            return true;
+        }
+        case 33: checkValue_ = text(f, 1); return true;
+        case 35:
+            if (!s.playerBuffText.empty()) s.playerBuffText += ",";
+            s.playerBuffText += text(f, 1);
+            s.playerBuffId = num(f, 2);
+            return true;
+        case 3: case 11: case 12: case 16: case 18: case 19: case 20: return true;
+        default:
+            engine::log("@@ MPA  : Unknown record code %d skipped.", code);
+            return true;
+    }
+}
+
+// ---- Other replies ----
+
+bool NewBattleData::parseNewBattle(const std::string& payload) {
+    const std::vector<std::string> f = split(payload, "#");
+    if (f.size() < static_cast<size_t>(kMinNewBattleFields)) {
+        engine::log("@@ LOGIC: Battle creation reply with %zu fields ignored.", f.size());
+        return false;
+    }
+    const int id = num(f, 0);
+    if (!initBattle(id) && !inBattle_) {
+        engine::log("@@ LOGIC: Battle %d of the creation reply is not in the battle table.", id);
+        return false;
+    }
+    currentRound_ = 0;
+    nextRound_ = 0;
+    pokerList_ = text(f, 1);
+    for (int slot = 0; slot < 3; ++slot) {
+        const int enemyId = num(f, 3 + static_cast<size_t>(slot));
+        BattleUnitStateInfo state;
+        if (enemyId != 0 && makeEnemyState(slot, enemyId, num(f, 6 + static_cast<size_t>(slot)), state))
+            states_.emplace(slot, state);
+    }
+    friendAttackFired_ = false;
+    friendIds_ = numbers(text(f, 9));
+    BattleUnitStateInfo player;
+    player.location = BattleUnitLocation_Player;
+    player.side = BattleUnitFlag_Player;
+    player.hp = player.maxHp = num(f, 2);
+    player.unitId = CFormationConfig::Self()->getFocusFormationRoom().getFirstGeneralID();
+    states_.emplace(BattleUnitLocation_Player, player);
+    if (f.size() > static_cast<size_t>(kMinNewBattleFields)) {
+        const int sp = num(f, 11);
+        if (sp >= 0 && sp <= kMaxSP) sp_ = sp;
+    }
+    const int minCards = battle_ ? battle_->getMinCardCount() : 0;
+    currentMultiply_ = isScoreBattle_ ? num(f, 10) : std::max(minCards, 0);
+    enemyKillScore_ = totalMultiply_ = nextMultiply_ = 0;
+    enemyFled_ = false;
+    pokerUsedCount_ = 0;
+    return true;
+}
+
+namespace {
+// Buffs of a resumed unit: entries joined by '^', each "id$unused$turns".
+std::vector<BattleBuffInfo> resumedBuffs(const std::string& field) {
+    std::vector<BattleBuffInfo> buffs;
+    for (const std::string& entry : items(field, "^")) {
+        engine::log("@@ MPE  : Exist Buff: %s", entry.c_str());
+        const std::vector<std::string> parts = split(entry, "$");
+        if (parts.size() < 3) {
+            engine::log("@@ MPE  : Skipping buff '%s'.", entry.c_str());
+            continue;
+        }
+        buffs.push_back(BattleBuffInfo{StringToInt(parts[0]), StringToInt(parts[2])});
+    }
+    return buffs;
+}
+}  // namespace
+
+bool NewBattleData::parseExistBattle(const std::string& resumeText) {
+    const std::vector<std::string> f = split(resumeText, "#");
+    if (f.size() < static_cast<size_t>(kMinExistBattleFields)) return false;
+    const int id = num(f, 1);
+    const CBattle* row = GameData::BattleData()->getElementByID(id);
+    const int round = num(f, 2);
+    if (!row || round < 0 || round >= row->getRoundMaxCount()) {
+        engine::log("@@ MPE  : Battle %d has no round %d; not resumed.", id, round);
+        return false;
+    }
+    if (!initBattle(id)) return false;
+    engine::log("@@ MPE  : Exist Battle String: %s", resumeText.c_str());
+    currentRound_ = round;
+    for (int slot = 0; slot < 3; ++slot) {
+        const size_t base = 3 + 5 * static_cast<size_t>(slot);
+        const int enemyId = num(f, base + 4);
+        BattleUnitStateInfo state;
+        if (enemyId == 0 || !makeEnemyState(slot, enemyId, num(f, base + 1), state)) continue;
+        state.hp = num(f, base);
+        state.buffs = resumedBuffs(text(f, base + 2));
+        state.level = num(f, base + 3);
+        states_[slot] = state;
+    }
+    pokerList_ = text(f, 18);
+    friendAttackFired_ = text(f, 19) == "1";
+    BattleUnitStateInfo player;
+    player.location = BattleUnitLocation_Player;
+    player.side = BattleUnitFlag_Player;
+    player.hp = num(f, 20);
+    player.maxHp = num(f, 21);
+    player.unitId = CFormationConfig::Self()->getFocusFormationRoom().getFirstGeneralID();
+    player.buffs = resumedBuffs(text(f, 22));
+    states_[BattleUnitLocation_Player] = player;
+    pokerUsedCount_ = num(f, 28);
+    if (isScoreBattle_) {
+        enemyKillScore_ = num(f, 23);
+        currentMultiply_ = num(f, 24);
+        totalMultiply_ = num(f, 25);
+    } else {
+        enemyKillScore_ = totalMultiply_ = 0;
+        currentMultiply_ = std::max(battle_->getMinCardCount() - pokerUsedCount_, 0);
+    }
+    const int sp = num(f, 26);
+    if (sp >= 0 && sp <= kMaxSP) sp_ = sp;
+    friendIds_ = numbers(text(f, 27));
+    nextMultiply_ = 0;
+    enemyFled_ = false;
+    bool enemyAlive = false;
+    for (int slot = 0; slot < 3; ++slot) {
+        auto it = states_.find(slot);
+        if (it != states_.end() && it->second.hp > 0) enemyAlive = true;
+    }
+    nextRound_ = isLastRound() && !enemyAlive ? kBattleWon : 0;
+    signalLayer(BS_NEW_BATTLE);
+    return true;
+}
+
+bool NewBattleData::parseFriendAttack(const std::string& raw) {
+    if (friendAttackFired_) return false;
+    const bool parsed = parseAttack(raw.size() > 2 ? raw.substr(2) : std::string());
+    if (parsed) {
+        friendRound_ = true;
+        friendAttackFired_ = true;
+        spAdd_ = 0;
+        NewBattleLayer* layer = NewBattleLayer::getInstance();
+        layer->changeBattleState(LS_PLAYBACK);
+        layer->delayCallback(kNextFrame, [] { NewBattleLayer::getInstance()->startFight(); });
+    }
+    return parsed;
+}
+
+bool NewBattleData::parseBattleScore(const std::string& payload) {
+    std::vector<long long> n;
+    for (const std::string& item : items(payload, "#")) n.push_back(StringToInt(item));
+    if (n.size() < 2) return false;
+    const long long total = n[0], cards = n[1];
+    const long long base = battle_ ? battle_->getBaseCredit() : 0;
+    const long long minCards = battle_ ? battle_->getMinCardCount() : 0;
+    const long long deduction = cards > minCards ? total * cards / 100 : 0;
+    DB_User::GetData()->setBattleEventScores(LongLongToString(std::max(total - deduction, 0LL)) + "#" +
+                                             LongLongToString(base) + "#" +
+                                             LongLongToString(std::max(total - base - deduction, 0LL)) + "#" +
+                                             LongLongToString(cards));
+    return true;
+}
+
+bool NewBattleData::parseBattleEnd(const std::string& payload) {
+    if (!battle_) {
+        engine::log("@@ LOGIC: Battle end reply without a battle ignored.");
+        return false;
+    }
+    PVEManager::Self()->clearBattle(battleId_);
+    const int margin = battle_->getMinCardCount() - pokerUsedCount_;
+    if (margin > 0) PVEManager::Self()->battleCup(battleId_);
+    const int type = battle_->getBattleType();
+    const bool campaign = type == CBattle::Type_Campaign || type == CBattle::Type_Pillage || type == CBattle::Type_Elite;
+    NewBattleLayer* layer = NewBattleLayer::getInstance();
+    if (engine::Node* results = layer->getLayerByIndex(kSubLayerResults))
+        results->addChild(CLayerBattleEndRewardShow::create(payload, layer, [] { NewBattleLayer::resumeTouch(); },
+                                                            margin, campaign));
+    return true;
+}
+
+bool NewBattleData::parseExit(const std::string&) {
+    NewBattleLayer::getInstance()->doExit();
+    return true;
+}
+
+// ---- Requests and replies ----
+
+void NewBattleData::signalLayer(int signal) {
+    NewBattleLayer::getInstance()->handleSignal(BS_REPLY, {engine::Integer::create(signal)});
+}
+
+void NewBattleData::send(const std::string& path, int signal, const std::map<std::string, std::string>& parameters) {
+    NewWeb::getInstance()->request(
+        path, [signal](const WebResponseInfo& reply) { NewBattleData::getInstance()->requestCallback(signal, reply); },
+        parameters, true, "");
+}
+
+void NewBattleData::answerFromTutorial(int signal) {
+    const WebResponseInfo reply(0, "", WEB_OK, CBattleTutorial::Self()->getBattleLog(), "");
+    NewBattleLayer::getInstance()->delayCallback(
+        kNextFrame, [signal, reply] { NewBattleData::getInstance()->requestCallback(signal, reply); });
+}
+
+void NewBattleData::requestBattleStart(int id) {
+    if (id == kTutorialStageId) {
+        requestCallback(BS_NEW_BATTLE, WebResponseInfo(0, "", WEB_OK, CBattleTutorial::Self()->getBattleLog(), ""));
+        return;
+    }
+    NewWeb::getInstance()->request(
+        "user/creatbattle_pve1",
+        [](const WebResponseInfo& reply) {
+            const std::vector<std::string> f = split(reply.raw, "#");
+            if (text(f, 0) == "1") {
+                const CBattle* row = GameData::BattleData()->getElementByID(num(f, 1));
+                if (row && row->getBattleType() == CBattle::Type_WeeklyEvent) DB_User::GetData()->addEventClearTimes(1);
+            }
+            NewBattleData::getInstance()->requestCallback(BS_NEW_BATTLE, reply);
+        },
+        {{"id", IntToString(id)}}, true, "");
+}
+
+void NewBattleData::requestAttack(const std::map<std::string, std::string>& parameters) {
+    if (battleId_ == kTutorialStageId) answerFromTutorial(BS_ATTACK);
+    else send("user/battle_pve1", BS_ATTACK, parameters);
+}
+
+void NewBattleData::requestExit() { send("user/cancelbattle1", BS_EXIT); }
+
+void NewBattleData::requestBattleScore() { send("user/getscores", BS_SCORE); }
+
+void NewBattleData::requestBattleEnd() {
+    if (battleId_ == kTutorialStageId) answerFromTutorial(BS_END);
+    else send("user/endbattle", BS_END);
+}
+
+void NewBattleData::askForOpenBattle() {
+    NewWeb::getInstance()->request(
+        "User/GetBattle",
+        [](const WebResponseInfo& reply) {
+            if (reply.type != WEB_OK && reply.type != WEB_REFUSED) {
+                NewWeb::getInstance()->alert(reply);
+                return;
+            }
+            if (reply.raw == "0#0") return;
+            NewBattleData::getInstance()->parseExistBattle(reply.raw);
+        },
+        {}, true, "");
+}
+
+void NewBattleData::applyCreationFailure(const WebResponseInfo& reply) {
+    const std::vector<std::string> f = split(reply.payload, "#");
+    const std::string& code = text(f, 0);
+    if (code == "1") {
+        askForOpenBattle();
+        return;
+    }
+    const char* refusal = creationRefusalText(code);
+    if (!refusal) return;
+    toast(refusal);
+    if (code == "5") DB_User::GetData()->setEnergy(num(f, 1));
+    if (code == "8") toast("活动未开启");
+}
+
+void NewBattleData::requestCallback(int signal, const WebResponseInfo& reply) {
+    if (reply.type == WEB_OK) {
+        switch (signal) {
+            case BS_NEW_BATTLE:
+                parseNewBattle(reply.payload);
+                engine::NotificationCenter::getInstance()->postNotification("WEBDATA_CREAT_BATTLE_PVE_SUCCESS");
+                break;
+            case BS_ATTACK: parseAttack(reply.payload); break;
+            case BS_EXIT: parseExit(reply.payload); break;
+            case BS_SCORE: parseBattleScore(reply.payload); break;
+            case BS_END: parseBattleEnd(reply.payload); break;
+            default: return;
+        }
+        signalLayer(signal);
+        return;
+    }
+    if (signal == BS_NEW_BATTLE && reply.type == WEB_REFUSED) {
+        applyCreationFailure(reply);
+        return;
+    }
+    if (signal == BS_EXIT && reply.type == WEB_REFUSED) {
+        parseExit(reply.payload);
+        signalLayer(BS_EXIT);
+        return;
+    }
+    NewWeb::getInstance()->alert(reply);
 }

@@ -46,6 +46,7 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
     }
     if (doc.HasMember("nextUserId") && doc["nextUserId"].IsInt64()) s.nextUserId = doc["nextUserId"].GetInt64();
     if (doc.HasMember("now") && doc["now"].IsInt64()) s.fixedNow = doc["now"].GetInt64();
+    if (doc.HasMember("battleSeed") && doc["battleSeed"].IsUint()) s.battleSeed = doc["battleSeed"].GetUint();
     if (doc.HasMember("push") && doc["push"].IsArray())
         for (const auto& p : doc["push"].GetArray()) s.pushRecords.push_back(text(p));
     if (doc.HasMember("replies") && doc["replies"].IsObject())

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Battle.h"
+
 namespace devserver {
 
 using Profile = std::map<std::string, std::string>;
@@ -32,13 +34,19 @@ struct GameState {
     std::vector<std::string> pushRecords;
     // Fixed replies per path from the scenario, in place of the path's route.
     std::map<std::string, std::string> cannedReplies;
+    // The stages, enemies and units battles are fought with (empty: battles
+    // are refused), and the seed of every deal.
+    BattleTables tables;
+    uint32_t battleSeed = 1;
+    // The battles being fought, by user id.
+    std::map<std::string, ServerBattle> battles;
 };
 
 // Reads a scenario file (JSON):
 //   { "accounts": [{"userid": "...", "pwd": "...", "profile": {...}}],
 //     "nextUserId": 100001, "now": 1700000000,
 //     "profile": {"name": "value", ...}, "push": ["record", ...],
-//     "replies": {"path": "1#payload", ...} }
+//     "replies": {"path": "1#payload", ...}, "battleSeed": 7 }
 // Profile keys are the login record's field keys (core/LoginRecord.h). An
 // account without a profile of its own starts from "profile"; one with a
 // profile starts from "profile" with its own values on top. "replies" fix the

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/BattleRoutes.h"
 #include "core/DevServer.h"
 #include "core/GeneralRoutes.h"
 #include "core/PlayerState.h"
@@ -285,7 +286,7 @@ const std::vector<Route>& routeTable() {
          withAccount([](const ReceivedRequest&, GameState& s, Account& a) {
              return ok(loginRecordFor(s, a));
          })},
-        {"User/GetBattle", "no unfinished battle: 0#0", fixed("0#0")},
+        {"User/GetBattle", "the running battle as the resume text 1#<id>#<round>#...; none: 0#0", withAccount(openBattle)},
         {"user/UpdateTutorial", "stores the finished tutorial ids \"text\": 1#", storeParam("text", "tutorial")},
         {"User/setup", "stores the player switches \"info\": 1#", storeParam("info", "switches")},
         {"User/checkfacebook", "no social account bound: 1#0", fixed("1#0")},
@@ -354,8 +355,17 @@ const std::vector<Route>& routeTable() {
         {"User/GetExplore", "recruiting state: 1#", fixed("1#")},
 
         // Battles.
-        {"user/creatbattle_pve1", "battles are not served yet: refusal 1", fixed("0#1")},
-        {"User/CreateChallengeBattle_Pve", "battles are not served yet: refusal 1", fixed("0#1")},
+        {"user/creatbattle_pve1",
+         "deals from the focused legion: 1#<id>#<hand>#<hp>#<e0>#<e1>#<e2>#<c0>#<c1>#<c2>#<friends>#<multiply>#<sp>; "
+         "refusals 1 open battle, 2 stage or legion, 5 energy (then the energy)",
+         withAccount(createBattle)},
+        {"user/battle_pve1", "one round: 1#<attack script>; refusals 1 no battle, 2 round, 3 cards, 4 over",
+         withAccount(fightRound)},
+        {"user/cancelbattle1", "forgets the battle: 1#; refusal 1 no battle", withAccount(cancelBattle)},
+        {"user/getscores", "1#<kill score>#<cards played>; refusal 1 no battle", withAccount(battleScores)},
+        {"user/endbattle", "books a won battle: 1#<id>#<cards>|5#<item>#<count>#0#0...; refusal 1 not won",
+         withAccount(endBattle)},
+        {"User/CreateChallengeBattle_Pve", "challenge battles are not served yet: refusal 1", fixed("0#1")},
         {"User/MopUp", "the stage is not cleared: refusal 1", fixed("0#1")},
         {"user/Sp", "strategy used: 1#", fixed("1#")},
         {"user/end_wait", "cards kept: 1#", fixed("1#")},

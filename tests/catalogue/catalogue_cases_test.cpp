@@ -209,9 +209,9 @@ TEST_F(CatalogueDefaults, AnswersReachTheRealClasses) {
          }},
         {"challenge battle answers go to the battle model", [] {},
          [](CWeb* w) { w->createChallengeBattle_Pve(9); }, "User/CreateChallengeBattle_Pve", {{"0#1"}},
-         [] {
-             EXPECT_EQ(NewBattleData::getInstance()->getRequestCallbackKinds(),
-                       std::vector<int>{NewBattleData::kCreateChallengeBattleKind});
+         [this] {
+             // Refusal 1 (a battle is still open): the model asks for the open battle.
+             EXPECT_TRUE(waitForAnswers("User/GetBattle", 1));
          }},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
-// The battle services the shell relies on before the battle itself exists:
-// resuming an unfinished battle, starting a campaign battle, the singletons
-// the full reset recreates, and the battle figure's random attack.
+// The battle services the shell relies on before the battle screen exists:
+// the singletons the full reset recreates, the battle layer outside any
+// window, and the battle figure's random attack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,13 +20,6 @@ namespace {
 
 using engine::RefPtr;
 
-// A "User/GetBattle" reply of `count` fields with the battle id in field 1.
-std::string reply(int count, const std::string& battleId) {
-    std::string text = "1";
-    for (int i = 1; i < count; ++i) text += "#" + (i == 1 ? battleId : std::to_string(i));
-    return text;
-}
-
 class BattleStandInTest : public sktest::SkeletonTest {
 protected:
     void SetUp() override {
@@ -41,7 +34,6 @@ protected:
         BattleSKPlayerSprite::setSkeletonResolver({});
         SkeletonTest::TearDown();
     }
-    static NewBattleData* data() { return NewBattleData::getInstance(); }
     static void useTestSkeleton() {
         BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& d, std::string& a) {
             d = sktest::kTestSkeleton;
@@ -50,67 +42,6 @@ protected:
         });
     }
 };
-
-struct ExistBattleCase {
-    const char* label;
-    std::string text;
-    bool resumes;
-};
-
-class ParseExistBattleTest : public BattleStandInTest, public ::testing::WithParamInterface<ExistBattleCase> {};
-
-TEST_P(ParseExistBattleTest, ResumesOnlyAFullReplyOfAKnownBattle) {
-    const auto& c = GetParam();
-    data()->setBattleLookup([](int id) { return id == 301 || id == 302; });
-    EXPECT_EQ(data()->parseExistBattle(c.text), c.resumes) << c.label;
-    EXPECT_EQ(data()->getExistBattleTexts(), std::vector<std::string>{c.text});
-    EXPECT_EQ(NewBattleLayer::getInstance()->getResumeSignals(), c.resumes ? 1 : 0);
-    EXPECT_EQ(data()->getResumedBattleId(), c.resumes ? 301 : 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ParseExistBattleTest,
-    ::testing::Values(ExistBattleCase{"29 fields, known", reply(29, "301"), true},
-                      ExistBattleCase{"more fields, known", reply(40, "301"), true},
-                      ExistBattleCase{"28 fields, known", reply(28, "301"), false},
-                      ExistBattleCase{"29 fields, unknown", reply(29, "999"), false},
-                      ExistBattleCase{"id not a number", reply(29, "30x"), false},
-                      ExistBattleCase{"id empty", reply(29, ""), false},
-                      ExistBattleCase{"id negative", reply(29, "-301"), false},
-                      ExistBattleCase{"id too long", reply(29, "301301301301"), false},
-                      ExistBattleCase{"nothing unfinished", "0#0", false},
-                      ExistBattleCase{"empty", "", false}),
-    [](const ::testing::TestParamInfo<ExistBattleCase>& info) { return "Case" + std::to_string(info.index); });
-
-TEST_F(BattleStandInTest, WithoutABattleTableNoBattleIsKnown) {
-    EXPECT_FALSE(data()->parseExistBattle(reply(29, "301")));
-    EXPECT_EQ(NewBattleLayer::getInstance()->getResumeSignals(), 0);
-}
-
-TEST_F(BattleStandInTest, TheTutorialStageSendsNoRequestOtherStagesDo) {
-    std::vector<NewBattleData::OutgoingRequest> sent;
-    data()->setRequestSender([&sent](const NewBattleData::OutgoingRequest& r) { sent.push_back(r); });
-
-    data()->requestBattleStart(10000);
-    EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(data()->getTutorialBattleAnswers(), 1);
-
-    data()->requestBattleStart(10103);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].path, "user/creatbattle_pve1");
-    EXPECT_EQ(sent[0].params, (std::map<std::string, std::string>{{"id", "10103"}}));
-    EXPECT_TRUE(sent[0].busy);
-    EXPECT_EQ(data()->getSentRequests().size(), 1u);
-    EXPECT_EQ(data()->getTutorialBattleAnswers(), 1);
-}
-
-TEST_F(BattleStandInTest, SpStaysWithinItsRange) {
-    const std::vector<std::pair<int, int>> cases{{-5, 0}, {0, 0}, {55, 55}, {100, 100}, {130, 100}};
-    for (const auto& [given, kept] : cases) {
-        data()->setCurrentSP(given);
-        EXPECT_EQ(data()->getCurrentSP(), kept) << given;
-    }
-}
 
 TEST_F(BattleStandInTest, ResetModelsAreRecreatedEmpty) {
     auto alive = [](const char* name) {

@@ -165,7 +165,7 @@ TEST_F(WindowManagerTest, SceneSwitchLoadsAfterATenthOfASecondBehindTheLoadingPa
     for (const auto& entry : GameData::BattleData()->getAllElement())
         if (entry.second->getBackGroundName() == "bg_forest") forest = entry.second;
     ASSERT_NE(forest, nullptr);
-    NewBattleData::getInstance()->setBattle(forest);
+    ASSERT_TRUE(NewBattleData::getInstance()->initBattle(forest->getID()));
     wm()->switchTo(GAME_SCENE_BATTLE);
     GameScene* root = GameScene::getInstance();
     auto pages = engine::findAllOfType<CLayerLoadingPage>(root);

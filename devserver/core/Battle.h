@@ -1,0 +1,90 @@
+// What the server knows to fight battles: the stages, enemies, units and
+// buffs of the game's own XML tables (read here with the server's own
+// reader), and the state of an account's running battle.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+struct StageRow {
+    int id = 0;
+    int type = 0;           // 1 campaign, 2 weekly event (a score battle), 3 pillage, 4 boss, 5 elite
+    int needEnergy = 0;
+    int minCards = 0;       // cards allowed before the medal is lost
+    int baseCredit = 0;
+    int lastBattle = 0;     // the stage that opens this one (0: open from the start)
+    std::vector<std::vector<int>> waves;  // three enemy ids per wave (0: empty slot)
+    std::vector<std::pair<int, int>> loot;        // item id, count: every win
+    std::vector<std::pair<int, int>> firstLoot;   // the first win only
+};
+
+struct EnemyRow {
+    int id = 0;
+    int maxHp = 0;
+    int cooldown = 1;  // rounds between attacks
+    int damage = 0;
+    int level = 0;     // the first number of its action rules
+    int buff = 0;      // the starting buff, 0 none
+};
+
+struct BattleTables {
+    std::map<int, StageRow> stages;
+    std::map<int, EnemyRow> enemies;
+    std::map<int, int> unitHp;     // generals and troops
+    std::map<int, int> buffTurns;  // buff id -> turns
+    bool empty() const { return stages.empty(); }
+};
+
+// Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml"
+// and "buff_config.xml" from a folder; tables that cannot be read stay empty
+// (and `error` names them).
+BattleTables loadBattleTables(const std::string& dataDir, std::string* error = nullptr);
+
+// A card of the server's hand: the unit shown (troop id, or the general's
+// own id), its general, its value (1 Ace .. 13 King) and its hand index.
+struct ServerCard {
+    int troop = 0;
+    int general = 0;
+    int value = 0;
+    int index = 0;
+};
+
+struct ServerEnemy {
+    int id = 0;  // 0: empty slot
+    int hp = 0;
+    int maxHp = 0;
+    int countdown = 0;
+    int cooldown = 1;
+    int damage = 0;
+    int level = 0;
+    int buff = 0;
+    int buffTurns = 0;
+    bool alive() const { return id != 0 && hp > 0; }
+};
+
+// An account's battle: running from its creation until it is ended or
+// cancelled. `won` and `lost` freeze it; rounds are then refused.
+struct ServerBattle {
+    bool active = false;
+    int stage = 0;
+    int type = 0;
+    int wave = 0;
+    ServerEnemy enemies[3];
+    int playerHp = 0;
+    int playerMaxHp = 0;
+    int sp = 0;
+    int cardsPlayed = 0;
+    int killScore = 0;
+    int multiply = 0;
+    bool won = false;
+    bool lost = false;
+    uint32_t rng = 1;
+    std::vector<std::pair<int, int>> units;  // (troop, general) of the focused legion
+    std::vector<ServerCard> hand;            // in the client's list order
+};
+
+}  // namespace devserver

@@ -1,0 +1,32 @@
+// Battle routes: the server deals cards from the account's focused legion,
+// rates the cards played each round by its own rule and answers with attack
+// scripts. devserver/README.md writes the rule down.
+//
+// Refusal codes:
+//   "user/creatbattle_pve1": 1 a battle is still open, 2 no such stage or no legion, 5 energy (then the energy)
+//   "user/battle_pve1": 1 no battle, 2 not the current round, 3 cards not in the hand, 4 the battle is over
+//   "user/endbattle": 1 no battle won
+//   "user/getscores", "user/cancelbattle1": 1 no battle
+#pragma once
+
+#include "core/DevServer.h"
+
+namespace devserver {
+
+RouteReply createBattle(const ReceivedRequest& req, GameState& state, Account& account);
+RouteReply fightRound(const ReceivedRequest& req, GameState& state, Account& account);
+RouteReply cancelBattle(const ReceivedRequest& req, GameState& state, Account& account);
+RouteReply battleScores(const ReceivedRequest& req, GameState& state, Account& account);
+RouteReply endBattle(const ReceivedRequest& req, GameState& state, Account& account);
+// "User/GetBattle": the running battle as the 29-field resume text, or "0#0".
+RouteReply openBattle(const ReceivedRequest& req, GameState& state, Account& account);
+
+// The server's rating of the cards played (values 1 Ace .. 13 King): the hand
+// type and the positions of the cards that count.
+struct Rating {
+    int type = 0;
+    std::vector<size_t> counted;
+};
+Rating rateCards(const std::vector<int>& values);
+
+}  // namespace devserver

@@ -1,0 +1,85 @@
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/Battle.h"
+#include "core/PlayerState.h"
+
+namespace devserver {
+
+namespace {
+
+int number(const std::string& text) { return static_cast<int>(profileInt(Profile{{"v", text}}, "v")); }
+
+std::string attrText(const tinyxml2::XMLElement& row, const char* name) {
+    const char* v = row.Attribute(name);
+    return v ? v : "";
+}
+
+int attr(const tinyxml2::XMLElement& row, const char* name) { return number(attrText(row, name)); }
+
+bool eachRow(const std::string& file, const std::function<void(const tinyxml2::XMLElement&)>& fn) {
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) return false;
+    for (const tinyxml2::XMLElement* row = doc.RootElement()->FirstChildElement(); row; row = row->NextSiblingElement())
+        fn(*row);
+    return true;
+}
+
+// "id,count#id,count"; "0" or "" is none.
+std::vector<std::pair<int, int>> rewards(const std::string& text) {
+    std::vector<std::pair<int, int>> out;
+    for (const std::string& entry : splitText(text, '#', false)) {
+        auto parts = splitText(entry, ',', false);
+        if (parts.size() == 2 && number(parts[0]) != 0) out.emplace_back(number(parts[0]), number(parts[1]));
+    }
+    return out;
+}
+
+}  // namespace
+
+BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
+    BattleTables t;
+    std::string missing;
+    const std::string dir = dataDir.empty() || dataDir.back() == '/' ? dataDir : dataDir + "/";
+    auto read = [&](const char* file, const std::function<void(const tinyxml2::XMLElement&)>& fn) {
+        if (!eachRow(dir + file, fn)) missing += std::string(missing.empty() ? "" : ", ") + file;
+    };
+    read("t_battleinfo.xml", [&t](const tinyxml2::XMLElement& row) {
+        StageRow s;
+        s.id = attr(row, "battleID");
+        s.type = attr(row, "BattleType");
+        s.needEnergy = attr(row, "NeedEn");
+        s.minCards = attr(row, "MinCardCount");
+        s.baseCredit = attr(row, "Base_Credit");
+        s.lastBattle = attr(row, "lastBattle");
+        for (const std::string& wave : splitText(attrText(row, "EnemyList"), '#', false)) {
+            std::vector<int> ids;
+            for (const std::string& id : splitText(wave, ',')) ids.push_back(number(id));
+            ids.resize(3);
+            s.waves.push_back(ids);
+        }
+        for (const char* name : {"Loot1", "Loot2", "Loot3", "Loot4"})
+            for (const auto& r : rewards(attrText(row, name))) s.loot.push_back(r);
+        s.firstLoot = rewards(attrText(row, "finish_Loot"));
+        if (s.id != 0 && !s.waves.empty()) t.stages[s.id] = s;
+    });
+    read("t_enemy.xml", [&t](const tinyxml2::XMLElement& row) {
+        EnemyRow e;
+        e.id = attr(row, "enemy_id");
+        e.maxHp = attr(row, "enemy_maxhp");
+        e.cooldown = std::max(1, attr(row, "enemy_cooldown"));
+        e.damage = attr(row, "enemy_damage");
+        e.level = number(attrText(row, "action_rule"));
+        e.buff = attr(row, "default_buff");
+        if (e.id != 0) t.enemies[e.id] = e;
+    });
+    read("t_general.xml", [&t](const tinyxml2::XMLElement& row) { t.unitHp[attr(row, "general_id")] = attr(row, "hp"); });
+    read("t_troops.xml", [&t](const tinyxml2::XMLElement& row) { t.unitHp[attr(row, "troop_id")] = attr(row, "hp"); });
+    read("buff_config.xml", [&t](const tinyxml2::XMLElement& row) { t.buffTurns[attr(row, "buff_id")] = attr(row, "turn"); });
+    if (error) *error = missing.empty() ? std::string() : "cannot read " + missing;
+    return t;
+}
+
+}  // namespace devserver

@@ -1,0 +1,149 @@
+// The local server's battle routes on their own: its rating of the cards
+// played, the seeded deal, the resume text and the refusals.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/BattleRoutes.h"
+#include "core/DevServer.h"
+#include "core/PlayerState.h"
+
+namespace {
+
+struct RatingCase {
+    std::vector<int> values;
+    int type;
+    std::vector<size_t> counted;
+};
+
+TEST(DevServerBattleRule, RatesTheCardsPlayedByValuesAlone) {
+    const RatingCase cases[] = {
+        {{7}, 0, {0}},
+        {{3, 13, 9}, 0, {1}},
+        {{3, 1, 9}, 0, {1}},               // the Ace is the highest card
+        {{5, 9, 5}, 1, {0, 2}},
+        {{5, 9, 5, 9}, 3, {0, 1, 2, 3}},
+        {{4, 4, 4, 2}, 6, {0, 1, 2}},
+        {{4, 2, 4, 2, 4}, 9, {0, 1, 2, 3, 4}},
+        {{8, 8, 8, 8, 3}, 11, {0, 1, 2, 3}},
+        {{6, 6, 6, 6, 6}, 15, {0, 1, 2, 3, 4}},
+        {{9, 7, 8}, 2, {0, 1, 2}},
+        {{12, 13, 1}, 2, {0, 1, 2}},
+        {{1, 2, 3, 4}, 4, {0, 1, 2, 3}},
+        {{10, 11, 12, 13, 1}, 8, {0, 1, 2, 3, 4}},
+        {{13, 1, 2}, 0, {1}},              // no run over the Ace
+        {{}, 0, {}},
+    };
+    for (const RatingCase& c : cases) {
+        const devserver::Rating r = devserver::rateCards(c.values);
+        EXPECT_EQ(r.type, c.type) << ::testing::PrintToString(c.values);
+        EXPECT_EQ(r.counted, c.counted) << ::testing::PrintToString(c.values);
+    }
+}
+
+class BattleRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(7); }
+    void start(uint32_t seed, const std::string& legions = "110001,120001,120002,120003$0,0,0,0", int energy = 60) {
+        client.reset();
+        server = std::make_unique<devserver::Server>();
+        devserver::GameState state;
+        state.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
+        state.battleSeed = seed;
+        state.accounts["7"] = devserver::Account{"7", "pw", "", {{"legions", legions}, {"energy", std::to_string(energy)}}};
+        server->withState([&](devserver::GameState& s) { s = state; });
+        ASSERT_TRUE(server->start(0));
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+        client->set_read_timeout(5, 0);
+    }
+    std::string post(const std::string& path, const std::string& params = "") {
+        auto r = client->Post(("/" + path).c_str(), "userid=7&pwd=pw&clientver=2" + params,
+                              "application/x-www-form-urlencoded");
+        return r ? r->body : "no answer";
+    }
+    std::string hand() {
+        std::string out;
+        server->withState([&](devserver::GameState& s) {
+            for (const auto& c : s.battles["7"].hand) out += std::to_string(c.value) + ",";
+        });
+        return out;
+    }
+    std::unique_ptr<devserver::Server> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(BattleRoutesTest, TheSeedFixesTheDeal) {
+    const std::string first = post("user/creatbattle_pve1", "&id=10101");
+    ASSERT_EQ(first.substr(0, 8), "1#10101#");
+    const std::vector<std::string> fields = devserver::splitText(first.substr(2), '#');
+    ASSERT_EQ(fields.size(), 12u);
+    EXPECT_EQ(devserver::splitText(fields[1], '$').size(), 7u) << "seven cards";
+    EXPECT_EQ(fields[3], "1000101");
+    EXPECT_EQ(fields[5], "0") << "the wave's third slot is empty";
+    EXPECT_EQ(fields[10], "15") << "the stage's minimum card count";
+    const std::string dealt = hand();
+    start(7);
+    EXPECT_EQ(post("user/creatbattle_pve1", "&id=10101"), first);
+    EXPECT_EQ(hand(), dealt);
+    start(8);
+    EXPECT_NE(post("user/creatbattle_pve1", "&id=10101"), first);
+}
+
+TEST_F(BattleRoutesTest, CreationRefusals) {
+    EXPECT_EQ(post("user/creatbattle_pve1", "&id=99999"), "0#2");
+    ASSERT_EQ(post("user/creatbattle_pve1", "&id=10101").substr(0, 2), "1#");
+    EXPECT_EQ(post("user/creatbattle_pve1", "&id=10102"), "0#1") << "a battle is open";
+    start(7, "0,0,0,0$0,0,0,0");
+    EXPECT_EQ(post("user/creatbattle_pve1", "&id=10101"), "0#2") << "no legion to deal from";
+    start(7, "110001,120001,0,0", 5);
+    EXPECT_EQ(post("user/creatbattle_pve1", "&id=10101"), "0#5#5") << "six energy needed";
+}
+
+TEST_F(BattleRoutesTest, RoundsAreRefusedUnlessTheyFitTheBattle) {
+    EXPECT_EQ(post("user/battle_pve1", "&stage=0&poke=0&enemy=0"), "0#1");
+    ASSERT_EQ(post("user/creatbattle_pve1", "&id=10101").substr(0, 2), "1#");
+    EXPECT_EQ(post("user/battle_pve1", "&stage=1&poke=0&enemy=0"), "0#2");
+    EXPECT_EQ(post("user/battle_pve1", "&stage=0&poke=&enemy=0"), "0#3");
+    EXPECT_EQ(post("user/battle_pve1", "&stage=0&poke=0,0&enemy=0"), "0#3");
+    EXPECT_EQ(post("user/battle_pve1", "&stage=0&poke=9&enemy=0"), "0#3");
+    EXPECT_EQ(post("user/battle_pve1", "&stage=0&poke=0,1,2,3,4,5&enemy=0"), "0#3");
+    const std::string round = post("user/battle_pve1", "&stage=0&poke=3&enemy=7");
+    ASSERT_EQ(round.substr(0, 4), "1#6#");
+    EXPECT_NE(round.find("|22#"), std::string::npos);
+    EXPECT_NE(round.find("|1#0#0,1,0,"), std::string::npos) << "a target that is no enemy: the first living one";
+    EXPECT_NE(round.find("|2#"), std::string::npos) << "a new card for the one played";
+    EXPECT_EQ(post("user/endbattle"), "0#1") << "not won yet";
+}
+
+TEST_F(BattleRoutesTest, TheOpenBattleIsSentAsTheResumeTextUntilItIsCancelled) {
+    EXPECT_EQ(post("User/GetBattle"), "0#0");
+    ASSERT_EQ(post("user/creatbattle_pve1", "&id=10101").substr(0, 2), "1#");
+    const std::string open = post("User/GetBattle");
+    const std::vector<std::string> f = devserver::splitText(open, '#');
+    ASSERT_EQ(f.size(), 29u) << open;
+    EXPECT_EQ(f[0], "1");
+    EXPECT_EQ(f[1], "10101");
+    EXPECT_EQ(f[2], "0");
+    EXPECT_EQ(f[7], "1000101");
+    EXPECT_EQ(f[3], "600");
+    EXPECT_EQ(devserver::splitText(f[18], '$').size(), 7u);
+    EXPECT_EQ(f[28], "0");
+    EXPECT_EQ(post("user/getscores"), "1#0#0");
+    EXPECT_EQ(post("user/cancelbattle1"), "1#");
+    EXPECT_EQ(post("User/GetBattle"), "0#0");
+    EXPECT_EQ(post("user/cancelbattle1"), "0#1");
+    EXPECT_EQ(post("user/getscores"), "0#1");
+}
+
+TEST_F(BattleRoutesTest, WithoutTablesNoBattleIsServed) {
+    server->withState([](devserver::GameState& s) { s.tables = devserver::BattleTables(); });
+    EXPECT_EQ(post("user/creatbattle_pve1", "&id=10101"), "0#2");
+    std::string error;
+    EXPECT_TRUE(devserver::loadBattleTables("/no/such/folder", &error).empty());
+    EXPECT_NE(error.find("t_battleinfo.xml"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The battle model talking to an in-process local game server that fights
+// with the sample tables: a stored account whose focused legion is general
+// 110001 with troops 120001 to 120003 (and 110002 with 120002 to 120004),
+// the server list pointing at the server, the shell's scene for toasts and
+// the battle layer on screen so that its clock runs.
+#pragma once
+
+#include <string>
+
+#include "core/DevServer.h"
+#include "newBattle/NewBattleData.h"
+#include "support/EngineFixture.h"
+
+namespace battletest {
+
+extern const char* const kUserId;
+extern const char* const kPassword;
+extern const char* const kLegions;
+
+class BattleServerTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Pumps frames until no request is pending and `path` has seen at least
+    // `requests` requests; false on the real-time bound.
+    bool waitForAnswers(const std::string& path, size_t requests);
+    // The server's profile value of the account.
+    std::string profile(const std::string& key);
+    static NewBattleData* data() { return NewBattleData::getInstance(); }
+
+    devserver::Server server;
+};
+
+}  // namespace battletest
