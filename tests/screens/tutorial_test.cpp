@@ -57,12 +57,12 @@ TEST_F(TutorialTest, SampleGuidesRunOnTriggersAndTaps) {
     tapEmpty();
     // The second step has no open condition: it follows at once.
     EXPECT_EQ(shownPage(), "Tap anywhere to start the battle.");
-    EXPECT_EQ(NewBattleData::getInstance()->getTutorialBattleAnswers(), 0);
+    EXPECT_NE(NewBattleData::getInstance()->getBattleId(), 10000);
     tapEmpty();
     EXPECT_EQ(shown(), nullptr);
     EXPECT_EQ(guide()->getRunningGuide(), 0);
     EXPECT_TRUE(guide()->chackGuide(1));
-    EXPECT_EQ(NewBattleData::getInstance()->getTutorialBattleAnswers(), 1) << "GotoBattle:10000";
+    EXPECT_EQ(NewBattleData::getInstance()->getBattleId(), 10000) << "GotoBattle:10000 starts the tutorial battle";
     ASSERT_TRUE(waitForRequests("user/UpdateTutorial", 1));
     EXPECT_EQ(serverProfile("tutorial"), "1");
 
@@ -81,11 +81,13 @@ TEST_F(TutorialTest, SampleGuidesRunOnTriggersAndTaps) {
     tapEmpty();
     tapEmpty();
     EXPECT_EQ(guide()->getRunningGuide(), 0);
-    const auto& battles = NewBattleData::getInstance()->getSentRequests();
-    ASSERT_EQ(battles.size(), 1u);
-    EXPECT_EQ(battles[0].params.at("id"), "10101");
+    ASSERT_TRUE(waitForRequests("user/creatbattle_pve1", 1));
+    EXPECT_EQ(sentParams("user/creatbattle_pve1", "id"), std::vector<std::string>{"10101"});
     ASSERT_TRUE(waitForRequests("user/UpdateTutorial", 2));
     EXPECT_EQ(tutorialSent().back(), "1,2");
+    // The village gate is won; back on the hub.
+    switchAndSettle(GAME_SCENE_MAIN);
+    settle();
 
     // Stage 10101 won: the first energy purchase is guided. The dialog's
     // appearance starts guide 3, whose hole lies over the dialog's OK button.
@@ -188,14 +190,13 @@ TEST_F(TutorialTest, AGuideRecordedBeforeItsBattleDoesNotComeBack) {
     writeGuides(R"(<row id="5" type="text" openCondition="location:100000" endCondition="textEnd" end="5"
                         endAction="GotoBattle:10101" text="go"/>)");
     ASSERT_TRUE(login());
-    std::vector<bool> finishedWhenSent;
-    NewBattleData::getInstance()->setRequestSender([&](const NewBattleData::OutgoingRequest&) {
-        finishedWhenSent.push_back(DB_User::GetData()->isTutorialEnd(5));
-    });
     enterMainScene();
     ASSERT_EQ(guide()->getRunningGuide(), 5);
     tapEmpty();
-    EXPECT_EQ(finishedWhenSent, std::vector<bool>{true});
+    // The battle starts when its creation is answered; the guide is on record already.
+    EXPECT_TRUE(DB_User::GetData()->isTutorialEnd(5));
+    ASSERT_TRUE(waitForRequests("user/creatbattle_pve1", 1));
+    EXPECT_EQ(sentParams("user/creatbattle_pve1", "id"), std::vector<std::string>{"10101"});
     ASSERT_TRUE(waitForRequests("user/UpdateTutorial", 1));
     EXPECT_EQ(tutorialSent(), std::vector<std::string>{"5"});
     guide()->initGuide();  // as after the battle
