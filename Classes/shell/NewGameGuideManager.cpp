@@ -104,8 +104,9 @@ std::vector<engine::Rect> readRects(const std::string& text, int guideId) {
             engine::log("@@ GUIDE: guide %d: rectangle \"%s\" without four numbers skipped", guideId, entry.c_str());
             continue;
         }
-        float width = static_cast<float>(static_cast<long long>(v[2] - v[0]));
-        float height = static_cast<float>(static_cast<long long>(std::abs(v[3] - v[1])));
+        // Whole numbers, cut towards zero (no integer conversion: any float may come).
+        float width = std::trunc(v[2] - v[0]);
+        float height = std::trunc(std::abs(v[3] - v[1]));
         out.emplace_back(v[0], kDesignHeight - v[1], width, height);
     }
     return out;

@@ -397,6 +397,27 @@ const RowCase kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, GuideRowTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Numbers far out of range, zero durations and negative repeats neither crash
+// nor stall a frame.
+TEST_F(TutorialTest, OddRowsAreSafeToShow) {
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(R"(<root><row id="1" pointer=";;1,2,3,-1,0,-5,0,1e30,-1e30;4,4,90,5,1,0,0,10,10;"
+                              pointerRect="1,2,3,4;;9e9,0,-9e9,1;0,0,1e30,-1e30" pointerCircle="1,1,0;5,5,-4;1,1,1e12"
+                              usherPos="," textPos="7" pointerText="x" ContentOffset="99999999999"/></root>)"),
+              tinyxml2::XML_SUCCESS);
+    NewGuideItem step = NewGuideItem::fromRow(*doc.RootElement()->FirstChildElement());
+    ASSERT_EQ(step.pointer.size(), 2u);
+    auto* layer = NewGameGuideLayerClick::create(step, [](NewGuideItem*) {});
+    director()->getRunningScene()->addChild(layer);
+    pumpFor(1.f);
+    layer->removeFromParent();
+    step.type = "text";
+    auto* text = NewGameGuideLayerText::create(step, [](NewGuideItem*) {});
+    director()->getRunningScene()->addChild(text);
+    pumpFor(0.5f);
+    text->removeFromParent();
+}
+
 // A hand with its own movement goes by (tx, ty) minus its position, then hides
 // and jumps back when it does not return.
 TEST_F(TutorialTest, AHandMovesToItsTargetAndJumpsBack) {
