@@ -6,6 +6,7 @@
 
 #include "base/Numbers.h"
 #include "shell/StringHelpers.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -55,23 +56,14 @@ TEST_P(PlainIntegerRule, EveryTypeReadsTheLeadingNumber) {
     EXPECT_EQ(split_int(c.text, "#"), std::vector<int>{c.splitField});
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+// Signs are spelled out: "-3", "+-3" and "- 3" are different cases.
+std::string signsSpelled(const Case& c) {
     std::string name;
-    for (const char* p = info.param.text; *p; ++p) {
-        char ch = *p;
-        if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))
-            name += ch;
-        else if (ch == '-')
-            name += "minus";
-        else if (ch == '+')
-            name += "plus";
-        else
-            name += '_';
-    }
-    return "case" + std::to_string(info.index) + "_" + name;
+    for (const char* p = c.text; *p; ++p) name += *p == '-' ? "minus" : *p == '+' ? "plus" : std::string(1, *p);
+    return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, PlainIntegerRule, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Texts, PlainIntegerRule, ::testing::ValuesIn(kCases), testsupport::caseNames(signsSpelled));
 
 TEST(WholeInteger, OnlyAWholeNumberWithinTheIntRangeCounts) {
     struct Whole {

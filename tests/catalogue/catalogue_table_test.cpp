@@ -10,6 +10,7 @@
 #include <set>
 
 #include "CatalogueFixture.h"
+#include "support/CaseNames.h"
 
 namespace cataloguetest {
 namespace {
@@ -180,7 +181,7 @@ TEST_P(CatalogueTable, AnswersTravelAsTheCatalogueFixes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, CatalogueTable, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         testsupport::caseNames(&Row::name));
 
 // The local server answers every path of the catalogue from its own table.
 TEST(CatalogueCoverage, EveryCataloguePathHasARoute) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TablesFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ TEST_P(LocalisedAttributeTest, TheLanguagesAttributeWinsEvenWhenEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, LocalisedAttributeTest,
                          ::testing::Values(LocalisedCase{"en", "", "Described"}, LocalisedCase{"zh", "名字", "描述"},
-                                           LocalisedCase{"fr", "nom", "描述"}, LocalisedCase{"", "名字", "描述"}));
+                                           LocalisedCase{"fr", "nom", "描述"}, LocalisedCase{"", "名字", "描述"}),
+                         testsupport::caseNames([](const LocalisedCase& c) { return *c.language ? c.language : "none"; }));
 
 TEST_F(TablesTest, BooleansAcceptWordsAndNumbers) {
     useFixtures("loader");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder_test_support.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -236,7 +237,7 @@ const ClassCase kClassCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Classes, BuilderClassPropertiesTest, ::testing::ValuesIn(kClassCases),
-                         [](const ::testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.node); });
+                         testsupport::caseNames(&ClassCase::node));
 
 // ---- selectors, tapped ----
 
@@ -393,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"class": "ControlButton", "properties": {"normalBackground": "no_such_frame.png"}})",
             [](Node* root) {
                 return dynamic_cast<ControlButton*>(root)->getBackgroundSprite()->getOriginalSize();
-            }}));
+            }}),
+    testsupport::caseNames(&MissingFrameCase::node));
 
 // ---- bad values ----
 
@@ -493,6 +495,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadValueCase{"otherClass", R"({"class": "LabelBMFont", "tag": 5, "properties": {"fontSize": 3}})",
                      "LabelBMFont at root: unknown property 'fontSize' ignored",
                      expect<LabelBMFont>([](LabelBMFont*) {})}),
-    [](const ::testing::TestParamInfo<BadValueCase>& info) { return std::string(info.param.label); });
+    testsupport::caseNames(&BadValueCase::label));
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder_test_support.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -283,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "root": {"keyframes": {"T": {"color": [{"time": 0, "value": [1, 2, 3]}]}}}})",
                     true,
                     {"property 'color' needs a node with colour and opacity"}}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.label); });
+    testsupport::caseNames(&DamagedCase::label));
 
 TEST_F(BuilderReaderTest, DeepTreesAreCutInsteadOfExhaustingTheStack) {
     std::string json;

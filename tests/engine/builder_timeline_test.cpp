@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "builder_test_support.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -177,9 +178,7 @@ TEST_P(BuilderTimelineRepeatTest, RerunFromTheEndCallbackRepeats) {
 INSTANTIATE_TEST_SUITE_P(Cases, BuilderTimelineRepeatTest,
                          ::testing::Values(RepeatCase{"Move", 20, 2}, RepeatCase{"Other", 12, 3},
                                            RepeatCase{"Flash", 5, 5}),
-                         [](const ::testing::TestParamInfo<RepeatCase>& info) {
-                             return std::string(info.param.timeline);
-                         });
+                         testsupport::caseNames(&RepeatCase::timeline));
 
 TEST_F(BuilderTimelineTest, EndCallbackMayDropTheWholeTree) {
     manager_->setDelegate(nullptr);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/EngineFixture.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -174,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "<plist><dict><key>frames</key><dict><key>ok.png</key><dict><key>frame</key>"
                    "<string>{{0,0},{4,4}}</string><key>offset</key><string>{a,b}</string></dict></dict></dict>"
                    "</plist>",
-                   1, true, "picture"}));
+                   1, true, "picture"}),
+    testsupport::caseNames(&BrokenList::what));
 
 TEST_F(FrameCacheTest, GoodEntryBesideBrokenOnesKeepsItsValues) {
     std::string text = std::string("<plist><dict><key>frames</key><dict>") + kGood +

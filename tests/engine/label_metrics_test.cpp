@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineFixture.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"newline then wrap", "aaaa\nbb", 30, {"aaa", "a", "bb"}, 30},
         WrapCase{"spaces at the break are dropped", "aa    bb", 30, {"aa", "bb"}, 20},
         WrapCase{"a character wider than the box still shows", "中a", 5, {"中", "a"}, 20},
-        WrapCase{"latest break wins", "a b c d", 50, {"a b c", "d"}, 50}));
+        WrapCase{"latest break wins", "a b c d", 50, {"a b c", "d"}, 50}),
+    testsupport::caseNames(&WrapCase::what));
 
 TEST(TextMetrics, LineHeightIsRoundedFontSizeTimesOnePointTwo) {
     const std::pair<float, float> cases[] = {{20, 24}, {25, 30}, {13, 16}, {12, 14}, {0, 0}, {-5, 0}};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/EngineFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An animation without keys completes and ends at its start.
         TimingCase{"no_length", "still", false, {0.1f}, {"start still", "complete still 1", "end still"}},
         TimingCase{"no_length_looping", "still", true, {0.1f, 0.1f}, {"start still", "complete still 1"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    testsupport::caseNames(&TimingCase::label));
 
 TEST_F(SkeletonAnimationTest, EntryListenersRunBeforeTheNodesAndSeeLoopCounts) {
     TrackEntry* entry = node_->setAnimation(0, "pulse", true);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/EngineFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedAtlasCase{"huge_number", "p.png\nr\n  xy: 99999999999999999999, 1\n", 1, 1, "bad region value"},
         MalformedAtlasCase{"unknown_keys_ignored", "p.png\npma: true\nr\n  split: 1, 2, 3, 4\n", 1, 1, ""},
         MalformedAtlasCase{"windows_line_ends", "p.png\r\nsize: 2, 2\r\nr\r\n  xy: 1, 1\r\n", 1, 1, "" }),
-    [](const auto& info) { return std::string(info.param.label); });
+    testsupport::caseNames(&MalformedAtlasCase::label));
 
 TEST_F(SkeletonFormatTest, AtlasValuesSurviveBadLinesAround) {
     engine::LogCapture capture;
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSkeletonCase{"keys_not_a_list", R"({"bones":[{"name":"b"}],"animations":{"a":{"bones":{"b":{"scale":5}}}}})",
                         true, "not a list of keys"},
         BadSkeletonCase{"animation_not_object", R"({"animations":{"a":7}})", true, "animation a: not an object"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    testsupport::caseNames(&BadSkeletonCase::label));
 
 TEST_F(SkeletonFormatTest, UnknownMembersAreIgnored) {
     engine::LogCapture capture;

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "HostFixture.h"
+#include "support/CaseNames.h"
 
 namespace hosttest {
 namespace {
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       LoginCase{"cancel", HostOutcome::Cancel, host::kDesktopStatusCancelled, "", "",
                                 "Login cancelled", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&LoginCase::name));
 
 TEST_F(HostTest, LogoutAnswersAndEndsTheSocialSession) {
     HostActivity::doPublishLogin();
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, PaymentTest,
                          ::testing::Values(PayCase{"success", HostOutcome::Success, 0},
                                            PayCase{"failure", HostOutcome::Failure, host::kDesktopStatusFailure},
                                            PayCase{"cancel", HostOutcome::Cancel, host::kDesktopStatusCancelled}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&PayCase::name));
 
 TEST_F(HostTest, StorePurchaseRecordNamesTheProductSafely) {
     HostActivity::doPayGooglePlay("gem\"60\\");

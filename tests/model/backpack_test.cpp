@@ -7,6 +7,7 @@
 
 #include "ModelFixture.h"
 #include "shell/SystemSetup.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         CurrencyCase{"ArenaCurrency", 81, [] { return (long long)DB_User::GetData()->getBattleMoney(); }, 50,
                      "SYSTEM_USERINFO_CHANGE"},
         CurrencyCase{"Cost", 82, [] { return (long long)DB_User::GetData()->getCost(); }, 50, "COSTCHANGE"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&CurrencyCase::name));
 
 TEST_F(BackpackTest, ExperienceRewardRaisesAtMostOneLevel) {
     DB_User* user = DB_User::GetData();
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemTypeCase{"Fragment", 180001, -1, false, false},
                       ItemTypeCase{"Counselor", 190001, -1, false, false},
                       ItemTypeCase{"NoItemRow", 999999, -1, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&ItemTypeCase::name));
 
 TEST_F(BackpackTest, NewGeneralAndFragmentsTellTheDisplayRecords) {
     struct Recorder : GeneralInfoDelegate {
@@ -223,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExchangeCase{"TwoMaterials", {{7, 3}, {9, 2}}, 1}, ExchangeCase{"NotHeld", {{7, 3}, {8, 1}}, 0},
                       ExchangeCase{"Empty", {}, 0}, ExchangeCase{"ZeroCountSkipped", {{7, 0}, {7, 5}}, 2},
                       ExchangeCase{"OnlyZeroCounts", {{7, 0}}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&ExchangeCase::name));
 
 TEST_F(BackpackTest, ListQueriesByTypeAndUnitColumns) {
     Backpack* b = Backpack::pSelf();

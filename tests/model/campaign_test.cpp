@@ -9,6 +9,7 @@
 #include "model/NewWeb.h"
 #include "model/ServerManage.h"
 #include "support/PumpUntil.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MapOpenCase{"MapThreeByLastStageOnly", "10205", 3, true},
                       MapOpenCase{"MapFourByMapThreesLastStage", "10305", 4, true},
                       MapOpenCase{"NoPreviousChapter", "10305", 6, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&MapOpenCase::name));
 
 struct CupCase {
     const char* name;
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CupCase{"Campaign", 10102, true}, CupCase{"Elite", 50202, true}, CupCase{"Pillage", 70021, true},
                       CupCase{"WeeklyEvent", 60101, false}, CupCase{"Tutorial", 10000, false},
                       CupCase{"NoRow", 12345, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&CupCase::name));
 
 TEST_F(CampaignTest, EliteDayCountsAndResetPrices) {
     engine::LogCapture log;

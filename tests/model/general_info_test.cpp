@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ModelFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const GeneralInfo& i) { EXPECT_EQ(i.fragCount, 9); }},
         KindCase{"NewItem", GeneralInfoUpdate_NewItem, 0, [] { Backpack::pSelf()->init("130201,2,0"); },
                  [](const GeneralInfo& i) { EXPECT_EQ(i.requirements[2].count, 2); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&KindCase::name));
 
 TEST_F(GeneralInfoTest, UpdateOfAGeneralNotOwnedCreatesNothing) {
     for (auto kind : {GeneralInfoUpdate_Training, GeneralInfoUpdate_RarityUp, GeneralInfoUpdate_Promotion,
@@ -279,6 +280,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RemindCase{"FragmentsOfAnOwnedGeneral", 0, "180001,99,0", false},
                       RemindCase{"ExchangeableAllMaterials", 5, "130001,1,0#170001,4,0#10,4000,0", true},
                       RemindCase{"ExchangeableOneMaterialShort", 5, "130001,1,0#170001,3,0#10,4000,0", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&RemindCase::name));
 
 }  // namespace

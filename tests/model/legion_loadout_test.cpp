@@ -4,6 +4,7 @@
 
 #include "ModelFixture.h"
 #include "shell/StringHelpers.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"ShortPositionReadAsEmptySlots", "1,2$3", "1,2,0,0$3,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0"},
         RoundTripCase{"NotNumbers", "a,b,c,d$,,,", "0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0"},
         RoundTripCase{"HugeNumbers", "99999999999999999999,1,2,3", "-1,1,2,3$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&RoundTripCase::name));
 
 TEST_F(LegionTest, SlotChangesReachThePositionAndTheFlatList) {
     config()->setConfig(0, "");
@@ -265,6 +266,6 @@ INSTANTIATE_TEST_SUITE_P(
         LoginTexts{"NegativeAndOutOfRange", "-5,-5,-5", "-1,-1,-1,-1", "-3", "-1", "-1", "110002,-4,99,0,0,0,0,0,0,0,0,0,-2",
                    "-1,-1", "-1", "-1,-1", "-1,-1", "-1,-1,-1,-1,-1,-1,-1,-1,-1"},
         LoginTexts{"OnlySeparators", "###,,,", "$$$#$$", "", ",,,", ",,,", "#,,#", "##", ",", "#,#", ",#,", "#,,,#"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&LoginTexts::name));
 
 }  // namespace

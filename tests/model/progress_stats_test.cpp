@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "ModelFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralStatCase{"Rarity5NextUsesSix", 1, 0, 5, 0, 300, 600, 400},
         GeneralStatCase{"Rarity6NextIsCurrent", 1, 12, 6, 0, 350, 350, 500},
         GeneralStatCase{"Level4FloorsTheProduct", 4, 3, 1, 0, 130, 260, 130}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&GeneralStatCase::name));
 
 TEST_F(ProgressTest, FightingPowerRoundsTheQuarterUp) {
     // 110001: atk 100, def 80, hp 800. Level 11 rarity 3, +15 attack, +40 defence, +1 hp:
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     Formulas, TroopStatTest,
     ::testing::Values(TroopStatCase{"Level1", 120001, 1, 40, 40 + 30 + 75},
                       TroopStatCase{"Level6Doubles", 120011, 6, 200, 200 + 160 + 350}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&TroopStatCase::name));
 
 // --- training price and caps -------------------------------------------------
 
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     for (int k = 18; k < 28; ++k) sum += GeneralLevel::levelUpCost(k);
                                     return sum;
                                 }()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&TrainCase::name));
 
 TEST_F(ProgressTest, PriceOfOneLevelMatchesTheClosedForm) {
     for (int k = 1; k <= 60; ++k)
@@ -305,6 +306,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRecordCase{"UnknownGeneral", generalRecord(999, 5, 1, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 2), "##"},
         BrokenRecordCase{"SkillsOfAnUnknownGeneral", "", "999,1,1,1,1,1,1,1,1#120001,1,1,1,1,1,1,1,1"},
         BrokenRecordCase{"EmptyPieces", "##,,#", "#,#"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&BrokenRecordCase::name));
 
 }  // namespace

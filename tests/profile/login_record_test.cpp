@@ -24,6 +24,7 @@
 #include "social/FriendsManage.h"
 #include "support/PumpUntil.h"
 #include "support/Journal.h"
+#include "support/CaseNames.h"
 
 namespace profiletest {
 namespace {
@@ -258,11 +259,7 @@ TEST_P(BrokenRecordTest, ParsesWithoutACrashAndAppliesTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, BrokenRecordTest, ::testing::ValuesIn(brokenRecords()),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             std::replace_if(n.begin(), n.end(), [](char c) { return !isalnum(c); }, '_');
-                             return n;
-                         });
+                         testsupport::caseNames(&BrokenRecord::name));
 
 // A record whose fields after a broken one still apply, field by field.
 TEST_F(LoginRecordTest, ShortRecordKeepsTheFieldsItHas) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/StringHelpers.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, SplitTest,
                                            SplitCase{"aaa", "aa", {"", "a"}},         //
                                            // An empty separator cuts nothing (and never loops).
                                            SplitCase{"abc", "", {"abc"}},             //
-                                           SplitCase{"", "", {""}}));
+                                           SplitCase{"", "", {""}}),
+                         testsupport::caseNames([](const SplitCase& c) { return c.text + " on " + c.separator; }));
 
 struct SplitIntCase {
     std::string text;
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, SplitIntTest,
                                            SplitIntCase{"-3|12", "|", {-3, 12}},             //
                                            // Taken as unsigned and stored in an int.
                                            SplitIntCase{"4294967295,2147483648", ",", {-1, INT_MIN}},  //
-                                           SplitIntCase{"5$$6", "$$", {5, 6}}));
+                                           SplitIntCase{"5$$6", "$$", {5, 6}}),
+                         testsupport::caseNames([](const SplitIntCase& c) { return c.text + " on " + c.separator; }));
 
 TEST(StringToNumber, FollowsStreamExtraction) {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include "shell/NewSKBaseSprite.h"
 #include "shell/SkeletonTestSupport.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -156,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Table, EventCountInAnimationTest,
                                            EventCountCase{NSK_E_Gongji, "gongji_2", 0},
                                            EventCountCase{NSK_E_Gongji, "no_such_animation", 0},
                                            EventCountCase{static_cast<NSKEvent>(-1), "animation_3", 0},
-                                           EventCountCase{static_cast<NSKEvent>(NSK_E_Count), "animation_3", 0}));
+                                           EventCountCase{static_cast<NSKEvent>(NSK_E_Count), "animation_3", 0}),
+                         testsupport::caseNames([](const EventCountCase& c) {
+                             return "event" + std::to_string(c.event) + "_in_" + c.animation;
+                         }));
 
 TEST_F(SKSpriteTest, DirectionMovesTheCameraEyeOnlyOnAChange) {
     const float e = engine::Camera::getDefaultEyeDistance();
@@ -241,7 +245,10 @@ TEST_P(EndFlagsTest, EndHidesAndResetsAsTheFlagsSay) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EndFlagsTest,
                          ::testing::Values(EndFlagsCase{true, true}, EndFlagsCase{true, false},
-                                           EndFlagsCase{false, true}, EndFlagsCase{false, false}));
+                                           EndFlagsCase{false, true}, EndFlagsCase{false, false}),
+                         testsupport::caseNames([](const EndFlagsCase& c) {
+                             return std::string(c.hide ? "hide" : "show") + (c.reset ? "_reset" : "_keepPose");
+                         }));
 
 TEST_F(SKSpriteTest, AMissingAnimationLeavesTheCurrentOneRunning) {
     ASSERT_TRUE(sprite_->setAnimationByIndex(1, true));

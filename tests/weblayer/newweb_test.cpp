@@ -10,6 +10,7 @@
 #include "shell/CLayerLoading.h"
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
+#include "support/CaseNames.h"
 
 using webtest::WebTest;
 
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{"OtherStatus", {"1#", 503}, WEB_HTTP_ERROR, "503", ""},
         ClassifyCase{"Created", {"1#", 201}, WEB_HTTP_ERROR, "201", ""},
         ClassifyCase{"DroppedConnection", {"1#abcdef", 200, 0, true}, WEB_TRANSPORT_ERROR, "<code>", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&ClassifyCase::name));
 
 TEST_F(WebTest, RefusedConnectionIsConnectFailed) {
     // Port 1 of loopback: privileged, and nothing listens there.

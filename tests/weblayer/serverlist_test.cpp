@@ -6,6 +6,7 @@
 #include "model/GameSave.h"
 #include "model/PushManager.h"
 #include "model/ServerManage.h"
+#include "support/CaseNames.h"
 
 using webtest::WebTest;
 
@@ -150,4 +151,5 @@ TEST_P(NoServerTest, SendsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, NoServerTest,
-                         ::testing::Values("", "<servers>", "<servers></servers>", "not xml at all <<<", "<missing>"));
+                         ::testing::Values("", "<servers>", "<servers></servers>", "not xml at all <<<", "<missing>"),
+                         testsupport::caseNames());

@@ -6,6 +6,7 @@
 
 #include "WidgetFixture.h"
 #include "widgets/CommonControls.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 using CommonControls::ButtonNormal;
@@ -82,11 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StarCase{30, true, 6, "huo_d_zhu_xing_1.png", 0, ""},
                       StarCase{31, true, 0, "", 0, ""},
                       StarCase{-1, true, 0, "", 0, ""}),
-    [](const ::testing::TestParamInfo<StarCase>& info) {
-        int level = info.param.level;
-        return (level < 0 ? "minus" + std::to_string(-level) : "level" + std::to_string(level)) +
-               (info.param.placeholders ? "_placeholders" : "_plain");
-    });
+    testsupport::caseNames([](const StarCase& c) {
+        return (c.level < 0 ? "minus" + std::to_string(-c.level) : "level" + std::to_string(c.level)) +
+               (c.placeholders ? "_placeholders" : "_plain");
+    }));
 
 class StarLevelTest : public widgettest::WidgetTest {};
 
