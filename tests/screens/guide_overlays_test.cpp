@@ -4,6 +4,7 @@
 
 #include "ScreensFixture.h"
 #include "shell/NewGameGuideLayer.h"
+#include "support/CaseNames.h"
 #include "widgets/CommonUtils.h"
 
 namespace {
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HandCase{"Left", 270, "hand_Left.png", 0, {-1, 0}},
                       HandCase{"FullTurnAndRight", 450, "hand_Right.png", 0, {1, 0}},
                       HandCase{"NegativeCountsAsAbove180", -90, "hand_Left.png", -360, {-1, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseNames(&HandCase::name));
 
 TEST_F(GuideOverlayTest, TheCaptionPlateFitsTheText) {
     NewGuideItem step = clickStep();

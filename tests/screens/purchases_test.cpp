@@ -12,6 +12,7 @@
 #include "shell/BaseDialog.h"
 #include "shell/CLayerConfirmationDialog.h"
 #include "shell/WindowManager.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ const PurchaseCase kEnergyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnergyPurchaseTest, ::testing::ValuesIn(kEnergyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::caseNames(&PurchaseCase::name));
 
 TEST(EnergyPrices, FollowThePurchasesMadeToday) {
     const int expected[] = {50, 50, 100, 100, 100, 100, 200, 200, 200, 300, 300, 300, 400, 400, 400};
@@ -202,7 +203,7 @@ const PurchaseCase kEliteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ElitePurchaseTest, ::testing::ValuesIn(kEliteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::caseNames(&PurchaseCase::name));
 
 TEST_F(PurchaseTest, AConfirmationWithoutABattleIdDoesNothing) {
     ASSERT_TRUE(login({{"vipLevel", "2"}, {"eliteRuns", "50101,3"}}));

@@ -16,6 +16,7 @@
 #include "shell/NewGameGuideLayer.h"
 #include "shell/NewGameGuideManager.h"
 #include "shell/WindowManager.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -395,7 +396,7 @@ const RowCase kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, GuideRowTest, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::caseNames(&RowCase::name));
 
 // Numbers far out of range, zero durations and negative repeats neither crash
 // nor stall a frame.
