@@ -69,6 +69,12 @@ enum class ResetOrder : int {
     CLayerLoading,
     AppDelegate,
     NewBattleLayer,
+    // The widgets' overlays that sit on the running scene.
+    HoverFrame,
+    SkillFrame,
+    GenFloatingWindow,
+    PokerFloatingWindow,
+    CLayerEnergyInfo,
     // The profile survives the full reset: the next login record overwrites it.
     DB_User,
     EveryDay,

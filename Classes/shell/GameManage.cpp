@@ -1,10 +1,13 @@
 #include "shell/GameManage.h"
 
 #include "base/Singleton.h"
+#include "data/CGlobalConfig.h"
 #include "engine/engine.h"
+#include "model/DB_User.h"
 #include "shell/CLanguage.h"
 #include "shell/ResourceManager.h"
 #include "shell/ServiceCalls.h"
+#include "shell/StringHelpers.h"
 #include "shell/WindowManager.h"
 
 namespace {
@@ -26,7 +29,13 @@ void GameManage::RunGame() {
         GAME_SCENE_COMMON, [](GAME_SCENE_NAME) { WindowManager::Self()->switchTo(GAME_SCENE_LOADING); });
 }
 
-void GameManage::userDataAnalysis(engine::Ref*) { ServiceCalls::record("GameManage::userDataAnalysis"); }
+void GameManage::userDataAnalysis(engine::Ref*) {
+    ServiceCalls::record("GameManage::userDataAnalysis");
+    // The next regeneration step is due one recovery period after the
+    // profile's energy check time.
+    const int secondsPerRecovery = StringToInt(CGlobalConfig::Self()->getData("secondsPerRegularPowerRecovery"));
+    nextRecoveryTime_ = DB_User::GetData()->getEnergyChackTime() + secondsPerRecovery;
+}
 
 void GameManage::checkBattle() { ServiceCalls::record("GameManage::checkBattle"); }
 
@@ -38,7 +47,9 @@ void GameManage::updateTimer(float seconds) {
     ServiceCalls::record("GameManage::updateTimer " + std::to_string(seconds));
 }
 
-float GameManage::nextReqularTime() { return 0.f; }
+float GameManage::nextReqularTime() {
+    return static_cast<float>(nextRecoveryTime_ - DB_User::GetData()->getTime());
+}
 
 void GameManage::enterBackground() { ServiceCalls::record("GameManage::enterBackground"); }
 

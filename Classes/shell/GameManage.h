@@ -1,9 +1,10 @@
 // The game flow after start-up: running the game (the common atlas set, then
 // the loading scene), continuing once the profile has arrived, the check for
 // an unfinished battle, the switch to the hub, the background and foreground
-// handlers and the full reset. Apart from RunGame every operation is, for now,
-// recorded in the service journal; the flow itself is added on top of these
-// operations.
+// handlers and the full reset. Apart from RunGame and the regeneration
+// schedule that userDataAnalysis sets (which nextReqularTime reads) every
+// operation is, for now, recorded in the service journal; the flow itself is
+// added on top of these operations.
 #pragma once
 
 #include <string>
@@ -32,7 +33,7 @@ public:
     void showMainPage();
     // The energy regeneration tick.
     void updateTimer(float seconds);
-    // Seconds until the next regeneration step.
+    // Seconds until the next regeneration step (negative once it is overdue).
     float nextReqularTime();
     // Called by the application delegate when the game leaves and returns.
     void enterBackground();
@@ -45,4 +46,7 @@ public:
 private:
     friend class hollin::Singleton<GameManage>;
     GameManage() = default;
+
+    // Server seconds at which the next regeneration step is due.
+    long nextRecoveryTime_ = 0;
 };

@@ -16,20 +16,6 @@ namespace {
 void skEventLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void skEventLog(const char* /*format*/, ...) {}
 
-constexpr engine::Color3B kWhite = engine::Color3B::white();
-
-// Sets the opacity on every protocol node below `node`, not descending into
-// the ones that take it.
-void setOpacityBelow(engine::Node* node, uint8_t opacity) {
-    for (engine::Node* child : node->getChildren()) {
-        if (auto* rgba = dynamic_cast<engine::RGBAProtocol*>(child)) {
-            rgba->setOpacity(opacity);
-        } else {
-            setOpacityBelow(child, opacity);
-        }
-    }
-}
-
 }  // namespace
 
 // --- NewSKBaseSprite ---
@@ -160,17 +146,6 @@ spine::SkeletonRefAnimation* NewSKBaseSprite::generatePureAnimation() {
     if (!generateAnimationDataAndAtlasPath()) return nullptr;
     return spine::SkeletonManager::getInstance()->createAnimation(dataPath_, atlasPath_);
 }
-
-uint8_t NewSKBaseSprite::getOpacity() const {
-    if (children_.empty()) return 255;
-    auto* rgba = dynamic_cast<const engine::RGBAProtocol*>(children_.front());
-    return rgba ? rgba->getOpacity() : 255;
-}
-
-void NewSKBaseSprite::setOpacity(uint8_t opacity) { setOpacityBelow(this, opacity); }
-
-const engine::Color3B& NewSKBaseSprite::getColor() const { return kWhite; }
-const engine::Color3B& NewSKBaseSprite::getDisplayedColor() const { return kWhite; }
 
 // --- SKAnimationSprite ---
 

@@ -14,6 +14,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/nodes/Node.h"
+#include "shell/ChildOpacity.h"
 #include "shell/SkeletonManager.h"
 
 // Event kinds; the value indexes NSK_EVENT_NAMES, which are also the names
@@ -65,20 +66,7 @@ public:
     std::string getDescriptionDetail() const override;
 
     // --- colour and opacity: opacity reaches the protocol nodes below; colour is inert ---
-    uint8_t getOpacity() const override;
-    void setOpacity(uint8_t opacity) override;
-    void setColor(const engine::Color3B&) override {}
-    const engine::Color3B& getColor() const override;
-    const engine::Color3B& getDisplayedColor() const override;
-    uint8_t getDisplayedOpacity() const override { return 255; }
-    void setOpacityModifyRGB(bool) override {}
-    bool isOpacityModifyRGB() const override { return true; }
-    bool isCascadeColorEnabled() const override { return true; }
-    void setCascadeColorEnabled(bool) override {}
-    void updateDisplayedColor(const engine::Color3B&) override {}
-    bool isCascadeOpacityEnabled() const override { return true; }
-    void setCascadeOpacityEnabled(bool) override {}
-    void updateDisplayedOpacity(uint8_t) override {}
+    HOLLIN_CHILD_OPACITY_PROTOCOL()
 
     // Fills the data and atlas paths; false when the subclass cannot name them.
     virtual bool generateAnimationDataAndAtlasPath() = 0;

@@ -12,6 +12,7 @@
 #include "shell/GameScene.h"
 #include "shell/OpeningAnimation.h"
 #include "shell/ResourceManager.h"
+#include "shell/ServiceCalls.h"
 #include "data/CBattle.h"
 #include "data/CGlobalConfig.h"
 #include "data/CVipLevelData.h"
@@ -523,6 +524,7 @@ int WindowManager::energyPrice(int bought) {
 }
 
 void WindowManager::buyEnergy() {
+    ServiceCalls::record("WindowManager::buyEnergy");
     DB_User* user = DB_User::GetData();
     if (user->getEnergy() >= configValue("accountPowerLimit")) {
         alert(text("当前体力已满"));

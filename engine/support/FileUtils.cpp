@@ -74,7 +74,11 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
     if (isAbsolutePath(name)) return name;
     auto it = cache_.find(name);
     if (it != cache_.end()) return it->second;
-    for (const auto& sp : searchPaths_) {
+    // As on the device, the resource root itself is searched after the
+    // search paths, whether or not they name it.
+    std::vector<std::string> paths = searchPaths_;
+    paths.push_back("");
+    for (const auto& sp : paths) {
         std::string candidate = resolve(sp) + name;
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) {

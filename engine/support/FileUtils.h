@@ -2,7 +2,8 @@
 // whole-file reads, and folder helpers.
 //
 // `fullPathForFilename` tries each search path in order (relative search
-// paths are under the resource root) and returns the first existing file; an
+// paths are under the resource root), then the resource root itself, as the
+// platform always does, and returns the first existing file; an
 // absolute name is returned as it is. Results are cached until the search
 // paths change or `purgeCachedEntries` is called. A name that is found nowhere
 // is returned unchanged, so that callers log a missing file by its name.

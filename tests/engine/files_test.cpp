@@ -14,6 +14,7 @@ protected:
             ASSERT_TRUE(engine::FileUtils::writeFileAtomically(root + rel, text));
         };
         write("a.txt", "root");
+        write("deep/only-root.txt", "root-only");
         write("update/a.txt", "update");
         write("update/only-update.txt", "u");
         write("lang/a.txt", "lang");
@@ -38,6 +39,7 @@ TEST_F(FilesTest, SearchPathOrderDecidesWhichFileIsFound) {
         {"later paths are used when earlier ones lack the file", {"update/", "lang/", ""}, "b.txt", "lang-b"},
         {"a path without a trailing slash", {"lang", ""}, "a.txt", "lang"},
         {"a name found nowhere", {"lang/"}, "nothing.txt", ""},
+        {"the resource root after paths that do not name it", {"lang/", "update/"}, "deep/only-root.txt", "root-only"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

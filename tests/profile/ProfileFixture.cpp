@@ -101,10 +101,8 @@ void ProfileTest::SetUp() {
     devserver::GameState state;
     state.accounts[kUserId] = devserver::Account{kUserId, kPassword, "", {}};
     state.fixedNow = kNow;
+    engine::FileUtils::getInstance()->setSearchPaths({std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
     ASSERT_TRUE(testsupport::serveAccount(server_, state, writableDir_, kUserId, kPassword));
-    auto* files = engine::FileUtils::getInstance();
-    files->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
-    files->purgeCachedEntries();
 }
 
 void ProfileTest::TearDown() {

@@ -18,9 +18,6 @@ void FlowTest::SetUp() {
     state.accounts[kUserId] = devserver::Account{kUserId, kPassword, "", state.profile};
     state.fixedNow = kNow;
     ASSERT_TRUE(testsupport::serveAccount(server_, state, writableDir_, kUserId, kPassword));
-    auto* files = engine::FileUtils::getInstance();
-    files->addSearchPath(writableDir_, true);
-    files->purgeCachedEntries();
 }
 
 void FlowTest::TearDown() {

@@ -1,12 +1,11 @@
 #include "support/ServerAccount.h"
 
-#include <fstream>
-
 #include "model/DB_User.h"
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "support/EngineFixture.h"
 #include "support/PumpUntil.h"
+#include "support/ServerList.h"
 
 namespace testsupport {
 
@@ -14,9 +13,7 @@ bool serveAccount(devserver::Server& server, const devserver::GameState& state, 
                   const std::string& userId, const std::string& password) {
     server.withState([&](devserver::GameState& s) { s = state; });
     if (!server.start(0)) return false;
-    std::ofstream(folder + "server.xml") << "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\""
-                                         << server.baseUrl()
-                                         << "\" checkVerURL=\"\" downloadURL=\"\" status=\"3\"/></servers>";
+    useServerList(folder, server.baseUrl());
     GameSave::setUserKey("1#" + userId + "#" + password);
     return true;
 }

@@ -10,9 +10,10 @@
 
 namespace testsupport {
 
-// Starts the server on a free port with the state, writes "server.xml" into
-// `folder` with it as the only realm, and stores the account's credentials as
-// the client's own. False when the server did not start.
+// Starts the server on a free port with the state, makes it the only realm
+// of the server list in `folder` (first among the search paths), and stores
+// the account's credentials as the client's own. False when the server did
+// not start.
 bool serveAccount(devserver::Server& server, const devserver::GameState& state, const std::string& folder,
                   const std::string& userId, const std::string& password);
 // Resets the game and the engine, so that the client's connections close,
