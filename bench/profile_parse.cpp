@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/Links.h"
 #include "base/Singleton.h"
 #include "core/LoginRecord.h"
 #include "data/GameData.h"
@@ -82,6 +83,8 @@ std::string buildRecord() {
 }
 
 void BM_ParseUserInfo(benchmark::State& state) {
+    // The profile hands over to the tutorial, the badges and the battle as in the game.
+    hollin::installLinks();
     auto* files = engine::FileUtils::getInstance();
     files->setResourceRoot(HOLLIN_ASSET_DIR);
     files->setSearchPaths({makeGeneralTables(), std::string(HOLLIN_ASSET_DIR) + "/Data/"});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "data/GameData.h"
 #include "engine/engine.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 
 namespace {
 

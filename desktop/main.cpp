@@ -3,16 +3,20 @@
 //   hollin-desktop [--seconds N] [--assets DIR] [--writable DIR] [--dump]
 //                  [--fast] [--server URL]
 //                  [--social-login OUTCOME] [--pay OUTCOME] [--store-purchase OUTCOME]
-//                  [--apk-version N]
+//                  [--apk-version N] [--script FILE] [--input COMMANDS]
 //
 // Boots the engine on the sample assets, starts the game through the
 // renderer's initialisation entry, runs the frame loop for N seconds of frame
 // time (default 3; in real time unless --fast), prints the log as it goes
 // and, with --dump, the scene tree at the end. --server points the game at a
-// game server (the local one in scripts/run) and lets the login layer sign
-// in as a guest. The host options set how the desktop host answers a
+// game server (the local one in scripts/run): its version check, update
+// packages and requests. The host options set how the desktop host answers a
 // social login, an order payment and a store purchase (OUTCOME is success,
-// failure or cancel) and which application version it reports.
+// failure or cancel) and which application version it reports. --script and
+// --input drive the screens as a person would: taps on nodes by their name
+// path, the back key and waits (host/InputScript.h), read from a file or given
+// on the command line (commands separated by ';'); both may be given, the
+// file's commands first.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +26,8 @@
 #include "base/Singleton.h"
 #include "engine/engine.h"
 #include "host/HostLoop.h"
-#include "login/UpdateLayer.h"
-#include "shell/AppDelegate.h"
+#include "host/InputScript.h"
+#include "app/AppDelegate.h"
 
 namespace {
 
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
     double seconds = 3.0;
     bool dump = false;
     std::string serverUrl;
+    std::string scriptText;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             seconds = std::atof(argv[++i]);
@@ -83,25 +88,42 @@ int main(int argc, char** argv) {
             ++i;
         else if (!std::strcmp(argv[i], "--apk-version") && i + 1 < argc)
             config.desktopHost.apkVersion = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
+            std::string file;
+            if (!engine::FileUtils::readFile(argv[++i], file)) {
+                std::fprintf(stderr, "hollin-desktop: cannot read the script %s\n", argv[i]);
+                return 2;
+            }
+            scriptText = scriptText.empty() ? file : file + "\n" + scriptText;
+        } else if (!std::strcmp(argv[i], "--input") && i + 1 < argc)
+            scriptText += (scriptText.empty() ? "" : "\n") + std::string(argv[++i]);
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds N] [--assets DIR] [--writable DIR] [--dump] [--fast] [--server URL]\n"
                          "       [--social-login OUTCOME] [--pay OUTCOME] [--store-purchase OUTCOME] "
-                         "[--apk-version N]\n"
+                         "[--apk-version N] [--script FILE] [--input COMMANDS]\n"
                          "OUTCOME is success, failure or cancel\n",
                          argv[0]);
             return 2;
         }
     }
 
+    std::vector<host::InputCommand> commands;
+    std::string scriptError;
+    if (!host::parseInputScript(scriptText, commands, &scriptError)) {
+        std::fprintf(stderr, "hollin-desktop: input script, %s\n", scriptError.c_str());
+        return 2;
+    }
+
     host::bootEngine(config);
     if (!serverUrl.empty()) {
         if (!writeServerList(config.writableDir, serverUrl)) return 1;
-        UpdateLayer::setSignInEnabled(true);
     }
     engine::log("@@ %s starting, assets in %s", hollin::versionText(), config.assetDir.c_str());
     // The renderer's initialisation entry, as the host calls it with the surface size.
     rendererInit(1136, 640);
+    host::InputScriptPlayer input(std::move(commands));
+    input.start();
     long frames = host::runFrames(config, seconds);
     engine::log("@@ ran %ld frames (%.2f s simulated)", frames, seconds);
     if (dump) {

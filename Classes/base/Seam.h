@@ -10,6 +10,12 @@
 //
 // An empty replacement is allowed (a sender that sends nothing): calling it
 // does nothing and yields a default value.
+//
+// A seam is also how a lower layer acts on a higher one (the request layer
+// opens the busy indicator, a reply asks the window manager to go back): the
+// lower layer declares the seam with a default that does not reach upwards
+// (often nothing), and the app installs the real function at start-up
+// (app/Links.cpp). Classes/layers.txt lists these seams by name.
 #pragma once
 
 #include <functional>
@@ -46,6 +52,14 @@ public:
     // False while an empty replacement is in place.
     explicit operator bool() const { return static_cast<bool>(current_); }
     const Function& function() const { return current_; }
+
+    // Makes `production` the default: what the seam calls until a test
+    // replaces it, and what every reset restores. Only the app does this, once
+    // at start-up.
+    void install(Function production) {
+        production_ = std::move(production);
+        if (!replaced_) current_ = production_;
+    }
 
     void restore() {
         current_ = production_;

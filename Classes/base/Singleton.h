@@ -77,6 +77,8 @@ enum class ResetOrder : int {
     CLayerEnergyInfo,
     // The profile survives the full reset: the next login record overwrites it.
     DB_User,
+    // Other players' public records outlive the full reset as well.
+    COtherPlayer,
     EveryDay,
     NewBattleData,
     CExpeditionConfig,
@@ -86,6 +88,9 @@ enum class ResetOrder : int {
     CWeb,
     NewWeb,
     ServerManage,
+    // The host bridge and the purchase in flight live for the process.
+    PublishManager,
+    PayController,
     // Shell services.
     CAudio,
     CAudioData,
@@ -117,6 +122,7 @@ enum class ResetOrder : int {
     CFriendGeneralData,
     CNoticeData,
     PokerPatternData,
+    BattleSkillMap,
     // State that is not an object: test seams back to their production
     // defaults, and the touch lock lifted, last.
     Seams = 300,

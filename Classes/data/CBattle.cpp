@@ -3,7 +3,7 @@
 #include <tinyxml2.h>
 
 #include "data/GameData.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 using tables::readBool;
 using tables::readInt;

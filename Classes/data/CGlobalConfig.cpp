@@ -2,7 +2,7 @@
 
 #include "base/Singleton.h"
 #include "data/TableLoader.h"
-#include "shell/RxmlDoc.h"
+#include "base/RxmlDoc.h"
 
 namespace {
 hollin::Singleton<CGlobalConfig> g_config{"CGlobalConfig", hollin::ResetOrder::CGlobalConfig,

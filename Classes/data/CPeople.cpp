@@ -2,6 +2,11 @@
 
 #include <tinyxml2.h>
 
+bool TroopJudged(TroopType a, TroopType b) {
+    return (a == TroopType_Spearman && b == TroopType_Cavalry) || (a == TroopType_Infantry && b == TroopType_Spearman) ||
+           (a == TroopType_Cavalry && b == TroopType_Infantry);
+}
+
 using tables::readInt;
 using tables::readLocalised;
 using tables::readText;

@@ -9,8 +9,24 @@
 #include <utility>
 #include <vector>
 
+#include "base/Seam.h"
 #include "data/TableLoader.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
+
+// Troop types of generals, troops and enemies (the type2 column of the unit
+// tables). 15 is only used as a filter code.
+enum TroopType : int {
+    TroopType_None = 0,
+    TroopType_Spearman = 11,
+    TroopType_Infantry = 12,
+    TroopType_Cavalry = 13,
+    TroopType_Special = 14,
+    TroopType_Filter = 15,
+};
+
+// Whether troop type a counters b: spearmen beat cavalry, infantry beat
+// spearmen, cavalry beat infantry. Nothing else counters anything.
+bool TroopJudged(TroopType a, TroopType b);
 
 // The type1 column. 1, 2, 3 and 7 are the four card suits.
 enum Nation : int {
@@ -142,6 +158,18 @@ public:
     static constexpr int kSkillCount = 4;
 
     static CGeneral* create(const tables::Element& e);
+
+    // The player's progress with one general, which its stats are computed
+    // at (level, official post, rarity, the stats its fitted equipment adds).
+    struct Progress {
+        int level = 0;
+        int post = 0;
+        int rarity = 0;
+        int equipAttack = 0, equipDefense = 0, equipHP = 0;
+    };
+    // The progress is kept by the models above the tables; the app installs
+    // GeneralLevel's here at start-up.
+    static hollin::Seam<Progress(int generalId)>& progress();
 
     int getPeopleType() const override { return 1; }
     bool isCompliance(const std::string& filter) const override;

@@ -2,7 +2,7 @@
 
 #include <tinyxml2.h>
 
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 using tables::readInt;
 using tables::readLocalised;

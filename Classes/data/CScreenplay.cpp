@@ -3,7 +3,7 @@
 #include <tinyxml2.h>
 
 #include "base/Singleton.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 using tables::readInt;
 using tables::readLocalised;

@@ -9,8 +9,8 @@
 
 #include "base/Numbers.h"
 #include "engine/engine.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
 
 namespace tables {
 

@@ -1,7 +1,7 @@
 #include "generals/CLayerLegion.h"
 
 #include "engine/support/NotificationCenter.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 CLayerLegion* CLayerLegion::create(engine::Ref* argument, int priority) {
     auto* layer = new CLayerLegion();

@@ -1,7 +1,7 @@
 #include "hub/CLayerNoticeBoard.h"
 
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
 
 CLayerNoticeBoard* CLayerNoticeBoard::create() {
     auto* board = new CLayerNoticeBoard();

@@ -1,5 +1,6 @@
 // The announcement board of the login screen: a plain layer that takes every
-// touch while it is shown and removes itself when closed.
+// touch while it is shown and removes itself when closed. Until the hub's
+// board is built, a tap anywhere closes it.
 #pragma once
 
 #include <string>
@@ -22,6 +23,7 @@ public:
     void close();
 
     bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override { return true; }
+    void ccTouchEnded(engine::Touch* touch, engine::Event* event) override { close(); }
 
 private:
     std::vector<std::string> paragraphs_;

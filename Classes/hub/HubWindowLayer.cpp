@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 bool HubWindowLayer::initWindow(engine::Ref* argument, int priority) {
     if (!init()) return false;

@@ -2,7 +2,7 @@
 
 #include "hub/CLayerGoldMint.h"
 #include "hub/CLayerVipPage.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 MainPage* MainPage::create(engine::Ref* argument, int priority) {
     MainPage* page = createWindow<MainPage>(argument, priority);

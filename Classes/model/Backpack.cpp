@@ -12,10 +12,10 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/ModelText.h"
-#include "shell/CLanguage.h"
-#include "shell/GameListener.h"
-#include "shell/StringHelpers.h"
-#include "shell/SystemSetup.h"
+#include "base/CLanguage.h"
+#include "base/GameListener.h"
+#include "base/StringHelpers.h"
+#include "model/SystemSetup.h"
 
 namespace {
 hollin::Singleton<Backpack> gBackpack{"Backpack", hollin::ResetOrder::Backpack};

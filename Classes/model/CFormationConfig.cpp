@@ -9,7 +9,7 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/ModelText.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 hollin::Singleton<CFormationConfig> gConfig{"CFormationConfig", hollin::ResetOrder::CFormationConfig};

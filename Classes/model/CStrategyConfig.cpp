@@ -2,7 +2,7 @@
 
 #include "base/Singleton.h"
 #include "data/GameData.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 hollin::Singleton<CStrategyConfig> gStrategy{"CStrategyConfig", hollin::ResetOrder::CStrategyConfig};

@@ -7,14 +7,13 @@
 #include "model/Backpack.h"
 #include "model/DB_User.h"
 #include "model/GameSave.h"
+#include "model/PublishManager.h"
 #include "model/GeneralLevel.h"
-#include "newBattle/NewBattleData.h"
-#include "shell/CLanguage.h"
-#include "shell/GameListener.h"
-#include "shell/GameManage.h"
-#include "shell/StringHelpers.h"
-#include "shell/WindowManager.h"
-#include "widgets/CommonUtils.h"
+#include "model/ModelText.h"
+#include "base/CLanguage.h"
+#include "base/GameListener.h"
+#include "base/StringHelpers.h"
+#include "base/TouchLock.h"
 
 namespace {
 
@@ -117,18 +116,14 @@ void CWeb::reset() {
 
 CWeb::Hooks& CWeb::hooks() { return hookStore(); }
 
-// The host bridge that knows the publisher and the device is not built yet:
-// empty identity and descriptors.
 CWeb::Hooks::Hooks()
-    : publisherIdentity{"CWeb publisherIdentity", [] { return CWeb::PublisherIdentity{}; }},
-      deviceDescriptors{"CWeb deviceDescriptors", [] { return CWeb::DeviceDescriptors{}; }},
-      setUserKey{"CWeb setUserKey", [](const std::string& text) { GameSave::setUserKey(text); }},
+    : setUserKey{"CWeb setUserKey", [](const std::string& text) { GameSave::setUserKey(text); }},
       initUserData{"CWeb initUserData",
                    [](std::function<void(bool)> done) { DB_User::GetData()->initUserData(std::move(done)); }},
-      userDataAnalysis{"CWeb userDataAnalysis", [] { GameManage::Self()->userDataAnalysis(nullptr); }},
+      userDataAnalysis{"CWeb userDataAnalysis", nullptr},
       resumeChargeTouch{"CWeb resumeChargeTouch", [] { CommonUtils::resumeChargeTouch(); }},
-      toast{"CWeb toast", [](const std::string& text) { WindowManager::Self()->alert(text); }},
-      goBack{"CWeb goBack", [] { WindowManager::Self()->goBack(); }},
+      toast{"CWeb toast", [](const std::string& text) { modeltext::showToast()(text); }},
+      goBack{"CWeb goBack", nullptr},
       // The skill slot takes the first four values; the item count and id
       // are for the backpack.
       updateGeneralSkill{"CWeb updateGeneralSkill",
@@ -138,14 +133,12 @@ CWeb::Hooks::Hooks()
       updateGeneralSkillErr{"CWeb updateGeneralSkillErr",
                             [](int code) { GeneralLevel::Self()->UpdateGeneralSkill_Err(code); }},
       removeItem{"CWeb removeItem", [](int id, int count) { Backpack::pSelf()->remove_Item(id, count); }},
-      battleRequestCallback{"CWeb battleRequestCallback", [](int kind, const WebResponseInfo& r) {
-                                NewBattleData::getInstance()->requestCallback(kind, r);
-                            }} {}
+      battleRequestCallback{"CWeb battleRequestCallback", nullptr} {}
 
 void CWeb::resetHooks() {
     Hooks& h = hooks();
     for (hollin::Resettable* seam : std::initializer_list<hollin::Resettable*>{
-             &h.publisherIdentity, &h.deviceDescriptors, &h.setUserKey, &h.initUserData, &h.userDataAnalysis,
+             &h.setUserKey, &h.initUserData, &h.userDataAnalysis,
              &h.resumeChargeTouch, &h.toast, &h.goBack, &h.updateGeneralSkill, &h.updateGeneralSkillErr,
              &h.removeItem, &h.battleRequestCallback})
         seam->drop();
@@ -154,40 +147,50 @@ void CWeb::resetHooks() {
 // ---- Account and profile ----
 
 void CWeb::CreatUser(const std::string&) {
-    PublisherIdentity id = hooks().publisherIdentity();
-    Params params{{"from", id.from},
-                  {"token", id.token},
-                  {"platform", id.platform},
-                  {"DeviceUniqueId", id.deviceId},
-                  {"idfa", id.idfa}};
+    PublishManager* bridge = PublishManager::getInstance();
+    Params params{{"from", bridge->getPublishVersion()},
+                  {"token", bridge->getPublishLoginToken()},
+                  {"platform", bridge->getPublishPlatform()},
+                  {"DeviceUniqueId", bridge->getDeviceId()},
+                  {"idfa", bridge->getAppflyerId()}};
     auto created = [](const WebResponseInfo& r) {
+        if (!GameSave::isAccountText(r.raw)) {
+            CommonUtils::resumeTouch();
+            PublishManager::notifyLoginFailed("the account reply holds no account");
+            return;
+        }
         hooks().setUserKey(r.raw);
         // The device goes to the server with the account it now belongs to.
-        DeviceDescriptors d = hooks().deviceDescriptors();
+        PublishManager* device = PublishManager::getInstance();
         send("User/binddevice", [](const WebResponseInfo&) {},
-             {{"vVersion", d.version},
-              {"vModel", d.model},
-              {"vIMEI", d.imei},
-              {"vMac", d.mac},
-              {"vUID", d.uid},
-              {"vIDFA", d.idfa}});
+             {{"vVersion", device->getvVersion()},
+              {"vModel", device->getvModel()},
+              {"vIMEI", device->getvIMEI()},
+              {"vMac", device->getvMac()},
+              {"vUID", device->getvUID()},
+              {"vIDFA", device->getvIDFA()}});
         hooks().initUserData([](bool loaded) {
             if (loaded) hooks().userDataAnalysis();
         });
     };
-    auto other = [](const WebResponseInfo& r) {
+    // A refusal and "client too old" are final: the login ends, and the login
+    // screen says so.
+    auto ended = [](const WebResponseInfo&) { PublishManager::notifyLoginFailed("the account was refused"); };
+    auto other = [ended](const WebResponseInfo& r) {
         CommonUtils::resumeTouch();
         if (r.type == WEB_MESSAGE)
             Notification(GAME_EVENT_CREATE_USER_MESSAGE, r.raw);
+        else if (r.type == WEB_CLIENT_TOO_OLD)
+            ended(r);
         else
             resend(r);
     };
-    send("User/CreatUser", answer(created, then(resumeTouch(), alert()), other), params);
+    send("User/CreatUser", answer(created, then(resumeTouch(), ended), other), params);
 }
 
 void CWeb::GetInfo(const std::string&) {
     send("User/GetInfo", answer(note("GetInfoSuccess", Part::Payload)),
-         {{"DeviceUniqueId", hooks().publisherIdentity().deviceId}});
+         {{"DeviceUniqueId", PublishManager::getInstance()->getDeviceId()}});
 }
 
 void CWeb::GetBattle(const std::string&) {

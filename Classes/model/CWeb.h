@@ -131,27 +131,19 @@ public:
 
     // Ties to other parts of the game, settable so tests can record the
     // calls. The defaults call the real classes: the stored account, the
-    // game coordinator, the payment lock, the window manager and the battle
-    // model. The publisher identity and device descriptors (the host bridge),
-    // the profile request and the general and backpack updates have no class
-    // to call yet: their defaults return empty values or log and do nothing.
-    struct PublisherIdentity {
-        std::string from, token, platform, deviceId, idfa;
-    };
-    struct DeviceDescriptors {
-        std::string version, model, imei, mac, uid, idfa;
-    };
-    // The calls of the catalogue into the host bridge, the profile and the
-    // shell, as seams (base/Seam.h); each defaults to the real call.
+    // profile request, the game coordinator, the payment lock, the window
+    // manager, the general and backpack updates and the battle model. The
+    // publisher identity and the device descriptors come from the host
+    // bridge (PublishManager) directly.
+    // The calls of the catalogue into the profile and the shell, as seams
+    // (base/Seam.h); each defaults to the real call.
     struct Hooks {
         Hooks();
-        hollin::Seam<PublisherIdentity()> publisherIdentity;
-        hollin::Seam<DeviceDescriptors()> deviceDescriptors;
         hollin::Seam<void(const std::string&)> setUserKey;                    // GameSave::setUserKey
         hollin::Seam<void(std::function<void(bool)>)> initUserData;           // DB_User::initUserData
         hollin::Seam<void()> userDataAnalysis;                                // GameManage::userDataAnalysis
         hollin::Seam<void()> resumeChargeTouch;                               // CommonUtils::resumeChargeTouch
-        hollin::Seam<void(const std::string&)> toast;                         // WindowManager::alert; fixed texts come localised
+        hollin::Seam<void(const std::string&)> toast;                         // modeltext::showToast; fixed texts come localised
         hollin::Seam<void()> goBack;                                          // WindowManager::goBack
         hollin::Seam<void(int, int, int, int, int, int)> updateGeneralSkill;  // GeneralLevel::UpdateGeneralSkill
         hollin::Seam<void(int)> updateGeneralSkillErr;                        // GeneralLevel::UpdateGeneralSkill_Err

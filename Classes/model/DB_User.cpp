@@ -4,14 +4,14 @@
 #include <climits>
 #include <ctime>
 
-#include "arena/PVPManager.h"
+#include "model/PVPManager.h"
 #include "base/Singleton.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
-#include "hub/EveryDay.h"
+#include "model/EveryDay.h"
 #include "model/Backpack.h"
 #include "model/CFormationConfig.h"
 #include "model/CStrategyConfig.h"
@@ -20,19 +20,16 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/NewWeb.h"
+#include "model/PublishManager.h"
 #include "model/PVEManager.h"
 #include "model/ProfileText.h"
 #include "model/PushManager.h"
-#include "newBattle/NewBattleData.h"
-#include "newBattle/StrategyManager.h"
-#include "shell/GameTips.h"
-#include "shell/NewGameGuideManager.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
-#include "shell/SystemSetup.h"
-#include "shell/TimeManager.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
+#include "model/SystemSetup.h"
+#include "base/TimeManager.h"
+#include "model/ChatManager.h"
+#include "model/FriendsManage.h"
 
 using profiletext::toInt;
 using profiletext::toInt64;
@@ -88,6 +85,11 @@ void DB_User::reset() {
     gProfile.drop();
 }
 
+DB_User::HandOver& DB_User::handOver() {
+    static HandOver handOver;
+    return handOver;
+}
+
 DB_User::DB_User() {
     for (int id : listenedIds()) EventRegistry::registerListener(id, this);
     engine::NotificationCenter::getInstance()->addObserver(
@@ -132,15 +134,18 @@ void DB_User::setLevel(int level) {
     post(kUserInfoChange);
 }
 
-long long DB_User::getNextLevelExp() const { return getNextLevelExp(level_ + 1); }
+// A level at the top of the int range has no next level, so no row either.
+long long DB_User::getNextLevelExp() const { return level_ < INT_MAX ? getNextLevelExp(level_ + 1) : 0; }
 
 long long DB_User::getNextLevelExp(int level) const {
     const CAccountLevelUpExp* row = GameData::LevelUpExpData()->getElementByID(level);
     return row ? row->getLevelUpExp() : 0;
 }
 
+// A level from the server above the cap counts as the cap: no gain raises it
+// further (nor past the int range when no cap is configured).
 long long DB_User::addExp(long long amount) {
-    if (level_ == maxLevel_) return exp_;
+    if (level_ == maxLevel_ || (maxLevel_ > 0 && level_ > maxLevel_) || level_ == INT_MAX) return exp_;
     long long sum = addAmounts(exp_, amount);
     long long need = getNextLevelExp();
     if (sum < need) {
@@ -386,7 +391,7 @@ int DB_User::getPokerPatternCount(int type) const {
 // ---------------------------------------------------------------- login
 
 void DB_User::initUserData(std::function<void(bool)> completion) {
-    std::map<std::string, std::string> params{{"DeviceUniqueId", CWeb::hooks().publisherIdentity().deviceId}};
+    std::map<std::string, std::string> params{{"DeviceUniqueId", PublishManager::getInstance()->getDeviceId()}};
     NewWeb::getInstance()->request(
         "User/GetInfo",
         [completion](const WebResponseInfo& response) {
@@ -486,7 +491,7 @@ void DB_User::parseUserInfo(const std::string& record) {
 
     // The sign-in list, then its claim state, then the badges; the parse does not wait.
     getEverDay()->updateItemList([] {
-        DB_User::GetData()->getEverDay()->updateReceiveInfo([] { GameTips::Self()->init(); });
+        DB_User::GetData()->getEverDay()->updateReceiveInfo([] { handOver().initBadges(); });
     });
 
     noteHandOver("PVEManager::initEliteRunInfo", f[37]);
@@ -495,7 +500,7 @@ void DB_User::parseUserInfo(const std::string& record) {
     PVEManager::Self()->initEliteBuyInfo(f[38]);
     pillageBattleCount_ = toInt(f[39]);
 
-    StrategyManager::Self();
+    handOver().startStrategies();
     ChatManager::Self();
     registerPushObservers();
 
@@ -505,7 +510,7 @@ void DB_User::parseUserInfo(const std::string& record) {
     arena->getPVPFormation()->getPvPTeam(PVPFormationType_Defence)->parseTeam(f[41]);
     arena->getPVPRanks()->setUserRank(toInt(f[42]));
 
-    NewBattleData::getInstance()->setBattleCheckValue(f[43]);
+    handOver().battleCheckValue(f[43]);
     setPVPBattleCount(toInt(f[44]));
     setPVPBattleSuccessCount(toInt(f[45]));
     energyLeftCount_ = toInt(f[46]);
@@ -527,7 +532,7 @@ void DB_User::parseUserInfo(const std::string& record) {
         GeneralLevel::Self()->setGeneralSkilllv(f[50]);
     }
 
-    NewGameGuideManager::Self()->initGuide();
+    handOver().initGuide();
 
     battleMoney_ = toInt(f[51]);
     setQuestCount(toInt(f[52]));

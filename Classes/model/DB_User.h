@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class EveryDay;
 
@@ -43,6 +44,17 @@ public:
     static DB_User* GetData();
     // Deletes the profile; the next GetData creates a fresh one.
     static void reset();
+
+    // What the login record hands to the layers above the models: the
+    // tutorial, the badges and the battle. The app installs them at start-up.
+    struct HandOver {
+        hollin::Seam<void()> initGuide{"DB_User initGuide", nullptr};            // NewGameGuideManager::initGuide
+        hollin::Seam<void()> initBadges{"DB_User initBadges", nullptr};          // GameTips::init
+        hollin::Seam<void()> startStrategies{"DB_User startStrategies", nullptr};  // StrategyManager::Self
+        hollin::Seam<void(const std::string&)> battleCheckValue{"DB_User battleCheckValue",
+                                                                nullptr};  // NewBattleData::setBattleCheckValue
+    };
+    static HandOver& handOver();
 
     // ---- Server clock ----
 

@@ -15,9 +15,9 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/ProfileText.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
-#include "shell/WindowManager.h"
+#include "base/CLanguage.h"
+#include "model/ModelText.h"
+#include "base/StringHelpers.h"
 
 using profiletext::toInt;
 using profiletext::toInt64;
@@ -32,7 +32,7 @@ void refreshRecords(int general, GeneralInfoUpdate kind) {
 
 void post(const char* name) { engine::NotificationCenter::getInstance()->postNotification(name); }
 
-void toast(const std::string& sourceText) { WindowManager::Self()->alert(CLanguage::Self()->getData(sourceText)); }
+using modeltext::toast;
 
 void rechargeBooked(const std::string& text) {
     Notification(GAME_EVENT_RECHARGE_BOOKED, text);

@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/support/Settings.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 
@@ -35,6 +35,11 @@ std::string dataKey(int i) { return "RechargeData" + IntToString(i); }
 
 }  // namespace
 
+bool GameSave::isAccountText(const std::string& text) {
+    std::vector<std::string> fields = split(text, "#");
+    return fields.size() >= 3 && !fields[1].empty();
+}
+
 void GameSave::setUserKey(const std::string& text) {
     std::vector<std::string> fields = split(text, "#");
     if (fields.size() < 3) {
@@ -44,6 +49,13 @@ void GameSave::setUserKey(const std::string& text) {
     settings()->setStringForKey(kUserIdKey, fields[1]);
     settings()->flush();
     engine::ProtectedStore::getInstance()->setStringForKey(kPasswordKey, fields[2]);
+    engine::ProtectedStore::getInstance()->flush();
+}
+
+void GameSave::clearUserKey() {
+    settings()->deleteValueForKey(kUserIdKey);
+    settings()->flush();
+    engine::ProtectedStore::getInstance()->deleteValueForKey(kPasswordKey);
     engine::ProtectedStore::getInstance()->flush();
 }
 

@@ -16,10 +16,15 @@ public:
     // password, then flushes both stores. A text with fewer than three fields
     // is logged and stores nothing, so a broken reply never clears an account.
     static void setUserKey(const std::string& text);
+    // Whether the text is an account setUserKey keeps: three fields or more
+    // and a user id.
+    static bool isAccountText(const std::string& text);
     static std::string getLoginID();
     static std::string getLoginPassword();
     // "" without a stored user id, else "userid=<id>&pwd=<password>".
     static std::string getUserKey();
+    // Forgets the stored account: the user id and the password.
+    static void clearUserKey();
 
     // Statistics hooks; they do nothing.
     static void gain(const std::string& source, const std::string& currency, int amount, int total) {}

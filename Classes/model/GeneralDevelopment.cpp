@@ -9,17 +9,17 @@
 #include "model/GeneralLevel.h"
 #include "model/NewWeb.h"
 #include "model/ProfileText.h"
-#include "shell/CLanguage.h"
-#include "shell/GameListener.h"
-#include "shell/WindowManager.h"
-#include "widgets/CommonUtils.h"
+#include "base/CLanguage.h"
+#include "model/ModelText.h"
+#include "base/GameListener.h"
+#include "base/TouchLock.h"
 
 namespace {
 
 constexpr int kEquipSlots = 6;
 constexpr int kMaxOfficialPos = 12;
 
-void toast(const char* sourceText) { WindowManager::Self()->alert(CLanguage::Self()->getData(sourceText)); }
+using modeltext::toast;
 
 void send(const char* path, std::map<std::string, std::string> params, WebCallback callback) {
     NewWeb::getInstance()->request(path, std::move(callback), std::move(params), true, "");
@@ -33,7 +33,7 @@ bool train(int id, int levels, const char* path, bool capRefusalToast) {
     }
     const GeneralInfo& record = records->getGeneralInfoByID(id);
     DB_User* user = DB_User::GetData();
-    int cost = GeneralLevel::Self()->getLevelUpMoney(id, record.level + levels);
+    int cost = GeneralLevel::Self()->getLevelUpMoney(id, GeneralLevel::levelAfter(record.level, levels));
     if (user->getMoney() < cost) {
         toast("铜钱不足");
         return false;

@@ -8,7 +8,7 @@
 #include "model/Backpack.h"
 #include "model/GeneralLevel.h"
 #include "model/ModelText.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 hollin::Singleton<GeneralInfoManager> gManager{"GeneralInfoManager", hollin::ResetOrder::GeneralInfoManager};
@@ -72,7 +72,7 @@ void fillFragments(GeneralInfo& info, const CGeneral& row) {
 void fillLevelCost(GeneralInfo& info, int id) {
     GeneralLevel* progress = GeneralLevel::Self();
     info.maxLevel = progress->getMaxLevel(id);
-    info.levelUpMoney = progress->getLevelUpMoney(id, info.level + 1);
+    info.levelUpMoney = progress->getLevelUpMoney(id, GeneralLevel::levelAfter(info.level, 1));
 }
 
 // Current, next-level and next-rarity values.
@@ -80,9 +80,10 @@ void fillValues(GeneralInfo& info, const CGeneral& row) {
     info.attack = row.getAttacks();
     info.defense = row.getDefenses();
     info.hp = row.getHP();
-    info.nextLevelAttack = row.getAttacks(info.level + 1, info.officialPos);
-    info.nextLevelDefense = row.getDefenses(info.level + 1, info.officialPos);
-    info.nextLevelHP = row.getHP(info.level + 1, info.officialPos);
+    int next = GeneralLevel::levelAfter(info.level, 1);
+    info.nextLevelAttack = row.getAttacks(next, info.officialPos);
+    info.nextLevelDefense = row.getDefenses(next, info.officialPos);
+    info.nextLevelHP = row.getHP(next, info.officialPos);
     info.nextRarityAttack = row.getNextRarityAttacks();
     info.nextRarityDefense = row.getNextRarityDefenses();
     info.nextRarityHP = row.getNextRarityHP();
@@ -161,6 +162,13 @@ bool GeneralInfoManager::hasInstance() { return gManager.exists(); }
 
 void GeneralInfoManager::reset() {
     gManager.drop();
+}
+
+int GeneralInfo::getFighting() const {
+    auto power = [](long long a, long long d, long long h) { return a + d + h / 4; };
+    long long total = power(attack, defense, hp);
+    for (const TroopInfo& t : troops) total += power(t.attack, t.defense, t.hp);
+    return static_cast<int>(total);
 }
 
 int GeneralInfoManager::fragsNeeded(int rarity) {

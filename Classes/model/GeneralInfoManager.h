@@ -84,6 +84,10 @@ struct GeneralInfo {
     int nextLevelHP = 0;
     // The last piece fitted: general id, slot, attack, defence, hp.
     int lastEquip[5] = {0, 0, 0, 0, 0};
+
+    // floor(attack + defence + hp / 4) of the general plus the same of each
+    // of his troops.
+    int getFighting() const;
 };
 
 class GeneralInfoManager {

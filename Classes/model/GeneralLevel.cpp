@@ -9,7 +9,7 @@
 #include "model/Backpack.h"
 #include "model/DB_User.h"
 #include "model/ModelText.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 
 namespace {
 hollin::Singleton<GeneralLevel> gGenerals{"GeneralLevel", hollin::ResetOrder::GeneralLevel};
@@ -181,15 +181,28 @@ int GeneralLevel::getMaxLevel(int) const {
     return std::min(user->getLevel(), user->getMaxLevel());
 }
 
+// The product is formed in double precision, where it is exact as long as
+// the int product of the formula would be, so its float is the same; a price
+// beyond the int range (a level far above any table's cap) stops at the limit.
 int GeneralLevel::levelUpCost(int k) {
     int t = static_cast<int>(static_cast<float>(k) / 10.0f + 1.0f);
-    float cost = static_cast<float>(100 * k * t) * static_cast<float>(k + 1) / 20.0f + 40.0f;
+    float cost = static_cast<float>(100.0 * k * t) * static_cast<float>(static_cast<long long>(k) + 1) / 20.0f + 40.0f;
+    if (!(cost < 2147483648.0f)) return INT_MAX;
+    if (!(cost >= -2147483648.0f)) return INT_MIN;
     return static_cast<int>(cost);
 }
 
 int GeneralLevel::getLevelUpMoney(int id, int targetLevel) const {
+    int maxLevel = DB_User::GetData()->getMaxLevel();
     int level = getGeneralLevel(id);
-    if (level + 1 == DB_User::GetData()->getMaxLevel()) return 0;
+    // Levels are clamped to the cap the tables give ("maxPlayerLevel") first:
+    // no level above it can be trained, and a level from the server far above
+    // it must not reach the price formula.
+    if (maxLevel > 0) {
+        level = std::min(level, maxLevel);
+        targetLevel = std::min(targetLevel, maxLevel);
+    }
+    if (level < INT_MAX && level + 1 == maxLevel) return 0;
     long long sum = 0;
     int last = std::min(targetLevel, level < INT_MAX - kMaxPricedLevels ? level + kMaxPricedLevels : INT_MAX);
     for (int k = std::max(level, 0); k < last; ++k) sum += levelUpCost(k);

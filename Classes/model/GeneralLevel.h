@@ -8,6 +8,7 @@
 // gives a default and changes nothing.
 #pragma once
 
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,10 +76,15 @@ public:
     bool FullLevelOrNot(int id, int level) const { return level >= getMaxLevel(id); }
     int calLevelUpExp(int level) const { return 100 * level; }
     // Money to train the general from its level to `targetLevel`; 0 when it
-    // stands one level below the account's max level.
+    // stands one level below the account's max level. Both levels are first
+    // held at the account's max level.
     int getLevelUpMoney(int id, int targetLevel) const;
-    // The training price of one level k (single-precision as the server has it).
+    // The training price of one level k (single-precision as the server has
+    // it); INT_MAX for a level whose price is beyond the int range.
     static int levelUpCost(int k);
+    // `level` + `levels` (levels >= 0), held at INT_MAX: a level from the
+    // server may stand at the limit.
+    static int levelAfter(int level, int levels) { return level > INT_MAX - levels ? INT_MAX : level + levels; }
 
     int getGeneralOfficialPos(int id) const;
     void setGeneralOfficialPos(int id, int position);

@@ -1,9 +1,8 @@
 #include "model/ModelText.h"
 
 #include "engine/base/Log.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
-#include "shell/WindowManager.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
 
 namespace modeltext {
 
@@ -19,6 +18,11 @@ std::vector<std::vector<int>> records(const std::string& text, const char* recor
 
 void logSkipped(const std::string& what) { engine::logLine("@@ MODEL - " + what); }
 
-void toast(const std::string& sourceText) { WindowManager::Self()->alert(CLanguage::Self()->getData(sourceText)); }
+hollin::Seam<void(const std::string&)>& showToast() {
+    static hollin::Seam<void(const std::string&)> seam{"ModelText toast", nullptr};
+    return seam;
+}
+
+void toast(const std::string& sourceText) { showToast()(CLanguage::Self()->getData(sourceText)); }
 
 }  // namespace modeltext

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
+
 namespace modeltext {
 
 // The records of a text cut at `recordSep`, each cut at `valueSep` into
@@ -19,5 +21,8 @@ void logSkipped(const std::string& what);
 
 // Shows the localised text of a Chinese source text as a toast.
 void toast(const std::string& sourceText);
+// Shows a text as a toast. The toast belongs to the window manager above the
+// models; the app installs WindowManager::alert here at start-up.
+hollin::Seam<void(const std::string& text)>& showToast();
 
 }  // namespace modeltext

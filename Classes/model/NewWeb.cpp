@@ -12,13 +12,8 @@
 #include "engine/network/HttpRequest.h"
 #include "model/GameSave.h"
 #include "model/ServerManage.h"
-#include "engine/nodes/Scene.h"
-#include "shell/BaseDialog.h"
-#include "shell/CLanguage.h"
-#include "shell/CLayerLoading.h"
-#include "shell/GameScene.h"
-#include "shell/StringHelpers.h"
-#include "shell/WindowManager.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
 
 namespace {
 
@@ -39,33 +34,40 @@ bool isSecretParam(const std::string& path, const std::string& key) {
 bool replyCarriesCredentials(const std::string& path) { return path == "User/CreatUser"; }
 
 std::string maskedReply(const std::string& path, const std::string& body) {
-    if (!replyCarriesCredentials(path)) return body;
-    std::vector<std::string> fields = split(body, "#");
-    std::string out;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) out += '#';
-        out += i >= 2 ? std::string(fields[i].size(), '*') : fields[i];
-    }
-    return out;
+    return replyCarriesCredentials(path) ? webMaskAccount(body) : body;
 }
 
 std::string maskValue(const std::string& value) { return std::string(value.size(), '*'); }
 
-// Status character of a reply -> type; false when it is not a status.
-bool statusType(char c, WebErrorType& type) {
-    switch (c) {
-        case '1': type = WEB_OK; return true;
-        case '2': type = WEB_MESSAGE; return true;
-        case '0': type = WEB_REFUSED; return true;
-        case '3': type = WEB_CLIENT_TOO_OLD; return true;
-        default: return false;
+
+}  // namespace
+
+WebErrorType webStatusType(char first) {
+    switch (first) {
+        case '1': return WEB_OK;
+        case '2': return WEB_MESSAGE;
+        case '0': return WEB_REFUSED;
+        case '3': return WEB_CLIENT_TOO_OLD;
+        default: return WEB_BAD_STATUS;
     }
 }
 
-constexpr int kDialogPriority = static_cast<int>(0x80000003u);
-constexpr int kDialogZ = 0x7ffffffe;
-
-}  // namespace
+WebErrorType webTransferFailure(int transportCode, long httpStatus, const std::string& url, std::string& payload) {
+    payload.clear();
+    if (transportCode == 7) return WEB_CONNECT_FAILED;
+    if (transportCode == 28) return WEB_TIMEOUT;
+    if (transportCode != 0) {
+        payload = std::to_string(transportCode);
+        return WEB_TRANSPORT_ERROR;
+    }
+    if (httpStatus == 500) return WEB_SERVER_ERROR;
+    if (httpStatus == 404) {
+        payload = url;
+        return WEB_NOT_FOUND;
+    }
+    payload = std::to_string(httpStatus);
+    return WEB_HTTP_ERROR;
+}
 
 std::string webFormEncode(const std::string& text) {
     static const char* const hex = "0123456789ABCDEF";
@@ -81,6 +83,16 @@ std::string webFormEncode(const std::string& text) {
             out += hex[c >> 4];
             out += hex[c & 15];
         }
+    }
+    return out;
+}
+
+std::string webMaskAccount(const std::string& account) {
+    std::vector<std::string> fields = split(account, "#");
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += '#';
+        out += i >= 2 ? std::string(fields[i].size(), '*') : fields[i];
     }
     return out;
 }
@@ -168,7 +180,7 @@ void NewWeb::doRequest(unsigned id) {
     if (it == pending_.end()) return;
     const WebRequestInfo& info = it->second;
     engine::log("@@ HTTPD: %s - %s", info.path.c_str(), buildBody(info, true).c_str());
-    if (info.showBusy) setBusy(true);
+    if (info.showBusy) screens().busyIndicator(true);
 
     const HollinCommonData::ServerData* server = ServerManage::Self()->getLastJoinServer();
     if (!server || server->indexURL.empty()) {
@@ -201,23 +213,13 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
     if (tag.empty() || it == pending_.end()) return;
     if (it->second.done) return;
 
-    if (response->getErrorCode() != 0) {
-        int code = response->getErrorCode();
-        if (code == 7) complete(id, WEB_CONNECT_FAILED, "", "");
-        else if (code == 28) complete(id, WEB_TIMEOUT, "", "");
-        else complete(id, WEB_TRANSPORT_ERROR, std::to_string(code), "");
-        return;
-    }
     long status = response->getResponseCode();
-    if (status != 200) {
-        if (status == 500) {
-            WindowManager::Self()->debugAlert(response->getResponseDataString());
-            complete(id, WEB_SERVER_ERROR, "", "");
-        } else if (status == 404) {
-            complete(id, WEB_NOT_FOUND, request->getUrl(), "");
-        } else {
-            complete(id, WEB_HTTP_ERROR, std::to_string(status), "");
-        }
+    if (response->getErrorCode() != 0 || status != 200) {
+        if (response->getErrorCode() == 0 && status == 500)
+            screens().debugAlert(response->getResponseDataString());
+        std::string payload;
+        WebErrorType type = webTransferFailure(response->getErrorCode(), status, request->getUrl(), payload);
+        complete(id, type, payload, "");
         return;
     }
 
@@ -229,12 +231,12 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
         for (size_t at = kLogPiece; at <= logged.size(); at += kLogPiece)
             engine::log("%s", logged.substr(at, kLogPiece).c_str());
 
-    WebErrorType type;
-    if (!statusType(body[0], type)) {
+    WebErrorType type = webStatusType(body[0]);
+    if (type == WEB_BAD_STATUS) {
         complete(id, WEB_BAD_STATUS, body, "");
         return;
     }
-    if (type == WEB_CLIENT_TOO_OLD) showVersionDialog();
+    if (type == WEB_CLIENT_TOO_OLD) screens().versionDialog();
     complete(id, type, body.substr(2), body);
 }
 
@@ -246,7 +248,7 @@ void NewWeb::complete(unsigned id, WebErrorType type, const std::string& payload
                 info.retrying ? "Y" : "N");
     info.done = true;
     info.retrying = false;
-    if (info.showBusy) setBusy(false);
+    if (info.showBusy) screens().busyIndicator(false);
     WebRequestInfo copy = info;  // the callback may queue requests and move the table
     requestCallback(copy, WebResponseInfo(id, copy.tag, type, payload, raw));
     it = pending_.find(id);
@@ -298,7 +300,7 @@ void NewWeb::update(float dt) {
         WebRequestInfo& info = it->second;
         if (info.done || !(info.sendTime + kRequestTimeout < clock_)) continue;
         engine::log("@@ HTTPD: Request Timeout.");
-        if (info.showBusy) setBusy(false);
+        if (info.showBusy) screens().busyIndicator(false);
         info.done = true;
         info.retrying = false;
         WebRequestInfo copy = info;
@@ -311,28 +313,7 @@ void NewWeb::update(float dt) {
     }
 }
 
-void NewWeb::setBusy(bool open) {
-    if (open) CLayerLoading::Self()->open();
-    else CLayerLoading::Self()->close();
-}
-
-DialogData* NewWeb::makeVersionDialogData() {
-    CLanguage* language = CLanguage::Self();
-    DialogData* data = DialogData::create();
-    data->text = language->getData("客户端版本太旧，请下载新版客户端使用！");
-    data->title = language->getData("版本更新");
-    data->okLabel = language->getData("关闭");
-    data->style = DialogData::OneCentred;
-    data->okFunction = [] { GameScene::getInstance()->forceClose(); };
-    return data;
-}
-
-void NewWeb::showVersionDialog() {
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
-    if (!scene) scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene) {
-        engine::log("@@ HTTPD: No scene to show the version dialog on.");
-        return;
-    }
-    scene->addChild(BaseDialog::create(makeVersionDialogData(), kDialogPriority), kDialogZ);
+NewWeb::Screens& NewWeb::screens() {
+    static Screens screens;
+    return screens;
 }

@@ -21,10 +21,10 @@
 #include <map>
 #include <string>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 #include "engine/base/Ref.h"
 
-class DialogData;
 
 namespace engine {
 class HttpClient;
@@ -112,9 +112,16 @@ public:
     size_t pendingCount() const { return pending_.size(); }
     float getClock() const { return clock_; }
 
-    // The data of the version dialog shown on a "client too old" reply; its
-    // button ends the game.
-    static DialogData* makeVersionDialogData();
+    // What the request layer shows: the busy indicator while a request that
+    // asked for it runs, the version dialog on a "client too old" reply, and a
+    // debug alert with the body of a server error. They belong to the shell
+    // above the request layer; the app installs them at start-up.
+    struct Screens {
+        hollin::Seam<void(bool open)> busyIndicator{"NewWeb busyIndicator", nullptr};
+        hollin::Seam<void()> versionDialog{"NewWeb versionDialog", nullptr};
+        hollin::Seam<void(const std::string& body)> debugAlert{"NewWeb debugAlert", nullptr};
+    };
+    static Screens& screens();
 
 private:
     friend class hollin::Singleton<NewWeb>;
@@ -124,8 +131,6 @@ private:
     // Builds the body; `forLog` masks every credential value.
     std::string buildBody(const WebRequestInfo& info, bool forLog) const;
     void complete(unsigned id, WebErrorType type, const std::string& payload, const std::string& raw);
-    void setBusy(bool open);
-    void showVersionDialog();
 
     unsigned lastId_ = 0;
     float clock_ = 0.f;
@@ -134,9 +139,25 @@ private:
     unsigned generation_ = 0;
 };
 
+// The request layer's status table: the type of a reply by its first
+// character ('1' success, '2' server message, '0' refusal, '3' client too
+// old); WEB_BAD_STATUS for any other character.
+WebErrorType webStatusType(char first);
+
+// The type of a transfer that brought no HTTP 200 answer, with its payload:
+// transport code 7 gives WEB_CONNECT_FAILED, 28 WEB_TIMEOUT, any other
+// non-zero code WEB_TRANSPORT_ERROR (payload: the code); without a transport
+// error, HTTP 500 gives WEB_SERVER_ERROR, 404 WEB_NOT_FOUND (payload: the
+// URL), any other status WEB_HTTP_ERROR (payload: the status).
+WebErrorType webTransferFailure(int transportCode, long httpStatus, const std::string& url, std::string& payload);
+
 // Percent-encodes one form key or value: unreserved characters
 // (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes %XX.
 std::string webFormEncode(const std::string& text);
+
+// An account text "<status>#<user id>#<password>" as it may be logged: every
+// field after the user id hidden.
+std::string webMaskAccount(const std::string& account);
 
 // The text with every character of `secret` occurrences replaced by '*'.
 std::string webMaskSecret(const std::string& text, const std::string& secret);

@@ -8,10 +8,9 @@
 #include "model/DB_User.h"
 #include "model/ModelText.h"
 #include "model/NewWeb.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
-#include "shell/TextFormat.h"
-#include "shell/WindowManager.h"
+#include "base/CLanguage.h"
+#include "base/StringHelpers.h"
+#include "base/TextFormat.h"
 
 namespace {
 hollin::Singleton<PVEManager> gPve{"PVEManager", hollin::ResetOrder::PVEManager};
@@ -308,7 +307,7 @@ void PVEManager::BuyEliteCount(int id, std::function<void(bool)> /*callback*/) {
                 CLanguage* texts = CLanguage::Self();
                 switch (StringToInt(response.payload)) {
                     case 0:
-                        WindowManager::Self()->alert(formatText(texts->getData("%s不足"), {texts->getData("宝石")}));
+                        modeltext::showToast()(formatText(texts->getData("%s不足"), {texts->getData("宝石")}));
                         break;
                     case 1: modeltext::toast("可重置次数已用完"); break;
                     case 2: modeltext::toast("当前重置次数满，不能重置"); break;

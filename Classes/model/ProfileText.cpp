@@ -2,7 +2,7 @@
 
 #include "base/Numbers.h"
 #include "engine/engine.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace profiletext {
 

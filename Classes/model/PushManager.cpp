@@ -12,7 +12,7 @@
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
 #include "model/ServerManage.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "engine/base/Log.h"
 #include "engine/support/Settings.h"
 #include "model/GameSave.h"
-#include "shell/RxmlDoc.h"
-#include "shell/StringHelpers.h"
+#include "base/RxmlDoc.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

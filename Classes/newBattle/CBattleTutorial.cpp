@@ -1,6 +1,6 @@
 #include "newBattle/CBattleTutorial.h"
 
-#include "shell/RxmlDoc.h"
+#include "base/RxmlDoc.h"
 
 namespace {
 hollin::Singleton<CBattleTutorial> gTutorial{"CBattleTutorial", hollin::ResetOrder::CBattleTutorial};

@@ -25,9 +25,9 @@
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
 #include "newBattle/PokerPatternData.h"
-#include "shell/CAudio.h"
+#include "base/CAudio.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "engine/support/NotificationCenter.h"
 #include "newBattle/CPoker.h"
 #include "newBattle/NewBattleLayer.h"
-#include "shell/CAudio.h"
-#include "shell/StringHelpers.h"
+#include "base/CAudio.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "newBattle/CBattleTutorial.h"
 #include "newBattle/CLayerBattleEndRewardShow.h"
 #include "newBattle/NewBattleLayer.h"
-#include "shell/CLanguage.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
+#include "base/CLanguage.h"
 #include "shell/WindowManager.h"
 
 namespace {

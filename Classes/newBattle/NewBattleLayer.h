@@ -1,20 +1,38 @@
-// The battle screen's layer. The battle scene adds this singleton as its only
-// permanent child (it is not a window). For now it holds what the battle
-// model and the hand use of it: the battle mode, the eight sub-layers, the
-// touch-block counter, its own delayed-callback clock (which runs only while
-// the layer is on screen), the state and the exit. The round state machine,
-// the playback and the field join it later with the same signatures; until
-// then the signals it receives and the fights it is asked to start are
-// recorded for inspection.
+// The battle screen: one layer for the whole process, which the battle scene
+// shows while a battle runs. It owns the battle field (eight stacked
+// sub-layers, the units with their figures and state bars, the background),
+// the HUD, the hand manager, its own delayed-callback clock and the round
+// state machine. Everything that happens in a battle reaches it as a signal
+// (handleSignal): the model's parsed replies, the player's buttons, the
+// figures' reports and the playback's own steps, which it posts to itself
+// on its clock. Its state decides whether a signal acts or is dropped.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
+#include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
+#include "newBattle/BattleRecords.h"
 #include "newBattle/BattleSignal.h"
+#include "newBattle/BattleUnit.h"
+#include "newBattle/PokerType.h"
+
+class BattleSKPlayerSprite;
+class CPokerManager;
+class NewBattleData;
+class NewBattleUI;
+class SKAnimationSprite;
+
+// An attack being played: its figure (held) and a copy of the attack.
+struct BattleAttacker {
+    engine::RefPtr<BattleSKPlayerSprite> figure;
+    BattleUnitAttackInfo info;
+};
 
 class NewBattleLayer : public engine::Layer {
 public:
@@ -24,22 +42,34 @@ public:
     static constexpr int kSubLayerCount = 8;
     // Delays below this run at once.
     static constexpr float kImmediate = 0.01f;
+    // The delay that leaves an animation's own callback: the next frame.
+    static constexpr float kNextFrame = 0.011f;
+    static constexpr int kTouchPriority = static_cast<int>(0x80002713);
+    static constexpr int kCoverTag = 1234321;
 
     // The layer singleton, created on first use and retained until destroyInstance.
     static NewBattleLayer* getInstance();
     static bool hasInstance();
     static void destroyInstance();
 
+    // Where the signals go: the layer's own state machine. Tests of the
+    // battle model replace it to see what the model tells the layer.
+    static hollin::Seam<void(int, const std::vector<engine::Ref*>&)>& signalSink();
+    // Starts the playback of a turn; replaced the same way.
+    static hollin::Seam<void()>& fightStarter();
+
     const char* getDescriptionClass() const override { return "NewBattleLayer"; }
+    std::string getDescriptionDetail() const override;
     bool init() override;
     void onEnter() override;
     void onExit() override;
-    // The clock: while it holds entries, time moves on and the entries due
-    // fire in the order they were added.
+    // Advances the clock.
     void update(float dt) override;
+    bool ccTouchBegan(engine::Touch*, engine::Event*) override;
 
-    int getBattleMode() const { return battleMode_; }
-    void setBattleMode(int mode) { battleMode_ = mode; }
+    virtual int getBattleMode() const { return battleMode_; }
+    virtual void setBattleMode(int mode) { battleMode_ = mode; }
+    virtual int getCurrentTarget() const { return currentTarget_; }
 
     // The sub-layer with that index (0 to 7), or null.
     engine::Node* getLayerByIndex(int index) const;
@@ -49,26 +79,51 @@ public:
     static void resumeTouch();
     static int getTouchBlockCount();
 
+    // ---- The clock ----
     // Runs `callback` after `delay` seconds of the layer's clock (at once,
     // returning 0, below 0.01 s); a repeating entry fires every `delay`.
     unsigned delayCallback(float delay, std::function<void()> callback, bool repeat = false);
-    // Empties the clock and resets its time.
+    // Empties the units (without touching their nodes), the attackers, the
+    // clock and the flags.
     void clearBattleStack();
+    size_t getClockEntryCount() const { return delayCallbacks_.size(); }
 
+    // ---- Units ----
+    BattleUnit getBattleUnit(int location) const;
+    void addBattleUnit(int location, const BattleUnit& unit);
+    void clearBattleUnit();
+    const std::map<int, BattleUnit>& getUnits() const { return units_; }
+    void changeBattleBg();
+    engine::Node* getBackground() const { return background_; }
+    NewBattleUI* getBattleUI() const { return battleUI_; }
+    CPokerManager* getPokerManager() const { return pokerManager_; }
+    void hideExitButton(bool permanent);
+    void resumeExitButton();
+
+    // ---- The state machine ----
     void handleSignal(int signal, const std::vector<engine::Ref*>& arguments = {});
-    void changeBattleState(int state) { state_ = state; }
+    void changeBattleState(int state);
     int getBattleState() const { return state_; }
-    void startFight();
+    void addSignalCount(int signal);
+    bool delAndCheckSignalCount(int signal);
+    int getFlag(int key);
+    void setFlag(int key, int value) { flags_[key] = value; }
+    static int altFlagKey(int signal, int index) { return signal * 65536 + index; }
+    void clickAttack();
+    void exitBattle();
+    void requestSelectPokerAttack(const std::string& indices);
+    void requestExit();
+    void cancelExit();
     // Back to the main scene: state 0, then the window manager switches.
     void doExit();
+    void requestEndBattle();
+    void fightEnd();
 
-    // A received signal: its number and its integer arguments.
-    struct ReceivedSignal {
-        int signal = 0;
-        std::vector<int> integers;
-    };
-    const std::vector<ReceivedSignal>& getReceivedSignals() const { return signals_; }
-    int getStartFightCount() const { return startFights_; }
+    // ---- Playback ----
+    void startFight();
+    BattleAttacker getInfo(unsigned index) const;
+    const std::map<unsigned, BattleAttacker>& getAttackers() const { return attackers_; }
+    int calculateScore() const;
 
 private:
     friend class hollin::Singleton<NewBattleLayer>;
@@ -81,13 +136,76 @@ private:
         bool repeat = false;
     };
 
+    // The state machine's own handling (the production signal sink).
+    void dispatchSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void post(float delay, int signal, int index = 0);
+    bool isPVE() const { return battleMode_ == kModePVE; }
+
+    // Waves and turns.
+    void battleUIFadeIn();
+    void battleUIFadeOut();
+    void newRoundStart();
+    void addBattleUnit();
+    void unitArrived(BattleSKPlayerSprite* figure);
+    void callBattleDialog();
+    void fromStartToFlushPoker();
+    void flushNewPokerToHand();
+    void fromFlushPokerToIdle();
+    void showNewRoundAlert();
+    void gotoNextRound();
+    void enemyFlee();
+    void showRewardView();
+    void showFailedView();
+    void openExitQuestion();
+
+    // Playback steps.
+    void beginFight();
+    // Plays the next influence before (5) or after (6) an attacker's hits, or goes on.
+    void playAttackerHits(unsigned index, int signal);
+    void addPokerSP();
+    void startPokerSend();
+    void playQueue(int signal);
+    void startPlayerFight();
+    void addPlayerAttacker();
+    void beforeEnemyAttack();
+    void startEnemyFight();
+    void runEnemyAttacker();
+    void afterAllAttack();
+    void attackerStart(unsigned index);
+    void sendPoker(unsigned index);
+    void attackerBeforeAttack(unsigned index);
+    void attackerMove(unsigned index);
+    void attackerAfterAttack(unsigned index);
+    void attackerFinish(unsigned index);
+    void checkAttackCounter(unsigned index);
+    void callNextAttacker(int side);
+    void unitDied(BattleSKPlayerSprite* figure);
+    void influenceAction(const BattleUnitAttackInfluence& influence, int signal, unsigned index);
+    void addCurrentMultiply(int v);
+    void addTotalMultiply(int v);
+    void updateLabels();
+
     int battleMode_ = 0;
     int state_ = LS_IDLE;
+    CPokerManager* pokerManager_ = nullptr;  // retained while the screen is on
+    NewBattleUI* battleUI_ = nullptr;
     std::vector<engine::Node*> subLayers_;
+    engine::Node* runnerNode_ = nullptr;
+    engine::Node* background_ = nullptr;
+    std::map<int, BattleUnit> units_;
+    std::map<unsigned, BattleAttacker> attackers_;
     std::map<unsigned, DelayCallback> delayCallbacks_;
     unsigned clockCounter_ = 0;
     float clockTotal_ = 0.f;
     unsigned clockGeneration_ = 0;  // grows with every clearBattleStack
-    std::vector<ReceivedSignal> signals_;
-    int startFights_ = 0;
+    std::map<int, int> flags_;
+    int currentTarget_ = 1;
+    POKER_TYPE pokerType_ = EMPTY;
+    int pokerLevel_ = 0;
+    int playedCount_ = 0;
+    bool firstDeal_ = true;
+    bool exitLocked_ = false;
+    bool alertPlaying_ = false;
+    SKAnimationSprite* roundAlert_ = nullptr;
+    bool initialised_ = false;
 };

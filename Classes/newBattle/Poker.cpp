@@ -1,7 +1,7 @@
 #include "newBattle/Poker.h"
 
 #include "engine/base/Log.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 std::string Poker::toText() const {
     return IntToString(troopId) + "," + IntToString(generalId) + "," + IntToString(value) + "," +

@@ -1,8 +1,8 @@
 #include "newBattle/PokerPatternData.h"
 
 #include "base/Singleton.h"
-#include "shell/RxmlDoc.h"
-#include "shell/StringHelpers.h"
+#include "base/RxmlDoc.h"
+#include "base/StringHelpers.h"
 
 namespace {
 hollin::Singleton<PokerPatternData> gPatterns{"PokerPatternData", hollin::ResetOrder::PokerPatternData,

@@ -1,9 +1,9 @@
 #include "shell/CLayerConfirmationDialog.h"
 
 #include "shell/DialogLayout.h"
-#include "shell/CAudio.h"
+#include "base/CAudio.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
 
 using dialoglayout::fromCentre;

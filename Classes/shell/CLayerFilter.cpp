@@ -1,9 +1,9 @@
 #include "shell/CLayerFilter.h"
 
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
-#include "shell/CAudio.h"
-#include "shell/StringHelpers.h"
+#include "base/CAudio.h"
+#include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
 
 using dialoglayout::fromCentre;

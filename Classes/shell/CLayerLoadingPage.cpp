@@ -2,10 +2,10 @@
 
 #include "data/CGlobalConfig.h"
 #include "model/DB_User.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
-#include "shell/RxmlDoc.h"
-#include "shell/StringHelpers.h"
+#include "base/RxmlDoc.h"
+#include "base/StringHelpers.h"
 
 using dialoglayout::fromCentre;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/UIConfig.h"
+#include "base/UIConfig.h"
 
 namespace dialoglayout {
 

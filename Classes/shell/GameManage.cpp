@@ -3,11 +3,11 @@
 #include "base/Singleton.h"
 #include "data/CGlobalConfig.h"
 #include "engine/engine.h"
+#include "base/CLanguage.h"
+#include "base/ResourceManager.h"
+#include "model/ServiceCalls.h"
 #include "model/DB_User.h"
-#include "shell/CLanguage.h"
-#include "shell/ResourceManager.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
 
 namespace {

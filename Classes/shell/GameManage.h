@@ -11,7 +11,7 @@
 
 #include "base/Singleton.h"
 #include "engine/base/Ref.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 class GameManage : public engine::Ref, public GameListener {
 public:

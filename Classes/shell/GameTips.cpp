@@ -4,18 +4,18 @@
 #include <vector>
 
 #include "base/Singleton.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "data/CVipLevelData.h"
 #include "engine/engine.h"
-#include "generals/QuestManager.h"
-#include "hub/EveryDay.h"
+#include "model/QuestManager.h"
+#include "model/EveryDay.h"
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
-#include "shell/ServiceCalls.h"
-#include "shell/TimeManager.h"
-#include "social/CMailboxs.h"
+#include "model/ServiceCalls.h"
+#include "base/TimeManager.h"
+#include "model/CMailboxs.h"
 
 namespace {
 

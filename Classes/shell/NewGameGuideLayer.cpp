@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "shell/CLanguage.h"
-#include "shell/UIConfig.h"
+#include "base/CLanguage.h"
+#include "base/UIConfig.h"
 
 namespace {
 

@@ -14,10 +14,9 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/PVEManager.h"
-#include "newBattle/NewBattleData.h"
 #include "shell/NewGameGuideLayer.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
 
 namespace {
@@ -199,6 +198,11 @@ std::pair<std::string, std::string> NewGameGuideManager::splitEntry(const std::s
 
 NewGameGuideManager* NewGameGuideManager::Self() { return gGuide.get(); }
 
+NewGameGuideManager::Battle& NewGameGuideManager::battle() {
+    static Battle battle;
+    return battle;
+}
+
 void NewGameGuideManager::resetGuide() {
     ServiceCalls::record("NewGameGuideManager::resetGuide");
     gGuide.drop();
@@ -302,7 +306,7 @@ bool NewGameGuideManager::chackOpenCondition(const std::vector<std::string>& lis
             case Open_closeView:
             case Open_textEnd: holds = trigger == name; break;
             case Open_location: holds = currentViewTag() == n; break;
-            case Open_sp: holds = NewBattleData::getInstance()->getCurrentSP() >= n; break;
+            case Open_sp: holds = battle().currentSP() >= n; break;
             case Open_battleClear: holds = PVEManager::Self()->isBattleClear(n); break;
             case Open_level: holds = DB_User::GetData()->getLevel() >= n; break;
             default: holds = false; break;
@@ -401,7 +405,7 @@ void NewGameGuideManager::runAction(const std::vector<std::string>& list) {
     for (const auto& entry : list) {
         auto [name, argument] = splitEntry(entry);
         switch (endActionValue(name)) {
-            case Action_GotoBattle: NewBattleData::getInstance()->requestBattleStart(StringToInt(argument)); break;
+            case Action_GotoBattle: battle().startBattle(StringToInt(argument)); break;
             case Action_setGeneralInfo:
                 GeneralLevel::reset();
                 GeneralInfoManager::reset();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 #include "engine/engine.h"
 
@@ -94,6 +95,15 @@ public:
     static int endActionValue(const std::string& name);
     // An entry "name:argument" split at its first ':' (no ':' gives "" as argument).
     static std::pair<std::string, std::string> splitEntry(const std::string& entry);
+
+    // What the tutorial reads of and asks of the battle above the shell: the
+    // player's SP in the running battle ("sp" conditions) and the start of a
+    // battle ("GotoBattle" actions). The app installs them at start-up.
+    struct Battle {
+        hollin::Seam<int()> currentSP{"NewGameGuideManager currentSP", nullptr};        // NewBattleData::getCurrentSP
+        hollin::Seam<void(int)> startBattle{"NewGameGuideManager startBattle", nullptr};  // NewBattleData::requestBattleStart
+    };
+    static Battle& battle();
 
     // The manager, created empty on first use.
     static NewGameGuideManager* Self();

@@ -14,8 +14,8 @@
 
 #include "engine/base/Ref.h"
 #include "engine/nodes/Node.h"
+#include "base/SkeletonManager.h"
 #include "shell/ChildOpacity.h"
-#include "shell/SkeletonManager.h"
 
 // Event kinds; the value indexes NSK_EVENT_NAMES, which are also the names
 // a skeleton file gives its named events.

@@ -1,7 +1,7 @@
 #include "shell/OpeningAnimation.h"
 
 #include "shell/BaseDialog.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
 #include "shell/NewSKBaseSprite.h"
 

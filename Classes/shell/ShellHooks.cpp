@@ -1,14 +1,10 @@
 #include "shell/ShellHooks.h"
 
-#include "login/UpdateLayer.h"
 #include "model/DB_User.h"
 #include "widgets/CommonUtils.h"
 
 ShellHooks::ShellHooks()
-    : updateLayerFactory{"ShellHooks updateLayerFactory",
-                         [](engine::Ref* argument, int priority) -> engine::Layer* {
-                             return UpdateLayer::create(argument, priority);
-                         }},
+    : updateLayerFactory{"ShellHooks updateLayerFactory", nullptr},
       setNewBattleMap{"ShellHooks setNewBattleMap", [](int) {}},
       isTutorialEnd{"ShellHooks isTutorialEnd", [](int id) { return DB_User::GetData()->isTutorialEnd(id); }},
       resumeTouch{"ShellHooks resumeTouch", [] { CommonUtils::resumeTouch(); }} {}

@@ -3,8 +3,8 @@
 // without them and tests can observe the calls (base/Seam.h).
 //
 // What remains here and why:
-// - updateLayerFactory: the login and update screen is not built yet; the
-//   default is the simple UpdateLayer that signs in as a guest.
+// - updateLayerFactory: the login and update screen (login/UpdateLayer) sits
+//   above the shell; the default builds it.
 // - setNewBattleMap: the campaign model that keeps the pending new map is not
 //   built yet; the default does nothing.
 // - resumeTouch: the request catalogue still lifts the touch lock through this

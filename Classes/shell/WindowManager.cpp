@@ -5,32 +5,29 @@
 #include "base/Fail.h"
 #include "base/Singleton.h"
 #include "shell/BaseDialog.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/CLayerConfirmationDialog.h"
 #include "shell/CLayerLoadingPage.h"
 #include "shell/DialogLayout.h"
 #include "shell/GameScene.h"
 #include "shell/OpeningAnimation.h"
-#include "shell/ResourceManager.h"
-#include "shell/ServiceCalls.h"
+#include "base/ResourceManager.h"
+#include "model/ServiceCalls.h"
 #include "data/CBattle.h"
 #include "data/CGlobalConfig.h"
 #include "data/CVipLevelData.h"
-#include "hub/CLayerVipPage.h"
-#include "hub/MainPage.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
 #include "model/PVEManager.h"
 #include "model/PushManager.h"
-#include "newBattle/NewBattleData.h"
-#include "newBattle/NewBattleLayer.h"
-#include "shell/CAudio.h"
+#include "base/CAudio.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 #include "shell/ShellHooks.h"
-#include "shell/StringHelpers.h"
-#include "shell/TextFormat.h"
+#include "base/StringHelpers.h"
+#include "base/TextFormat.h"
 #include "widgets/CommonUtils.h"
+#include "widgets/UserInfoPanel.h"
 
 namespace {
 
@@ -51,7 +48,7 @@ constexpr float kDelayedLoad = 0.1f;
 
 // The background of the battle the battle model holds.
 std::string battleBackground() {
-    const CBattle* battle = NewBattleData::getInstance()->getBattle();
+    const CBattle* battle = WindowManager::screens().currentBattle();
     if (!battle) {
         engine::log("@@ DEBUG: battle scene without a current battle; no background");
         return std::string();
@@ -93,6 +90,11 @@ void CWindow::upDateParam(engine::Ref* object) {
 }
 
 // ---- WindowManager ----
+
+WindowManager::Screens& WindowManager::screens() {
+    static Screens screens;
+    return screens;
+}
 
 WindowManager* WindowManager::Self() {
     return g_manager.get();
@@ -247,9 +249,7 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
 void WindowManager::loadSceneSet(int scene) {
     ResourceManager::Parameters parameters;
     if (scene == GAME_SCENE_BATTLE) {
-        parameters["background"] = NewBattleLayer::getInstance()->getBattleMode() == NewBattleLayer::kModeArenaReplay
-                                       ? std::string("bg_court")
-                                       : battleBackground();
+        parameters["background"] = screens().arenaReplay() ? std::string("bg_court") : battleBackground();
     }
     unsigned serial = g_switchSerial;
     bool started = ResourceManager::getInstance()->loadSceneResource(
@@ -373,9 +373,9 @@ void GameMainScene::onEnterGame() {
     WindowManager* manager = WindowManager::Self();
     if (guide->fireTrigger("location") != 0) {
         manager->removeAll();
-        manager->addWindow(MainPage::create, nullptr);
+        manager->addWindow(WindowManager::screens().mainPage.function(), nullptr);
     } else if (manager->getWindowStack(GAME_SCENE_MAIN).empty()) {
-        manager->addWindow(MainPage::create, nullptr);
+        manager->addWindow(WindowManager::screens().mainPage.function(), nullptr);
     } else {
         manager->resumeAll();
     }
@@ -399,9 +399,10 @@ BattleScene* BattleScene::create() {
 void BattleScene::onEnter() {
     engine::Scene::onEnter();
     PushManager::getInstance()->stopPush();
-    NewBattleLayer* battle = NewBattleLayer::getInstance();
-    battle->removeFromParent();
-    addChild(battle);
+    if (engine::Node* battle = WindowManager::screens().battleLayer()) {
+        battle->removeFromParent();
+        addChild(battle);
+    }
 }
 
 void BattleScene::onExit() {
@@ -492,7 +493,8 @@ int eliteAllowance(int vipLevel) {
     return row ? row->getMaxResetEliteTimes() : 0;
 }
 
-void openVipPage() { WindowManager::Self()->addWindow(CLayerVipPage::create, nullptr); }
+// The VIP and recharge page, the one the top bar's gem button opens.
+void openVipPage() { WindowManager::Self()->addWindow(UserInfoPanel::windows().vipPage.function(), nullptr); }
 
 // A question dialog with one button whose function runs on OK.
 void question(const std::string& message, const std::string& title, const std::string& button,

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "base/Singleton.h"
 #include "engine/engine.h"
-#include "shell/GameSceneName.h"
+#include "base/GameSceneName.h"
 
 // Keys of saved view state.
 enum UILAYER : int {
@@ -100,11 +101,26 @@ private:
     bool init(const std::string& text, int priority);
 };
 
+class CBattle;
+
 class WindowManager : public engine::Ref {
 public:
     static WindowManager* Self();
     // Deletes every record and the scene objects, then the manager itself.
     static void reset();
+
+    // What the scenes show of the layers above the shell: the hub's first
+    // window, the battle screen and its battle. The app installs them at
+    // start-up.
+    struct Screens {
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> mainPage{"WindowManager mainPage", nullptr};  // MainPage::create
+        hollin::Seam<engine::Node*()> battleLayer{"WindowManager battleLayer", nullptr};  // NewBattleLayer::getInstance
+        // The battle the battle model holds (none without one).
+        hollin::Seam<const CBattle*()> currentBattle{"WindowManager currentBattle", nullptr};
+        // Whether the battle layer replays an arena fight.
+        hollin::Seam<bool()> arenaReplay{"WindowManager arenaReplay", nullptr};
+    };
+    static Screens& screens();
 
     engine::Scene* getRunScene() const;
     GAME_SCENE_NAME getCurrentScene() const { return current_; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/NewGameGuideManager.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "widgets/ItemPictures.h"
 #include "widgets/WidgetCreation.h"
 

@@ -1,10 +1,10 @@
 #include "widgets/BattleResultAnimations.h"
 
 #include "base/Fail.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/NewSKBaseSprite.h"
-#include "shell/StringHelpers.h"
-#include "shell/UIConfig.h"
+#include "base/StringHelpers.h"
+#include "base/UIConfig.h"
 #include "widgets/CommonUtils.h"
 #include "widgets/ItemPictures.h"
 

@@ -4,7 +4,7 @@
 #include "model/Backpack.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "widgets/CommonUtils.h"
 #include "widgets/ItemPictures.h"
 #include "widgets/WidgetCreation.h"

@@ -1,5 +1,5 @@
-// The touch lock, builder-file and sprite loading, the update folder, XML
-// documents, UTF-8 splitting and combination enumeration.
+// Builder-file and sprite loading, XML documents, UTF-8 splitting and
+// combination enumeration.
 #include "widgets/CommonUtils.h"
 
 #include "base/Singleton.h"
@@ -7,57 +7,6 @@
 using namespace engine;
 
 namespace CommonUtils {
-
-// ---- touch lock ----
-
-namespace {
-
-int gTouchBlocks = 0;
-bool gChargeBlocked = false;
-
-// Delivery is on only when neither lock holds.
-void applyTouchLock() {
-    if (!Director::hasInstance()) return;
-    Director::getInstance()->getTouchDispatcher()->setDispatchEvents(gTouchBlocks == 0 && !gChargeBlocked);
-}
-
-// The game's reset lifts both locks.
-hollin::ResetHook gTouchLockReset{"touch lock", hollin::ResetOrder::TouchLock, [] { resetTouchLock(); },
-                                  [] { return gTouchBlocks > 0 || gChargeBlocked; }};
-
-}  // namespace
-
-void blockTouch() {
-    gTouchLockReset.touch();
-    ++gTouchBlocks;
-    applyTouchLock();
-}
-
-void resumeTouch() {
-    --gTouchBlocks;
-    if (gTouchBlocks <= 0) gTouchBlocks = 0;
-    applyTouchLock();
-}
-
-void blockChargeTouch() {
-    gTouchLockReset.touch();
-    gChargeBlocked = true;
-    applyTouchLock();
-}
-
-void resumeChargeTouch() {
-    gChargeBlocked = false;
-    applyTouchLock();
-}
-
-int getTouchBlockCount() { return gTouchBlocks; }
-bool isChargeTouchBlocked() { return gChargeBlocked; }
-
-void resetTouchLock() {
-    gTouchBlocks = 0;
-    gChargeBlocked = false;
-    applyTouchLock();
-}
 
 // ---- builder files ----
 
@@ -128,8 +77,6 @@ Scale9Sprite* createRawScale9Sprite(const std::string& file) {
 }
 
 // ---- files ----
-
-std::string getUpdatePath() { return FileUtils::getInstance()->getWritablePath() + "Update/"; }
 
 std::unique_ptr<tinyxml2::XMLDocument> getXML(const std::string& baseName) {
     std::string file = baseName + ".xml";

@@ -1,8 +1,9 @@
 // Small UI helpers shared by every screen: invisible touch areas with
 // function-object handlers, two-image buttons, radio buttons, per-frame
-// updater nodes, the counted touch lock, builder-file and sprite loading with
-// a white stand-in frame, the update folder, UTF-8 splitting and combination
-// enumeration. GL thread only.
+// updater nodes, builder-file and sprite loading with a white stand-in frame,
+// UTF-8 splitting and combination enumeration. The counted touch lock and the
+// update folder sit below the widgets (base/TouchLock.h, base/UpdatePath.h)
+// and come with this header. GL thread only.
 #pragma once
 
 #include <tinyxml2.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/TouchLock.h"
+#include "base/UpdatePath.h"
 #include "engine/engine.h"
 
 namespace CommonUtils {
@@ -212,21 +215,6 @@ private:
     bool holding_ = false;
 };
 
-// The counted touch lock: each block adds one and turns touch delivery off;
-// delivery comes back when every block is resumed. The count never goes
-// below 0.
-void blockTouch();
-void resumeTouch();
-// The payment lock, a switch of its own: resuming it lifts only this switch,
-// so delivery stays off while counted blocks are outstanding (and the other
-// way round).
-void blockChargeTouch();
-void resumeChargeTouch();
-int getTouchBlockCount();
-bool isChargeTouchBlocked();
-// Lifts both locks (the full game reset).
-void resetTouchLock();
-
 // Reads "ccbi/" + name with `owner` binding members and selectors and the
 // window size as parent size; adds the root to `parent` when both exist.
 // None when the file cannot be read.
@@ -247,9 +235,6 @@ engine::Sprite* createRawSprite(const std::string& file);
 engine::Scale9Sprite* createRawScale9Sprite(const std::string& file);
 // The 2 x 2 white texture, made on first use.
 engine::Texture2D* getWhiteTexture();
-
-// The writable path followed by "Update/".
-std::string getUpdatePath();
 
 // Parses baseName + ".xml" (entities processed, white space preserved); none
 // when it cannot be read or parsed.

@@ -4,10 +4,10 @@
 
 #include "data/GameData.h"
 #include "model/GeneralInfoManager.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
-#include "shell/StringHelpers.h"
-#include "shell/TextFormat.h"
+#include "base/StringHelpers.h"
+#include "base/TextFormat.h"
 #include "widgets/CommonUtils.h"
 #include "widgets/HoverFrame.h"
 #include "widgets/ItemAvatars.h"

@@ -4,8 +4,8 @@
 
 #include "data/GameData.h"
 #include "model/GeneralLevel.h"
-#include "newBattle/BattleSKPlayerSprite.h"
-#include "shell/StringHelpers.h"
+#include "shell/NewSKBaseSprite.h"
+#include "base/StringHelpers.h"
 #include "widgets/HoverFrame.h"
 #include "widgets/ItemPictures.h"
 #include "widgets/WidgetCreation.h"
@@ -14,10 +14,15 @@ using namespace engine;
 
 // ---- CGeneralAvatar ----
 
+CGeneralAvatar::Figures& CGeneralAvatar::figures() {
+    static Figures figures;
+    return figures;
+}
+
 CGeneralAvatar* CGeneralAvatar::create(int generalID) {
     return widgetcreation::createNode<CGeneralAvatar>([&](CGeneralAvatar* layer) {
         log("@@ DEBUG - CGA - Init 1");
-        layer->figure_ = BattleSKPlayerSprite::create(generalID, BattleUnitLocation_OutsideBattle);
+        layer->figure_ = figures().create(generalID);
         if (layer->figure_) layer->addChild(layer->figure_);
         else log("@@ SPRIT - CGeneralAvatar: general %d has no figure", generalID);
         log("@@ DEBUG - CGA - Init 2");
@@ -26,7 +31,7 @@ CGeneralAvatar* CGeneralAvatar::create(int generalID) {
 }
 
 void CGeneralAvatar::animateChange() {
-    if (figure_) figure_->doRandomAction();
+    if (figure_) figures().randomAction(figure_);
 }
 
 void CGeneralAvatar::textAnimate(const std::vector<std::string>& texts) {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "engine/engine.h"
 #include "widgets/CommonUtils.h"
 
-class BattleSKPlayerSprite;
+class NewSKBaseSprite;
 
 class CGeneralAvatar : public engine::Layer {
 public:
@@ -24,13 +25,22 @@ public:
 
     // Auto-released. Without a skeleton for the general the layer has no figure.
     static CGeneralAvatar* create(int generalID);
+
+    // The figure is the battle's figure of the general outside a battle
+    // (BattleSKPlayerSprite), and its idle action the battle figure's random
+    // action; the battle sits above the widgets, so the app installs both.
+    struct Figures {
+        hollin::Seam<NewSKBaseSprite*(int generalId)> create{"CGeneralAvatar figure", nullptr};
+        hollin::Seam<void(NewSKBaseSprite* figure)> randomAction{"CGeneralAvatar randomAction", nullptr};
+    };
+    static Figures& figures();
     const char* getDescriptionClass() const override { return "CGeneralAvatar"; }
 
     bool ccTouchBegan(engine::Touch*, engine::Event*) override { return true; }
     void ccTouchMoved(engine::Touch*, engine::Event*) override {}
     void ccTouchEnded(engine::Touch*, engine::Event*) override {}
 
-    BattleSKPlayerSprite* getPlayerSelf() const { return figure_; }
+    NewSKBaseSprite* getPlayerSelf() const { return figure_; }
     // A random idle action of the figure.
     void animateChange();
     // Floats the texts up one after another (0.2 s apart).
@@ -47,7 +57,7 @@ public:
     void playFrameAnimation(const std::string& base, float delay, engine::CallFunc* action);
 
 private:
-    BattleSKPlayerSprite* figure_ = nullptr;  // a child
+    NewSKBaseSprite* figure_ = nullptr;  // a child
 };
 
 // Nothing in the game shows a troop figure; it stays empty and inert.

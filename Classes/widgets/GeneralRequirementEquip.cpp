@@ -4,7 +4,7 @@
 #include "data/GameData.h"
 #include "model/Backpack.h"
 #include "model/GeneralInfoManager.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/NewSKBaseSprite.h"
 #include "widgets/CommonUtils.h"
 #include "widgets/HoverFrame.h"

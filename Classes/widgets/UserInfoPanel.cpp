@@ -1,10 +1,8 @@
 #include "widgets/UserInfoPanel.h"
 
-#include "hub/CLayerGoldMint.h"
-#include "hub/CLayerVipPage.h"
 #include "model/CFormationConfig.h"
 #include "model/DB_User.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
 #include "widgets/CLayerEnergyInfo.h"
 #include "widgets/CommonUtils.h"
@@ -127,6 +125,11 @@ void UserInfoPanel::touchEnds(Touch* touch) {
 
 // ---- money, gems ----
 
+UserInfoPanel::Windows& UserInfoPanel::windows() {
+    static Windows windows;
+    return windows;
+}
+
 UserInfoPanelMoney* UserInfoPanelMoney::create() { return widgetcreation::createNode<UserInfoPanelMoney>(); }
 
 void UserInfoPanelMoney::initWithUI() {
@@ -135,7 +138,7 @@ void UserInfoPanelMoney::initWithUI() {
     infoChange();
 }
 
-void UserInfoPanelMoney::clickEvent() { WindowManager::Self()->addWindow(CLayerGoldMint::create); }
+void UserInfoPanelMoney::clickEvent() { WindowManager::Self()->addWindow(windows().goldMint.function()); }
 
 void UserInfoPanelMoney::infoChange() { value_->setString(LongLongToString(DB_User::GetData()->getMoney())); }
 
@@ -152,7 +155,7 @@ void UserInfoPanelRMB::initWithUI() {
     infoChange();
 }
 
-void UserInfoPanelRMB::clickEvent() { WindowManager::Self()->addWindow(CLayerVipPage::create); }
+void UserInfoPanelRMB::clickEvent() { WindowManager::Self()->addWindow(windows().vipPage.function()); }
 
 void UserInfoPanelRMB::infoChange() { value_->setString(LongLongToString(DB_User::GetData()->getRMB())); }
 

@@ -9,6 +9,7 @@
 // running scene.
 #pragma once
 
+#include "base/Seam.h"
 #include "engine/engine.h"
 
 namespace HollinCommonData {
@@ -30,6 +31,14 @@ public:
     static constexpr const char* kNumberFont = "num_zhu_ye_bai_01.fnt";
     static constexpr float kBackgroundWidth = 202.f;
     static constexpr float kBackgroundHeight = 39.f;
+
+    // The windows that the plus buttons open: the gold mint and the VIP page,
+    // hub screens above the widgets; the app installs their factories.
+    struct Windows {
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> goldMint{"UserInfoPanel goldMint", nullptr};
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> vipPage{"UserInfoPanel vipPage", nullptr};
+    };
+    static Windows& windows();
 
     ~UserInfoPanel() override;
     bool init() override;

@@ -3,6 +3,7 @@
 // reader), and the state of an account's running battle.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,12 +37,18 @@ struct BattleTables {
     std::map<int, EnemyRow> enemies;
     std::map<int, int> unitHp;     // generals and troops
     std::map<int, int> buffTurns;  // buff id -> turns
+    // A general's development: the attack, defence and hit points a piece of
+    // equipment adds, each general's fragment item, and the fragments a
+    // rarity step costs (index: the rarity before the step).
+    std::map<int, std::array<int, 3>> pieceStats;
+    std::map<int, int> generalFragment;
+    std::vector<int> fragmentsToBreak;
     bool empty() const { return stages.empty(); }
 };
 
-// Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml"
-// and "buff_config.xml" from a folder; tables that cannot be read stay empty
-// (and `error` names them).
+// Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml",
+// "buff_config.xml", "t_iteminfo.xml" and "globalConfig.xml" from a folder;
+// tables that cannot be read stay empty (and `error` names them).
 BattleTables loadBattleTables(const std::string& dataDir, std::string* error = nullptr);
 
 // A card of the server's hand: the unit shown (troop id, or the general's

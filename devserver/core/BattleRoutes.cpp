@@ -17,9 +17,6 @@ constexpr int kSpPerCard = 5;
 constexpr int kMaxSp = 100;
 constexpr int kScoreMultiply = 10;  // the count shown in a score battle
 
-RouteReply ok(const std::string& payload) { return RouteReply{"1#" + payload}; }
-RouteReply refuse(int code) { return RouteReply{"0#" + std::to_string(code)}; }
-
 int number(const std::string& text, int fallback = 0) {
     return static_cast<int>(profileInt(Profile{{"v", text}}, "v", fallback));
 }

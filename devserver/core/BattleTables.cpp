@@ -75,9 +75,21 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         e.buff = attr(row, "default_buff");
         if (e.id != 0) t.enemies[e.id] = e;
     });
-    read("t_general.xml", [&t](const tinyxml2::XMLElement& row) { t.unitHp[attr(row, "general_id")] = attr(row, "hp"); });
+    read("t_general.xml", [&t](const tinyxml2::XMLElement& row) {
+        t.unitHp[attr(row, "general_id")] = attr(row, "hp");
+        if (attr(row, "frag") != 0) t.generalFragment[attr(row, "general_id")] = attr(row, "frag");
+    });
     read("t_troops.xml", [&t](const tinyxml2::XMLElement& row) { t.unitHp[attr(row, "troop_id")] = attr(row, "hp"); });
     read("buff_config.xml", [&t](const tinyxml2::XMLElement& row) { t.buffTurns[attr(row, "buff_id")] = attr(row, "turn"); });
+    read("t_iteminfo.xml", [&t](const tinyxml2::XMLElement& row) {
+        int type = attr(row, "itemType");
+        if (type >= 0 && type <= 9 && row.Attribute("itemType"))
+            t.pieceStats[attr(row, "itemID")] = {attr(row, "atk"), attr(row, "def"), attr(row, "hp")};
+    });
+    read("globalConfig.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (attrText(row, "key") != "fragsNeededToBreak") return;
+        for (const std::string& n : splitText(attrText(row, "value"), ',', false)) t.fragmentsToBreak.push_back(number(n));
+    });
     if (error) *error = missing.empty() ? std::string() : "cannot read " + missing;
     return t;
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/Form.h"
+#include "core/UpdatePackages.h"
 
 namespace devserver {
 
@@ -22,14 +23,23 @@ bool Server::start(int port) {
         std::string reply;
         bool drop = false;
         std::string path = req.path.empty() ? "" : req.path.substr(1);
-        handle(req.method, path, req.body, status, reply, drop);
-        res.status = status;
+        std::string query;
+        size_t mark = req.target.find('?');
+        if (mark != std::string::npos) query = req.target.substr(mark + 1);
+        handle(req.method, path, query, req.body, status, reply, drop);
+        // Left unset, a 200 becomes httplib's own choice: 206 with the bytes a
+        // range request asks for (a download that resumes), else 200.
+        if (status != 200) res.status = status;
         if (drop) {
-            // Promise a body, then fail the first write: the client sees the
-            // connection close in the middle of the answer.
+            // Promise more than the body, send the body, then fail: the client
+            // sees the connection close in the middle of the answer.
+            auto sent = std::make_shared<std::string>(std::move(reply));
             res.set_content_provider(
-                reply.size() + 16, "text/plain",
-                [](size_t, size_t, httplib::DataSink&) { return false; });
+                sent->size() + 16, "text/plain",
+                [sent](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset >= sent->size()) return false;
+                    return sink.write(sent->data() + offset, sent->size() - offset);
+                });
             return;
         }
         res.set_content(reply, "text/plain; charset=utf-8");
@@ -141,11 +151,13 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
     return true;
 }
 
-void Server::handle(const std::string& method, const std::string& path, const std::string& body, int& status,
-                    std::string& reply, bool& drop) {
+void Server::handle(const std::string& method, const std::string& path, const std::string& query,
+                    const std::string& body, int& status, std::string& reply, bool& drop) {
     if (handleControl(path, method, body, status, reply)) return;
 
-    ReceivedRequest req{method, path, parseForm(body), body};
+    ReceivedRequest req{method, path, parseForm(body), body, query};
+    // A GET carries its parameters in the query.
+    for (auto& [key, value] : parseForm(query)) req.params.emplace(key, value);
     ScriptedReply scripted;
     bool haveScripted = false;
     RouteHandler extra;
@@ -189,6 +201,10 @@ void Server::handle(const std::string& method, const std::string& path, const st
             reply = r.body;
             return;
         }
+    }
+    if (const std::string* package = findUpdatePackage(state_, path)) {
+        reply = *package;
+        return;
     }
     status = 404;
     reply.clear();

@@ -37,15 +37,16 @@ namespace devserver {
 struct ReceivedRequest {
     std::string method;
     std::string path;                           // without the leading '/'
-    std::map<std::string, std::string> params;  // decoded form parameters
+    std::map<std::string, std::string> params;  // decoded form parameters (body, then query)
     std::string rawBody;
+    std::string query;  // the raw query of the URL, after '?'
 };
 
 struct ScriptedReply {
     std::string body;
     int httpStatus = 200;
     int delayMs = 0;
-    bool drop = false;  // send the headers, then close before the body
+    bool drop = false;  // send the headers and the body, then close before the promised rest
 };
 
 // What a route answers: the reply body, or an HTTP status with an empty body.
@@ -93,8 +94,8 @@ public:
     void addRoute(const std::string& path, RouteHandler handler);
 
 private:
-    void handle(const std::string& method, const std::string& path, const std::string& body, int& status,
-                std::string& reply, bool& drop);
+    void handle(const std::string& method, const std::string& path, const std::string& query,
+                const std::string& body, int& status, std::string& reply, bool& drop);
     bool handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
                        std::string& reply);
 

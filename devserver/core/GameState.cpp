@@ -2,8 +2,11 @@
 
 #include <rapidjson/document.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "core/UpdatePackages.h"
 
 namespace devserver {
 
@@ -51,6 +54,14 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
         for (const auto& p : doc["push"].GetArray()) s.pushRecords.push_back(text(p));
     if (doc.HasMember("replies") && doc["replies"].IsObject())
         for (const auto& m : doc["replies"].GetObject()) s.cannedReplies[m.name.GetString()] = text(m.value);
+    if (doc.HasMember("update") && doc["update"].IsObject()) {
+        const auto& u = doc["update"];
+        if (u.HasMember("dataVersion") && u["dataVersion"].IsInt64()) s.update.dataVersion = u["dataVersion"].GetInt64();
+        if (u.HasMember("imageVersion") && u["imageVersion"].IsInt64())
+            s.update.imageVersion = u["imageVersion"].GetInt64();
+        if (u.HasMember("size") && u["size"].IsInt64()) s.update.size = u["size"].GetInt64();
+        if (u.HasMember("packages") && u["packages"].IsString()) s.update.packageFolder = u["packages"].GetString();
+    }
     out = std::move(s);
     return true;
 }
@@ -63,7 +74,15 @@ bool loadScenario(const std::string& file, GameState& out, std::string* error) {
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    return parseScenario(ss.str(), out, error);
+    GameState s = out;
+    if (!parseScenario(ss.str(), s, error)) return false;
+    if (!s.update.packageFolder.empty()) {
+        std::filesystem::path folder(s.update.packageFolder);
+        if (folder.is_relative()) folder = std::filesystem::path(file).parent_path() / folder;
+        if (!loadUpdatePackages(folder.string(), s.update, error)) return false;
+    }
+    out = std::move(s);
+    return true;
 }
 
 }  // namespace devserver

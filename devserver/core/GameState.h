@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Battle.h"
+#include "core/SocialState.h"
 
 namespace devserver {
 
@@ -22,6 +23,20 @@ struct Account {
     Profile profile;
 };
 
+// The resource update the version check announces, and its packages by
+// request path ("download/xml.zip", "download/android/1.zip"); see
+// core/UpdatePackages.h.
+struct UpdateOffer {
+    int64_t dataVersion = 0;
+    int64_t imageVersion = 0;
+    // Third number of the version reply: the size of the image packages in
+    // kilobytes; -1 until named or computed.
+    int64_t size = -1;
+    // The folder the packages are built from, as the scenario names it.
+    std::string packageFolder;
+    std::map<std::string, std::string> packages;
+};
+
 struct GameState {
     std::map<std::string, Account> accounts;  // by user id
     int64_t nextUserId = 100001;
@@ -34,23 +49,29 @@ struct GameState {
     std::vector<std::string> pushRecords;
     // Fixed replies per path from the scenario, in place of the path's route.
     std::map<std::string, std::string> cannedReplies;
+    UpdateOffer update;
     // The stages, enemies and units battles are fought with (empty: battles
     // are refused), and the seed of every deal.
     BattleTables tables;
     uint32_t battleSeed = 1;
     // The battles being fought, by user id.
     std::map<std::string, ServerBattle> battles;
+    // The chat room and the mailboxes.
+    SocialWorld social;
 };
 
 // Reads a scenario file (JSON):
 //   { "accounts": [{"userid": "...", "pwd": "...", "profile": {...}}],
 //     "nextUserId": 100001, "now": 1700000000,
 //     "profile": {"name": "value", ...}, "push": ["record", ...],
-//     "replies": {"path": "1#payload", ...}, "battleSeed": 7 }
+//     "replies": {"path": "1#payload", ...}, "battleSeed": 7,
+//     "update": {"dataVersion": 1, "imageVersion": 2, "size": 3072, "packages": "folder"} }
 // Profile keys are the login record's field keys (core/LoginRecord.h). An
 // account without a profile of its own starts from "profile"; one with a
 // profile starts from "profile" with its own values on top. "replies" fix the
-// answer of a path, in place of its route. Unknown members are ignored; a broken file gives false and leaves `out` as
+// answer of a path, in place of its route. "update" is the resource update
+// the version check announces; loadScenario builds its packages from the
+// folder, relative to the scenario file. Unknown members are ignored; a broken file gives false and leaves `out` as
 // it was, with the reason in `error`.
 bool loadScenario(const std::string& file, GameState& out, std::string* error = nullptr);
 bool parseScenario(const std::string& json, GameState& out, std::string* error = nullptr);

@@ -13,13 +13,11 @@ namespace {
 using Record = std::vector<int64_t>;
 
 constexpr size_t kRecordValues = 13;
-constexpr size_t kLevel = 1, kPost = 2, kFirstFlag = 3, kRarity = 12;
+constexpr size_t kLevel = 1, kPost = 2, kFirstFlag = 3, kEquipAttack = 9, kRarity = 12;
 constexpr int kSlots = 6;
 constexpr int64_t kMaxPost = 12;
 constexpr int64_t kMaxRarity = 6;
 
-RouteReply ok(const std::string& payload) { return RouteReply{"1#" + payload}; }
-RouteReply refuse(int code) { return RouteReply{"0#" + std::to_string(code)}; }
 
 int64_t number(const std::string& text, int64_t fallback = 0) { return profileInt(Profile{{"v", text}}, "v", fallback); }
 
@@ -58,24 +56,29 @@ struct Generals {
     std::vector<Record> records;
 };
 
-// Takes one piece of an item from the inventory; false when none is held.
-bool takePiece(Account& a, int64_t item) {
+// Takes `count` of an item from the inventory; false, with nothing taken,
+// when fewer are held.
+bool takeItems(Account& a, int64_t item, int64_t count) {
     std::vector<Record> items = readRecords(a.profile["inventory"]);
     for (Record& entry : items) {
-        if (entry.size() < 2 || entry[0] != item || entry[1] <= 0) continue;
-        --entry[1];
+        if (entry.size() < 2 || entry[0] != item || entry[1] < count || entry[1] <= 0) continue;
+        entry[1] -= count;
         a.profile["inventory"] = writeRecords(items);
         return true;
     }
     return false;
 }
 
-// Fits one piece; 0 when fitted, else the refusal code.
-int fit(Account& a, Record& general, int64_t item, int64_t slot) {
+// Fits one piece and adds its values to the general's equipment sums; 0 when
+// fitted, else the refusal code.
+int fit(const GameState& state, Account& a, Record& general, int64_t item, int64_t slot) {
     if (slot < 0 || slot >= kSlots) return 2;
     if (general[kFirstFlag + slot] != 0) return 3;
-    if (!takePiece(a, item)) return 4;
+    if (!takeItems(a, item, 1)) return 4;
     general[kFirstFlag + slot] = 1;
+    auto stats = state.tables.pieceStats.find(static_cast<int>(item));
+    if (stats != state.tables.pieceStats.end())
+        for (size_t k = 0; k < 3; ++k) general[kEquipAttack + k] += stats->second[k];
     return 0;
 }
 
@@ -119,18 +122,18 @@ RouteReply promoteGeneral(const ReceivedRequest& req, GameState&, Account& a) {
     return ok(std::to_string(id) + "#" + std::to_string((*g)[kPost]));
 }
 
-RouteReply fitPiece(const ReceivedRequest& req, GameState&, Account& a) {
+RouteReply fitPiece(const ReceivedRequest& req, GameState& state, Account& a) {
     Generals generals(a);
     int64_t id = number(param(req, "id"));
     Record* g = generals.find(id);
     if (!g) return refuse(1);
     int64_t item = number(param(req, "equipid")), slot = number(param(req, "src"), -1);
-    if (int code = fit(a, *g, item, slot)) return refuse(code);
+    if (int code = fit(state, a, *g, item, slot)) return refuse(code);
     generals.save();
     return ok(std::to_string(id) + "#" + std::to_string(item) + "#" + std::to_string(slot));
 }
 
-RouteReply fitAllPieces(const ReceivedRequest& req, GameState&, Account& a) {
+RouteReply fitAllPieces(const ReceivedRequest& req, GameState& state, Account& a) {
     Generals generals(a);
     int64_t id = number(param(req, "id"));
     Record* g = generals.find(id);
@@ -140,7 +143,7 @@ RouteReply fitAllPieces(const ReceivedRequest& req, GameState&, Account& a) {
         std::vector<std::string> v = cut(piece, ',');
         if (v.size() < 2) continue;
         int64_t item = number(v[0]), slot = number(v[1], -1);
-        if (fit(a, *g, item, slot) != 0) continue;
+        if (fit(state, a, *g, item, slot) != 0) continue;
         if (!fitted.empty()) fitted += '#';
         fitted += std::to_string(item) + "," + std::to_string(slot);
     }
@@ -149,12 +152,19 @@ RouteReply fitAllPieces(const ReceivedRequest& req, GameState&, Account& a) {
     return ok(std::to_string(id) + "$" + fitted);
 }
 
-RouteReply raiseRarity(const ReceivedRequest& req, GameState&, Account& a) {
+RouteReply raiseRarity(const ReceivedRequest& req, GameState& state, Account& a) {
     Generals generals(a);
     int64_t id = number(param(req, "id"));
     Record* g = generals.find(id);
     if (!g) return refuse(1);
     if ((*g)[kRarity] >= kMaxRarity) return refuse(2);
+    // The step costs the general's fragments when the tables name them.
+    const BattleTables& t = state.tables;
+    auto fragment = t.generalFragment.find(static_cast<int>(id));
+    int64_t rarity = (*g)[kRarity];
+    if (fragment != t.generalFragment.end() && rarity >= 0 && rarity < static_cast<int64_t>(t.fragmentsToBreak.size()) &&
+        t.fragmentsToBreak[rarity] > 0 && !takeItems(a, fragment->second, t.fragmentsToBreak[rarity]))
+        return refuse(3);
     ++(*g)[kRarity];
     generals.save();
     return ok(std::to_string(id) + "#" + std::to_string((*g)[kRarity]));

@@ -7,7 +7,11 @@
 //   "User/general_lvup": 1 no such general, 2 highest rank, 3 pieces missing
 //   "user/equip_general": 1 no such general, 2 bad slot, 3 slot fitted, 4 piece not held
 //   "user/equip_all": 1 nothing could be fitted
-//   "user/GeneralRarityUp": 1 no such general, 2 highest rarity
+//   "user/GeneralRarityUp": 1 no such general, 2 highest rarity, 3 fragments missing
+//
+// With the game's tables loaded, a fitted piece adds its attack, defence and
+// hit points to the record's sums, and a rarity step takes the general's
+// fragments ("fragsNeededToBreak" at the rarity before the step).
 #pragma once
 
 #include "core/DevServer.h"

@@ -49,6 +49,10 @@ int64_t profileInt(const Profile& profile, const std::string& key, int64_t fallb
 
 void setProfileInt(Profile& profile, const std::string& key, int64_t value) { profile[key] = std::to_string(value); }
 
+RouteReply ok(const std::string& payload) { return RouteReply{"1#" + payload}; }
+
+RouteReply refuse(int code) { return RouteReply{"0#" + std::to_string(code)}; }
+
 std::string loginRecordFor(const GameState& state, const Account& account) {
     LoginRecordBuilder record(account.profile);
     record.set(LoginField::UserId, account.userId);

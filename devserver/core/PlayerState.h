@@ -32,6 +32,10 @@ std::string param(const ReceivedRequest& request, const std::string& key);
 // stay (a trailing separator gives a last empty piece); without, they go.
 std::vector<std::string> splitText(const std::string& text, char sep, bool keepEmpty = true);
 
+// A success "1#<payload>" and a refusal "0#<code>".
+RouteReply ok(const std::string& payload = "");
+RouteReply refuse(int code);
+
 // The account's login record: its profile with the user id and the server's
 // clock filled in.
 std::string loginRecordFor(const GameState& state, const Account& account);

@@ -13,6 +13,8 @@
 #include "core/DevServer.h"
 #include "core/GeneralRoutes.h"
 #include "core/PlayerState.h"
+#include "core/SocialRoutes.h"
+#include "core/UpdatePackages.h"
 
 namespace devserver {
 
@@ -26,8 +28,6 @@ constexpr int64_t kMintGems = 10;          // gems per gold-mint use
 constexpr int64_t kMintMoney = 1000;
 constexpr int64_t kRechargeGems = 60;
 
-RouteReply ok(const std::string& payload = "") { return RouteReply{"1#" + payload}; }
-RouteReply refuse(int code) { return RouteReply{"0#" + std::to_string(code)}; }
 
 std::string joinText(const std::vector<std::string>& parts, char sep) {
     std::string out;
@@ -215,40 +215,6 @@ RouteReply chooseLegion(const ReceivedRequest& req, GameState&, Account& a) {
     return ok(std::to_string(id));
 }
 
-RouteReply addFriend(const ReceivedRequest& req, GameState&, Account& a) {
-    std::string id = param(req, "id");
-    if (id.empty()) return refuse(2);
-    auto friends = splitText(a.profile["friends"], ',');
-    friends.erase(std::remove(friends.begin(), friends.end(), ""), friends.end());
-    if (std::find(friends.begin(), friends.end(), id) != friends.end()) return refuse(1);
-    friends.push_back(id);
-    a.profile["friends"] = joinText(friends, ',');
-    return ok(id);
-}
-
-RouteReply deleteFriend(const ReceivedRequest& req, GameState&, Account& a) {
-    std::string id = param(req, "id");
-    auto friends = splitText(a.profile["friends"], ',');
-    friends.erase(std::remove(friends.begin(), friends.end(), id), friends.end());
-    friends.erase(std::remove(friends.begin(), friends.end(), ""), friends.end());
-    a.profile["friends"] = joinText(friends, ',');
-    return ok(id);
-}
-
-// Public records of known accounts: "id%name%p1%p2%p3%level%post%general%lastSignIn" joined by '^'.
-RouteReply playerInfo(const ReceivedRequest& req, GameState& state) {
-    std::vector<std::string> records;
-    for (const auto& id : splitText(param(req, "id"), ',')) {
-        auto it = state.accounts.find(id);
-        if (it == state.accounts.end()) continue;
-        const Profile& p = it->second.profile;
-        auto f = [&](const char* k) { auto v = p.find(k); return v == p.end() ? std::string() : v->second; };
-        records.push_back(id + "%" + f("name") + "%0%0%0%" + num(p, "level") + "%0%0%" +
-                          std::to_string(serverNow(state)));
-    }
-    return ok(joinText(records, '^'));
-}
-
 // Queued push records, or the energy record when nothing else waits: a poll
 // answered with "1#" alone counts as failed and is sent again at once.
 RouteReply push(const ReceivedRequest& req, GameState& state) {
@@ -284,6 +250,7 @@ const std::vector<Route>& routeTable() {
         {"User/binddevice", "takes the device descriptors: 1#", fixed("1#")},
         {"User/GetInfo", "the 55-field login record of the account: 1#<f0%...%f54>",
          withAccount([](const ReceivedRequest&, GameState& s, Account& a) {
+             setProfileInt(a.profile, "lastSignIn", serverNow(s));
              return ok(loginRecordFor(s, a));
          })},
         {"User/GetBattle", "the running battle as the resume text 1#<id>#<round>#...; none: 0#0", withAccount(openBattle)},
@@ -323,22 +290,26 @@ const std::vector<Route>& routeTable() {
         {"User/BuyItem", "the offer is stale: refusal 4", fixed("0#4")},
         {"User/addgift", "wrong gift code: refusal 1", fixed("0#1")},
 
-        // Social.
-        {"User/RefashFirend", "stranger ids joined by ',': 1#", fixed("1#")},
-        {"User/getfirned", "friend ids joined by ','",
-         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(a.profile["friends"]); })},
-        {"User/SendFriend", "sends an invitation: 1#", fixed("1#")},
-        {"User/addFriend", "adds a friend: 1#<id>; refusal 1 already friends", withAccount(addFriend)},
-        {"User/DelFriend", "removes a friend: 1#<id>", withAccount(deleteFriend)},
-        {"User/SearchFriend", "no matches: 1#", fixed("1#")},
-        {"User/GetPlayerInfo", "public records of known accounts joined by '^'", playerInfo},
-        {"User/SendMail", "sends a mail: 1#", fixed("1#")},
-        {"User/GetMail", "no mails: 1#", fixed("1#")},
-        {"User/DelMail", "deletes a mail: 1#<id>",
-         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id")); }},
-        {"User/get_mail_item", "no such mail: refusal 1", fixed("0#1")},
-        {"User/getMessage", "chat messages as a JSON array: 1#[]", fixed("1#[]")},
-        {"User/SendMessage", "chat messages as a JSON array: 1#[]", fixed("1#[]")},
+        // Social (core/SocialRoutes.h).
+        {"User/RefashFirend", "up to 10 other players who are not friends, ids joined by ','",
+         withAccount(strangerList)},
+        {"User/getfirned", "friend ids joined by ','", withAccount(friendList)},
+        {"User/SendFriend", "an invitation mail to player \"id\": 1#; refusals 1 no player, 2 oneself, 3 friends",
+         withAccount(friendInvite)},
+        {"User/addFriend", "accepts invitation mail \"id\", both friends: 1#<inviter>; refusals 1 friends, 2 none",
+         withAccount(friendAccept)},
+        {"User/DelFriend", "ends the friendship on both sides: 1#<id>", withAccount(friendDelete)},
+        {"User/SearchFriend", "other players whose name contains \"str\", ids joined by ','",
+         withAccount(playerSearch)},
+        {"User/GetPlayerInfo", "public records of the listed ids joined by '^'; refusal 1 none known", playerRecords},
+        {"User/SendMail", "a mail to a friend: 1#; refusals 1 no player, 2 empty, 3 separators, 4 not a friend",
+         withAccount(mailSend)},
+        {"User/GetMail", "the box's mails since \"time\" joined by '%'", withAccount(mailboxSince)},
+        {"User/DelMail", "deletes a mail of the box: 1#<id>", withAccount(mailDelete)},
+        {"User/get_mail_item", "claims a system mail's items once: 1#<id>#0|5#<item>#<count>#<time>...; refusal 1",
+         withAccount(mailClaim)},
+        {"User/getMessage", "the chat room's messages since \"time\" as a JSON array", withAccount(chatSince)},
+        {"User/SendMessage", "adds a chat message: the JSON array of it; refusal 1 empty", withAccount(chatSend)},
 
         // Legions, generals and loadout.
         {"User/EditBattleArray", "stores legion \"id\" (0-4) as \"info\": 1#; refusal 1 bad id", withAccount(editLegion)},
@@ -412,6 +383,9 @@ const std::vector<Route>& routeTable() {
         {"User/EditPvPTeam", "stores the attack team \"team\": 1#", storeParam("team", "arenaAttackTeam")},
         {"User/EditPvPDefTeam", "stores the defence team \"team\": 1#", storeParam("team", "arenaDefenceTeam")},
 
+        // Resource update (GET; the packages themselves are served under "download/").
+        {"version", "the update offer: <dataVersion>#<imageVersion>#<size>", versionCheck},
+
         // Push poll.
         {"user/push", "queued push records name#value joined by '|', else 4#<energy>", push},
 
@@ -425,7 +399,7 @@ const std::vector<Route>& routeTable() {
         {"user/equip_general", "fits a piece: 1#<generalId>#<itemId>#<slot>; refusals 1 general, 2 slot, 3 fitted, 4 held",
          withAccount(fitPiece)},
         {"user/equip_all", "fits the pieces it can: 1#<generalId>$<item,slot#...>; refusal 1 none", withAccount(fitAllPieces)},
-        {"user/GeneralRarityUp", "raises the rarity: 1#<generalId>#<rarity>; refusals 1 general, 2 highest",
+        {"user/GeneralRarityUp", "raises the rarity: 1#<generalId>#<rarity>; refusals 1 general, 2 highest, 3 fragments",
          withAccount(raiseRarity)},
     };
     return routes;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/Numbers.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "support/CaseNames.h"
 
 namespace {

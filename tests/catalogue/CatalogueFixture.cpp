@@ -3,8 +3,11 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "host/DesktopHost.h"
+#include "host/HostActivity.h"
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
+#include "model/PublishManager.h"
 #include "model/ServerManage.h"
 #include "newBattle/NewBattleData.h"
 #include "shell/ShellHooks.h"
@@ -81,9 +84,19 @@ void CatalogueFixture::SetUp() {
             this, n, [this, n](engine::Ref* object) { record("note " + n + " " + describe(object)); });
     }
 
+    // The host bridge learns the device and the publisher login from the
+    // host's answers, as in the game.
+    auto& login = HostActivity::desktop()->config().socialLogin;
+    login.source = "9";
+    login.token = "tok";
+    PublishManager* bridge = PublishManager::getInstance();
+    bridge->doPublishLogin();
+    // The login asks the host for the device ids too: their answer comes first.
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [bridge] { return bridge->getPublishLoginToken() == "tok" && !bridge->getDeviceId().empty(); }));
+    bridge->_JNI_GetDeviceIdCallback("13", "Pixel", "imei-1", "mac-1", "dev-1", "idfa-1", "af-1");
+
     auto& h = CWeb::hooks();
-    h.publisherIdentity = [] { return CWeb::PublisherIdentity{"9", "tok", "android", "dev-1", "af-1"}; };
-    h.deviceDescriptors = [] { return CWeb::DeviceDescriptors{"13", "Pixel", "imei-1", "mac-1", "uid-1", "idfa-1"}; };
     h.setUserKey = [this](const std::string& text) { record("userKey " + text); };
     h.initUserData = [this](std::function<void(bool)> done) {
         record("initUserData");

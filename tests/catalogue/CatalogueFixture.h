@@ -9,7 +9,7 @@
 
 #include "core/DevServer.h"
 #include "model/CWeb.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 #include "support/EngineFixture.h"
 
 namespace cataloguetest {

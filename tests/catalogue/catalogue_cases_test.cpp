@@ -9,9 +9,10 @@
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "newBattle/NewBattleData.h"
-#include "shell/CLanguage.h"
-#include "shell/ServiceCalls.h"
-#include "shell/StringHelpers.h"
+#include "base/CLanguage.h"
+#include "model/ServiceCalls.h"
+#include "base/StringHelpers.h"
+#include "model/PublishManager.h"
 #include "shell/WindowManager.h"
 #include "support/ShellScene.h"
 #include "widgets/CommonUtils.h"
@@ -26,7 +27,7 @@ TEST_F(Catalogue, CreatedAccountIsStoredBoundAndLoggedInWith) {
     // A new device: no stored account, the server creates one.
     engine::UserDefault::getInstance()->setStringForKey("userID", "");
     CWeb::resetHooks();
-    CWeb::hooks().publisherIdentity = [] { return CWeb::PublisherIdentity{"9", "", "android", "dev-7", ""}; };
+    PublishManager::getInstance()->_JNI_GetDeviceIdCallback("13", "Pixel", "imei-7", "mac-7", "dev-7", "", "");
     bool analysed = false;
     CWeb::hooks().initUserData = [&](std::function<void(bool)> done) {
         CWeb::Request()->GetInfo();
@@ -56,6 +57,13 @@ TEST_F(Catalogue, CreatedAccountIsStoredBoundAndLoggedInWith) {
     ASSERT_EQ(bound.size(), 1u);
     EXPECT_EQ(bound[0].params.at("userid"), userId) << "the device is bound to the new account";
     EXPECT_EQ(bound[0].params.at("pwd"), GameSave::getLoginPassword());
+    // The descriptors are the host's, as the bridge last heard them.
+    EXPECT_EQ(bound[0].params.at("vVersion"), "13");
+    EXPECT_EQ(bound[0].params.at("vModel"), "Pixel");
+    EXPECT_EQ(bound[0].params.at("vIMEI"), "imei-7");
+    EXPECT_EQ(bound[0].params.at("vMac"), "mac-7");
+    EXPECT_EQ(bound[0].params.at("vUID"), "dev-7");
+    EXPECT_EQ(bound[0].params.at("vIDFA"), "");
 
     auto fields = split(record, "%");
     ASSERT_EQ(fields.size(), 55u) << record;

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/LoginRecord.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 

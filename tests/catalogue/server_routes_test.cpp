@@ -7,7 +7,7 @@
 #include "core/DevServer.h"
 #include "core/Form.h"
 #include "core/LoginRecord.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace {
 
@@ -98,9 +98,8 @@ TEST_F(ServerRoutes, StatefulRoutesAnswerAndRefuseByCode) {
         {"user/SetName", "name=", "0#1"},
         {"user/SetName", "name=a%25b", "0#2"},
         {"user/SetName", "name=%E8%B5%B5%E4%BA%91", "1#赵云#100"},
-        {"User/addFriend", "id=100007", "1#100007"},
-        {"User/addFriend", "id=100007", "0#1"},
-        {"User/getfirned", "", "1#100007"},
+        {"User/addFriend", "id=7", "0#2"},  // no invitation mail 7 in the box
+        {"User/getfirned", "", "1#"},
         {"User/DelFriend", "id=100007", "1#100007"},
         {"User/EditBattleArray", "id=1&info=1%2C2%2C3%2C4", "1#"},
         {"User/EditBattleArray", "id=5&info=x", "0#1"},

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "data/GameData.h"
-#include "shell/CLanguage.h"
-#include "shell/ResourceManager.h"
+#include "base/CLanguage.h"
+#include "base/ResourceManager.h"
 #include "support/EngineFixture.h"
 
 class TablesTest : public testsupport::EngineTest {

@@ -251,4 +251,15 @@ TEST_F(ItemTableTest, EquipmentPointsByItemIdText) {
     EXPECT_EQ(points.getElementByID("999"), std::make_pair(0.f, 0.f));
 }
 
+TEST(TroopCounter, OnlyTheThreeCounterPairs) {
+    const TroopType types[] = {TroopType_None, TroopType_Spearman, TroopType_Infantry, TroopType_Cavalry,
+                               TroopType_Special, TroopType_Filter};
+    for (TroopType a : types) {
+        for (TroopType b : types) {
+            bool expected = (a == 11 && b == 13) || (a == 12 && b == 11) || (a == 13 && b == 12);
+            EXPECT_EQ(TroopJudged(a, b), expected) << a << " against " << b;
+        }
+    }
+}
+
 }  // namespace

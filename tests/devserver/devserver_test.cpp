@@ -2,9 +2,15 @@
 // route fallbacks, the control interface and scenarios.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <unzip.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "core/DevServer.h"
 #include "core/Form.h"
+#include "core/UpdatePackages.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -95,6 +101,75 @@ TEST_F(DevServerTest, ScenarioRepliesAndRoutes) {
     auto ping = post("__ping", "");
     ASSERT_TRUE(ping);
     EXPECT_EQ(ping->body, "1#pong");
+}
+
+// The names of a zip's entries, in archive order.
+std::vector<std::string> zipEntryNames(const std::string& bytes) {
+    const std::string file = testsupport::makeTempDir("zipnames") + "p.zip";
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::vector<std::string> names;
+    unzFile zip = unzOpen64(file.c_str());
+    if (!zip) return names;
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        char name[512] = {};
+        unz_file_info64 info{};
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0);
+        names.push_back(name);
+    }
+    unzClose(zip);
+    return names;
+}
+
+TEST_F(DevServerTest, AScenarioOffersAnUpdateBuiltFromAPackageFolder) {
+    const std::string dir = testsupport::makeTempDir("scenario");
+    const std::string packages =
+        std::filesystem::relative(std::string(HOLLIN_TEST_DATA_DIR) + "/update", dir).generic_string();
+    std::ofstream(dir + "s.json") << R"({"update":{"dataVersion":2,"imageVersion":3,"size":4096,"packages":")"
+                                 << packages << R"("}})";
+    devserver::GameState state;
+    std::string error;
+    ASSERT_TRUE(devserver::loadScenario(dir + "s.json", state, &error)) << error;
+    server.withState([&](devserver::GameState& s) { s = state; });
+
+    auto version = client->Get("/version?ver=1&platform=android");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->body, "2#3#4096");
+    auto seen = server.requestsTo("version");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].query, "ver=1&platform=android");
+    EXPECT_EQ(seen[0].params.at("ver"), "1");
+
+    auto data = client->Get("/download/xml.zip");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(zipEntryNames(data->body),
+              (std::vector<std::string>{"Data/", "Data/t_notice.xml", "Language.xml"}));
+    auto image = client->Get("/download/android/3.zip");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(zipEntryNames(image->body),
+              (std::vector<std::string>{"Loading/", "Loading/deep/", "Loading/deep/nested/",
+                                        "Loading/deep/nested/icon.png"}));
+    auto rest = client->Get("/download/xml.zip", {{"Range", "bytes=10-"}});
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->status, 206);
+    EXPECT_EQ(rest->body, data->body.substr(10));
+    auto missing = client->Get("/download/android/4.zip");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+
+    // Without a size the offer names the image packages' kilobytes.
+    devserver::UpdateOffer computed;
+    ASSERT_TRUE(devserver::loadUpdatePackages(std::string(HOLLIN_TEST_DATA_DIR) + "/update", computed));
+    size_t imageBytes = 0;
+    for (const auto& [path, zip] : computed.packages)
+        if (path.rfind("download/android/", 0) == 0) imageBytes += zip.size();
+    EXPECT_EQ(computed.size, static_cast<int64_t>((imageBytes + 1023) / 1024));
+    EXPECT_FALSE(devserver::loadUpdatePackages(dir + "absent", computed));
+}
+
+TEST_F(DevServerTest, WithoutAnOfferTheVersionCheckAnnouncesNothing) {
+    auto version = client->Get("/version?ver=0&platform=android");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->body, "0#0#0");
 }
 
 }  // namespace

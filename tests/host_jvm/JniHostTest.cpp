@@ -21,7 +21,10 @@
 #include "host/jni/JniExports.h"
 #include "host/jni/JniHelper.h"
 #include "host/jni/JniHost.h"
+#include "model/PayController.h"
+#include "model/PublishManager.h"
 #include "support/EngineFixture.h"
+#include "support/Journal.h"
 
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
     return "handle_segv=0:allow_user_segv_handler=1";
@@ -45,6 +48,7 @@ public class Hollin {
     public static boolean facebook = true;
     public static boolean throwOnLogin = false;
     public static boolean throwOnNotify = false;
+    public static int storeStatus = 0;
     private static int nextNotification = 40;
 
     static void record(String s) { calls.append(s).append(';'); }
@@ -64,7 +68,20 @@ public class Hollin {
     public static void doPay(String order) { record("doPay " + order); nativePayCallback(order.isEmpty() ? 1 : 0); }
     public static void doPayGooglePlay(String product) {
         record("doPayGooglePlay " + product);
-        nativeGooglePlayCallback(0, "{\"productId\":\"" + product + "\"}", "c2ln");
+        nativeGooglePlayCallback(storeStatus, "{\"productId\":\"" + product + "\"}", "c2ln");
+    }
+    // Answers as a host does from a thread of its own: some twice, some unasked.
+    public static void answerFromThread() throws InterruptedException {
+        Thread t = new Thread(() -> {
+            nativeGetDeviceIdCallback("1", "m1", "i1", "mac1", "u1", "ad1", "af1");
+            nativeGetDeviceIdCallback("2", "m2", "i2", "mac2", "u2", "ad2", "af2");
+            nativeLoginCallback(0, "12", "fb-2", "tok-2", "");
+            nativeLogoutCallback();
+            nativePayCallback(0);
+            nativeGooglePlayCallback(1, "", "");
+        });
+        t.start();
+        t.join();
     }
     public static boolean doIsFacebookLoggedIn() { return facebook; }
     public static int doGetApkVersion() { return 321; }
@@ -232,6 +249,7 @@ protected:
     void TearDown() override {
         host::HostCallbacks::clearHandlers();
         if (env_) {
+            setInt("storeStatus", 0);
             setFlag("throwOnLogin", false);
             setFlag("throwOnNotify", false);
             setFlag("facebook", true);
@@ -255,6 +273,20 @@ protected:
         jfieldID f = env_->GetStaticFieldID(info.classID, name, "Z");
         ASSERT_NE(f, nullptr) << name;
         env_->SetStaticBooleanField(info.classID, f, on ? JNI_TRUE : JNI_FALSE);
+    }
+
+    void setInt(const char* name, int value) {
+        host::jni::StaticMethodInfo info;
+        if (!host::jni::getStaticMethodInfo(info, host::kHostClassName, "takeCalls", "()Ljava/lang/String;")) return;
+        jfieldID f = env_->GetStaticFieldID(info.classID, name, "I");
+        ASSERT_NE(f, nullptr) << name;
+        env_->SetStaticIntField(info.classID, f, value);
+    }
+    void callStatic(const char* name) {
+        host::jni::StaticMethodInfo info;
+        ASSERT_TRUE(host::jni::getStaticMethodInfo(info, host::kHostClassName, name, "()V")) << name;
+        env_->CallStaticVoidMethod(info.classID, info.methodID);
+        EXPECT_FALSE(host::jni::clearPendingException(env_, name)) << name;
     }
 
     JNIEnv* env_ = nullptr;
@@ -403,6 +435,49 @@ TEST_F(JniHostTest, ExportsTakeNullStringsAsEmpty) {
     EXPECT_EQ(answers_.store[0], (std::vector<std::string>{"4", "", ""}));
     ASSERT_EQ(answers_.ids.size(), 1u);
     EXPECT_EQ(answers_.ids[0].uniqueId, "");
+}
+
+// The host bridge takes its answers through the exported callbacks: each is
+// handed to the main thread, and answers given twice or unasked do nothing.
+TEST_F(JniHostTest, TheBridgeTakesTheHostsAnswersOnTheMainThread) {
+    host::HostCallbacks::clearHandlers();
+    PublishManager* bridge = PublishManager::getInstance();
+    std::vector<PublishLoginInfo> logins;
+    bridge->getPublishLogin([&](const PublishLoginInfo& info) { logins.push_back(info); });
+    EXPECT_EQ(takeCalls(), "doPublishLogin;");
+    EXPECT_EQ(bridge->getPublishLoginToken(), "") << "the answer waits for the main thread";
+    pump(1);
+    EXPECT_EQ(takeCalls(), "doGetDeviceIds;") << "a login asks for the device ids";
+    pump(3);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_TRUE(logins[0].success);
+    EXPECT_EQ(logins[0].text, "tok-\xE7\x99\xBB\xF0\x9F\x98\x80");
+    EXPECT_EQ(bridge->getLoginUserId(), "fb-1");
+    takeCalls();
+
+    testsupport::clearJournal();
+    EXPECT_EQ(bridge->getvUID(), "0123456789abcdef");
+    callStatic("answerFromThread");
+    EXPECT_EQ(bridge->getvUID(), "0123456789abcdef") << "the answers wait for the main thread";
+    pump(3);
+    EXPECT_EQ(bridge->getvUID(), "u2") << "the later answer stands";
+    EXPECT_EQ(bridge->getDeviceId(), "u2");
+    EXPECT_EQ(bridge->getAppflyerId(), "af2");
+    EXPECT_EQ(bridge->getvModel(), "m2");
+    EXPECT_EQ(logins.size(), 1u) << "a login nobody asked for";
+    EXPECT_EQ(bridge->getLoginUserId(), "fb-1");
+    EXPECT_TRUE(testsupport::journal("GameManage::resetGame").empty()) << "a logout nobody asked for";
+
+    // A store purchase the host reports as failed ends the purchase once.
+    engine::FileUtils::getInstance()->addSearchPath("Data");
+    setInt("storeStatus", 1);
+    std::vector<bool> paid;
+    PayController::buyItemGooglePlay(3, [&](bool ok) { paid.push_back(ok); });
+    EXPECT_EQ(takeCalls(), "doPayGooglePlay com.vintrels.kvtm.t3;");
+    pump(3);
+    callStatic("answerFromThread");
+    pump(3);
+    EXPECT_EQ(paid, std::vector<bool>{false});
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "ModelFixture.h"
 
-#include "shell/CLanguage.h"
-#include "shell/ResourceManager.h"
-#include "shell/StringHelpers.h"
-#include "shell/SystemSetup.h"
+#include "base/CLanguage.h"
+#include "base/ResourceManager.h"
+#include "base/StringHelpers.h"
+#include "model/SystemSetup.h"
 #include "shell/WindowManager.h"
 
 namespace modeltest {

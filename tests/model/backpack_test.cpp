@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "ModelFixture.h"
-#include "shell/SystemSetup.h"
+#include "model/SystemSetup.h"
 #include "support/CaseNames.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "ModelFixture.h"
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "support/CaseNames.h"
 
 namespace {

@@ -136,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TrainCase{"Level9", 9, 10, 20, 30, 490}, TrainCase{"Level10", 10, 11, 20, 30, 1140},
                       TrainCase{"TargetBelowLevel", 5, 3, 20, 30, 0},
                       TrainCase{"OneBelowTheMaxLevel", 29, 30, 30, 30, 0},
+                      // Levels are held at the max level before the price: 25 to 29 only.
+                      TrainCase{"TenLevelsStopAtTheMaxLevel", 25, 35, 30, 30, 9790 + 10570 + 11380 + 12220 + 13090},
+                      TrainCase{"LevelFarAboveTheMaxLevel", 15011, 15012, 30, 30, 0},
+                      TrainCase{"LevelAtTheIntLimit", 2147483647, 2147483647, 30, 30, 0},
                       TrainCase{"TenLevelsPastTheCap", 18, 28, 20, 30, [] {
                                     int sum = 0;
                                     for (int k = 18; k < 28; ++k) sum += GeneralLevel::levelUpCost(k);

@@ -16,6 +16,14 @@ const char* const kUserId = "100001";
 const char* const kPassword = "s3cret";
 const char* const kLegions = "110001,120001,120002,120003$110002,120002,120003,120004$0,0,0,0$0,0,0,0$0,0,0,0";
 
+namespace {
+std::vector<ReceivedSignal> gSignals;
+int gStartFights = 0;
+}  // namespace
+
+const std::vector<ReceivedSignal>& receivedSignals() { return gSignals; }
+int startFightCount() { return gStartFights; }
+
 void BattleServerTest::SetUp() {
     EngineTest::SetUp();
     devserver::GameState state;
@@ -37,6 +45,15 @@ void BattleServerTest::SetUp() {
     GameSave::setUserKey(std::string("1#") + kUserId + "#" + kPassword);
     CFormationConfig::Self()->initWithConfigInfo(kLegions);
     CFormationConfig::Self()->setFocusFormationRoom(0);
+    gSignals.clear();
+    gStartFights = 0;
+    NewBattleLayer::signalSink() = [](int signal, const std::vector<engine::Ref*>& arguments) {
+        ReceivedSignal received{signal, {}};
+        for (engine::Ref* argument : arguments)
+            if (auto* number = dynamic_cast<engine::Integer*>(argument)) received.integers.push_back(number->getValue());
+        gSignals.push_back(received);
+    };
+    NewBattleLayer::fightStarter() = [] { ++gStartFights; };
     engine::Director::getInstance()->getRunningScene()->addChild(NewBattleLayer::getInstance());
 }
 

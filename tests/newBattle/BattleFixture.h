@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/DevServer.h"
 #include "newBattle/NewBattleData.h"
@@ -16,6 +17,12 @@ namespace battletest {
 extern const char* const kUserId;
 extern const char* const kPassword;
 extern const char* const kLegions;
+
+// What the model told the battle layer: a signal and its integer arguments.
+struct ReceivedSignal {
+    int signal = 0;
+    std::vector<int> integers;
+};
 
 class BattleServerTest : public testsupport::EngineTest {
 protected:
@@ -28,8 +35,15 @@ protected:
     // The server's profile value of the account.
     std::string profile(const std::string& key);
     static NewBattleData* data() { return NewBattleData::getInstance(); }
+    // The battle layer's signals and fight starts are taken by the fixture,
+    // so that the model is seen alone.
 
     devserver::Server server;
 };
+
+// The battle layer's signals and fight starts since the test began: the
+// fixture takes them, so that the model is seen alone.
+const std::vector<ReceivedSignal>& receivedSignals();
+int startFightCount();
 
 }  // namespace battletest

@@ -27,7 +27,7 @@ NewBattleLayer* layer() { return NewBattleLayer::getInstance(); }
 // The replies the layer was told about, as "signal:code".
 std::vector<std::string> signals() {
     std::vector<std::string> out;
-    for (const auto& s : layer()->getReceivedSignals())
+    for (const auto& s : receivedSignals())
         out.push_back(std::to_string(s.signal) + ":" + (s.integers.empty() ? "" : std::to_string(s.integers[0])));
     return out;
 }
@@ -307,9 +307,9 @@ TEST_F(BattleModelTest, TheFriendAssistPlaysOncePerBattle) {
     EXPECT_TRUE(data()->getFriendAttackFired());
     EXPECT_EQ(data()->getSPAdd(), 0);
     EXPECT_EQ(layer()->getBattleState(), LS_PLAYBACK);
-    EXPECT_EQ(layer()->getStartFightCount(), 0) << "the fight starts on the layer's next frame";
+    EXPECT_EQ(startFightCount(), 0) << "the fight starts on the layer's next frame";
     pump(2);
-    EXPECT_EQ(layer()->getStartFightCount(), 1);
+    EXPECT_EQ(startFightCount(), 1);
     EXPECT_FALSE(data()->parseFriendAttack("1#22#110002#1#0#0|1#0#0,1,0,200#200")) << "the second one is refused";
     ASSERT_TRUE(data()->parseAttack(""));
     EXPECT_FALSE(data()->getFriendRound()) << "the next round is the player's own";

@@ -39,7 +39,7 @@ protected:
         hand_ = CPokerManager::create(cards_);
     }
     std::string lastSignal() const {
-        const auto& s = NewBattleLayer::getInstance()->getReceivedSignals();
+        const auto& s = receivedSignals();
         if (s.empty()) return "";
         return std::to_string(s.back().signal) + ":" + (s.back().integers.empty() ? "" : std::to_string(s.back().integers[0]));
     }

@@ -24,6 +24,7 @@ class BattleStandInTest : public sktest::SkeletonTest {
 protected:
     void SetUp() override {
         SkeletonTest::SetUp();
+        engine::FileUtils::getInstance()->addSearchPath("Data/");  // the unit and animation tables
         NewBattleData::destroyInstance();
         NewBattleLayer::destroyInstance();
         BattleSKPlayerSprite::setSkeletonResolver({});
@@ -79,7 +80,9 @@ TEST_F(BattleStandInTest, FigureOutsideTheBattleFacesAsDrawn) {
     EXPECT_EQ(figure->getUnitId(), 110001);
     EXPECT_EQ(figure->getID(), 110001);
     EXPECT_EQ(figure->getLocation(), BattleUnitLocation_OutsideBattle);
-    EXPECT_EQ(figure->getDataPath(), COMMON_SKELETON_FILE);
+    // General 110001 has animation 101, whose row names "wujiang_01".
+    EXPECT_EQ(figure->getDataPath(), "Skeleton/wujiang_01.json");
+    EXPECT_EQ(figure->getDirection(), SKDirection_Mirrored) << "outside the battle a figure faces left";
     figure->changeDirection(SKDirection_AsDrawn);
     EXPECT_GT(figure->getCamera()->getEye().z, 0.f);
 }
@@ -97,6 +100,11 @@ TEST_F(BattleStandInTest, AFigureWithoutASkeletonIsNotBuilt) {
 
 TEST_F(BattleStandInTest, RandomActionEndsWhenTheSkeletonHasNoAttack) {
     // The common skeleton has none of the attack animations.
+    BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& d, std::string& a) {
+        d = COMMON_SKELETON_FILE;
+        a = COMMON_SKELETON_ATLAS;
+        return true;
+    });
     RefPtr<BattleSKPlayerSprite> figure(BattleSKPlayerSprite::create(110001, BattleUnitLocation(1)));
     ASSERT_NE(figure, nullptr);
     EXPECT_FALSE(figure->doRandomAction());

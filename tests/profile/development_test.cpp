@@ -9,7 +9,7 @@
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 #include "support/PumpUntil.h"
 #include "widgets/CommonUtils.h"
 
@@ -70,6 +70,7 @@ TEST_F(DevelopmentTest, TrainingIsCheckedLocallyBeforeItIsSent) {
         {"no money for one level", 5, 12, 0, false, "铜钱不足"},
         {"money for one level, not for ten", 5, 12, 0, true, "铜钱不足"},
         {"general at the account's max level", 30, 30, 10000000, false, "武将已达等级上限"},
+        {"general far above the max level", 15011, 30, 10000000, true, "武将已达等级上限"},
         {"general at the account level", 12, 12, 10000000, false, "武将等级无法高于账户等级，请提升账户等级后再来训练"},
         {"trainable", 5, 12, 10000000, false, nullptr},
     };

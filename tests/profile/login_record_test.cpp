@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "ProfileFixture.h"
-#include "arena/PVPManager.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include "model/PVPManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "model/Backpack.h"
 #include "model/CFormationConfig.h"
 #include "model/CStrategyConfig.h"
@@ -19,9 +20,9 @@
 #include "model/PVEManager.h"
 #include "model/PushManager.h"
 #include "newBattle/NewBattleData.h"
-#include "shell/ServiceCalls.h"
-#include "shell/SystemSetup.h"
-#include "social/FriendsManage.h"
+#include "model/ServiceCalls.h"
+#include "model/SystemSetup.h"
+#include "model/FriendsManage.h"
 #include "support/PumpUntil.h"
 #include "support/Journal.h"
 #include "support/CaseNames.h"
@@ -127,7 +128,6 @@ TEST_F(LoginRecordTest, ModelsAreCalledInTheFixedOrder) {
         "CFormationConfig::setFocusFormationRoom",
         "PVEManager::initBattleCup",
         "PVEManager::initClearBattle",
-        "FriendsManage::initWithData",
         "GeneralLevel::setGeneralInfo",
         "GeneralInfoManager::init",
         "CStrategyConfig::initWithConfigInfo",
@@ -180,7 +180,7 @@ TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
         .set(LoginField::HandTypeCounts, "1,2,3");
     DB_User::GetData()->parseUserInfo(record.build());
 
-    EXPECT_TRUE(testsupport::journal("FriendsManage::initWithData").empty());
+    EXPECT_FALSE(FriendsManage::hasInstance());
     EXPECT_TRUE(testsupport::journal("CExpeditionConfig::initWithInfo").empty());
     EXPECT_TRUE(testsupport::journal("GeneralLevel::setGeneralSkilllv").empty());
     EXPECT_TRUE(testsupport::journal("request User/setup").empty());
@@ -211,6 +211,12 @@ std::vector<BrokenRecord> brokenRecords() {
         {"more than 55 fields", full + "%extra%fields", true},
         oneField("non-numbers", LoginField::Level, "abc"),
         oneField("huge level", LoginField::Level, "99999999999999999999"),
+        oneField("level at the 32-bit limit", LoginField::Level, "2147483647"),
+        oneField("level above the cap", LoginField::Level, "31"),
+        oneField("general level at the 32-bit limit", LoginField::Generals,
+                 "110001,2147483647,1,1,0,0,0,0,0,10,10,100,2#110011,3,0,0,0,0,0,0,0,0,0,0,1"),
+        oneField("general level far above the cap", LoginField::Generals,
+                 "110001,15011,1,1,0,0,0,0,0,10,10,100,2#110011,3,0,0,0,0,0,0,0,0,0,0,1"),
         oneField("huge experience", LoginField::Experience, "99999999999999999999999"),
         oneField("negative money", LoginField::Money, "-9223372036854775808"),
         oneField("huge server clock", LoginField::ServerNow, "9999999999999999999"),
@@ -250,6 +256,23 @@ TEST_P(BrokenRecordTest, ParsesWithoutACrashAndAppliesTheRest) {
         Backpack::pSelf()->add_Item(80, one, "test");
         Backpack::pSelf()->add_Item(10, one, "test");
         EXPECT_GE(user->getRMB(), 0);
+        // The calls that follow a login: experience gains and VIP points move
+        // the levels only within their caps, and every value and training
+        // price of a general is one.
+        int level = user->getLevel();
+        _ItemInfo exp;
+        exp.count = 1000000;
+        Backpack::pSelf()->add_Item(20, exp, "test");
+        user->addExp(1);
+        EXPECT_GE(user->getLevel(), std::min(level, 1));
+        EXPECT_LE(user->getLevel(), std::max(level, user->getMaxLevel()));
+        user->setVipPoint(user->getVipPoint());
+        for (const auto& [id, info] : GeneralInfoManager::Self()->getOwnedRecords()) {
+            EXPECT_GE(info.attack, 0) << id;
+            EXPECT_GE(info.nextLevelHP, 0) << id;
+            EXPECT_GE(info.levelUpMoney, 0) << id;
+            EXPECT_GE(GeneralLevel::Self()->getLevelUpMoney(id, INT_MAX), 0) << id;
+        }
     }
     // A second login into the same profile still works.
     user->parseUserInfo(sampleRecord().build());

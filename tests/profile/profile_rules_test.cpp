@@ -12,8 +12,8 @@
 #include "model/CWeb.h"
 #include "model/DB_User.h"
 #include "model/PVEManager.h"
-#include "shell/GameListener.h"
-#include "shell/ServiceCalls.h"
+#include "base/GameListener.h"
+#include "model/ServiceCalls.h"
 #include "support/PumpUntil.h"
 #include "support/Journal.h"
 

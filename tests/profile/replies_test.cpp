@@ -10,7 +10,7 @@
 #include "model/GameSave.h"
 #include "model/GeneralInfoManager.h"
 #include "model/PushManager.h"
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 #include "support/PumpUntil.h"
 
 namespace profiletest {
@@ -208,6 +208,34 @@ TEST_F(RepliesTest, PushMessagesUpdateEnergyRechargeAndHandTypes) {
     EXPECT_EQ(user->getPokerPatternCount(40), -1);
     EXPECT_EQ(user->getRMB(), 700);
     EXPECT_EQ(user->getEnergy(), 56);
+}
+
+// A training answer books the level the server gives; the display record's
+// values and prices stay values and prices for any level.
+TEST_F(RepliesTest, TrainingAnswersBookTheLevelAndKeepTheRecordInRange) {
+    struct Case {
+        const char* name;
+        const char* payload;
+        int wantLevel;
+        long long wantMoney;
+    };
+    const Case cases[] = {
+        {"one level", "2999000#110001#6", 6, 2999000},
+        {"far above the max level", "2999000#110001#9929000", 9929000, 2999000},
+        {"at the int limit", "2999000#110001#2147483647", 2147483647, 2999000},
+        {"too short", "2999000#110001", 5, 3000000000LL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user->parseUserInfo(sampleRecord().build());
+        user->generalTrainSuccess(c.payload);
+        const GeneralInfo& record = GeneralInfoManager::Self()->getGeneralInfoByID(110001);
+        EXPECT_EQ(record.level, c.wantLevel);
+        EXPECT_EQ(user->getMoney(), c.wantMoney);
+        EXPECT_GT(record.attack, 0);
+        EXPECT_GT(record.nextLevelAttack, 0);
+        EXPECT_GE(record.levelUpMoney, 0);
+    }
 }
 
 TEST_F(RepliesTest, LoadoutAnswersAndDisplayRecordKinds) {

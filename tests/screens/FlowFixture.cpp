@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
 #include "support/ServerAccount.h"
@@ -33,9 +33,7 @@ std::string FlowTest::serverProfile(const std::string& key) { return testsupport
 
 bool FlowTest::login(const std::map<std::string, std::string>& values) {
     setServerProfile(values);
-    // The profile's own follow-up requests (sign-in state, switches) hold the
-    // touch lock while they run.
-    return testsupport::logIn() && settle();
+    return testsupport::logIn();
 }
 
 bool FlowTest::settle() {

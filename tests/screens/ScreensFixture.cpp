@@ -1,14 +1,17 @@
 #include "ScreensFixture.h"
 
+#include "support/ShellScene.h"
+
 #include <algorithm>
 
-#include "shell/CAudio.h"
-#include "shell/CLanguage.h"
+#include "base/CAudio.h"
+#include "base/CLanguage.h"
 #include "shell/GameScene.h"
 #include "shell/NewGameGuideManager.h"
-#include "shell/ResourceManager.h"
+#include "base/ResourceManager.h"
 #include "shell/WindowManager.h"
 #include "support/GameReset.h"
+#include "support/ShellScene.h"
 
 int RecordingWindow::built = 0;
 
@@ -45,6 +48,7 @@ void ScreensTest::SetUp() {
 }
 
 void ScreensTest::startShell() {
+    testsupport::quietLoginScreen();
     CLanguage::Self()->initLanguageEngine();
     // The opening cartoons come with the game's assets; small stand-ins here.
     engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/screens/");

@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "ScreensFixture.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/TaskManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/TaskManager.h"
 #include "data/CVipLevelData.h"
-#include "generals/QuestManager.h"
+#include "model/QuestManager.h"
+#include "model/CMailboxs.h"
 #include "model/DB_User.h"
+#include "base/GameListener.h"
 #include "shell/GameTips.h"
-#include "shell/TimeManager.h"
-#include "social/CMailboxs.h"
+#include "base/TimeManager.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ protected:
         info.freeMax = 1;
         QuestManager::Self()->setQuestInfo(info);
     }
+    // A poll answer with one unread mail.
+    static void newMail() {
+        CMailboxs::Self();  // the mailbox listens from the login on
+        Notification(GAME_EVENT_GET_MAIL_SUCCESS, "4#n#t#0#0#5#");
+    }
     // An expedition of the row that ends at `end` (server seconds).
     static std::string expeditionRow(long end) {
         return "1$0$1$0,0,0$0,0,0$110001$" + std::to_string(end);
@@ -71,12 +77,13 @@ protected:
 
 TEST_F(BadgeTest, InitAsksEveryModelOnce) {
     completableMainTask();
-    CMailboxs::Self()->setMails({false, true});
+    newMail();
     freeDraw(QuestType_Money, now());
     freeDraw(QuestType_Vip, now());  // free, but the VIP level is below the one that opens it
     CExpeditionConfig::Self()->initWithInfo("|" + expeditionRow(now() - 5) + "||");
     DB_User::GetData()->setEnergyLeftCount(1);
     ASSERT_LT(DB_User::GetData()->getVipLevel(), CVipLevelData::Self()->getOpenQuestVIPLevel());
+    updates_ = 0;  // the mail's own notice
     tips()->init();
     const bool expected[] = {false, true, false, false, false, true, false, true, false, true, false, true, false, false};
     for (int m = 0; m <= GameTipsModules_Expedition3; ++m)
@@ -132,8 +139,7 @@ TEST_F(BadgeTest, ExpeditionsEndingTogetherGiveOneUpdate) {
 
 TEST_F(BadgeTest, NotificationsRecomputeTheirModule) {
     tips()->init();
-    CMailboxs::Self()->setMails({true});
-    engine::NotificationCenter::getInstance()->postNotification("MailboxRemindNotice");
+    newMail();  // the mailbox tells of it
     EXPECT_TRUE(flag(GameTipsModules_Mail));
     EXPECT_EQ(updates_, 1);
     engine::NotificationCenter::getInstance()->postNotification("MailboxRemindNotice");

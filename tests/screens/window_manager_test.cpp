@@ -8,7 +8,7 @@
 #include "newBattle/NewBattleLayer.h"
 #include "shell/CLayerLoadingPage.h"
 #include "shell/GameScene.h"
-#include "shell/ResourceManager.h"
+#include "base/ResourceManager.h"
 #include "shell/WindowManager.h"
 #include "widgets/CommonUtils.h"
 #include "host/DesktopHost.h"

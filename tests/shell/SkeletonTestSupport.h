@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/SkeletonManager.h"
+#include "base/SkeletonManager.h"
 #include "support/EngineFixture.h"
 
 namespace sktest {

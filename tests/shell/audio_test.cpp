@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/CAudio.h"
-#include "shell/ServiceCalls.h"
-#include "shell/SystemSetup.h"
+#include "base/CAudio.h"
+#include "model/ServiceCalls.h"
+#include "model/SystemSetup.h"
 #include "support/EngineFixture.h"
 #include "support/Journal.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/GameListener.h"
+#include "base/GameListener.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/DB_User.h"
-#include "shell/TimeManager.h"
+#include "base/TimeManager.h"
 #include "support/EngineFixture.h"
 
 bool operator==(const TimeFormat& a, const TimeFormat& b) {

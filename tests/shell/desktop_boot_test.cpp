@@ -7,10 +7,10 @@
 #include <string>
 
 #include "host/HostLoop.h"
-#include "shell/AppDelegate.h"
-#include "shell/CLanguage.h"
+#include "app/AppDelegate.h"
+#include "base/CLanguage.h"
 #include "shell/GameScene.h"
-#include "shell/ResourceManager.h"
+#include "base/ResourceManager.h"
 #include "shell/WindowManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameReset.h"

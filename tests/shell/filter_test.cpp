@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/FilterManager.h"
+#include "base/FilterManager.h"
 #include "support/EngineFixture.h"
 
 namespace {

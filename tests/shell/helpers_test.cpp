@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "support/CaseNames.h"
 
 namespace {
@@ -128,17 +128,6 @@ TEST(Countdown, FormatsHoursMinutesSeconds) {
     for (const auto& c : cases) {
         EXPECT_EQ(FormatTime(c.seconds), c.withinDay) << c.seconds;
         EXPECT_EQ(FormatDiscountTime(c.seconds), c.unwrapped) << c.seconds;
-    }
-}
-
-TEST(TroopCounter, OnlyTheThreeCounterPairs) {
-    const TroopType types[] = {TroopType_None, TroopType_Spearman, TroopType_Infantry, TroopType_Cavalry,
-                               TroopType_Special, TroopType_Filter};
-    for (TroopType a : types) {
-        for (TroopType b : types) {
-            bool expected = (a == 11 && b == 13) || (a == 12 && b == 11) || (a == 13 && b == 12);
-            EXPECT_EQ(TroopJudged(a, b), expected) << a << " against " << b;
-        }
     }
 }
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/CLanguage.h"
-#include "shell/ResourceManager.h"
-#include "shell/RxmlDoc.h"
-#include "shell/TextFormat.h"
-#include "shell/UIConfig.h"
+#include "base/CLanguage.h"
+#include "base/ResourceManager.h"
+#include "base/RxmlDoc.h"
+#include "base/TextFormat.h"
+#include "base/UIConfig.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/ResourceManager.h"
-#include "shell/SkeletonManager.h"
+#include "base/ResourceManager.h"
+#include "base/SkeletonManager.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "shell/SystemSetup.h"
+#include "model/SystemSetup.h"
 #include "support/EngineFixture.h"
 
 namespace {

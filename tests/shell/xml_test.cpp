@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/RxmlDoc.h"
+#include "base/RxmlDoc.h"
 #include "support/EngineFixture.h"
 
 namespace {

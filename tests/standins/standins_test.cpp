@@ -6,28 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "arena/CPVPPokerHandData.h"
-#include "arena/PVPManager.h"
-#include "campaign/CExpeditionConfig.h"
-#include "campaign/GameEventsManager.h"
-#include "campaign/TaskManager.h"
+#include "model/CPVPPokerHandData.h"
+#include "model/PVPManager.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "generals/CLayerLegion.h"
-#include "generals/QuestManager.h"
+#include "model/QuestManager.h"
 #include "hub/CLayerGoldMint.h"
 #include "hub/CLayerNoticeBoard.h"
 #include "hub/CLayerVipPage.h"
-#include "hub/EveryDay.h"
+#include "model/EveryDay.h"
 #include "hub/MainPage.h"
-#include "hub/ShopManager.h"
+#include "model/ShopManager.h"
 #include "model/DB_User.h"
 #include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
 #include "model/PushManager.h"
-#include "shell/ServiceCalls.h"
-#include "shell/TimeManager.h"
-#include "social/CMailboxs.h"
-#include "social/ChatManager.h"
-#include "social/FriendsManage.h"
+#include "model/ServiceCalls.h"
+#include "base/TimeManager.h"
+#include "model/CMailboxs.h"
+#include "model/ChatManager.h"
+#include "model/FriendsManage.h"
 #include "support/EngineFixture.h"
 #include "support/Journal.h"
 
@@ -497,82 +497,14 @@ TEST_F(StandInTest, NoticeBoardParagraphsAndTouches) {
     EXPECT_EQ(board->getTouchMode(), engine::TouchMode::OneByOne);
     board->close();
     EXPECT_EQ(board->getParent(), nullptr);
-}
 
-// ---------------------------------------------------------------- social
-
-TEST_F(StandInTest, FriendIdsFromTheLoginRecord) {
-    struct Case {
-        std::string text;
-        std::vector<int> ids;
-    };
-    const std::vector<Case> cases = {
-        {"12", {12}}, {"12,34,56", {12, 34, 56}}, {"12,,34,", {12, 34}}, {"", {}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        wall_ += 5;
-        FriendsManage::Self()->initWithData(c.text);
-        EXPECT_EQ(FriendsManage::Self()->getFriends(), c.ids);
-        EXPECT_EQ(FriendsManage::Self()->getLastUpdateTime(), now());
-    }
-    EXPECT_EQ(testsupport::journal("COtherPlayer::requestPlayerInfo").front(),
-              "COtherPlayer::requestPlayerInfo 12");
-}
-
-TEST_F(StandInTest, FriendAndStrangerModelsLeaveTheBusWhenReset) {
-    const int friendIds[] = {33, 39, 73};
-    FriendsManage::Self();
-    CStrangerManage::Self();
-    for (int id : friendIds) EXPECT_EQ(EventRegistry::listenerCount(id), 1u) << id;
-    EXPECT_EQ(EventRegistry::listenerCount(72), 1u);
-    Notification(73, "1,2");
-    Notification(72, "9");
-    EXPECT_EQ(testsupport::journal("FriendsManage::handleMessage"),
-              (std::vector<std::string>{"FriendsManage::handleMessage 73 1,2"}));
-    EXPECT_EQ(testsupport::journal("CStrangerManage::handleMessage").size(), 1u);
-    FriendsManage::reset();
-    CStrangerManage::reset();
-    for (int id : {33, 39, 72, 73}) EXPECT_EQ(EventRegistry::listenerCount(id), 0u) << id;
-    Notification(73, "after");  // nobody is called
-    EXPECT_EQ(testsupport::journal("FriendsManage::handleMessage").size(), 1u);
-}
-
-TEST_F(StandInTest, MailboxNewMarksAndItsClockObserver) {
-    struct Case {
-        std::vector<bool> marks;
-        bool any;
-    };
-    const std::vector<Case> cases = {{{}, false}, {{false, false}, false}, {{false, true}, true}, {{true}, true}};
-    for (const auto& c : cases) {
-        CMailboxs::Self()->setMails(c.marks);
-        EXPECT_EQ(CMailboxs::Self()->haveNewMailInMailBox(), c.any);
-    }
-    CMailboxs::reset();
-
-    TimeManager::getInstance()->start();
-    unsigned int observer = CMailboxs::Self()->getClockObserver();
-    ASSERT_NE(observer, 0u);
-    // The clock reads the device clock and passes once per second of frames.
-    auto sevenSeconds = [this] {
-        for (int i = 0; i < 7; ++i) {
-            wall_ += 1;
-            pump(1, 1.f);
-        }
-    };
-    sevenSeconds();
-    EXPECT_EQ(testsupport::journal("CMailboxs mail check").size(), 2u);  // every 3 s
-    CMailboxs::reset();
-    EXPECT_FALSE(TimeManager::getInstance()->hasObserver(observer));
-    sevenSeconds();
-    EXPECT_EQ(testsupport::journal("CMailboxs mail check").size(), 2u);
-}
-
-TEST_F(StandInTest, ChatResetOnlyStopsThePoll) {
-    auto* chat = ChatManager::Self();
-    chat->setPolling(true);
-    ChatManager::reset();
-    EXPECT_EQ(ChatManager::Self(), chat);
-    EXPECT_FALSE(chat->isPolling());
+    // A tap anywhere closes the board and reaches nothing below it.
+    auto* again = CLayerNoticeBoard::create();
+    scene->addChild(again, 0x7ffffffe);
+    engine::RefPtr<CLayerNoticeBoard> held(again);
+    pump(1);
+    director()->getTouchDispatcher()->tap(engine::Vec2(100, 100));
+    EXPECT_EQ(again->getParent(), nullptr);
 }
 
 // ---------------------------------------------------------------- badges
@@ -580,8 +512,8 @@ TEST_F(StandInTest, ChatResetOnlyStopsThePoll) {
 TEST_F(StandInTest, BadgeObserversKeepTheFirstAndSurviveRemovalDuringAnUpdate) {
     auto* tips = GameTips::Self();
     EXPECT_FALSE(tips->checkGameTips(GameTipsModules_Mail));  // never set reads false
-    CMailboxs::Self()->setMails({true});
-    engine::NotificationCenter::getInstance()->postNotification("MailboxRemindNotice");
+    CMailboxs::Self();
+    Notification(GAME_EVENT_GET_MAIL_SUCCESS, "4#n#t#0#0#5#");  // a new mail arrives
     EXPECT_TRUE(tips->checkGameTips(GameTipsModules_Mail));
     // Owners are walked by address: the array fixes the order A, B, C.
     int owners[3];
@@ -627,7 +559,10 @@ TEST_F(StandInTest, ResetModelsComeBackEmpty) {
          [] { return GameEventsManager::Self()->getStateText().empty(); }},
         {"PVPManager", [] { PVPManager::Self()->init(); }, [] { PVPManager::reset(); },
          [] { return PVPManager::Self()->getPVPFormation() == nullptr; }},
-        {"CMailboxs", [] { CMailboxs::Self()->setMails({true}); }, [] { CMailboxs::reset(); },
+        {"CMailboxs", [] {
+             CMailboxs::Self();
+             Notification(GAME_EVENT_GET_MAIL_SUCCESS, "4#n#t#0#0#5#");
+         }, [] { CMailboxs::reset(); },
          [] { return !CMailboxs::Self()->haveNewMailInMailBox(); }},
         {"FriendsManage", [] { FriendsManage::Self()->initWithData("5"); }, [] { FriendsManage::reset(); },
          [] { return FriendsManage::Self()->getFriends().empty(); }},
@@ -660,13 +595,10 @@ TEST_F(StandInTest, ResetModelsComeBackEmpty) {
 
 TEST_F(StandInTest, ResetsAreJournalledInCallOrder) {
     NewGameGuideManager::resetGuide();
-    ChatManager::reset();
     CPVPPokerHandData::reset();
-    CMailboxs::reset();
     QuestManager::reset();
-    EXPECT_EQ(testsupport::journal(),
-              (std::vector<std::string>{"NewGameGuideManager::resetGuide", "ChatManager::reset",
-                                        "CPVPPokerHandData::reset", "CMailboxs::reset", "QuestManager::reset"}));
+    EXPECT_EQ(testsupport::journal(), (std::vector<std::string>{"NewGameGuideManager::resetGuide",
+                                                                "CPVPPokerHandData::reset", "QuestManager::reset"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "support/Journal.h"
 
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 
 namespace testsupport {
 

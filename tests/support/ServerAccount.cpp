@@ -42,7 +42,9 @@ bool logIn() {
         done = true;
         ok = result;
     });
-    return pumpUntil([&] { return done; }) && ok;
+    // The login's follow-up requests (sign-in state, switches, the friends'
+    // records) are answered too.
+    return pumpUntil([&] { return done && NewWeb::getInstance()->pendingCount() == 0; }) && ok;
 }
 
 bool waitForRequests(const devserver::Server& server, const std::string& path, size_t count) {

@@ -26,7 +26,8 @@ void setAccountProfile(devserver::Server& server, const std::string& userId,
 std::string accountProfile(devserver::Server& server, const std::string& userId, const std::string& key);
 
 // Sends the profile request with the stored credentials and pumps frames
-// until it has been answered; false when no answer came or the login failed.
+// until it and the requests that follow it have been answered; false when no
+// answer came or the login failed.
 bool logIn();
 
 // Pumps until nothing is pending in the request layer and `path` has seen

@@ -2,16 +2,27 @@
 
 #include "engine/engine.h"
 #include "engine/inspect/Inspect.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/CLayerLoading.h"
 #include "shell/GameScene.h"
-#include "shell/GameSceneName.h"
-#include "shell/ResourceManager.h"
+#include "base/GameSceneName.h"
+#include "base/ResourceManager.h"
+#include "shell/ShellHooks.h"
 #include "shell/WindowManager.h"
 
 namespace testsupport {
 
+void quietLoginScreen() {
+    ShellHooks::get().updateLayerFactory = [](engine::Ref*, int priority) -> engine::Layer* {
+        engine::Layer* quiet = engine::Layer::create();
+        quiet->setName("UpdateLayer");
+        quiet->setTouchPriority(priority);
+        return quiet;
+    };
+}
+
 void startLoadingScene(const std::string& testFolder) {
+    quietLoginScreen();
     CLanguage::Self()->initLanguageEngine();
     engine::FileUtils::getInstance()->addSearchPath(testFolder, true);
     engine::Director::getInstance()->runWithScene(GameScene::getInstance());

@@ -1,6 +1,7 @@
 // The game's own scene stack for tests whose code shows toasts or windows:
 // the language chosen, the root scene running with the common atlas set, and
-// the loading scene switched to (pump about 1.5 s afterwards to settle it).
+// the loading scene switched to (pump about 1.5 s afterwards to settle it),
+// with a plain layer in place of the login screen.
 // Choosing the language sets the game's search paths; `testFolder` is put
 // back in front of them so the test's own files (a "server.xml") still win.
 #pragma once
@@ -11,6 +12,10 @@
 namespace testsupport {
 
 void startLoadingScene(const std::string& testFolder);
+// The login screen would check for updates and ask its questions over the
+// loading scene: a plain layer named "UpdateLayer" stands in for it until the
+// next reset (the screen's own tests boot the game).
+void quietLoginScreen();
 // Drops the window manager, the root scene, the busy indicator, the loaded
 // resources and the language.
 void stopShellScene();

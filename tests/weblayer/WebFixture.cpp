@@ -6,7 +6,7 @@
 #include "model/GameSave.h"
 #include "model/PushManager.h"
 #include "model/ServerManage.h"
-#include "shell/CLanguage.h"
+#include "base/CLanguage.h"
 #include "shell/CLayerLoading.h"
 #include "shell/GameScene.h"
 #include "shell/ShellHooks.h"
@@ -68,6 +68,13 @@ void WebTest::signIn(const std::string& id, const std::string& password) {
 
 bool WebTest::drainHttp() {
     return testsupport::pumpUntil([] { return engine::HttpClient::getInstance()->pendingCount() == 0; });
+}
+
+void WebTest::settle() {
+    for (int i = 0; i < 2; ++i) {
+        drainHttp();
+        pump(10);
+    }
 }
 
 std::vector<WebResponseInfo> WebTest::requestOnce(const std::string& path, std::map<std::string, std::string> params,

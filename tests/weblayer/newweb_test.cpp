@@ -8,6 +8,7 @@
 #include "model/GameSave.h"
 #include "shell/BaseDialog.h"
 #include "shell/CLayerLoading.h"
+#include "shell/RequestScreens.h"
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
 #include "support/CaseNames.h"
@@ -256,7 +257,7 @@ TEST_F(WebTest, ClientTooOldShowsTheVersionDialogAndStillCallsBack) {
     EXPECT_EQ(dialog->getZOrder(), 0x7ffffffe);
     EXPECT_EQ(dialog->getDialogPriority(), static_cast<int>(0x80000003u));
 
-    DialogData* data = NewWeb::makeVersionDialogData();
+    DialogData* data = RequestScreens::makeVersionDialogData();
     EXPECT_EQ(data->text, "客户端版本太旧，请下载新版客户端使用！");
     EXPECT_EQ(data->title, "版本更新");
     EXPECT_EQ(data->okLabel, "关闭");

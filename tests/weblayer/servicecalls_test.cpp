@@ -7,7 +7,7 @@
 
 #include "WebFixture.h"
 #include "shell/CLayerLoading.h"
-#include "shell/ServiceCalls.h"
+#include "model/ServiceCalls.h"
 #include "support/PumpUntil.h"
 #include "support/Journal.h"
 

@@ -4,10 +4,10 @@
 #include "model/Backpack.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
-#include "shell/CLanguage.h"
-#include "shell/GameSceneName.h"
-#include "shell/ResourceManager.h"
-#include "shell/StringHelpers.h"
+#include "base/CLanguage.h"
+#include "base/GameSceneName.h"
+#include "base/ResourceManager.h"
+#include "base/StringHelpers.h"
 
 namespace widgettest {
 

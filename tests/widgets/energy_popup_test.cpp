@@ -8,7 +8,7 @@
 #include "core/LoginRecord.h"
 #include "model/DB_User.h"
 #include "shell/GameManage.h"
-#include "shell/TimeManager.h"
+#include "base/TimeManager.h"
 #include "widgets/CLayerEnergyInfo.h"
 
 namespace {

@@ -190,10 +190,12 @@ TEST_F(GeneralFigureTest, FrameAnimationsPlayTheirFramesRemoveThemselvesAndRunTh
 
     figure->animateLevelUP();
     ASSERT_NE(spriteOf(figure, "shengji_0.png"), nullptr);
+    // The battle figure in the portrait keeps its shadow sprite.
+    const size_t shadow = spritesOf(figure, "di_ying_1.png").size();
     pumpFor(1.1f, 0.01f);
-    EXPECT_EQ(engine::findAllOfType<Sprite>(figure).size(), 1u) << "14 frames of 0.08 s";
+    EXPECT_EQ(engine::findAllOfType<Sprite>(figure).size(), shadow + 1) << "14 frames of 0.08 s";
     pumpFor(0.05f, 0.01f);
-    EXPECT_EQ(engine::findAllOfType<Sprite>(figure).size(), 0u);
+    EXPECT_EQ(engine::findAllOfType<Sprite>(figure).size(), shadow);
 }
 
 TEST_F(GeneralFigureTest, FrameAnimationWithFewerFramesPlaysThoseAndAMissingOneRunsTheActionAtOnce) {

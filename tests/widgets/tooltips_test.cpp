@@ -7,7 +7,7 @@
 #include "SampleWidgets.h"
 #include "support/CaseNames.h"
 #include "data/GameData.h"
-#include "shell/TextFormat.h"
+#include "base/TextFormat.h"
 #include "widgets/FloatingWindows.h"
 #include "widgets/HoverFrame.h"
 

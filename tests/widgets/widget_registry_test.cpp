@@ -13,10 +13,10 @@
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
 #include "newBattle/BattleSKPlayerSprite.h"
-#include "shell/StringHelpers.h"
-#include "shell/TextFormat.h"
-#include "shell/TimeManager.h"
-#include "shell/UIConfig.h"
+#include "base/StringHelpers.h"
+#include "base/TextFormat.h"
+#include "base/TimeManager.h"
+#include "base/UIConfig.h"
 #include "widgets/BattleBadges.h"
 #include "widgets/BattleResultAnimations.h"
 #include "widgets/BigPortraits.h"
@@ -255,7 +255,9 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
              auto* figure = show(CGeneralAvatar::create(110001));
              ASSERT_NE(figure->getPlayerSelf(), nullptr);
              EXPECT_EQ(figure->getPlayerSelf()->getDirection(), SKDirection_AsDrawn);
-             EXPECT_EQ(figure->getPlayerSelf()->getLocation(), BattleUnitLocation_OutsideBattle);
+             auto* battleFigure = dynamic_cast<BattleSKPlayerSprite*>(figure->getPlayerSelf());
+             ASSERT_NE(battleFigure, nullptr) << "the battle's figure of the general";
+             EXPECT_EQ(battleFigure->getLocation(), BattleUnitLocation_OutsideBattle);
          }},
         {"SkillAvatar",
          [&] {

@@ -1,0 +1,119 @@
+#include "app/Links.h"
+
+#include <string>
+
+#include "base/TimeManager.h"
+#include "data/CPeople.h"
+#include "hub/CLayerGoldMint.h"
+#include "hub/CLayerVipPage.h"
+#include "hub/MainPage.h"
+#include "login/UpdateLayer.h"
+#include "model/CWeb.h"
+#include "model/DB_User.h"
+#include "model/GeneralLevel.h"
+#include "model/ModelText.h"
+#include "model/NewWeb.h"
+#include "model/PVPManager.h"
+#include "model/PublishManager.h"
+#include "newBattle/BattleSKPlayerSprite.h"
+#include "newBattle/NewBattleData.h"
+#include "newBattle/NewBattleLayer.h"
+#include "newBattle/StrategyManager.h"
+#include "shell/BaseDialog.h"
+#include "shell/GameManage.h"
+#include "shell/GameTips.h"
+#include "shell/NewGameGuideManager.h"
+#include "shell/RequestScreens.h"
+#include "shell/ShellHooks.h"
+#include "shell/WindowManager.h"
+#include "widgets/GeneralAvatar.h"
+#include "widgets/UserInfoPanel.h"
+
+namespace hollin {
+
+namespace {
+// Dialogs sit over everything on the running scene and take touches first.
+constexpr int kDialogPriority = static_cast<int>(0x80000003u);
+constexpr int kDialogZ = 0x7ffffffe;
+}  // namespace
+
+void installLinks() {
+    // The unit rows compute their stats at the player's progress; the clock
+    // reads the profile's server time.
+    CGeneral::progress().install([](int id) {
+        const GeneralLevel* p = GeneralLevel::Self();
+        return CGeneral::Progress{p->getGeneralLevel(id), p->getGeneralOfficialPos(id), p->getGeneralRarity(id),
+                                  p->getEquipAttack(id),  p->getEquipDefense(id),       p->getEquipHP(id)};
+    });
+    TimeManager::serverTime().install([] { return DB_User::GetData()->getTime(); });
+
+    // The models and the request layer show toasts, the busy indicator and
+    // the version dialog, and ask the window manager and the game flow to go on.
+    modeltext::showToast().install([](const std::string& text) { WindowManager::Self()->alert(text); });
+    NewWeb::Screens& web = NewWeb::screens();
+    web.busyIndicator.install(RequestScreens::setBusy);
+    web.versionDialog.install(RequestScreens::showVersionDialog);
+    web.debugAlert.install([](const std::string& body) { WindowManager::Self()->debugAlert(body); });
+    CWeb::Hooks& catalogue = CWeb::hooks();
+    catalogue.userDataAnalysis.install([] { GameManage::Self()->userDataAnalysis(nullptr); });
+    catalogue.goBack.install([] { WindowManager::Self()->goBack(); });
+    catalogue.battleRequestCallback.install(
+        [](int kind, const WebResponseInfo& r) { NewBattleData::getInstance()->requestCallback(kind, r); });
+
+    // The host bridge asks the player through a dialog and resets the game
+    // after a logout.
+    PublishManager::Screens& host = PublishManager::screens();
+    host.ask.install([](const PublishManager::Question& question) {
+        engine::Scene* scene = WindowManager::Self()->getRunScene();
+        if (!scene) return false;
+        DialogData* data = DialogData::create();
+        data->style = DialogData::OkAndCancel;
+        data->title = question.title;
+        data->text = question.text;
+        data->okLabel = question.okLabel;
+        data->cancelLabel = question.cancelLabel;
+        data->okFunction = question.ok;
+        data->cancelFunction = question.cancel;
+        scene->addChild(BaseDialog::create(data, kDialogPriority), kDialogZ);
+        return true;
+    });
+    host.resetGame.install([] { GameManage::Self()->resetGame(); });
+
+    // The login record reaches the tutorial, the badges and the battle.
+    DB_User::HandOver& profile = DB_User::handOver();
+    profile.initGuide.install([] { NewGameGuideManager::Self()->initGuide(); });
+    profile.initBadges.install([] { GameTips::Self()->init(); });
+    profile.startStrategies.install([] { StrategyManager::Self(); });
+    profile.battleCheckValue.install(
+        [](const std::string& text) { NewBattleData::getInstance()->setBattleCheckValue(text); });
+    NewGameGuideManager::Battle& guideBattle = NewGameGuideManager::battle();
+    guideBattle.currentSP.install([] { return NewBattleData::getInstance()->getCurrentSP(); });
+    guideBattle.startBattle.install([](int battleId) { NewBattleData::getInstance()->requestBattleStart(battleId); });
+    PVPManager::guideDone().install([](int guideId) { return NewGameGuideManager::Self()->chackGuide(guideId); });
+
+    // The scenes and widgets of the shell show the login layer, the hub, its
+    // windows and the battle.
+    ShellHooks::get().updateLayerFactory.install(
+        [](engine::Ref* argument, int priority) -> engine::Layer* { return UpdateLayer::create(argument, priority); });
+    UserInfoPanel::Windows& topBar = UserInfoPanel::windows();
+    topBar.goldMint.install(
+        [](engine::Ref* argument, int priority) -> engine::Layer* { return CLayerGoldMint::create(argument, priority); });
+    topBar.vipPage.install(
+        [](engine::Ref* argument, int priority) -> engine::Layer* { return CLayerVipPage::create(argument, priority); });
+    CGeneralAvatar::Figures& figures = CGeneralAvatar::figures();
+    figures.create.install([](int generalId) -> NewSKBaseSprite* {
+        return BattleSKPlayerSprite::create(generalId, BattleUnitLocation_OutsideBattle);
+    });
+    figures.randomAction.install([](NewSKBaseSprite* figure) {
+        if (auto* unit = dynamic_cast<BattleSKPlayerSprite*>(figure)) unit->doRandomAction();
+    });
+    WindowManager::Screens& scenes = WindowManager::screens();
+    scenes.mainPage.install(
+        [](engine::Ref* argument, int priority) -> engine::Layer* { return MainPage::create(argument, priority); });
+    scenes.battleLayer.install([]() -> engine::Node* { return NewBattleLayer::getInstance(); });
+    scenes.currentBattle.install([] { return NewBattleData::getInstance()->getBattle(); });
+    scenes.arenaReplay.install(
+        [] { return NewBattleLayer::getInstance()->getBattleMode() == NewBattleLayer::kModeArenaReplay; });
+}
+
+}  // namespace hollin

@@ -1,0 +1,96 @@
+#include "base/StringHelpers.h"
+
+#include <sstream>
+
+#include "base/Numbers.h"
+
+namespace {
+
+template <class T>
+std::string toDecimal(T value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+template <class T>
+T fromStream(const std::string& text) {
+    T value = 0;
+    std::istringstream in(text);
+    in >> value;
+    return value;
+}
+
+// At least two digits with a leading zero below 10; negative prints as 00.
+std::string twoDigits(long value) {
+    if (value < 0) return "00";
+    if (value < 10) return "0" + std::to_string(value);
+    return std::to_string(value);
+}
+
+std::string clockText(long hours, long seconds) {
+    return twoDigits(hours) + ":" + twoDigits(seconds % 3600 / 60) + ":" + twoDigits(seconds % 60);
+}
+
+}  // namespace
+
+std::string IntToString(int value) { return toDecimal(value); }
+std::string UINTToString(unsigned int value) { return toDecimal(value); }
+std::string LongLongToString(long long value) { return toDecimal(value); }
+std::string DoubleToString(double value) { return toDecimal(value); }
+
+std::string formatNumber(long long n) {
+    if (n <= 0) return "0";
+    std::string digits = std::to_string(n);
+    if (digits.size() > 3) return digits.substr(0, digits.size() - 3) + "K";
+    return digits;
+}
+
+std::string vectorToString(const std::vector<int>& values) {
+    std::string out;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i) out += ',';
+        out += std::to_string(values[i]);
+    }
+    return out;
+}
+
+int StringToInt(const std::string& text) { return hollin::toInteger<int>(text); }
+unsigned int StringToUInt(const std::string& text) { return hollin::toInteger<unsigned int>(text); }
+float StringToFloat(const std::string& text) { return fromStream<float>(text); }
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> fields;
+    if (separator.empty()) {
+        fields.push_back(text);
+        return fields;
+    }
+    size_t pos = 0;
+    for (;;) {
+        size_t at = text.find(separator, pos);
+        if (at == std::string::npos) {
+            fields.emplace_back(text, pos);
+            return fields;
+        }
+        fields.emplace_back(text, pos, at - pos);
+        pos = at + separator.size();
+    }
+}
+
+std::vector<int> split_int(const std::string& text, const std::string& separator) {
+    std::vector<std::string> fields = split(text, separator);
+    std::vector<int> values;
+    values.reserve(fields.size());
+    for (const auto& field : fields) {
+        // Read as a 64-bit unsigned value and kept as its low 32 bits: "-3"
+        // wraps round to the same bits as -3.
+        values.push_back(static_cast<int>(static_cast<uint32_t>(hollin::toInteger<uint64_t>(field))));
+    }
+    return values;
+}
+
+std::string FormatTime(long seconds) { return clockText(seconds % 86400 / 3600, seconds); }
+
+std::string FormatDiscountTime(long seconds) { return clockText(seconds / 3600, seconds); }
+
+void _logout(const char*, ...) {}

@@ -1,0 +1,46 @@
+// Number/text conversions, field splitting for the flat server replies and
+// table cells and countdown formatting.
+//
+// Record formats rely on field positions, so splitting keeps every empty
+// field: n separators always give n + 1 fields.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Decimal text as the standard stream output writes it.
+std::string IntToString(int value);
+std::string UINTToString(unsigned int value);
+std::string LongLongToString(long long value);
+std::string DoubleToString(double value);
+
+// "0" for zero or negative amounts; above three digits the last three are
+// dropped and "K" appended (12345 -> "12K").
+std::string formatNumber(long long n);
+
+// The numbers joined with ',' (no trailing comma; empty list -> "").
+std::string vectorToString(const std::vector<int>& values);
+
+// Stream extraction: leading white space skipped, optional sign, digits up to
+// the first other character; a text that does not start with a number gives 0.
+int StringToInt(const std::string& text);
+unsigned int StringToUInt(const std::string& text);
+float StringToFloat(const std::string& text);
+
+// Cuts the text at every occurrence of the separator (which may be longer
+// than one character), left to right; the piece after the last separator is
+// the last field. "" -> [""], "a,,b" -> ["a", "", "b"], "a," -> ["a", ""].
+// An empty separator cuts nothing: the whole text is the only field.
+std::vector<std::string> split(const std::string& text, const std::string& separator);
+
+// `split`, then every field through a C-style decimal prefix conversion taken
+// as an unsigned value stored in an int: "" -> [0], "3,,4" -> [3, 0, 4].
+std::vector<int> split_int(const std::string& text, const std::string& separator);
+
+// "hh:mm:ss", two digits at least per field, a negative field shown as 00.
+// FormatTime wraps the hours within a day; FormatDiscountTime does not.
+std::string FormatTime(long seconds);
+std::string FormatDiscountTime(long seconds);
+
+// Debug log hook; writes nothing.
+void _logout(const char* format, ...);

@@ -1,0 +1,5 @@
+#include "newBattle/BattleShakeScreen.h"
+
+void BattleShakeScreen::shake(int /*shakeId*/) {}
+
+void BattleShakeScreen::cancel() {}

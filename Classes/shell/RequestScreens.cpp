@@ -1,0 +1,45 @@
+#include "shell/RequestScreens.h"
+
+#include "base/CLanguage.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/nodes/Scene.h"
+#include "shell/BaseDialog.h"
+#include "shell/CLayerLoading.h"
+#include "shell/GameScene.h"
+#include "shell/WindowManager.h"
+
+namespace {
+constexpr int kDialogPriority = static_cast<int>(0x80000003u);
+constexpr int kDialogZ = 0x7ffffffe;
+}  // namespace
+
+namespace RequestScreens {
+
+void setBusy(bool open) {
+    if (open) CLayerLoading::Self()->open();
+    else CLayerLoading::Self()->close();
+}
+
+DialogData* makeVersionDialogData() {
+    CLanguage* language = CLanguage::Self();
+    DialogData* data = DialogData::create();
+    data->text = language->getData("客户端版本太旧，请下载新版客户端使用！");
+    data->title = language->getData("版本更新");
+    data->okLabel = language->getData("关闭");
+    data->style = DialogData::OneCentred;
+    data->okFunction = [] { GameScene::getInstance()->forceClose(); };
+    return data;
+}
+
+void showVersionDialog() {
+    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    if (!scene) scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        engine::log("@@ HTTPD: No scene to show the version dialog on.");
+        return;
+    }
+    scene->addChild(BaseDialog::create(makeVersionDialogData(), kDialogPriority), kDialogZ);
+}
+
+}  // namespace RequestScreens

@@ -1,0 +1,195 @@
+#include "host/InputScript.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/inspect/Inspect.h"
+#include "engine/nodes/Node.h"
+#include "engine/nodes/Scene.h"
+#include "engine/touch/KeypadDispatcher.h"
+#include "engine/touch/TouchDispatcher.h"
+
+namespace host {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    const size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t b = s.find_first_not_of(" \t", i);
+        if (b == std::string::npos) break;
+        size_t e = s.find_first_of(" \t", b);
+        if (e == std::string::npos) e = s.size();
+        out.push_back(s.substr(b, e - b));
+        i = e;
+    }
+    return out;
+}
+
+bool seconds(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out) && out >= 0.0;
+}
+
+engine::Node* shownNode(const std::string& path) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Node* node = scene ? findNodeByPath(scene, path) : nullptr;
+    return node && node->isVisibleInTree() ? node : nullptr;
+}
+
+}  // namespace
+
+bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, std::string* error) {
+    out.clear();
+    std::vector<InputCommand> commands;
+    int line = 0;
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = text.size();
+        ++line;
+        // A comment runs to the end of its line, ';' and all.
+        std::string content = text.substr(lineStart, lineEnd - lineStart);
+        const size_t hash = content.find('#');
+        if (hash != std::string::npos) content.resize(hash);
+        auto bad = [&](const std::string& why) {
+            if (error) *error = "line " + std::to_string(line) + ": " + why;
+            return false;
+        };
+        size_t start = 0;
+        while (start <= content.size()) {
+            size_t end = content.find(';', start);
+            if (end == std::string::npos) end = content.size();
+            const std::vector<std::string> w = words(trimmed(content.substr(start, end - start)));
+            start = end + 1;
+            if (w.empty()) continue;
+            InputCommand c;
+            c.line = line;
+            if (w[0] == "tap" && w.size() == 2) {
+                c.kind = InputCommand::Tap;
+                c.path = w[1];
+            } else if (w[0] == "back" && w.size() == 1) {
+                c.kind = InputCommand::Back;
+            } else if (w[0] == "wait" && w.size() == 2) {
+                c.kind = InputCommand::Wait;
+                if (!seconds(w[1], c.seconds)) return bad("'" + w[1] + "' is not a number of seconds");
+            } else if (w[0] == "wait-for" && (w.size() == 2 || w.size() == 3)) {
+                c.kind = InputCommand::WaitFor;
+                c.path = w[1];
+                c.seconds = kDefaultWaitForSeconds;
+                if (w.size() == 3 && !seconds(w[2], c.seconds))
+                    return bad("'" + w[2] + "' is not a number of seconds");
+            } else if (w[0] == "tap" || w[0] == "back" || w[0] == "wait" || w[0] == "wait-for") {
+                return bad("wrong arguments for '" + w[0] + "'");
+            } else {
+                return bad("unknown command '" + w[0] + "'");
+            }
+            commands.push_back(std::move(c));
+        }
+        lineStart = lineEnd + 1;
+    }
+    out = std::move(commands);
+    return true;
+}
+
+engine::Node* findNodeByPath(engine::Node* root, const std::string& path) {
+    engine::Node* node = root;
+    size_t start = 0;
+    while (node && start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(start, end - start);
+        if (name.empty()) return nullptr;
+        engine::Node* found = nullptr;
+        for (engine::Node* child : node->getChildren())
+            if ((found = engine::findByName(child, name))) break;
+        node = found;
+        start = end + 1;
+    }
+    return node;
+}
+
+void tapNode(engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    engine::Director::getInstance()->getTouchDispatcher()->tap(at);
+}
+
+InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands) : commands_(std::move(commands)) {}
+
+InputScriptPlayer::~InputScriptPlayer() {
+    if (scheduled_ && engine::Director::hasInstance())
+        engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
+
+void InputScriptPlayer::start() {
+    if (scheduled_ || finished()) return;
+    scheduled_ = true;
+    // Before the game's own updates, so that a tap is seen within its frame.
+    engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, -1000, false,
+                                                                     [this](float dt) { step(dt); });
+}
+
+void InputScriptPlayer::stop(bool failed) {
+    failed_ = failed;
+    next_ = commands_.size();
+    if (scheduled_) engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    scheduled_ = false;
+}
+
+void InputScriptPlayer::step(float dt) {
+    while (!finished()) {
+        const InputCommand& c = commands_[next_];
+        switch (c.kind) {
+            case InputCommand::Wait:
+                waited_ += dt;
+                dt = 0.f;
+                if (waited_ + 1e-9 < c.seconds) return;
+                break;
+            case InputCommand::WaitFor:
+                waited_ += dt;
+                dt = 0.f;
+                if (!shownNode(c.path)) {
+                    if (waited_ < c.seconds) return;
+                    engine::log("@@ INPUT: line %d: %s was not shown within %.1f s", c.line, c.path.c_str(), c.seconds);
+                    stop(true);
+                    return;
+                }
+                break;
+            case InputCommand::Tap: {
+                engine::Node* node = shownNode(c.path);
+                if (!node) {
+                    engine::log("@@ INPUT: line %d: no node %s is shown to tap", c.line, c.path.c_str());
+                    stop(true);
+                    return;
+                }
+                engine::log("@@ INPUT: tap %s", c.path.c_str());
+                tapNode(node);
+                break;
+            }
+            case InputCommand::Back:
+                engine::log("@@ INPUT: back key");
+                engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
+                break;
+        }
+        const bool yields = c.kind == InputCommand::Tap || c.kind == InputCommand::Back;
+        ++next_;
+        waited_ = 0.0;
+        if (yields) break;
+    }
+    if (finished()) stop(false);
+}
+
+}  // namespace host

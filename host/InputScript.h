@@ -1,0 +1,73 @@
+// Scripted input for a headless run: taps on nodes found by their name path,
+// the back key, and waits, as a person at the screen would give them.
+//
+// A script is a list of commands, one per line or separated by ';'; '#'
+// starts a comment:
+//
+//   wait 1.5                     let 1.5 s of frame time pass
+//   wait-for UpdateLayer/guest   wait until that node is shown (at most 30 s)
+//   wait-for UpdateLayer/guest 5 ... at most 5 s
+//   tap UpdateLayer/guest        tap the middle of that node
+//   back                         press the back key
+//
+// A name path is node names joined by '/': the first node of the running
+// scene with the first name (depth first), then the first node below it with
+// the next name, and so on. A tap or a wait-for whose node is not shown ends
+// the script with a log line ("@@ INPUT: ...").
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+
+namespace host {
+
+struct InputCommand {
+    enum Kind { Tap, Back, Wait, WaitFor } kind = Wait;
+    std::string path;      // Tap, WaitFor
+    double seconds = 0.0;  // Wait; WaitFor's bound
+    int line = 0;          // where it was written (1-based)
+};
+
+constexpr double kDefaultWaitForSeconds = 30.0;
+
+// Parses a script; false with the reason ("line 3: unknown command 'tpa'")
+// when a command is malformed, leaving `out` empty.
+bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, std::string* error = nullptr);
+
+// The node at the name path below `root`, or none.
+engine::Node* findNodeByPath(engine::Node* root, const std::string& path);
+// Taps the middle of the node through the director's touch dispatcher.
+void tapNode(engine::Node* node);
+
+// Plays a script on the director: each frame it carries out what is due.
+// A tap or the back key takes a frame of its own; waits count frame time.
+class InputScriptPlayer {
+public:
+    explicit InputScriptPlayer(std::vector<InputCommand> commands);
+    ~InputScriptPlayer();
+    InputScriptPlayer(const InputScriptPlayer&) = delete;
+    InputScriptPlayer& operator=(const InputScriptPlayer&) = delete;
+
+    // Starts playing on the director's scheduler.
+    void start();
+    bool finished() const { return next_ >= commands_.size(); }
+    // The script stopped at a command whose node was not shown.
+    bool failed() const { return failed_; }
+
+private:
+    void step(float dt);
+    void stop(bool failed);
+
+    std::vector<InputCommand> commands_;
+    size_t next_ = 0;
+    double waited_ = 0.0;
+    bool failed_ = false;
+    bool scheduled_ = false;
+};
+
+}  // namespace host

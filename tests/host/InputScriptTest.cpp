@@ -1,0 +1,167 @@
+// Scripted input of the desktop host: the script's syntax, name paths, and a
+// played script tapping a menu item, pressing back and waiting for a node.
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "host/InputScript.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using host::InputCommand;
+
+TEST(InputScriptParse, ReadsCommandsFromLinesAndSemicolons) {
+    std::vector<InputCommand> commands;
+    std::string error;
+    ASSERT_TRUE(host::parseInputScript("# log in as a guest; no command here\n"
+                                       "wait-for UpdateLayer/guest\n"
+                                       "  tap UpdateLayer/guest   # the guest button\n"
+                                       "\n"
+                                       "wait 1.5; back; wait-for MainPage 4",
+                                       commands, &error))
+        << error;
+    ASSERT_EQ(commands.size(), 5u);
+    EXPECT_EQ(commands[0].kind, InputCommand::WaitFor);
+    EXPECT_EQ(commands[0].path, "UpdateLayer/guest");
+    EXPECT_DOUBLE_EQ(commands[0].seconds, host::kDefaultWaitForSeconds);
+    EXPECT_EQ(commands[1].kind, InputCommand::Tap);
+    EXPECT_EQ(commands[1].line, 3);
+    EXPECT_EQ(commands[2].kind, InputCommand::Wait);
+    EXPECT_DOUBLE_EQ(commands[2].seconds, 1.5);
+    EXPECT_EQ(commands[3].kind, InputCommand::Back);
+    EXPECT_EQ(commands[4].kind, InputCommand::WaitFor);
+    EXPECT_DOUBLE_EQ(commands[4].seconds, 4.0);
+    EXPECT_EQ(commands[4].line, 5);
+}
+
+TEST(InputScriptParse, RefusesMalformedCommandsWithTheirLine) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"tpa x", "line 1: unknown command 'tpa'"},
+        {"wait\n", "line 1: wrong arguments for 'wait'"},
+        {"back\nwait soon", "line 2: 'soon' is not a number of seconds"},
+        {"wait -1", "line 1: '-1' is not a number of seconds"},
+        {"wait 1e999", "line 1: '1e999' is not a number of seconds"},
+        {"tap", "line 1: wrong arguments for 'tap'"},
+        {"tap a b", "line 1: wrong arguments for 'tap'"},
+        {"back now", "line 1: wrong arguments for 'back'"},
+        {"wait-for x 2s", "line 1: '2s' is not a number of seconds"},
+    };
+    for (const auto& c : cases) {
+        std::vector<InputCommand> commands{InputCommand{}};
+        std::string error;
+        EXPECT_FALSE(host::parseInputScript(c.script, commands, &error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+        EXPECT_TRUE(commands.empty()) << c.script;
+    }
+    std::vector<InputCommand> none;
+    EXPECT_TRUE(host::parseInputScript("  # nothing\n;;\n", none));
+    EXPECT_TRUE(none.empty());
+}
+
+class InputScriptPlayTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene_ = runScene();
+        auto* layer = engine::Layer::create();
+        layer->setName("Screen");
+        scene_->addChild(layer);
+        auto* menu = engine::Menu::create();
+        menu->setName("menu");
+        menu->setPosition(engine::Vec2(0, 0));
+        layer->addChild(menu);
+        auto* ok = engine::MenuItem::create([this](engine::Ref*) { events_.push_back("ok"); });
+        ok->setName("ok");
+        ok->setContentSize(engine::Size(100, 40));
+        ok->setPosition(engine::Vec2(300, 200));
+        menu->addChild(ok);
+        // A second node of the same name elsewhere: the path picks the one under "menu".
+        auto* decoy = engine::Node::create();
+        decoy->setName("ok");
+        scene_->addChild(decoy);
+        keypad_.events = &events_;
+        director()->getKeypadDispatcher()->addDelegate(&keypad_);
+        pump(1);
+    }
+    void TearDown() override {
+        director()->getKeypadDispatcher()->removeDelegate(&keypad_);
+        EngineTest::TearDown();
+    }
+    std::vector<InputCommand> script(const std::string& text) {
+        std::vector<InputCommand> commands;
+        std::string error;
+        EXPECT_TRUE(host::parseInputScript(text, commands, &error)) << error;
+        return commands;
+    }
+
+    struct Keypad : engine::KeypadDelegate {
+        std::vector<std::string>* events = nullptr;
+        void keyBackClicked() override { events->push_back("back"); }
+    };
+    engine::Scene* scene_ = nullptr;
+    Keypad keypad_;
+    std::vector<std::string> events_;
+};
+
+TEST_F(InputScriptPlayTest, FindsNodesByTheirNamePath) {
+    engine::Node* ok = host::findNodeByPath(scene_, "Screen/menu/ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->getParent()->getName(), "menu");
+    EXPECT_EQ(host::findNodeByPath(scene_, "Screen/ok"), ok) << "a step may skip levels";
+    EXPECT_EQ(host::findNodeByPath(scene_, "Screen/nothing"), nullptr);
+    EXPECT_EQ(host::findNodeByPath(scene_, "Screen//ok"), nullptr);
+    EXPECT_EQ(host::findNodeByPath(scene_, "menu/Screen"), nullptr);
+}
+
+TEST_F(InputScriptPlayTest, TapsWaitsAndPressesBackInOrder) {
+    host::InputScriptPlayer player(script("tap Screen/menu/ok; wait 0.5; back; tap Screen/ok"));
+    player.start();
+    pump(1);
+    EXPECT_EQ(events_, std::vector<std::string>{"ok"}) << "a tap takes its frame";
+    pumpFor(0.4f, 0.1f);
+    EXPECT_EQ(events_.size(), 1u) << "still waiting";
+    pumpFor(0.3f, 0.1f);
+    EXPECT_EQ(events_, (std::vector<std::string>{"ok", "back", "ok"}));
+    EXPECT_TRUE(player.finished());
+    EXPECT_FALSE(player.failed());
+}
+
+TEST_F(InputScriptPlayTest, WaitsForANodeToBeShown) {
+    auto* later = engine::Node::create();
+    later->setName("later");
+    later->setVisible(false);
+    scene_->addChild(later);
+    host::InputScriptPlayer player(script("wait-for later 2; tap Screen/menu/ok"));
+    player.start();
+    pumpFor(1.f, 0.1f);
+    EXPECT_TRUE(events_.empty()) << "a hidden node is not shown";
+    later->setVisible(true);
+    pump(2);
+    EXPECT_EQ(events_, std::vector<std::string>{"ok"});
+    EXPECT_TRUE(player.finished());
+}
+
+TEST_F(InputScriptPlayTest, ANodeThatNeverShowsEndsTheScript) {
+    struct Case {
+        const char* script;
+        const char* log;
+    } cases[] = {
+        {"wait-for absent 0.5; tap Screen/menu/ok", "line 1: absent was not shown within 0.5 s"},
+        {"tap Screen/absent\ntap Screen/menu/ok", "line 1: no node Screen/absent is shown to tap"},
+    };
+    for (const auto& c : cases) {
+        events_.clear();
+        engine::LogCapture log;
+        host::InputScriptPlayer player(script(c.script));
+        player.start();
+        pumpFor(1.f, 0.1f);
+        EXPECT_TRUE(player.failed()) << c.script;
+        EXPECT_TRUE(events_.empty()) << c.script;
+        EXPECT_TRUE(log.contains(c.log)) << log.joined();
+    }
+}
+
+}  // namespace

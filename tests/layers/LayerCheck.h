@@ -1,0 +1,44 @@
+// The include check of Classes: every file includes only its own layer and the
+// layers below it (Classes/layers.txt names the layers and their folders,
+// lowest first). The few places where a lower layer acts on a higher one are
+// seams the app installs at start-up; layers.txt lists them by name, and the
+// check holds the list to the code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace layercheck {
+
+struct Layer {
+    std::string name;
+    std::vector<std::string> folders;  // below Classes
+};
+
+// An allowed call against the direction: a seam of the lower layer, named as
+// in its declaration, that the higher layer fills.
+struct Link {
+    std::string seam;
+    std::string from, to;  // layer names
+};
+
+struct LayerMap {
+    std::vector<Layer> layers;  // lowest first
+    std::vector<Link> links;
+};
+
+// Reads a layers file; what it cannot read is added to `problems`.
+LayerMap readMap(const std::string& path, std::vector<std::string>& problems);
+
+// Checks the tree below `root` (the repository: Classes/, engine/, host/)
+// against the map of `root`/Classes/layers.txt. One line per problem, none
+// when the tree keeps to its layers:
+// - an include of a higher layer ("Classes/model/A.cpp:3: models includes shell/B.h of shell");
+// - a folder of Classes in no layer;
+// - a listed link whose seam no file of its lower layer declares, or whose
+//   layers do not point upwards;
+// - a seam installed anywhere but in the top layer;
+// - engine/ or host/ including game code.
+std::vector<std::string> checkTree(const std::string& root);
+
+}  // namespace layercheck
