@@ -3,14 +3,13 @@
 #include <cmath>
 
 #include "base/CLanguage.h"
+#include "base/DesignCanvas.h"
 #include "base/UIConfig.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
 const engine::Color3B kTextColour(92, 67, 44);
-constexpr float kDesignWidth = 1136.f;
-constexpr float kDesignHeight = 640.f;
 const engine::BlendFunc kLightBlend{engine::blend::DST_COLOR, engine::blend::ONE};
 
 engine::Sprite* frame(const char* name) { return engine::Sprite::createWithSpriteFrameName(name); }
@@ -36,7 +35,7 @@ bool NewGameGuideLayer::init(const NewGuideItem& step, Completion completion) {
     step_ = step;
     completion_ = std::move(completion);
     setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kTouchPriority);
+    setTouchPriority(hollin::kOverlayPriority);
     setSwallowsTouches(true);
     setTouchEnabled(true);
     initWithUI();
@@ -87,7 +86,7 @@ void NewGameGuideLayerText::initWithUI() {
     name->setColor(kTextColour);
     name->setPosition(291.75f, 205.96f);
     addChild(name, 11);
-    auto* dim = engine::LayerColor::create(engine::Color4B(0, 0, 0, 102), kDesignWidth, kDesignHeight);
+    auto* dim = engine::LayerColor::create(engine::Color4B(0, 0, 0, 102), hollin::kDesignWidth, hollin::kDesignHeight);
     dim->setName("dim");
     addChild(dim, -10);
     auto* box = frame("dui_hua_kuang_bei_1.png");
@@ -107,7 +106,7 @@ void NewGameGuideLayerText::initWithUI() {
     textLabel_->setName("text");
     textLabel_->setColor(kTextColour);
     textLabel_->setAnchorPoint(engine::Vec2(0, 1));
-    textLabel_->setPosition(layout.position + engine::Vec2(0, kDesignHeight));
+    textLabel_->setPosition(layout.position + engine::Vec2(0, hollin::kDesignHeight));
     addChild(textLabel_);
     showPage();
 }

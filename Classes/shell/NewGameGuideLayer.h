@@ -1,8 +1,8 @@
 // The overlays of tutorial steps, shown above every window. A text step is the
 // adviser's dialogue box, tapped through page by page; a click step dims the
 // screen, lights holes over the controls to press, points at them with hands
-// and may show a caption. Both take touches one at a time at 0x80000003, ahead
-// of every other handler, and stop touch moves from being delivered while
+// and may show a caption. Both take touches one at a time at the overlays'
+// priority, ahead of every other handler, and stop touch moves from being delivered while
 // they are shown (lists do not scroll under a step).
 #pragma once
 
@@ -14,7 +14,6 @@
 class NewGameGuideLayer : public engine::Layer {
 public:
     using Completion = std::function<void(NewGuideItem*)>;
-    static constexpr int kTouchPriority = static_cast<int>(0x80000003u);
 
     // Stores the step and the completion, then builds the overlay.
     virtual bool init(const NewGuideItem& step, Completion completion);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "base/DesignCanvas.h"
 #include "base/Singleton.h"
 #include "data/CBattle.h"
 #include "data/GameData.h"
@@ -24,7 +25,6 @@ namespace {
 hollin::Singleton<NewGameGuideManager> gGuide{"NewGameGuideManager", hollin::ResetOrder::NewGameGuideManager};
 
 constexpr const char* kGuideFile = "t_gameGuide.xml";
-constexpr float kDesignHeight = 640.f;
 // A lit circle larger than this covers far more than the screen: the row is wrong.
 constexpr float kMaxCircleRadius = 2000.f;
 
@@ -59,7 +59,7 @@ std::vector<float> numbers(const std::string& text) {
 bool readPoint(const std::string& text, engine::Vec2& out) {
     std::vector<float> v = numbers(text);
     if (v.empty()) return false;
-    out = engine::Vec2(v.front(), kDesignHeight - v.back());
+    out = engine::Vec2(v.front(), hollin::kDesignHeight - v.back());
     return true;
 }
 
@@ -69,7 +69,7 @@ PointerInfo readPointer(const std::string& entry) {
     auto number = [&](size_t i) { return i < pieces.size() ? StringToFloat(pieces[i]) : 0.f; };
     auto whole = [&](size_t i) { return i < pieces.size() ? StringToInt(pieces[i]) : 0; };
     PointerInfo p;
-    p.position = engine::Vec2(number(0), kDesignHeight - number(1));
+    p.position = engine::Vec2(number(0), hollin::kDesignHeight - number(1));
     p.angle = whole(2);
     if (pieces.size() < 9) return p;
     int repeat = whole(3);
@@ -106,7 +106,7 @@ std::vector<engine::Rect> readRects(const std::string& text, int guideId) {
         // Whole numbers, cut towards zero (no integer conversion: any float may come).
         float width = std::trunc(v[2] - v[0]);
         float height = std::trunc(std::abs(v[3] - v[1]));
-        out.emplace_back(v[0], kDesignHeight - v[1], width, height);
+        out.emplace_back(v[0], hollin::kDesignHeight - v[1], width, height);
     }
     return out;
 }
@@ -116,7 +116,7 @@ std::vector<GuideCircle> readCircles(const std::string& text, int guideId) {
     for (const auto& entry : tables::splitNonEmpty(text, ";")) {
         std::vector<float> v = numbers(entry);
         GuideCircle c;
-        if (v.size() >= 3) c = GuideCircle{v[0], kDesignHeight - v[1], v[2] / 2};
+        if (v.size() >= 3) c = GuideCircle{v[0], hollin::kDesignHeight - v[1], v[2] / 2};
         if (v.size() < 3 || !(c.radius > 0 && c.radius <= kMaxCircleRadius)) {
             engine::log("@@ GUIDE: guide %d: circle \"%s\" skipped", guideId, entry.c_str());
             continue;
@@ -375,7 +375,7 @@ void NewGameGuideManager::runGuide(int guideId) {
     removeLayer();
     layer_ = layer;
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (scene && layer) scene->addChild(layer, kLayerZOrder);
+    if (scene && layer) scene->addChild(layer, hollin::kOverlayZ);
 }
 
 void NewGameGuideManager::nextGuide(const NewGuideItem& shown) {

@@ -86,8 +86,6 @@ public:
     enum EndAction { Action_GotoBattle = 0, Action_setGeneralInfo = 1 };
     // The tag "location" compares when no window is open: the hub's.
     static constexpr int kEmptyStackTag = 100000;
-    // The overlays' z order on the running scene.
-    static constexpr int kLayerZOrder = 2147483646;
 
     // The keyword's value, or -2 for a name outside its table.
     static int openConditionValue(const std::string& name);

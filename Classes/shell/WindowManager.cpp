@@ -508,7 +508,7 @@ void question(const std::string& message, const std::string& title, const std::s
     data->title = text(title);
     data->okLabel = text(button);
     data->okFunction = std::move(ok);
-    scene->addChild(BaseDialog::create(data, kToastPriority), kTopZ);
+    scene->addChild(BaseDialog::create(data, hollin::kOverlayPriority), hollin::kOverlayZ);
 }
 
 void rechargeQuestion(const std::string& message, const std::string& title, const std::string& button) {

@@ -66,7 +66,7 @@ TEST_F(GuideOverlayTest, ThreePagesTakeThreeTaps) {
     tap(568, 320);
     EXPECT_EQ(completions_, 1) << "the last tap reports the end";
     EXPECT_EQ(presses_, 0) << "nothing beneath a text step can be pressed";
-    EXPECT_EQ(layer->getTouchPriority(), NewGameGuideLayer::kTouchPriority);
+    EXPECT_EQ(layer->getTouchPriority(), static_cast<int>(0x80000003u));
 }
 
 TEST_F(GuideOverlayTest, ATextStepWithoutItsBoxTurnsNoPages) {

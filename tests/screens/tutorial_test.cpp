@@ -48,7 +48,7 @@ TEST_F(TutorialTest, SampleGuidesRunOnTriggersAndTaps) {
     ASSERT_EQ(guide()->getRunningGuide(), 1);
     ASSERT_NE(dynamic_cast<NewGameGuideLayerText*>(shown()), nullptr);
     EXPECT_EQ(shown()->getParent(), director()->getRunningScene());
-    EXPECT_EQ(shown()->getZOrder(), NewGameGuideManager::kLayerZOrder);
+    EXPECT_EQ(shown()->getZOrder(), 2147483646);
     EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), 1u);
     EXPECT_EQ(shownPage(), "Welcome, my lord, to an age of war.");
     EXPECT_EQ(guide()->fireTrigger("select"), 0) << "a text step ends on textEnd only";
