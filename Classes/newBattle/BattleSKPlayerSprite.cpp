@@ -154,12 +154,44 @@ bool BattleSKPlayerSprite::init() {
             engine::log("@@ ANIMD: Empty EVENT string in skeleton json.");
             return;
         }
-        // Effects are created by name from the effect table; without the
-        // effect nothing is attached.
-        NewSKEffectSprite* effect = NewSKEffectSprite::create(name);
-        if (effect) attachedEffects_->addChild(effect);
+        attachEffect(name);
     }, true);
     return true;
+}
+
+void BattleSKPlayerSprite::attachEffect(const std::string& name) {
+    // Effects are created by name from the effect table; without the effect
+    // nothing is attached.
+    NewSKEffectSprite* first = NewSKEffectSprite::create(name);
+    if (!first) return;
+    auto place = [this](NewSKEffectSprite* effect, const engine::Bone* bone) {
+        if (bone) {
+            // A bone at the origin of the world carries its pose in its local values.
+            const bool atOrigin = std::fabs(bone->worldX) < 0.001f && std::fabs(bone->worldY) < 0.001f;
+            effect->setPosition(atOrigin ? engine::Vec2(bone->x, bone->y) : engine::Vec2(bone->worldX, bone->worldY));
+            effect->setRotation(-(atOrigin ? bone->rotation : bone->getWorldRotation()));
+        }
+        attachedEffects_->addChild(effect);
+    };
+    if (const engine::Bone* bone = animation_->findBone(name)) {
+        place(first, bone);
+        return;
+    }
+    // The bones name_1, name_2, ... each carry one.
+    NewSKEffectSprite* next = first;
+    int placed = 0;
+    for (int n = 1;; ++n) {
+        const engine::Bone* bone = animation_->findBone(name + "_" + std::to_string(n));
+        if (!bone) break;
+        if (!next) next = NewSKEffectSprite::create(name);
+        if (!next) break;
+        place(next, bone);
+        next = nullptr;
+        ++placed;
+    }
+    if (placed > 0) return;
+    engine::log("$$ No Bone in spine : %s, character : %s", name.c_str(), dataPath_.c_str());
+    place(first, nullptr);
 }
 
 void BattleSKPlayerSprite::onEnter() {

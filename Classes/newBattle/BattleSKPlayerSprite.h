@@ -152,6 +152,9 @@ protected:
     BattleSKPlayerSprite(int unitID, BattleUnitLocation location);
     void update(float dt) override;
     void vanish(unsigned key, bool report);
+    // The effect a "jiatexiao" event names, at the bone of that name, else at
+    // each bone name_1, name_2, ..., else at the figure's origin.
+    void attachEffect(const std::string& name);
 
     int unitId_;
     BattleUnitLocation location_;

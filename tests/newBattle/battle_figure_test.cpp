@@ -253,4 +253,24 @@ TEST_F(BattleFigureTest, ARandomActionIsOneTheSkeletonHasOrNone) {
     EXPECT_TRUE(log.contains("has no attack animation"));
 }
 
+// An effect event whose name is blank is a fault of the skeleton file: it is
+// reported and nothing is attached; a named one that no effect row knows
+// attaches nothing either.
+TEST_F(BattleFigureTest, AnEffectEventWithoutANameIsReported) {
+    BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& d, std::string& a) {
+        d = "Skeleton/battle_events.json";
+        a = sktest::kTestAtlas;
+        return true;
+    });
+    RefPtr<BattleSKPlayerSprite> figure(BattleSKPlayerSprite::create(110001, BattleUnitLocation_Player));
+    ASSERT_NE(figure, nullptr);
+    scene->addChild(figure.get());
+    engine::LogCapture log;
+    figure->action(0, BAT_ATTACK, 10001, 1, false);
+    pumpFor(0.3f, 0.05f);
+    EXPECT_EQ(log.count("@@ ANIMD: Empty EVENT string in skeleton json."), 1u) << log.joined();
+    EXPECT_TRUE(log.contains("Bug: Please report me - ID X8301"));
+    EXPECT_FALSE(log.contains("No Bone in spine")) << "no effect row, nothing to place";
+}
+
 }  // namespace

@@ -112,9 +112,13 @@ protected:
         ASSERT_TRUE(waitForAnswers("user/battle_pve1", sent + 1));
         ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }, 10.f));
         ASSERT_TRUE(stepUntil(
-            [] { return layer()->getBattleState() == LS_CHOOSE || layer()->getBattleState() == LS_WAIT_SERVER; }, 60.f))
+            [] {
+                const int state = layer()->getBattleState();
+                return state == LS_CHOOSE || state == LS_WAIT_SERVER || state == LS_HALTED;
+            },
+            60.f))
             << "state " << layer()->getBattleState();
-        // The last turn ends with the end request; its answer halts the screen.
+        // The last turn ends with the end request; its answer (at once or later) halts the screen.
         if (layer()->getBattleState() == LS_WAIT_SERVER) {
             ASSERT_TRUE(waitForAnswers("user/endbattle", 1));
             ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_HALTED; }, 5.f));
