@@ -4,6 +4,7 @@
 
 #include "base/CAudio.h"
 #include "base/CLanguage.h"
+#include "base/DesignCanvas.h"
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
 #include "campaign/BattleSelectView.h"
@@ -224,7 +225,7 @@ bool CLayerGetItemBattleGuide::initWith(int itemId, int priority) {
     setTouchEnabled(true);
     container_ = engine::Node::create();
     container_->setName("container");
-    container_->setPosition(568, 320);
+    container_->setPosition(hollin::kDesignWidth / 2, hollin::kDesignHeight / 2);
     addChild(container_);
     CAudio::Self()->playEffect("popup_window");
     initWithUI();
@@ -236,7 +237,7 @@ engine::Vec2 CLayerGetItemBattleGuide::onPanel(float x, float y) const {
 }
 
 void CLayerGetItemBattleGuide::initWithUI() {
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), 1136, 640), -1);
+    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight), -1);
     panel_ = CommonUtils::loadSprite("bac_huo_qu.png");
     container_->addChild(panel_);
 

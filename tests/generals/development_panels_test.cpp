@@ -376,6 +376,22 @@ TEST_F(DetailTest, ForgeByTapThenEquipTheForgedPiece) {
         EXPECT_EQ(m->getOwnedLabel()->getColor(), kCountColour) << "held at least at the needed count";
     }
 
+    // A material's icon opens its item source when released on it, not when dragged off.
+    CommonUtils::ButtonNode* ore = forge->getMaterials()[1]->getIconButton();
+    engine::Vec2 onOre = ore->getParent()->convertToWorldSpace(ore->getPosition());
+    auto* touches = director()->getTouchDispatcher();
+    touches->touchBegan(1, onOre);
+    touches->touchMoved(1, onOre + engine::Vec2(300, 0));
+    touches->touchEnded(1, onOre + engine::Vec2(300, 0));
+    pump(2);
+    EXPECT_EQ(topWindow(), w);
+    tapNode(ore);
+    auto* source = dynamic_cast<CLayerGetItemBattleGuide*>(topWindow());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->getItemId(), 170001);
+    tapNode(source->getCloseButton());
+    EXPECT_EQ(topWindow(), w);
+
     NoteCounter ended(CDExchangeLayer::kAnimateEndNotification);
     tapNode(forge->getForgeButton());
     ASSERT_TRUE(waitForRequests("User/Exchange", 1));
