@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/CExchangeManager.h"
 #include "model/CExpeditionConfig.h"
 #include "engine/engine.h"
 #include "model/EveryDay.h"
@@ -40,7 +41,7 @@ const std::vector<std::function<void()>>& requests() {
         [] { web()->buyMonthlyCard(); },
         [] { web()->turnGoldToCash(1); },
         [] { web()->changeName("name"); },
-        [] { web()->Exchange({{"id", "1"}, {"count", "1"}}); },
+        [] { CExchangeManager::Self()->requestExchange(1002, 1, false); },
         [] { web()->generalRarityUp(kGeneral); },
         [] { web()->changeCounselor(kCounselor); },
         [] { web()->changeStrategy(kCounselor, {151001}); },

@@ -85,6 +85,8 @@ enum class ResetOrder : int {
     ShopManager,
     ShopRefreshDataManager,
     PushNotificationManager,
+    // The item exchange keeps its last recipe for the process.
+    CExchangeManager,
     CWeb,
     NewWeb,
     ServerManage,

@@ -172,16 +172,20 @@ void TrainLeftSectionView::switchTo(engine::Ref* object) {
     int slot = slot_;
     if (auto* i = engine::as<engine::Integer>(object)) slot = i->getValue();
     engine::Node* built = nullptr;
+    // The panels' controls come one step ahead of the window: the touch
+    // dispatcher serves equal priorities oldest first, so at the window's own
+    // priority the window (registered before any panel) would swallow them.
+    const int panelPriority = priority_ - 1;
     switch (index_) {
         case LEFT_SECTION_EQUIP:
-            built = CDEquipLayer::create(generalId_, slot, priority_, nullptr);
+            built = CDEquipLayer::create(generalId_, slot, panelPriority, nullptr);
             break;
         case LEFT_SECTION_EXCHANGE: {
             const GeneralInfo& record = GeneralInfoManager::Self()->getGeneralInfoByID(generalId_);
             forgedItem_ = slot >= 0 && slot < static_cast<int>(record.requirements.size())
                               ? record.requirements[slot].itemId
                               : 0;
-            built = CDExchangeLayer::create(forgedItem_, slot, priority_);
+            built = CDExchangeLayer::create(forgedItem_, slot, panelPriority);
             break;
         }
         default:

@@ -9,6 +9,19 @@ namespace detaillayout {
 
 void place(engine::Node* node, float x, float y) { node->setPosition(dialoglayout::fromCentre(x, y)); }
 
+engine::ProgressTimer* leftFillBar(const std::string& frame) {
+    auto* bar = engine::ProgressTimer::create(CommonUtils::loadSprite(frame));
+    bar->setType(engine::ProgressTimerType::Bar);
+    bar->setMidpoint(engine::Vec2(0, 0.5f));
+    bar->setBarChangeRate(engine::Vec2(1, 0));
+    bar->setAnchorPoint(engine::Vec2(0, 0.5f));
+    return bar;
+}
+
+engine::Vec2 inBox(const engine::Size& box, float x, float y) {
+    return engine::Vec2(x - box.width / 2, box.height / 2 - y);
+}
+
 engine::Sprite* sprite(engine::Node* parent, const std::string& frame, float x, float y, float scale) {
     auto* s = engine::Sprite::createWithSpriteFrame(CommonUtils::loadSpriteFrame(frame));
     place(s, x, y);

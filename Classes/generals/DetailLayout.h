@@ -27,8 +27,14 @@ engine::LabelTTF* label(engine::Node* parent, const std::string& text, const std
 engine::LabelTTF* plainLabel(engine::Node* parent, const std::string& text, const std::string& font, float size,
                              float x, float y, const engine::Color3B& colour = kWhite,
                              const engine::Vec2& anchor = engine::Vec2(0.5f, 0.5f));
+// A horizontal bar of the frame that fills from the left, anchored at its
+// left middle, at 0 percent.
+engine::ProgressTimer* leftFillBar(const std::string& frame);
 // Gives a node a position in design coordinates.
 void place(engine::Node* node, float x, float y);
+// A point given from the top-left corner of a box of that size (y downwards),
+// seen from the box's centre: (x - w / 2, h / 2 - y).
+engine::Vec2 inBox(const engine::Size& box, float x, float y);
 
 // The suit icon of nations 1, 2, 3 and 7; "" for any other nation.
 std::string nationIcon(int nation);

@@ -118,12 +118,7 @@ bool EquipInformationPage::initWith(int generalId, int buttonPriority, bool prev
     for (auto [x, y] : {std::pair<float, float>{509.5f, 554}, {509.5f, 499}, {558.5f, 499}, {558.5f, 554}})
         sprite(this, "icon_vip_06.png", x, y);
     sprite(this, "cao_wu_xi_you_du_02.png", 789, 555);
-    bar_ = engine::ProgressTimer::create(
-        engine::Sprite::createWithSpriteFrame(CommonUtils::loadSpriteFrame("cao_wu_xi_you_du_01.png")));
-    bar_->setType(engine::ProgressTimerType::Bar);
-    bar_->setMidpoint(engine::Vec2(0, 0.5f));
-    bar_->setBarChangeRate(engine::Vec2(1, 0));
-    bar_->setAnchorPoint(engine::Vec2(0, 0.5f));
+    bar_ = leftFillBar("cao_wu_xi_you_du_01.png");
     place(bar_, 606, 555);
     addChild(bar_);
     fragments_ = engine::LabelBMFont::create("", "num_zhu_ye_bai_01.fnt");

@@ -341,12 +341,16 @@ void CWeb::changeStrategy(int id, const std::vector<int>& list) {
          {{"id", IntToString(id)}, {"list", joinInts(list)}});
 }
 
-void CWeb::SKILL_TRAIN(int id, int itemid, int count, int index) {
-    auto trained = [](const WebResponseInfo& r) {
+void CWeb::SKILL_TRAIN(int id, int itemid, int count, int index, std::function<void(bool)> done) {
+    auto finish = [done](bool ok) {
+        if (done) done(ok);
+    };
+    auto trained = [finish](const WebResponseInfo& r) {
         std::vector<std::string> fields = split(r.payload, "#");
         if (fields.size() < 6) {
             engine::log("@@ DEBUG: skill training reply with %zu of 6 fields skipped: %s", fields.size(),
                         r.payload.c_str());
+            finish(false);
             return;
         }
         int v[6];
@@ -354,9 +358,20 @@ void CWeb::SKILL_TRAIN(int id, int itemid, int count, int index) {
         hooks().updateGeneralSkill(v[0], v[1], v[2], v[3], v[4], v[5]);
         hooks().removeItem(v[5], v[4]);
         engine::NotificationCenter::getInstance()->postNotification("SkillLevelChange", engine::Integer::create(v[1]));
+        finish(true);
     };
-    auto refused = [](const WebResponseInfo& r) { hooks().updateGeneralSkillErr(StringToInt(r.payload)); };
-    send("user/skilllevelup", answer(trained, refused),
+    auto refused = [finish](const WebResponseInfo& r) {
+        hooks().updateGeneralSkillErr(StringToInt(r.payload));
+        finish(false);
+    };
+    auto other = [finish](const WebResponseInfo& r) {
+        if (r.type == WEB_CLIENT_TOO_OLD) {
+            finish(false);
+            return;
+        }
+        resend(r);
+    };
+    send("user/skilllevelup", answer(trained, refused, other),
          {{"itemid", IntToString(itemid)}, {"index", IntToString(index)}, {"id", IntToString(id)},
           {"count", IntToString(count)}});
 }

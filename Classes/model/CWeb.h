@@ -99,8 +99,11 @@ public:
     void changeStrategy(int id, const std::vector<int>& list);
     // "user/skilllevelup": P "generalId#slot#level#exp#used#itemId" updates the
     // general's skill, removes the used items and posts "SkillLevelChange"
-    // with the slot. Refused: the model's error handler with int(P).
-    void SKILL_TRAIN(int id, int itemid, int count, int index);
+    // with the slot. Refused: the model's error handler with int(P). `done`
+    // (optional) is told the final outcome once: true after a success was
+    // applied, false after a refusal, a "client too old" or a success reply
+    // without its six fields; other failures are resent first.
+    void SKILL_TRAIN(int id, int itemid, int count, int index, std::function<void(bool)> done = nullptr);
     void generalAllEquipPutOn(int id, const std::string& list);  // "user/equip_all": 108 P / 107 R
 
     // ---- Battles ----

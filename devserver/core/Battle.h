@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devserver {
@@ -43,11 +44,25 @@ struct BattleTables {
     std::map<int, std::array<int, 3>> pieceStats;
     std::map<int, int> generalFragment;
     std::vector<int> fragmentsToBreak;
+    // Item exchange: the recipes of teams 1 to 5 by id (materials in order and
+    // the product), each item's type and "ItemValue" number (a skill book's
+    // experience), and the experience per skill level by skill index
+    // ("skillExp").
+    struct Recipe {
+        std::vector<std::pair<int, int>> materials;
+        int product = 0;
+    };
+    std::map<int, Recipe> recipes;
+    std::map<int, int> itemType;
+    std::map<int, int> itemValue;
+    std::vector<int> skillExp;
+    std::map<int, int> generalRarity;  // a general's starting rarity
     bool empty() const { return stages.empty(); }
 };
 
 // Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml",
-// "buff_config.xml", "t_iteminfo.xml" and "globalConfig.xml" from a folder;
+// "buff_config.xml", "t_iteminfo.xml", "t_exchange.xml" and "globalConfig.xml"
+// from a folder;
 // tables that cannot be read stay empty (and `error` names them).
 BattleTables loadBattleTables(const std::string& dataDir, std::string* error = nullptr);
 

@@ -77,18 +77,35 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
     });
     read("t_general.xml", [&t](const tinyxml2::XMLElement& row) {
         t.unitHp[attr(row, "general_id")] = attr(row, "hp");
+        t.generalRarity[attr(row, "general_id")] = std::max(1, attr(row, "Rarity"));
         if (attr(row, "frag") != 0) t.generalFragment[attr(row, "general_id")] = attr(row, "frag");
     });
     read("t_troops.xml", [&t](const tinyxml2::XMLElement& row) { t.unitHp[attr(row, "troop_id")] = attr(row, "hp"); });
     read("buff_config.xml", [&t](const tinyxml2::XMLElement& row) { t.buffTurns[attr(row, "buff_id")] = attr(row, "turn"); });
     read("t_iteminfo.xml", [&t](const tinyxml2::XMLElement& row) {
         int type = attr(row, "itemType");
+        t.itemType[attr(row, "itemID")] = type;
+        t.itemValue[attr(row, "itemID")] = attr(row, "ItemValue");
         if (type >= 0 && type <= 9 && row.Attribute("itemType"))
             t.pieceStats[attr(row, "itemID")] = {attr(row, "atk"), attr(row, "def"), attr(row, "hp")};
     });
+    read("t_exchange.xml", [&t](const tinyxml2::XMLElement& row) {
+        int team = attr(row, "team"), id = attr(row, "exchange_id");
+        if (team < 1 || team > 5 || id == 0 || t.recipes.count(id)) return;
+        BattleTables::Recipe r;
+        for (const char* name : {"item1", "item2", "item3", "item4", "item5"})
+            for (const auto& m : rewards(attrText(row, name)))
+                if (m.second > 0) r.materials.push_back(m);
+        r.product = attr(row, "get_item");
+        t.recipes[id] = r;
+    });
     read("globalConfig.xml", [&t](const tinyxml2::XMLElement& row) {
-        if (attrText(row, "key") != "fragsNeededToBreak") return;
-        for (const std::string& n : splitText(attrText(row, "value"), ',', false)) t.fragmentsToBreak.push_back(number(n));
+        std::string key = attrText(row, "key");
+        std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
+                                 : key == "skillExp"         ? &t.skillExp
+                                                             : nullptr;
+        if (!list) return;
+        for (const std::string& n : splitText(attrText(row, "value"), ',', false)) list->push_back(number(n));
     });
     if (error) *error = missing.empty() ? std::string() : "cannot read " + missing;
     return t;

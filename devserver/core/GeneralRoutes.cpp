@@ -18,6 +18,7 @@ constexpr size_t kLevel = 1, kPost = 2, kFirstFlag = 3, kEquipAttack = 9, kRarit
 constexpr int kSlots = 6;
 constexpr int64_t kMaxPost = 12;
 constexpr int64_t kMaxRarity = 6;
+constexpr int kGeneralCard = 11;  // item type
 constexpr int64_t kMaxPricedLevel = 100000;
 
 
@@ -69,6 +70,26 @@ bool takeItems(Account& a, int64_t item, int64_t count) {
         return true;
     }
     return false;
+}
+
+// Adds `count` of an item to the inventory, as a new entry at `now` when none is held.
+void giveItems(Account& a, int64_t item, int64_t count, int64_t now) {
+    std::vector<Record> items = readRecords(a.profile["inventory"]);
+    bool held = false;
+    for (Record& entry : items)
+        if (entry.size() >= 2 && entry[0] == item) {
+            entry[1] += count;
+            held = true;
+            break;
+        }
+    if (!held) items.push_back({item, count, now});
+    a.profile["inventory"] = writeRecords(items);
+}
+
+int64_t heldCount(Account& a, int64_t item) {
+    for (const Record& entry : readRecords(a.profile["inventory"]))
+        if (entry.size() >= 2 && entry[0] == item) return entry[1];
+    return 0;
 }
 
 // Fits one piece and adds its values to the general's equipment sums; 0 when
@@ -174,6 +195,85 @@ RouteReply raiseRarity(const ReceivedRequest& req, GameState& state, Account& a)
     ++(*g)[kRarity];
     generals.save();
     return ok(std::to_string(id) + "#" + std::to_string((*g)[kRarity]));
+}
+
+int64_t skillTopLevel(int64_t index, int64_t post) {
+    switch (index) {
+        case 0:
+        case 1: return 5 * (post + 1);
+        case 2: return 5 * (post - 3);
+        case 3: return 5 * (post - 7);
+        default: return 0;
+    }
+}
+
+RouteReply levelSkill(const ReceivedRequest& req, GameState& state, Account& a) {
+    Generals generals(a);
+    int64_t id = number(param(req, "id"));
+    Record* g = generals.find(id);
+    if (!g) return refuse(1);
+    int64_t index = number(param(req, "index"), -1);
+    int64_t top = skillTopLevel(index, (*g)[kPost]);
+    const BattleTables& t = state.tables;
+    if (index < 0 || index > 3 || top <= 0 || index >= static_cast<int64_t>(t.skillExp.size())) return refuse(2);
+    int64_t item = number(param(req, "itemid")), count = number(param(req, "count"));
+    auto value = t.itemValue.find(static_cast<int>(item));
+    if (value == t.itemValue.end() || value->second <= 0) return refuse(6);
+    const int64_t need = t.skillExp[index];
+
+    std::vector<Record> skills = readRecords(a.profile["skills"]);
+    Record* skill = nullptr;
+    for (Record& r : skills)
+        if (r.size() >= 9 && r[0] == id) skill = &r;
+    if (!skill) {
+        skills.push_back(Record(9, 0));
+        skills.back()[0] = id;
+        skill = &skills.back();
+    }
+    int64_t& level = (*skill)[1 + 2 * index];
+    int64_t& exp = (*skill)[2 + 2 * index];
+    if (need <= 0 || (level >= top && exp >= need)) return refuse(7);
+    if (count <= 0 || !takeItems(a, item, count)) return refuse(5);
+    exp += value->second * count;
+    while (level < top && exp >= need) {
+        exp -= need;
+        ++level;
+    }
+    if (level >= top) exp = std::min(exp, need);
+    std::string reply = std::to_string(id) + "#" + std::to_string(index) + "#" + std::to_string(level) + "#" +
+                        std::to_string(exp) + "#" + std::to_string(count) + "#" + std::to_string(item);
+    a.profile["skills"] = writeRecords(skills);
+    return ok(reply);
+}
+
+RouteReply exchangeItems(const ReceivedRequest& req, GameState& state, Account& a) {
+    auto recipe = state.tables.recipes.find(static_cast<int>(number(param(req, "id"))));
+    if (recipe == state.tables.recipes.end() || recipe->second.materials.empty()) return refuse(1);
+    int64_t times = std::max<int64_t>(1, number(param(req, "count"), 1));
+    for (const auto& [item, need] : recipe->second.materials)
+        if (heldCount(a, item) < need * times) return refuse(2);
+    std::string records;
+    for (const auto& [item, need] : recipe->second.materials) {
+        takeItems(a, item, need * times);
+        records += "6#" + std::to_string(item) + "#" + std::to_string(need * times) + "|";
+    }
+    int64_t now = serverNow(state);
+    const int product = recipe->second.product;
+    giveItems(a, product, times, now);
+    // A general card gained is a general of the account: a record at level 1.
+    auto type = state.tables.itemType.find(product);
+    Generals generals(a);
+    if (type != state.tables.itemType.end() && type->second == kGeneralCard && !generals.find(product)) {
+        Record record(kRecordValues, 0);
+        record[0] = product;
+        record[kLevel] = 1;
+        auto rarity = state.tables.generalRarity.find(product);
+        record[kRarity] = rarity != state.tables.generalRarity.end() ? rarity->second : 1;
+        generals.records.push_back(record);
+        generals.save();
+    }
+    records += "5#" + std::to_string(product) + "#" + std::to_string(times) + "#" + std::to_string(now) + "#0";
+    return ok(records);
 }
 
 }  // namespace devserver

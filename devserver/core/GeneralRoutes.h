@@ -8,6 +8,15 @@
 //   "user/equip_general": 1 no such general, 2 bad slot, 3 slot fitted, 4 piece not held
 //   "user/equip_all": 1 nothing could be fitted
 //   "user/GeneralRarityUp": 1 no such general, 2 highest rarity, 3 fragments missing
+//   "user/skilllevelup": 1 no such general, 2 skill index or skill still locked,
+//                        5 books not held, 6 not a book, 7 skill at its top level
+//   "User/Exchange": 1 no such recipe, 2 materials missing (a general card
+//                    gained also adds the general's record at level 1)
+//
+// Skill records ("skills": "id,l0,e0,l1,e1,l2,e2,l3,e3" joined by '#') hold a
+// stored level and experience per skill; a skill's top level is 5 x (P + 1)
+// for skills 0 and 1, 5 x (P - 3) for skill 2 and 5 x (P - 7) for skill 3 at
+// official position P, and a level takes "skillExp" of the skill's index.
 //
 // With the game's tables loaded, a fitted piece adds its attack, defence and
 // hit points to the record's sums, and a rarity step takes the general's
@@ -26,5 +35,7 @@ RouteReply promoteGeneral(const ReceivedRequest& req, GameState& state, Account&
 RouteReply fitPiece(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply fitAllPieces(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply raiseRarity(const ReceivedRequest& req, GameState& state, Account& account);
+RouteReply levelSkill(const ReceivedRequest& req, GameState& state, Account& account);
+RouteReply exchangeItems(const ReceivedRequest& req, GameState& state, Account& account);
 
 }  // namespace devserver

@@ -318,15 +318,9 @@ const std::vector<Route>& routeTable() {
         // Legions, generals and loadout.
         {"User/EditBattleArray", "stores legion \"id\" (0-4) as \"info\": 1#; refusal 1 bad id", withAccount(editLegion)},
         {"User/ChangeBattleArray", "focuses legion \"id\" (0-2): 1#<id>; refusal 1 bad id", withAccount(chooseLegion)},
-        {"User/Exchange", "exchanges items: 1#", fixed("1#")},
         {"user/ChangeStaff", "1#<counselorId>", [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id")); }},
         {"user/EditStaff", "1#<counselor,s1,s2,s3,s4>",
          [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "," + param(r, "list")); }},
-        {"user/skilllevelup", "1#<generalId>#<slot>#<level>#<exp>#<used>#<itemId>",
-         [](const ReceivedRequest& r, GameState&) {
-             return ok(param(r, "id") + "#" + param(r, "index") + "#2#0#" + param(r, "count") + "#" +
-                       param(r, "itemid"));
-         }},
         {"User/GetExplore", "recruiting state: 1#", fixed("1#")},
 
         // Battles.
@@ -405,6 +399,13 @@ const std::vector<Route>& routeTable() {
         {"user/equip_all", "fits the pieces it can: 1#<generalId>$<item,slot#...>; refusal 1 none", withAccount(fitAllPieces)},
         {"user/GeneralRarityUp", "raises the rarity: 1#<generalId>#<rarity>; refusals 1 general, 2 highest, 3 fragments",
          withAccount(raiseRarity)},
+        {"user/skilllevelup",
+         "feeds skill books: 1#<generalId>#<index>#<level>#<exp>#<used>#<itemId>; refusals 1 general, 2 skill, "
+         "5 books, 6 not a book, 7 top level",
+         withAccount(levelSkill)},
+        {"User/Exchange", "exchanges by a recipe: 1#6#<item>#<spent>|...|5#<product>#<count>#<time>#0; refusals 1 "
+                          "recipe, 2 materials",
+         withAccount(exchangeItems)},
     };
     return routes;
 }

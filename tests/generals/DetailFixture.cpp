@@ -12,9 +12,9 @@
 #include "model/ServiceCalls.h"
 #include "shell/WindowManager.h"
 #include "support/GameReset.h"
-#include "support/Journal.h"
 #include "support/PumpUntil.h"
 #include "support/ServerList.h"
+#include "support/Taps.h"
 #include "widgets/CommonUtils.h"
 
 namespace gendevtest {
@@ -77,7 +77,8 @@ std::string DetailTest::serverProfile(const std::string& key) {
     return out;
 }
 
-void DetailTest::login(const std::string& general, const std::string& inventory, long long money, int level) {
+void DetailTest::login(const std::string& general, const std::string& inventory, long long money, int level,
+                       const std::map<devserver::LoginField, std::string>& extra) {
     using devserver::LoginField;
     devserver::LoginRecordBuilder r;
     r.set(LoginField::Name, "Tester")
@@ -91,6 +92,7 @@ void DetailTest::login(const std::string& general, const std::string& inventory,
         .set(LoginField::ServerNow, int64_t{kNow})
         .set(LoginField::UserId, kUserId)
         .set(LoginField::Generals, general);
+    for (const auto& [field, value] : extra) r.set(field, value);
     std::map<std::string, std::string> profile;
     for (int i = 0; i < devserver::kLoginRecordFieldCount; ++i) {
         auto f = static_cast<LoginField>(i);
@@ -127,15 +129,12 @@ engine::Layer* DetailTest::topWindow() {
 }
 
 void DetailTest::tapNode(engine::Node* node) {
-    ASSERT_NE(node, nullptr);
-    ASSERT_NE(node->getParent(), nullptr);
-    director()->getTouchDispatcher()->tap(node->getParent()->convertToWorldSpace(node->getPosition()));
+    ASSERT_TRUE(testsupport::tapNode(node));
     pump(1);
 }
 
 bool DetailTest::waitForRequests(const std::string& path, size_t count) {
-    return testsupport::pumpUntil(
-        [&] { return sent(path) >= count && NewWeb::getInstance()->pendingCount() == 0; });
+    return testsupport::pumpUntilAnswered([&] { return sent(path) >= count; });
 }
 
 std::vector<std::string> DetailTest::takeToasts() {
@@ -150,7 +149,5 @@ std::vector<std::string> DetailTest::takeToasts() {
 }
 
 std::string DetailTest::tr(const std::string& source) { return CLanguage::Self()->getData(source); }
-
-std::vector<std::string> DetailTest::opened(const std::string& prefix) { return testsupport::journal(prefix); }
 
 }  // namespace gendevtest

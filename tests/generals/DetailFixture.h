@@ -29,8 +29,10 @@ protected:
     void TearDown() override;
 
     // Logs in with a record of one general at that progress, the inventory
-    // text, account level 12 and the money.
-    void login(const std::string& general, const std::string& inventory, long long money = 100000, int level = 12);
+    // text, account level 12 and the money; `extra` sets further fields of
+    // the login record (skill records, cleared battles).
+    void login(const std::string& general, const std::string& inventory, long long money = 100000, int level = 12,
+               const std::map<devserver::LoginField, std::string>& extra = {});
     void setServerProfile(const std::map<std::string, std::string>& values);
     std::string serverProfile(const std::string& key);
     // The general field of the account's next login record.
@@ -46,8 +48,6 @@ protected:
     // Toast texts on the running scene since the last call.
     std::vector<std::string> takeToasts();
     static std::string tr(const std::string& source);
-    // Journal lines of the thin screens opened, which start with the prefix.
-    static std::vector<std::string> opened(const std::string& prefix);
     engine::Layer* topWindow();
 
     devserver::Server server_;

@@ -6,6 +6,7 @@
 
 #include "DetailFixture.h"
 #include "data/GameData.h"
+#include "generals/CLayerGetItemBattleGuide.h"
 #include "generals/CLayerTrainSecPage.h"
 #include "generals/CLayerTrainSecPromoteSuccess.h"
 #include "generals/CLayerTrainSecRarityUpSuccess.h"
@@ -85,7 +86,7 @@ TEST_F(DetailTest, TabsSwitchThePageAndOnlyOneIsSelected) {
     ASSERT_NE(w, nullptr);
     const std::pair<TrainButtonTab, const char*> tabs[] = {{TrainButtonTab_Training, "TrainPage"},
                                                            {TrainButtonTab_Troops, "TroopInformationPage"},
-                                                           {TrainButtonTab_Skills, "SkillInformationPage 110001"},
+                                                           {TrainButtonTab_Skills, "SkillInformationPage"},
                                                            {TrainButtonTab_Equipment, "EquipInformationPage"}};
     for (const auto& [tab, page] : tabs) {
         SCOPED_TRACE(page);
@@ -214,7 +215,9 @@ TEST_F(DetailTest, RarityRiseTakesTheFragmentsOnBothSidesAndOpensThePopup) {
     EXPECT_EQ(page->getRarityCaption()->getFrameName(), EquipInformationPage::kGetFragmentsCaption);
     // Too few fragments: the item source opens, nothing is sent.
     tapNode(page->getRarityButton());
-    EXPECT_EQ(opened("CLayerGetItemBattleGuide"), std::vector<std::string>{"CLayerGetItemBattleGuide 180001"});
+    auto* source = dynamic_cast<CLayerGetItemBattleGuide*>(topWindow());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->getItemId(), kFragment);
     tapNode(engine::findByName(topWindow(), "close"));
     EXPECT_EQ(topWindow(), w);
 

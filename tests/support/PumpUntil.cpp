@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/base/Director.h"
+#include "model/NewWeb.h"
 
 namespace testsupport {
 
@@ -22,6 +23,10 @@ bool loopUntil(const std::function<bool()>& cond, double maxSeconds, Step step) 
 
 bool pumpUntil(const std::function<bool()>& done, double maxSeconds, float dt) {
     return loopUntil(done, maxSeconds, [dt] { engine::Director::getInstance()->tick(dt); });
+}
+
+bool pumpUntilAnswered(const std::function<bool()>& sent, double maxSeconds) {
+    return pumpUntil([&] { return sent() && NewWeb::getInstance()->pendingCount() == 0; }, maxSeconds);
 }
 
 bool waitUntil(const std::function<bool()>& ready, double maxSeconds) {

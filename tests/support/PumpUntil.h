@@ -11,6 +11,10 @@ namespace testsupport {
 // of real time passed first.
 bool pumpUntil(const std::function<bool()>& done, double maxSeconds = 5.0, float dt = 1.f / 60.f);
 
+// Ticks until `sent()` is true and the request layer has no request left
+// pending (every reply arrived and was applied).
+bool pumpUntilAnswered(const std::function<bool()>& sent, double maxSeconds = 5.0);
+
 // Polls `ready()` without ticking; false when `maxSeconds` passed first.
 bool waitUntil(const std::function<bool()>& ready, double maxSeconds = 5.0);
 
