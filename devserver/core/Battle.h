@@ -43,11 +43,13 @@ struct BattleTables {
     std::map<int, std::array<int, 3>> pieceStats;
     std::map<int, int> generalFragment;
     std::vector<int> fragmentsToBreak;
+    // The VIP points each VIP level needs to rise to the next one.
+    std::map<int, int> vipNeedPoints;
     bool empty() const { return stages.empty(); }
 };
 
 // Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml",
-// "buff_config.xml", "t_iteminfo.xml" and "globalConfig.xml" from a folder;
+// "buff_config.xml", "t_iteminfo.xml", "globalConfig.xml" and "t_vipinfo.xml" from a folder;
 // tables that cannot be read stay empty (and `error` names them).
 BattleTables loadBattleTables(const std::string& dataDir, std::string* error = nullptr);
 

@@ -90,6 +90,9 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (attrText(row, "key") != "fragsNeededToBreak") return;
         for (const std::string& n : splitText(attrText(row, "value"), ',', false)) t.fragmentsToBreak.push_back(number(n));
     });
+    read("t_vipinfo.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("viplv")) t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+    });
     if (error) *error = missing.empty() ? std::string() : "cannot read " + missing;
     return t;
 }
