@@ -164,7 +164,9 @@ TEST_F(DevelopmentTest, PromotionNeedsAllSixPiecesAndHoldsTheTouchLockWhileItRun
         EXPECT_EQ(takeToasts(), std::vector<std::string>{text(c.toast)});
         EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks);
     }
+    int unowned = CommonUtils::getTouchBlockCount();
     EXPECT_FALSE(manager()->sendOfficialUP(999999));  // no record: no toast, lock released
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), unowned);
     EXPECT_TRUE(takeToasts().empty());
     EXPECT_EQ(sent("User/general_lvup"), 0u);
 
@@ -192,6 +194,31 @@ TEST_F(DevelopmentTest, PromotionNeedsAllSixPiecesAndHoldsTheTouchLockWhileItRun
     EXPECT_EQ(bus, std::vector<std::string>{"93 0#3"});
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks);
     EXPECT_EQ(GeneralLevel::Self()->getGeneralOfficialPos(kGeneral), 0);
+}
+
+// Every answer that ends a promotion without its result display hands the
+// touch lock back: a refusal and a client too old for the server.
+TEST_F(DevelopmentTest, PromotionAnswersWithoutAResultReleaseTheTouchLock) {
+    struct Case {
+        const char* name;
+        const char* reply;
+    };
+    size_t requests = 0;
+    for (const Case& c : {Case{"client too old", "3#"}, Case{"refused", "0#3"}}) {
+        SCOPED_TRACE(c.name);
+        login([](devserver::LoginRecordBuilder& r) {
+            r.set(LoginField::Generals, generalRecord(5, 0, "1,1,1,1,1,1", 2));
+        });
+        int locks = CommonUtils::getTouchBlockCount();
+        server_.queueReply("User/general_lvup", c.reply);
+        ASSERT_TRUE(manager()->sendOfficialUP(kGeneral));
+        EXPECT_GT(CommonUtils::getTouchBlockCount(), locks) << "held while the request runs";
+        ASSERT_TRUE(waitForRequests("User/general_lvup", ++requests));
+        pump(5);
+        EXPECT_EQ(sent("User/general_lvup"), requests) << "not sent again";
+        EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks);
+        EXPECT_EQ(GeneralLevel::Self()->getGeneralOfficialPos(kGeneral), 0);
+    }
 }
 
 TEST_F(DevelopmentTest, FittingOnePieceChecksTheSlotThenBooksTheAnswer) {
