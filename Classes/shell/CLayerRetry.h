@@ -3,12 +3,14 @@
 //   0 engine string: the message and the title joined by "{{::}}";
 //   1 retry call-function (optional, retained while the box lives);
 //   2 engine string: the button label (optional; the localised "重试").
-// It is added straight to a scene, takes every touch at 0x80000003 while it is
-// shown and turns touch delivery on, so the player can always answer it.
+// It is added straight to a scene, takes every touch at the overlay priority
+// while it is shown and turns touch delivery on, so the player can always
+// answer it.
 #pragma once
 
 #include <string>
 
+#include "base/DesignCanvas.h"
 #include "engine/engine.h"
 
 class CLayerRetry : public engine::Layer {
@@ -18,7 +20,7 @@ public:
 
     // The box takes touches at kPriority; its button is asked just before
     // it. None when the arguments are not an array holding the text.
-    static constexpr int kPriority = static_cast<int>(0x80000003u);
+    static constexpr int kPriority = hollin::kOverlayPriority;
     static CLayerRetry* create(engine::Ref* arguments);
     const char* getDescriptionClass() const override { return "CLayerRetry"; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/DesignCanvas.h"
 #include "base/Fail.h"
 #include "base/Singleton.h"
 #include "shell/CLayerLoadingPage.h"
@@ -46,8 +47,6 @@ hollin::Singleton<WindowManager> g_manager{"WindowManager", hollin::ResetOrder::
 // Whether the switch of that serial is still the manager's latest one.
 bool switchCurrent(unsigned serial) { return g_manager.exists() && serial == g_switchSerial; }
 
-constexpr int kTopZ = 0x7ffffffe;
-constexpr int kToastPriority = static_cast<int>(0x80000003u);
 constexpr int kOpeningZ = 100;
 constexpr float kDelayedLoad = 0.1f;
 
@@ -239,7 +238,7 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
     GameScene* root = GameScene::getInstance();
     root->removeOther();
     loadingPage_ = CLayerLoadingPage::create();
-    root->addChild(loadingPage_.get(), kTopZ);
+    root->addChild(loadingPage_.get(), hollin::kOverlayZ);
     root->removeScene();
     engine::runOnMainThread(
         [serial, scene] {
@@ -318,7 +317,7 @@ void WindowManager::alert(const std::string& text) {
         engine::log("@@ DEBUG: toast without a scene: %s", text.c_str());
         return;
     }
-    scene->addChild(CLayerSearchPlayerAlert::create(text, kToastPriority), kTopZ);
+    scene->addChild(CLayerSearchPlayerAlert::create(text, hollin::kOverlayPriority), hollin::kOverlayZ);
 }
 
 // ---- scene objects ----
