@@ -13,7 +13,6 @@
 
 namespace {
 hollin::Singleton<AppDelegate> g_delegate{"AppDelegate", hollin::ResetOrder::AppDelegate};
-int g_reloads = 0;
 }  // namespace
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -81,9 +80,10 @@ void rendererInit(int width, int height) {
         g_delegate.get()->applicationDidFinishLaunching();
         return;
     }
-    // The GL context was recreated: nothing is drawn here, so reloading the GL
-    // state and shaders is recorded; textures are reloaded.
-    ++g_reloads;
+    // The GL context was recreated: everything the old context held is gone.
+    engine::gl::invalidateStateCache();
+    engine::ShaderCache::getInstance()->reloadDefaultShaders();
+    engine::gl::initPrimitives();
     engine::TextureCache::getInstance()->reloadAllTextures();
     engine::NotificationCenter::getInstance()->postNotification("event_come_to_foreground");
     director->setGLDefaultValues();
@@ -94,5 +94,3 @@ AppDelegate* appDelegate() { return g_delegate.peek(); }
 void destroyAppDelegate() {
     g_delegate.drop();
 }
-
-int rendererReloadCount() { return g_reloads; }

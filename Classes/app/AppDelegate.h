@@ -25,6 +25,3 @@ void rendererInit(int width, int height);
 AppDelegate* appDelegate();
 // Drops the delegate (tests and process end).
 void destroyAppDelegate();
-
-// What a later rendererInit reloaded (GL state is recorded only).
-int rendererReloadCount();

@@ -156,7 +156,9 @@ bool ServerSelectView::initWithPriority(int priority) {
         holder_->addChild(cells[i]);
     }
 
-    scroll_ = engine::ScrollView::create(engine::Size(869.f, 407.02f), content);
+    // Made 882.04 x 407.02 and narrowed to the 869 x 407.02 it shows.
+    scroll_ = engine::ScrollView::create(engine::Size(882.04f, 407.02f), content);
+    scroll_->setViewSize(engine::Size(869.f, 407.02f));
     scroll_->setDirection(engine::ScrollViewDirection::Vertical);
     scroll_->setContentSize(content->getContentSize());
     scroll_->setTouchPriority(priority - 1);

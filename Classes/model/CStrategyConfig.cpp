@@ -32,9 +32,13 @@ void CStrategyConfig::fillSlots(const std::vector<int>& loadout) {
 }
 
 size_t CStrategyConfig::readItemValue(int counselor) {
+    // A counselor without an item value has no exclusive strategy: the
+    // previous counselor's must not stay.
+    special_ = 0;
     const CItem* item = GameData::ItemData()->getElementByID(counselor);
     if (!item || item->getItemValue().empty()) return 0;
     std::vector<int> values = split_int(item->getItemValue(), ",");
+    if (values.empty()) return 0;
     special_ = values[0];
     for (size_t i = 1; i < values.size() && i <= kSlots; ++i) restrictions_[i - 1] = values[i];
     return values.size();

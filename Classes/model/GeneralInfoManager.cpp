@@ -237,7 +237,10 @@ GeneralInfo* GeneralInfoManager::update(int id, GeneralInfoUpdate kind) {
             kind != GeneralInfoUpdate_AccountLevel)
             modeltext::logSkipped("display record update " + std::to_string(kind) + " of general " +
                                   std::to_string(id) + " that is not owned");
-        return nullptr;
+        // Callers that go on to read the record find it empty, never missing.
+        GeneralInfo& empty = unowned_[id];
+        empty = GeneralInfo();
+        return &empty;
     }
     GeneralInfo& info = it->second;
     if (!row) return &info;

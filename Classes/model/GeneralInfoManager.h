@@ -105,8 +105,9 @@ public:
     // The owned record, else a placeholder built from the unit row alone.
     const GeneralInfo& getGeneralInfoByID(int id);
     // Rebuilds the parts that a change of that kind touches. Returns the
-    // owned record of the id, or none for id 0 and for an id without one
-    // (only a new general creates a record).
+    // owned record of the id; none for id 0 (the kinds that concern every
+    // general); for an id without an owned record (only a new general creates
+    // one) an empty record kept for that id, which is not owned.
     GeneralInfo* update(int id, GeneralInfoUpdate kind);
     // Tells the listeners of the kind, then those of kind 0, then posts
     // "GeneralPartRemindNotice".
@@ -158,5 +159,6 @@ protected:
 private:
     std::map<int, GeneralInfo> owned_;
     std::map<int, GeneralInfo> placeholders_;
+    std::map<int, GeneralInfo> unowned_;  // the empty records update hands out
     std::map<int, std::vector<GeneralInfoDelegate*>> delegates_;
 };

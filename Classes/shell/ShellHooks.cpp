@@ -5,7 +5,6 @@
 
 ShellHooks::ShellHooks()
     : updateLayerFactory{"ShellHooks updateLayerFactory", nullptr},
-      setNewBattleMap{"ShellHooks setNewBattleMap", [](int) {}},
       isTutorialEnd{"ShellHooks isTutorialEnd", [](int id) { return DB_User::GetData()->isTutorialEnd(id); }},
       resumeTouch{"ShellHooks resumeTouch", [] { CommonUtils::resumeTouch(); }} {}
 
@@ -17,7 +16,6 @@ ShellHooks& ShellHooks::get() {
 void ShellHooks::reset() {
     ShellHooks& h = get();
     h.updateLayerFactory.restore();
-    h.setNewBattleMap.restore();
     h.isTutorialEnd.restore();
     h.resumeTouch.restore();
 }

@@ -5,8 +5,6 @@
 // What remains here and why:
 // - updateLayerFactory: the login and update screen (login/UpdateLayer) sits
 //   above the shell; the default builds it.
-// - setNewBattleMap: the campaign model that keeps the pending new map is not
-//   built yet; the default does nothing.
 // - resumeTouch: the request catalogue still lifts the touch lock through this
 //   hook; the default is the real counted lock (CommonUtils::resumeTouch). The
 //   shell itself calls CommonUtils directly.
@@ -26,9 +24,6 @@ struct ShellHooks {
 
     // The login screen (the loading scene's only child), built like a window.
     hollin::Seam<engine::Layer*(engine::Ref* argument, int priority)> updateLayerFactory;
-
-    // Tells the campaign model which new map is pending (0 = none).
-    hollin::Seam<void(int)> setNewBattleMap;
 
     // The profile: whether a tutorial guide is finished.
     hollin::Seam<bool(int)> isTutorialEnd;

@@ -21,6 +21,7 @@
 #include "model/NewWeb.h"
 #include "model/PVEManager.h"
 #include "model/PushManager.h"
+#include "model/PVEManager.h"
 #include "base/CAudio.h"
 #include "shell/NewGameGuideManager.h"
 #include "base/GameListener.h"
@@ -34,13 +35,29 @@ namespace {
 
 // Counts scene switches, so a delayed load knows whether it is still wanted.
 unsigned g_switchSerial = 0;
+// The switch whose touch lock is still held (0: none). Each switch takes one
+// counted lock and it is released exactly once: when its scene is shown, or
+// when a later switch or a reset takes over (the superseded switch's closures
+// may never run, e.g. when its loading page is taken off the root scene).
+unsigned g_lockedSwitch = 0;
+
+void releaseSwitchLock(unsigned serial) {
+    if (serial == 0 || serial != g_lockedSwitch) return;
+    g_lockedSwitch = 0;
+    CommonUtils::resumeTouch();
+}
+
 // A scene load still pending when the manager goes finds a newer serial and
 // does nothing.
 hollin::Singleton<WindowManager> g_manager{"WindowManager", hollin::ResetOrder::WindowManager,
                                            {nullptr, [](WindowManager* manager) {
+                                                releaseSwitchLock(g_lockedSwitch);
                                                 ++g_switchSerial;
                                                 manager->release();
                                             }}};
+
+// Whether the switch of that serial is still the manager's latest one.
+bool switchCurrent(unsigned serial) { return g_manager.exists() && serial == g_switchSerial; }
 
 constexpr int kOpeningZ = 100;
 constexpr float kDelayedLoad = 0.1f;
@@ -191,7 +208,7 @@ void WindowManager::removeAll() {
     windows.swap(stack);
     for (CWindow* w : windows) delete w;
     removeData(UILAYER_BATTLE_SELECT);
-    ShellHooks::get().setNewBattleMap(0);
+    PVEManager::Self()->setNewBattleMap(0);
 }
 
 void WindowManager::closeAll() {
@@ -220,8 +237,10 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
     if (scene != GAME_SCENE_LOADING && scene != GAME_SCENE_MAIN && scene != GAME_SCENE_BATTLE) return;
     closeAll();
     current_ = static_cast<GAME_SCENE_NAME>(scene);
+    releaseSwitchLock(g_lockedSwitch);
     CommonUtils::blockTouch();
     unsigned serial = ++g_switchSerial;
+    g_lockedSwitch = serial;
 
     if (scene == GAME_SCENE_LOADING) {
         ResourceManager::getInstance()->setTempSyncMode(true);
@@ -235,11 +254,8 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
     root->removeScene();
     engine::runOnMainThread(
         [serial, scene] {
-            if (!g_manager.exists() || serial != g_switchSerial) {
-                // A reset or a later switch took over; only this switch's lock is ours.
-                CommonUtils::resumeTouch();
-                return;
-            }
+            // A reset or a later switch took over and released this switch's lock.
+            if (!switchCurrent(serial)) return;
             g_manager.peek()->loadSceneSet(scene);
         },
         kDelayedLoad);
@@ -254,11 +270,7 @@ void WindowManager::loadSceneSet(int scene) {
     bool started = ResourceManager::getInstance()->loadSceneResource(
         static_cast<GAME_SCENE_NAME>(scene),
         [serial](GAME_SCENE_NAME) {
-            if (!g_manager.exists() || serial != g_switchSerial) {
-                CommonUtils::resumeTouch();
-                return;
-            }
-            g_manager.peek()->sceneLoaded();
+            if (switchCurrent(serial)) g_manager.peek()->sceneLoaded();
         },
         parameters);
     if (!started) {
@@ -270,9 +282,14 @@ void WindowManager::loadSceneSet(int scene) {
 }
 
 void WindowManager::sceneLoaded() {
-    auto show = [] {
-        CommonUtils::resumeTouch();
-        if (g_manager.exists()) GameScene::getInstance()->addScene(g_manager.peek()->getRunScene());
+    // Runs at once or after the loading page's minimum time; by then a later
+    // switch or a reset may have taken over, and the scene is no longer this
+    // switch's to show.
+    unsigned serial = g_switchSerial;
+    auto show = [serial] {
+        if (!switchCurrent(serial)) return;
+        releaseSwitchLock(serial);
+        GameScene::getInstance()->addScene(g_manager.peek()->getRunScene());
     };
     if (loadingPage_) {
         engine::RefPtr<engine::Layer> page = loadingPage_;

@@ -62,15 +62,23 @@ Texture2D* loadTexture(const std::string& name) {
     return nullptr;
 }
 
+Texture2D* loadPictureFile(const std::string& file) {
+    if (file.empty() || !FileUtils::getInstance()->isFileExist(file)) {
+        log("@@ SPRIT - cannot read picture %s", file.c_str());
+        return nullptr;
+    }
+    return TextureCache::getInstance()->addImage(file);
+}
+
 Sprite* createRawSprite(const std::string& file) {
-    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    Texture2D* texture = loadPictureFile(file);
     if (!texture) return nullptr;
     getWhiteTexture();
     return Sprite::createWithTexture(texture);
 }
 
 Scale9Sprite* createRawScale9Sprite(const std::string& file) {
-    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    Texture2D* texture = loadPictureFile(file);
     if (!texture) return nullptr;
     getWhiteTexture();
     return Scale9Sprite::createWithSpriteFrame(SpriteFrame::create(texture, Rect(Vec2(), texture->getContentSize())));

@@ -230,7 +230,11 @@ engine::Sprite* loadSprite(const std::string& name);
 engine::Scale9Sprite* loadScale9Sprite(const std::string& name);
 // The texture of the named frame; null (after logging the cache) when missing.
 engine::Texture2D* loadTexture(const std::string& name);
-// A sprite / nine-slice sprite of a whole picture file.
+// The texture of a picture file that exists; null for a missing file (the
+// texture cache alone would hand it a placeholder).
+engine::Texture2D* loadPictureFile(const std::string& file);
+// A sprite / nine-slice sprite of a whole picture file; none when the file
+// is missing.
 engine::Sprite* createRawSprite(const std::string& file);
 engine::Scale9Sprite* createRawScale9Sprite(const std::string& file);
 // The 2 x 2 white texture, made on first use.

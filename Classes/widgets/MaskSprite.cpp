@@ -2,20 +2,46 @@
 
 #include <cmath>
 
+#include "widgets/CommonUtils.h"
+
 using namespace engine;
 
 namespace CommonUtils {
 
 MaskSprite* MaskSprite::create(const std::string& file, const std::vector<float>& indents) {
     auto* sprite = new MaskSprite();
-    if (!sprite->initWithFile(file)) {
-        log("@@ SPRIT - MaskSprite: cannot load %s", file.c_str());
+    // The texture cache gives a missing file a placeholder; the sprite is only
+    // made of a picture that exists.
+    Texture2D* texture = loadPictureFile(file);
+    if (!texture || !sprite->initWithTexture(texture, Rect(Vec2(), texture->getContentSize()), false)) {
         delete sprite;
         return nullptr;
     }
+    sprite->fileName_ = file;
     sprite->initIndent(indents);
     sprite->autorelease();
     return sprite;
+}
+
+void MaskSprite::draw() {
+    gl::enableServerState(getGLServerState());
+    GLProgram* program = getShaderProgram();
+    if (program) {
+        program->use();
+        program->setUniformsForBuiltins();
+    }
+    gl::blendFunc(blend_.src, blend_.dst);
+    gl::bindTexture2DN(0, texture_.get());
+    gl::bindTexture2DN(1, texture_ ? texture_->getAlphaTexture() : nullptr);
+    gl::enableVertexAttribs(gl::kVertexAttribPosition | gl::kVertexAttribColor | gl::kVertexAttribTexCoords);
+    if (isColorShiftEnabled() && program) {
+        program->setUniformLocationWith1f(program->getUniformLocation(uniform::kHueShift), getHue());
+        program->setUniformLocationWith1f(program->getUniformLocation(uniform::kSaturationShift), getSaturation());
+        program->setUniformLocationWith1f(program->getUniformLocation(uniform::kValueShift), getValue());
+    }
+    // The vertices of quad i are quads_[i] (24 bytes each: position at 0,
+    // colour at 12, texture coordinates at 16); the record keeps the calls.
+    for (size_t i = 0; i < quads_.size(); ++i) gl::drawArrays(gl::DrawMode::TriangleStrip, 0, 4);
 }
 
 void MaskSprite::setColor(const Color3B& color) {

@@ -4,8 +4,8 @@
 // transparent at the picture's outer edge. The grid is kept as nine quads of
 // four vertices (position, colour, texture coordinates), stored row by row
 // from the top, left to right, each quad's vertices upper-left, lower-left,
-// upper-right, lower-right. Nothing is drawn on screen: the quads are what a
-// renderer would draw as nine triangle strips.
+// upper-right, lower-right. Drawing issues them as nine triangle strips on
+// the engine's recorded GL state (nothing reaches a GPU).
 #pragma once
 
 #include <array>
@@ -35,6 +35,12 @@ public:
     // The picture file with the four insets; none when the file cannot be loaded.
     static MaskSprite* create(const std::string& file, const std::vector<float>& indents);
     const char* getDescriptionClass() const override { return "MaskSprite"; }
+
+    // The node's GL state, the sprite's program and blend function, the
+    // texture on unit 0 and its alpha texture on unit 1, the three vertex
+    // attributes, the colour-shift uniforms when the shift is on, then one
+    // four-vertex triangle strip per quad.
+    void draw() override;
 
     // Each of these changes the sprite's own quad, so the nine quads follow.
     void setColor(const engine::Color3B& color) override;

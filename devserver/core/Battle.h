@@ -57,12 +57,14 @@ struct BattleTables {
     std::map<int, int> itemValue;
     std::vector<int> skillExp;
     std::map<int, int> generalRarity;  // a general's starting rarity
+    // The VIP points each VIP level needs to rise to the next one.
+    std::map<int, int> vipNeedPoints;
     bool empty() const { return stages.empty(); }
 };
 
 // Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml",
-// "buff_config.xml", "t_iteminfo.xml", "t_exchange.xml" and "globalConfig.xml"
-// from a folder;
+// "buff_config.xml", "t_iteminfo.xml", "t_exchange.xml", "globalConfig.xml" and
+// "t_vipinfo.xml" from a folder;
 // tables that cannot be read stay empty (and `error` names them).
 BattleTables loadBattleTables(const std::string& dataDir, std::string* error = nullptr);
 

@@ -107,6 +107,9 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (!list) return;
         for (const std::string& n : splitText(attrText(row, "value"), ',', false)) list->push_back(number(n));
     });
+    read("t_vipinfo.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("viplv")) t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+    });
     if (error) *error = missing.empty() ? std::string() : "cannot read " + missing;
     return t;
 }

@@ -162,11 +162,26 @@ RouteReply claimEnergy(const ReceivedRequest&, GameState& state, Account& a) {
     return ok(num(p, "energy") + "#" + num(p, "nextEnergyTime") + "#" + num(p, "energyClaimsLeft"));
 }
 
+// The VIP level the points reach from `level`, as the game counts it: one
+// level for each level in turn whose points are reached, while the next level
+// has a row, never past 15 and never down.
+int64_t vipLevelFor(const BattleTables& tables, int64_t level, int64_t points) {
+    constexpr int64_t kMaxVipLevel = 15;
+    while (level < kMaxVipLevel) {
+        auto here = tables.vipNeedPoints.find(static_cast<int>(level));
+        if (here == tables.vipNeedPoints.end() || points < here->second) break;
+        if (!tables.vipNeedPoints.count(static_cast<int>(level + 1))) break;
+        ++level;
+    }
+    return level;
+}
+
 RouteReply recharge(const ReceivedRequest& req, GameState& state, Account& a) {
     if (param(req, "data").empty()) return refuse(4);
     Profile& p = a.profile;
     setProfileInt(p, "gems", addCapped(profileInt(p, "gems"), kRechargeGems));
     setProfileInt(p, "vipPoints", addCapped(profileInt(p, "vipPoints"), kRechargeGems));
+    setProfileInt(p, "vipLevel", vipLevelFor(state.tables, profileInt(p, "vipLevel"), profileInt(p, "vipPoints")));
     int64_t rechargeId = state.nextOrderId++;
     return ok(num(p, "gems") + "#" + std::to_string(rechargeId) + "#" + num(p, "vipPoints") + "#" +
               num(p, "vipLevel") + "#0");

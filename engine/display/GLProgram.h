@@ -32,6 +32,14 @@ constexpr const char* kPositionTexture = "position_texture";
 constexpr const char* kPositionUniformColor = "position_uniform_color";
 }  // namespace shader
 
+// Uniforms of the colour shift a node can switch on (hue in degrees,
+// saturation and value in percent).
+namespace uniform {
+constexpr const char* kHueShift = "u_hueShift";
+constexpr const char* kSaturationShift = "u_saturationShift";
+constexpr const char* kValueShift = "u_valueShift";
+}  // namespace uniform
+
 class GLProgram : public Ref {
 public:
     static GLProgram* create(const std::string& name, const std::string& vertexSource,

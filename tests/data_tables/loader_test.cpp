@@ -188,27 +188,34 @@ TEST_F(TablesTest, ConfigurationIsReadAgainAfterItsReset) {
 }
 
 TEST_F(TablesTest, RewardListsKeepOrderAndSkipIncompleteEntries) {
+    using Rewards = std::vector<std::pair<int, int>>;
     struct Case {
         const char* text;
-        std::vector<std::pair<int, int>> rewards;
+        Rewards unsignedRewards;  // read as the stage rewards read them
+        Rewards signedRewards;    // read as the recipe and arena lists read them
     };
     const Case cases[] = {
-        {"0", {}},
-        {"", {}},
-        {"101,2#102,5", {{101, 2}, {102, 5}}},
-        {"101,2#", {{101, 2}}},
-        {"101#,5#7,8", {{7, 8}}},
-        {"9,1,77", {{9, 1}}},
-        {"0,0", {{0, 0}}},
+        {"0", {}, {}},
+        {"", {}, {}},
+        {"101,2#102,5", {{101, 2}, {102, 5}}, {{101, 2}, {102, 5}}},
+        {"101,2#", {{101, 2}}, {{101, 2}}},
+        {"101#,5#7,8", {{7, 8}}, {{7, 8}}},
+        {"9,1,77", {{9, 1}}, {{9, 1}}},
+        {"0,0", {{0, 0}}, {{0, 0}}},
+        {"-3,-5", {{-3, -5}}, {{-3, -5}}},
+        // Past the 32-bit range the two readings part: the unsigned one stops
+        // at the largest unsigned value, the other keeps the low 32 bits.
+        {"101,5000000000", {{101, -1}}, {{101, 705032704}}},
     };
     for (bool unsignedCounts : {true, false}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.text);
+            SCOPED_TRACE(std::string(c.text) + (unsignedCounts ? " unsigned" : " signed"));
+            const Rewards& want = unsignedCounts ? c.unsignedRewards : c.signedRewards;
             std::vector<_CReward> got = tables::parseRewardList(c.text, unsignedCounts);
-            ASSERT_EQ(got.size(), c.rewards.size());
+            ASSERT_EQ(got.size(), want.size());
             for (size_t i = 0; i < got.size(); ++i) {
-                EXPECT_EQ(got[i].itemId, c.rewards[i].first);
-                EXPECT_EQ(got[i].count, c.rewards[i].second);
+                EXPECT_EQ(got[i].itemId, want[i].first);
+                EXPECT_EQ(got[i].count, want[i].second);
                 EXPECT_FALSE(got[i].flag);
                 EXPECT_EQ(got[i].extra, 0);
             }

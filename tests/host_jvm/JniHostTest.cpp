@@ -20,6 +20,11 @@
 #include "host/jni/JniExports.h"
 #include "host/jni/JniHelper.h"
 #include "host/jni/JniHost.h"
+#include "app/AppDelegate.h"
+#include "app/RendererEntry.h"
+#include "shell/GameScene.h"
+#include "support/GameReset.h"
+#include "support/ShellScene.h"
 #include "model/PayController.h"
 #include "model/PublishManager.h"
 #include "support/EngineFixture.h"
@@ -112,6 +117,16 @@ public class HollinLite {
 }
 )java";
 
+// The host's renderer: it calls the native entry whenever its GL surface is created.
+const char* kRendererSource = R"java(
+package com.quorvel.marrowline;
+
+public class HollinRenderer {
+    public static void onSurfaceCreated(int width, int height) { nativeInit(width, height); }
+    static native void nativeInit(int width, int height);
+}
+)java";
+
 using CreateVm = jint (*)(JavaVM**, void**, void*);
 
 // The one VM of this process (a VM cannot be created twice).
@@ -126,8 +141,10 @@ public:
         std::filesystem::create_directories(src);
         std::ofstream(src + "Hollin.java") << kHostSource;
         std::ofstream(src + "HollinLite.java") << kLiteSource;
+        std::ofstream(src + "HollinRenderer.java") << kRendererSource;
         const std::string cmd = std::string("'") + HOLLIN_JAVAC + "' -nowarn -d '" + dir_ + "' '" + src +
-                                "Hollin.java' '" + src + "HollinLite.java' > '" + dir_ + "javac.log' 2>&1";
+                                "Hollin.java' '" + src + "HollinLite.java' '" + src + "HollinRenderer.java' > '" +
+                                dir_ + "javac.log' 2>&1";
         if (std::system(cmd.c_str()) != 0) {
             skipReason = "javac could not compile the host stand-in";
             return;
@@ -204,6 +221,16 @@ private:
             skipReason = "the native methods could not be registered";
         }
         env->DeleteLocalRef(cls);
+
+        jclass renderer = env->FindClass("com/quorvel/marrowline/HollinRenderer");
+        const JNINativeMethod init[] = {
+            {const_cast<char*>("nativeInit"), const_cast<char*>("(II)V"),
+             reinterpret_cast<void*>(&Java_com_quorvel_marrowline_HollinRenderer_nativeInit)}};
+        if (!renderer || env->RegisterNatives(renderer, init, 1) != JNI_OK) {
+            env->ExceptionClear();
+            skipReason = "the renderer's native method could not be registered";
+        }
+        if (renderer) env->DeleteLocalRef(renderer);
     }
 
     std::string dir_;
@@ -477,6 +504,36 @@ TEST_F(JniHostTest, TheBridgeTakesTheHostsAnswersOnTheMainThread) {
     callStatic("answerFromThread");
     pump(3);
     EXPECT_EQ(paid, std::vector<bool>{false});
+}
+
+// The host's renderer starts the game through the exported entry: the first
+// surface launches it, a later one (the GL context was recreated) reloads the
+// GL state and tells the game it came back.
+TEST_F(JniHostTest, RendererEntryLaunchesTheGameAndReloadsAfterAContextLoss) {
+    testsupport::resetGame();
+    testsupport::quietLoginScreen();
+    int foregrounds = 0;
+    engine::NotificationCenter::getInstance()->addObserver(this, "event_come_to_foreground",
+                                                           [&](engine::Ref*) { ++foregrounds; });
+    host::jni::StaticMethodInfo info;
+    ASSERT_TRUE(host::jni::getStaticMethodInfo(info, "com/quorvel/marrowline/HollinRenderer", "onSurfaceCreated",
+                                               "(II)V"));
+    env_->CallStaticVoidMethod(info.classID, info.methodID, 1280, 720);
+    ASSERT_FALSE(host::jni::clearPendingException(env_, "onSurfaceCreated"));
+    AppDelegate* delegate = appDelegate();
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(director()->getOpenGLView()->getFrameSize(), engine::Size(1280, 720));
+    EXPECT_EQ(director()->getRunningScene(), GameScene::getInstance());
+    EXPECT_EQ(foregrounds, 0);
+
+    const long invalidations = engine::gl::record().stateInvalidations;
+    env_->CallStaticVoidMethod(info.classID, info.methodID, 1280, 720);
+    ASSERT_FALSE(host::jni::clearPendingException(env_, "onSurfaceCreated"));
+    EXPECT_EQ(appDelegate(), delegate);
+    EXPECT_EQ(foregrounds, 1);
+    EXPECT_EQ(engine::gl::record().stateInvalidations, invalidations + 1);
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+    testsupport::resetGame();
 }
 
 }  // namespace

@@ -186,12 +186,30 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const GeneralInfo& i) { EXPECT_EQ(i.requirements[2].count, 2); }}),
     testsupport::caseNames(&KindCase::name));
 
-TEST_F(GeneralInfoTest, UpdateOfAGeneralNotOwnedCreatesNothing) {
-    for (auto kind : {GeneralInfoUpdate_Training, GeneralInfoUpdate_RarityUp, GeneralInfoUpdate_Promotion,
-                      GeneralInfoUpdate_Equipment, GeneralInfoUpdate_Fragment})
-        EXPECT_EQ(records()->update(110004, kind), nullptr);
-    EXPECT_FALSE(records()->isOwned(110004));
-    EXPECT_EQ(records()->update(999999, GeneralInfoUpdate_NewGeneral), nullptr) << "no general row";
+// A general not owned gets an empty record that is not counted as owned.
+TEST_F(GeneralInfoTest, UpdateOfAGeneralNotOwnedGivesAnEmptyRecord) {
+    const size_t owned = records()->getOwnedRecords().size();
+    struct Case {
+        int id;
+        GeneralInfoUpdate kind;
+    };
+    for (const Case& c : {Case{110004, GeneralInfoUpdate_Training}, Case{110004, GeneralInfoUpdate_RarityUp},
+                          Case{110004, GeneralInfoUpdate_Promotion}, Case{110004, GeneralInfoUpdate_Equipment},
+                          Case{110004, GeneralInfoUpdate_Fragment}, Case{110004, GeneralInfoUpdate_Exchange},
+                          Case{999999, GeneralInfoUpdate_NewGeneral}}) {
+        SCOPED_TRACE(std::to_string(c.id) + " kind " + std::to_string(c.kind));
+        GeneralInfo* record = records()->update(c.id, c.kind);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->name, "");
+        EXPECT_EQ(record->level, 0);
+        EXPECT_TRUE(record->troops.empty());
+        EXPECT_FALSE(records()->isOwned(c.id));
+    }
+    EXPECT_EQ(records()->getOwnedRecords().size(), owned);
+    // A caller's writes to the empty record do not carry over to the next one.
+    records()->update(110004, GeneralInfoUpdate_Equipment)->level = 7;
+    EXPECT_EQ(records()->update(110004, GeneralInfoUpdate_Equipment)->level, 0);
+    EXPECT_EQ(records()->update(0, GeneralInfoUpdate_Exchange), nullptr) << "every general: no record";
 }
 
 TEST_F(GeneralInfoTest, ListenerRegistrationsAndRemoval) {

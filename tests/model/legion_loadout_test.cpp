@@ -2,6 +2,8 @@
 // the counselor and strategy loadout.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "ModelFixture.h"
 #include "base/StringHelpers.h"
 #include "support/CaseNames.h"
@@ -206,6 +208,25 @@ TEST_F(LoadoutTest, SwitchingBackRestoresTheStrategiesAndStaleChangesAreIgnored)
     EXPECT_EQ(loadout()->getSpecialStrategy(), 152001);
     EXPECT_EQ(loadout()->getStrategyRestrict(), (std::vector<int>{1, 2, -1, -1}));
     EXPECT_EQ(loadout()->getConfig(190001), "");
+}
+
+// A counselor whose item has no row (or no value) has no exclusive strategy
+// and no restrictions, whatever the previous counselor had.
+TEST_F(LoadoutTest, CounselorWithoutAnItemValueDropsThePreviousSpecialStrategy) {
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+    };
+    for (const Case& c : {Case{"change", [this] { loadout()->setCounselor(199999); }},
+                          Case{"login", [this] { loadout()->setCurConfig("199999"); }}}) {
+        SCOPED_TRACE(c.name);
+        loadout()->setCounselor(190002);
+        ASSERT_EQ(loadout()->getSpecialStrategy(), 152002);
+        c.choose();
+        EXPECT_EQ(loadout()->getCounselor(), 199999);
+        EXPECT_EQ(loadout()->getSpecialStrategy(), 0);
+        EXPECT_EQ(loadout()->getStrategyRestrict(), std::vector<int>(4, -1));
+    }
 }
 
 }  // namespace

@@ -54,9 +54,12 @@ TEST_F(ProgressTest, FightingPowerRoundsTheQuarterUp) {
     EXPECT_EQ(g->getDefenses(), 360);
     EXPECT_EQ(g->getHP(), 3201);
     EXPECT_EQ(g->getFighting(), 1576);
-    EXPECT_EQ(g->getFighting(12, 0), static_cast<int>(std::ceil(g->getAttacks(12, 0) + g->getDefenses(12, 0) +
-                                                                 g->getHP(12, 0) * 0.25)));
-    EXPECT_EQ(g->getAttacks(12, 0), static_cast<int>(std::floor(100 * 2.1 * 2.0)) + 15);
+    // At level 12 (factor 2.1): attack 420 + 15, defence 336 + 40, hp 3360 + 1
+    // -> ceil(811 + 840.25) = 1652.
+    EXPECT_EQ(g->getAttacks(12, 0), 435);
+    EXPECT_EQ(g->getDefenses(12, 0), 376);
+    EXPECT_EQ(g->getHP(12, 0), 3361);
+    EXPECT_EQ(g->getFighting(12, 0), 1652);
 }
 
 TEST_F(ProgressTest, OfficialBonusesOfEveryPostUpToTheCurrentOneAdd) {
@@ -92,6 +95,7 @@ struct TroopStatCase {
     const char* name;
     int troopId, generalLevel;
     int attack, fighting;
+    int unledFighting;  // attack + defence + hp of the row
 };
 
 class TroopStatTest : public modeltest::ModelTest, public ::testing::WithParamInterface<TroopStatCase> {};
@@ -102,15 +106,15 @@ TEST_P(TroopStatTest, ValuesWhenLedByAGeneral) {
     const CTroop* t = troop(c.troopId);
     EXPECT_EQ(t->getAttacks(110001), c.attack);
     EXPECT_EQ(t->getFighting(110001), c.fighting);
-    EXPECT_EQ(t->getFighting(), t->CPeople::getAttacks() + t->CPeople::getDefenses() + t->CPeople::getHP());
+    EXPECT_EQ(t->getFighting(), c.unledFighting);
     EXPECT_EQ(t->getAttacks(999999), t->getAttacks()) << "no general row: the static value";
 }
 
 // 120001: atk 40, def 30, hp 300; 120011: atk 100, def 80, hp 700.
 INSTANTIATE_TEST_SUITE_P(
     Formulas, TroopStatTest,
-    ::testing::Values(TroopStatCase{"Level1", 120001, 1, 40, 40 + 30 + 75},
-                      TroopStatCase{"Level6Doubles", 120011, 6, 200, 200 + 160 + 350}),
+    ::testing::Values(TroopStatCase{"Level1", 120001, 1, 40, 40 + 30 + 75, 40 + 30 + 300},
+                      TroopStatCase{"Level6Doubles", 120011, 6, 200, 200 + 160 + 350, 100 + 80 + 700}),
     testsupport::caseNames(&TroopStatCase::name));
 
 // --- training price and caps -------------------------------------------------
@@ -140,11 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TrainCase{"TenLevelsStopAtTheMaxLevel", 25, 35, 30, 30, 9790 + 10570 + 11380 + 12220 + 13090},
                       TrainCase{"LevelFarAboveTheMaxLevel", 15011, 15012, 30, 30, 0},
                       TrainCase{"LevelAtTheIntLimit", 2147483647, 2147483647, 30, 30, 0},
-                      TrainCase{"TenLevelsPastTheCap", 18, 28, 20, 30, [] {
-                                    int sum = 0;
-                                    for (int k = 18; k < 28; ++k) sum += GeneralLevel::levelUpCost(k);
-                                    return sum;
-                                }()}),
+                      // Levels 18 to 27: 5k(k+1)(k/10+1)+40 each.
+                      TrainCase{"TenLevelsPastTheCap", 18, 28, 20, 30,
+                                3460 + 3840 + 6340 + 6970 + 7630 + 8320 + 9040 + 9790 + 10570 + 11380}),
     testsupport::caseNames(&TrainCase::name));
 
 TEST_F(ProgressTest, PriceOfOneLevelMatchesTheClosedForm) {
@@ -294,7 +296,9 @@ TEST_P(BrokenProgressRecordTest, SkippedWithoutHarmingTheGoodRecord) {
     EXPECT_EQ(GeneralLevel::Self()->getGeneralRarity(110001), 0);
     EXPECT_FALSE(GeneralLevel::Self()->hasGeneral(999)) << "no entry for an id the tables lack";
     EXPECT_FALSE(GeneralLevel::Self()->hasGeneral(120001)) << "no general entry for a troop";
-    general(110001)->getFighting();  // no crash on whatever was stored
+    // Whatever was stored, the general not owned shows its row's values:
+    // atk 100 + def 80 + hp 800.
+    EXPECT_EQ(general(110001)->getFighting(), 100 + 80 + 800);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,24 +45,30 @@ protected:
 };
 
 TEST_F(BattleStandInTest, ResetModelsAreRecreatedEmpty) {
-    auto alive = [](const char* name) {
+    // The tutorial script starts again at its first line after a reset.
+    CBattleTutorial::reset();
+    CBattleTutorial* script = CBattleTutorial::Self();
+    ASSERT_GE(script->getLineCount(), 2u);
+    const std::string first = script->getBattleLog();
+    const std::string second = script->getBattleLog();
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    CBattleTutorial::reset();
+    CBattleTutorial::reset();  // resetting a model that is not there is harmless
+    EXPECT_EQ(CBattleTutorial::Self()->getBattleLog(), first);
+
+    // The strategy manager holds nothing yet: a reset gives a fresh one, and
+    // the registry no longer lists the old one.
+    auto alive = [] {
         auto names = hollin::SingletonRegistry::existing();
-        return std::find(names.begin(), names.end(), name) != names.end();
+        return std::find(names.begin(), names.end(), "StrategyManager") != names.end();
     };
-    auto check = [&](const char* name, auto self, auto reset) {
-        auto* first = self();
-        EXPECT_EQ(self(), first);
-        EXPECT_TRUE(alive(name));
-        reset();
-        EXPECT_FALSE(alive(name)) << name;
-        EXPECT_NE(self(), nullptr);
-        EXPECT_TRUE(alive(name));
-        reset();
-        reset();  // resetting a model that is not there is harmless
-        EXPECT_FALSE(alive(name));
-    };
-    check("CBattleTutorial", &CBattleTutorial::Self, &CBattleTutorial::reset);
-    check("StrategyManager", &StrategyManager::Self, &StrategyManager::reset);
+    StrategyManager::Self();
+    EXPECT_TRUE(alive());
+    StrategyManager::reset();
+    StrategyManager::reset();
+    EXPECT_FALSE(alive());
+    EXPECT_NE(StrategyManager::Self(), nullptr);
 }
 
 TEST_F(BattleStandInTest, TheBattleLayerIsOneLayerOutsideAnyWindow) {

@@ -3,7 +3,11 @@
 // progress models and display records, and the server's refusals.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ProfileFixture.h"
+#include "core/Battle.h"
+#include "model/NewWeb.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
 #include "model/DB_User.h"
@@ -164,7 +168,9 @@ TEST_F(DevelopmentTest, PromotionNeedsAllSixPiecesAndHoldsTheTouchLockWhileItRun
         EXPECT_EQ(takeToasts(), std::vector<std::string>{text(c.toast)});
         EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks);
     }
+    int unowned = CommonUtils::getTouchBlockCount();
     EXPECT_FALSE(manager()->sendOfficialUP(999999));  // no record: no toast, lock released
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), unowned);
     EXPECT_TRUE(takeToasts().empty());
     EXPECT_EQ(sent("User/general_lvup"), 0u);
 
@@ -192,6 +198,31 @@ TEST_F(DevelopmentTest, PromotionNeedsAllSixPiecesAndHoldsTheTouchLockWhileItRun
     EXPECT_EQ(bus, std::vector<std::string>{"93 0#3"});
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks);
     EXPECT_EQ(GeneralLevel::Self()->getGeneralOfficialPos(kGeneral), 0);
+}
+
+// Every answer that ends a promotion without its result display hands the
+// touch lock back: a refusal and a client too old for the server.
+TEST_F(DevelopmentTest, PromotionAnswersWithoutAResultReleaseTheTouchLock) {
+    struct Case {
+        const char* name;
+        const char* reply;
+    };
+    size_t requests = 0;
+    for (const Case& c : {Case{"client too old", "3#"}, Case{"refused", "0#3"}}) {
+        SCOPED_TRACE(c.name);
+        login([](devserver::LoginRecordBuilder& r) {
+            r.set(LoginField::Generals, generalRecord(5, 0, "1,1,1,1,1,1", 2));
+        });
+        int locks = CommonUtils::getTouchBlockCount();
+        server_.queueReply("User/general_lvup", c.reply);
+        ASSERT_TRUE(manager()->sendOfficialUP(kGeneral));
+        EXPECT_GT(CommonUtils::getTouchBlockCount(), locks) << "held while the request runs";
+        ASSERT_TRUE(waitForRequests("User/general_lvup", ++requests));
+        pump(5);
+        EXPECT_EQ(sent("User/general_lvup"), requests) << "not sent again";
+        EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks);
+        EXPECT_EQ(GeneralLevel::Self()->getGeneralOfficialPos(kGeneral), 0);
+    }
 }
 
 TEST_F(DevelopmentTest, FittingOnePieceChecksTheSlotThenBooksTheAnswer) {
@@ -263,6 +294,56 @@ TEST_F(DevelopmentTest, FittingAllPiecesSendsTheHeldOnesInSlotOrder) {
     pump(5);
     EXPECT_EQ(outcomes, std::vector<bool>{false});
     EXPECT_EQ(sent("user/equip_all"), 2u);
+}
+
+// After a development the local game server's record agrees with what the
+// client booked: the next login gives the same general and inventory.
+TEST_F(DevelopmentTest, TheNextLoginAgreesWithWhatTheClientBooked) {
+    server_.withState([](devserver::GameState& s) { s.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data"); });
+    struct Booked {
+        int attack, defence, hp, rarity, fragments, piece;
+        std::vector<int> fitted;
+    };
+    auto booked = [] {
+        GeneralLevel* g = GeneralLevel::Self();
+        return Booked{g->getEquipAttack(kGeneral),         g->getEquipDefense(kGeneral),
+                      g->getEquipHP(kGeneral),             g->getGeneralRarity(kGeneral),
+                      Backpack::pSelf()->getItemCount(180001), Backpack::pSelf()->getItemCount(kPieces[1]),
+                      g->getEquipStatus(kGeneral)};
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> develop;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"fit a piece", [this] { return manager()->sendEquip(kGeneral, 1, [](bool) {}); }, "user/equip_general"},
+        {"rarity up", [this] { return manager()->sendLimitBreak(kGeneral); }, "user/GeneralRarityUp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        login([](devserver::LoginRecordBuilder&) {});
+        size_t before = sent(c.path);
+        ASSERT_TRUE(c.develop());
+        ASSERT_TRUE(waitForRequests(c.path, before + 1));
+        const Booked client = booked();
+
+        bool done = false, ok = false;
+        DB_User::GetData()->initUserData([&](bool result) {
+            done = true;
+            ok = result;
+        });
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return done && NewWeb::getInstance()->pendingCount() == 0; }));
+        ASSERT_TRUE(ok);
+        const Booked server = booked();
+        EXPECT_EQ(server.attack, client.attack);
+        EXPECT_EQ(server.defence, client.defence);
+        EXPECT_EQ(server.hp, client.hp);
+        EXPECT_EQ(server.rarity, client.rarity);
+        EXPECT_EQ(server.fragments, client.fragments);
+        EXPECT_EQ(server.piece, client.piece);
+        EXPECT_EQ(server.fitted, client.fitted);
+    }
 }
 
 TEST_F(DevelopmentTest, RarityUpUsesTheFragmentsOnlyWhenTheRarityRises) {

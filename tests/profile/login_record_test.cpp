@@ -284,6 +284,25 @@ TEST_P(BrokenRecordTest, ParsesWithoutACrashAndAppliesTheRest) {
 INSTANTIATE_TEST_SUITE_P(Records, BrokenRecordTest, ::testing::ValuesIn(brokenRecords()),
                          testsupport::caseNames(&BrokenRecord::name));
 
+// The login record's server clock sets the difference to the device clock;
+// an absurd clock is held at 2^40 seconds either way, so the difference and
+// every time computed from it stay in range.
+TEST_F(LoginRecordTest, ServerClockOfTheRecordIsHeldWithinItsLimit) {
+    struct Case {
+        const char* clock;
+        long long serverTime;
+    };
+    const long long limit = 1LL << 40;
+    for (const Case& c : {Case{"1700000000", 1700000000LL}, Case{"0", 0}, Case{"9999999999999999999", limit},
+                          Case{"-9999999999999999999", -limit}, Case{"1099511627777", limit}}) {
+        SCOPED_TRACE(c.clock);
+        DB_User* user = DB_User::GetData();
+        user->parseUserInfo(sampleRecord().set(LoginField::ServerNow, c.clock).build());
+        EXPECT_EQ(static_cast<long long>(user->getTime()), c.serverTime);
+        EXPECT_EQ(static_cast<long long>(user->getTimeDifference()), kNow - c.serverTime);
+    }
+}
+
 // A record whose fields after a broken one still apply, field by field.
 TEST_F(LoginRecordTest, ShortRecordKeepsTheFieldsItHas) {
     const std::string full = sampleRecord().build();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ProfileFixture.h"
+#include "core/Battle.h"
+#include "model/NewWeb.h"
 #include "model/CStrategyConfig.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
@@ -118,6 +120,9 @@ TEST_F(RepliesTest, RechargeBooksGemsVipAndPurchaseFlags) {
         {"monthly card", "0,0,0,0,0,0,0", "1#700#r1#20#1#6", "0,0,0,0,0,0,1", 30, true},
         {"pay index outside the flags", "1,0", "1#700#r1#20#1#5", "1,0", 12, false},
         {"negative pay index", "0,0", "1#700#r1#20#1#-1", "0,0", 12, true},
+        // Far outside: a write there lands outside the process, not only in the sanitizer's eyes.
+        {"pay index at the 32-bit limit", "0,0", "1#700#r1#20#1#2147483647", "0,0", 12, true},
+        {"huge pay index", "0,1", "1#700#r1#20#1#99999999999", "0,1", 12, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +144,27 @@ TEST_F(RepliesTest, RechargeBooksGemsVipAndPurchaseFlags) {
         RechargeDataSave::getRechargeList(ids, datas);
         EXPECT_EQ(ids, std::vector<std::string>{"r0"});
     }
+}
+
+// A purchase that lifts the VIP points past a level's need lifts the level on
+// the server too, and the next login record says what the client booked.
+TEST_F(RepliesTest, RechargeRaisesTheVipLevelOnBothSides) {
+    server_.withState([](devserver::GameState& s) { s.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data"); });
+    // VIP 1 needs 100 points to rise, VIP 2 needs 300; a purchase adds 60.
+    ASSERT_TRUE(loginWith(sampleRecord().set(LoginField::VipLevel, 1).set(LoginField::VipPoints, 90)));
+    ASSERT_EQ(user->getVipLevel(), 1);
+    RechargeDataSave::setRechargeList({"1"}, {"receipt"});
+    CWeb::Request()->recharge("1", "receipt");
+    ASSERT_TRUE(waitForRequests("User/AddGold", 1));
+    EXPECT_EQ(user->getVipPoint(), 150);
+    EXPECT_EQ(user->getVipLevel(), 2);
+    EXPECT_EQ(serverProfile("vipLevel"), "2");
+
+    bool done = false;
+    user->initUserData([&](bool) { done = true; });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return done && NewWeb::getInstance()->pendingCount() == 0; }));
+    EXPECT_EQ(user->getVipPoint(), 150);
+    EXPECT_EQ(user->getVipLevel(), 2);
 }
 
 TEST_F(RepliesTest, RechargeAgainstTheServerRemovesThePendingRecord) {

@@ -37,6 +37,24 @@ protected:
     double wallClock_ = 1.7e9;
 };
 
+// A layer under dialogs and overlays that counts the touches it is offered.
+class TouchCounter : public engine::Layer {
+public:
+    static TouchCounter* create() {
+        auto* l = new TouchCounter();
+        l->init();
+        l->setTouchMode(engine::TouchMode::OneByOne);
+        l->setTouchEnabled(true);
+        l->autorelease();
+        return l;
+    }
+    bool ccTouchBegan(engine::Touch*, engine::Event*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
 // A test window: counts how often it was built and what it was handed back.
 class RecordingWindow : public engine::Layer {
 public:

@@ -4,6 +4,9 @@
 #include "shell/BaseDialog.h"
 #include "shell/CLayerConfirmationDialog.h"
 #include "shell/CLayerFilter.h"
+#include "shell/CLayerRetry.h"
+#include "base/CLanguage.h"
+#include "widgets/CommonControls.h"
 #include "shell/WindowFrame.h"
 #include "shell/WindowManager.h"
 
@@ -154,6 +157,79 @@ TEST_F(DialogsTest, ConfirmationDialogArguments) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(director()->getTouchDispatcher()->getPriority(window), -700);
     EXPECT_EQ(priorityOf(engine::findByTag(window, CLayerConfirmationDialog::kTagOk)), -702);
+}
+
+TEST_F(DialogsTest, RetryBoxRunsItsFunctionOnceAndLeaves) {
+    auto* below = TouchCounter::create();
+    scene()->addChild(below);
+    int retries = 0;
+    auto* box = CLayerRetry::create(
+        engine::Array::createWithObjects({engine::String::create("connection lost{{::}}Network"),
+                                          engine::CallFunc::create([&] { ++retries; }),
+                                          engine::String::create("Again")}));
+    ASSERT_NE(box, nullptr);
+    engine::RefPtr<CLayerRetry> keep(box);
+    EXPECT_EQ(box->getMessage(), "connection lost");
+    EXPECT_EQ(box->getTitle(), "Network");
+    EXPECT_EQ(count(effects(), "popup_window"), 1);
+
+    director()->getTouchDispatcher()->setDispatchEvents(false);  // a request held the lock
+    scene()->addChild(box, 0x7ffffffe);
+    EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
+    EXPECT_EQ(director()->getTouchDispatcher()->getPriority(box), kModal);
+
+    const engine::Size visible = director()->getVisibleSize();
+    struct Place {
+        const char* name;
+        float x, y;
+    };
+    for (const Place& p : {Place{"box", visible.width / 2, visible.height - 297},
+                           Place{"title", 485.5f, visible.height - 202.5f},
+                           Place{"message", 485.5f, visible.height - 282.5f}}) {
+        SCOPED_TRACE(p.name);
+        engine::Node* node = engine::findByName(box, p.name);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FLOAT_EQ(node->getPositionX(), p.x);
+        EXPECT_FLOAT_EQ(node->getPositionY(), p.y);
+    }
+    EXPECT_EQ(engine::findByName(box, "box")->getContentSize(), engine::Size(510, 300));
+    auto* button = dynamic_cast<CommonControls::ButtonNormal*>(box->getChildByTag(CLayerRetry::kTagButton));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getLabel()->getString(), "Again");
+    EXPECT_LT(priorityOf(button->getControlButton()), kModal) << "the button is asked before the box";
+    EXPECT_EQ(button->getPosition(), engine::Vec2(visible.width / 2, visible.height - 386));
+
+    // A touch beside the button reaches nothing below.
+    director()->getTouchDispatcher()->tap(engine::Vec2(20, 20));
+    EXPECT_EQ(below->touches, 0);
+    EXPECT_EQ(retries, 0);
+
+    clearRecords();
+    tapNode(button->getControlButton());
+    pump(2);
+    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(effects(), std::vector<std::string>{"click_normal"});
+    EXPECT_EQ(triggers(), std::vector<std::string>{"select"});
+    EXPECT_EQ(box->getParent(), nullptr) << "the backdrop would swallow every touch";
+    director()->getTouchDispatcher()->tap(engine::Vec2(20, 20));
+    EXPECT_EQ(below->touches, 1);
+}
+
+TEST_F(DialogsTest, RetryBoxArguments) {
+    EXPECT_EQ(CLayerRetry::create(nullptr), nullptr);
+    EXPECT_EQ(CLayerRetry::create(engine::String::create("x")), nullptr);
+    // Without a function or a label: the localised label, and the button only closes.
+    auto* box = CLayerRetry::create(engine::Array::createWithObjects({engine::String::create("only a message")}));
+    ASSERT_NE(box, nullptr);
+    engine::RefPtr<CLayerRetry> keep(box);
+    EXPECT_EQ(box->getMessage(), "only a message");
+    EXPECT_EQ(box->getTitle(), "");
+    auto* button = dynamic_cast<CommonControls::ButtonNormal*>(box->getChildByTag(CLayerRetry::kTagButton));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getLabel()->getString(), CLanguage::Self()->getData("重试"));
+    scene()->addChild(box, 0x7ffffffe);
+    box->retry();
+    EXPECT_EQ(box->getParent(), nullptr);
 }
 
 TEST_F(DialogsTest, FrameBackButtonClosesTheTopWindow) {

@@ -254,24 +254,6 @@ TEST_F(OverlaysTest, OpeningCompletionRunsOnceWhenSkippedAndEnded) {
     EXPECT_EQ(opening->getParent(), nullptr);
 }
 
-// A layer under the cartoon that counts the touches it is offered.
-class TouchCounter : public engine::Layer {
-public:
-    static TouchCounter* create() {
-        auto* l = new TouchCounter();
-        l->init();
-        l->setTouchMode(engine::TouchMode::OneByOne);
-        l->setTouchEnabled(true);
-        l->autorelease();
-        return l;
-    }
-    bool ccTouchBegan(engine::Touch*, engine::Event*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
-
 TEST_F(OverlaysTest, ConfirmedSkipEntersTheGameBeforeTheCartoonEnds) {
     auto* below = TouchCounter::create();
     GameScene::getInstance()->addChild(below);
@@ -333,10 +315,29 @@ TEST_F(LaunchTest, RendererEntryLaunchesOnceAndReloadsLater) {
     EXPECT_EQ(CAudio::Self()->getCurrentMusic(), "hollin_02");
     EXPECT_EQ(foregrounds, 0);
 
+    // State the lost GL context held: a program in use with a uniform set, a
+    // bound texture, and the primitives readied once.
+    engine::GLProgram* program =
+        engine::ShaderCache::getInstance()->programForKey(engine::shader::kPositionTextureColor);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"), 0.5f);
+    const uint8_t pixel[4] = {255, 255, 255, 255};
+    engine::gl::bindTexture2D(engine::TextureCache::getInstance()->addImageData("lost_context", pixel, 4, 1, 1));
+    const long invalidations = engine::gl::record().stateInvalidations;
+    const long primitives = engine::gl::record().primitiveInits;
+    const int shaderReloads = engine::ShaderCache::getInstance()->getReloadCount();
+
     rendererInit(1280, 720);
     EXPECT_EQ(appDelegate(), delegate);
     EXPECT_EQ(foregrounds, 1);
-    EXPECT_EQ(rendererReloadCount(), 1);
+    EXPECT_EQ(engine::gl::record().stateInvalidations, invalidations + 1);
+    EXPECT_EQ(engine::gl::record().program, nullptr);
+    EXPECT_EQ(engine::gl::record().textures[0], "");
+    EXPECT_EQ(engine::ShaderCache::getInstance()->getReloadCount(), shaderReloads + 1);
+    std::vector<float> alpha;
+    EXPECT_FALSE(program->getUniformValue("u_alpha", &alpha)) << "the default shaders were not reloaded";
+    EXPECT_EQ(engine::gl::record().primitiveInits, primitives + 1);
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
 }
 

@@ -4,6 +4,8 @@
 #include "data/GameData.h"
 #include "hub/MainPage.h"
 #include "model/PushManager.h"
+#include "model/PVEManager.h"
+#include "base/Singleton.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
 #include "shell/CLayerLoadingPage.h"
@@ -188,6 +190,62 @@ TEST_F(WindowManagerTest, SceneSwitchLoadsAfterATenthOfASecondBehindTheLoadingPa
     EXPECT_EQ(root->getContainer()->getChildren().front(), wm()->getRunScene());
     EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
+}
+
+// A second switch while the first one still waits (for its delayed load or for
+// the loading page's minimum time) takes the first page off the root scene, so
+// the first switch's closures never run: its touch lock is released all the same.
+TEST_F(WindowManagerTest, SupersededSwitchReleasesItsTouchLock) {
+    struct Case {
+        const char* when;
+        float wait;
+    };
+    for (const Case& c : {Case{"before the delayed load", 0.05f}, Case{"during the page's minimum", 0.15f}}) {
+        SCOPED_TRACE(c.when);
+        switchAndSettle(GAME_SCENE_LOADING);
+        wm()->switchTo(GAME_SCENE_MAIN);
+        pumpFor(c.wait);
+        wm()->switchTo(GAME_SCENE_BATTLE);
+        pumpFor(1.5f);
+        GameScene* root = GameScene::getInstance();
+        EXPECT_TRUE(engine::findAllOfType<CLayerLoadingPage>(root).empty());
+        ASSERT_EQ(root->getContainer()->getChildrenCount(), 1u);
+        EXPECT_EQ(root->getContainer()->getChildren().front(), wm()->getRunScene());
+        EXPECT_EQ(wm()->getCurrentScene(), GAME_SCENE_BATTLE);
+        EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
+        EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
+    }
+}
+
+// A full reset while a switch waits for the loading page's minimum: the old
+// switch's closure must not touch the new manager's scene or lock.
+TEST_F(WindowManagerTest, ResetDuringTheLoadingPageLeavesTheNewManagersSceneAlone) {
+    switchAndSettle(GAME_SCENE_LOADING);
+    wm()->switchTo(GAME_SCENE_MAIN);
+    pumpFor(0.15f);  // loaded; the page waits for the clock
+    hollin::SingletonRegistry::resetForNewGame();
+    wm()->switchTo(GAME_SCENE_LOADING);
+    pump(1);
+    engine::RefPtr<engine::Node> login(engine::findByName(wm()->getRunScene(), "UpdateLayer"));
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
+    CommonUtils::blockTouch();  // a request of the login screen holds the lock
+
+    pumpFor(1.5f);  // the old switch's page minimum comes due
+    EXPECT_EQ(login->getParent(), wm()->getRunScene()) << "the login screen was rebuilt";
+    GameScene* root = GameScene::getInstance();
+    ASSERT_EQ(root->getContainer()->getChildrenCount(), 1u);
+    EXPECT_EQ(root->getContainer()->getChildren().front(), wm()->getRunScene());
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1) << "the request's lock was taken away";
+    CommonUtils::resumeTouch();
+}
+
+TEST_F(WindowManagerTest, RemoveAllForgetsThePendingNewMap) {
+    switchAndSettle(GAME_SCENE_MAIN);
+    PVEManager::Self()->setNewBattleMap(3);
+    wm()->removeAll();
+    EXPECT_EQ(wm()->getWindowStackCount(), 0u);
+    EXPECT_EQ(PVEManager::Self()->getNewBattleMap(), 0);
 }
 
 TEST_F(WindowManagerTest, ArenaReplayLoadsTheCourtBackground) {

@@ -37,15 +37,21 @@ private:
 };
 
 TEST(EventBus, PostWithoutListenersDoesNothing) {
+    // A listener of another id hears nothing of the empty one.
+    CallLog log;
+    ScriptedListener a("a", &log);
+    int own = freshId();
+    EventRegistry::registerListener(own, &a);
     int id = freshId();
     Notification(id, "nobody");
     Notification(id);
     EXPECT_EQ(EventRegistry::listenerCount(id), 0u);
-    // Removing from an id that has no entry is harmless too.
-    CallLog log;
-    ScriptedListener a("a", &log);
-    EventRegistry::removeListener(freshId(), &a);
     EXPECT_TRUE(log.empty());
+    // Removing it from an id that has no entry leaves its own registration.
+    EventRegistry::removeListener(id, &a);
+    Notification(own, "mine");
+    EXPECT_EQ(log, CallLog{"a:mine"});
+    EventRegistry::removeListener(own, &a);
 }
 
 TEST(EventBus, CallsInRegistrationOrderAndTwiceWhenRegisteredTwice) {

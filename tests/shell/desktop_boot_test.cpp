@@ -5,15 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/Battle.h"
+#include "core/DevServer.h"
+#include "core/GameState.h"
 #include "host/HostLoop.h"
+#include "host/InputScript.h"
 #include "app/AppDelegate.h"
 #include "base/CLanguage.h"
 #include "shell/GameScene.h"
 #include "base/ResourceManager.h"
+#include "model/DB_User.h"
+#include "model/NewWeb.h"
 #include "shell/WindowManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameReset.h"
+#include "support/PumpUntil.h"
 
 namespace {
 
@@ -73,6 +81,67 @@ TEST_F(DesktopBootTest, SampleAssetsBootInTheChosenLanguage) {
         EXPECT_EQ(ResourceManager::getInstance()->getLanguage(), c.code);
         EXPECT_EQ(CLanguage::Self()->getData("确定"), c.okText);
     }
+}
+
+// The whole run of scripts/run, in this process: the local game server with
+// the new-guest scenario, the game on the sample assets through the update
+// check, the login screen and the guest's login into the main scene. Every
+// file, frame and skeleton it asks for is there: the log has no line of a
+// file that could not be read or a frame that is missing. (Where the game goes
+// after the profile is the game flow's; the run covers what it shows.)
+TEST_F(DesktopBootTest, WholeGuestRunFindsEveryFileAndFrame) {
+    devserver::GameState state;
+    std::string error;
+    ASSERT_TRUE(devserver::loadScenario(HOLLIN_ASSET_DIR "/scenarios/new-guest.json", state, &error)) << error;
+    state.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data", &error);
+    devserver::Server server(std::move(state));
+    ASSERT_TRUE(server.start(0));
+
+    host::HostConfig config;
+    config.assetDir = HOLLIN_ASSET_DIR;
+    config.writableDir = writableDir_;
+    config.realTime = false;
+    host::bootEngine(config);
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(
+        writableDir_ + "Update/server.xml",
+        "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" + base +
+            "\" checkVerURL=\"" + base + "version?ver=\" downloadURL=\"" + base + "download/\" status=\"1\"/></servers>"));
+    std::string script;
+    ASSERT_TRUE(engine::FileUtils::readFile(HOLLIN_ASSET_DIR "/scenarios/new-guest.input", script));
+    std::vector<host::InputCommand> commands;
+    ASSERT_TRUE(host::parseInputScript(script, commands, &error)) << error;
+
+    engine::LogCapture log;
+    rendererInit(1136, 640);
+    host::InputScriptPlayer input(std::move(commands));
+    input.start();
+    // The update package is fetched on a worker of its own: frames go on
+    // until the guest's profile has arrived and every request is answered,
+    // then the eight seconds of the run follow.
+    const float frame = 1.f / 30.f;
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] {
+            return input.finished() && DB_User::GetData()->getUserID() != 0 &&
+                   NewWeb::getInstance()->pendingCount() == 0;
+        },
+        20.0, frame))
+        << log.joined();
+    EXPECT_FALSE(input.failed());
+    for (int i = 0; i < 240; ++i) director()->tick(frame);
+
+    std::vector<std::string> missing;
+    for (const std::string& line : log.lines()) {
+        for (const char* mark : {"cannot read", "not found", "cannot load", "no frame", "cannot be built"}) {
+            if (line.find(mark) != std::string::npos) {
+                missing.push_back(line);
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    host::stopTransfers();
+    server.stop();
 }
 
 }  // namespace

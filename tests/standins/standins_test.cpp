@@ -2,6 +2,7 @@
 // already carry, their requests, and their reset and re-creation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "shell/NewGameGuideManager.h"
 #include "model/PushManager.h"
 #include "model/ServiceCalls.h"
+#include "base/Singleton.h"
 #include "base/TimeManager.h"
 #include "model/CMailboxs.h"
 #include "model/ChatManager.h"
@@ -577,20 +579,35 @@ TEST_F(StandInTest, ResetModelsComeBackEmpty) {
         c.reset();  // a second reset with nothing to delete is harmless
         EXPECT_TRUE(c.isEmpty());
     }
-    // The tables and the other singletons only need to survive a reset cycle.
+    // The stranger list forgets the requests it noted.
+    CStrangerManage::Self()->addFriendRecord(5);
+    CStrangerManage::Self()->setSearchTime(99);
+    CStrangerManage::reset();
+    CStrangerManage::reset();
+    EXPECT_FALSE(CStrangerManage::hasInstance());
+    EXPECT_FALSE(CStrangerManage::Self()->findFriendApply(5));
+    EXPECT_EQ(CStrangerManage::Self()->getSearchTime(), 0);
+
+    // The tables hold no rows yet: a reset deletes them, so the registry no
+    // longer lists them until the next use.
+    auto alive = [](const char* name) {
+        auto names = hollin::SingletonRegistry::existing();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> tables = {
+        {"TaskData", [] { TaskData::reset(); }},
+        {"GameEventsData", [] { GameEventsData::reset(); }},
+        {"CPVPPokerHandData", [] { CPVPPokerHandData::reset(); }},
+    };
     TaskData::getInstance();
-    TaskData::reset();
-    EXPECT_NE(TaskData::getInstance(), nullptr);
     GameEventsData::Self();
-    GameEventsData::reset();
-    EXPECT_NE(GameEventsData::Self(), nullptr);
     CPVPPokerHandData::Self();
-    CPVPPokerHandData::reset();
-    EXPECT_NE(CPVPPokerHandData::Self(), nullptr);
-    CStrangerManage::Self();
-    CStrangerManage::reset();
-    CStrangerManage::reset();
-    EXPECT_NE(CStrangerManage::Self(), nullptr);
+    for (const auto& [name, reset] : tables) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(alive(name));
+        reset();
+        EXPECT_FALSE(alive(name));
+    }
 }
 
 TEST_F(StandInTest, ResetsAreJournalledInCallOrder) {

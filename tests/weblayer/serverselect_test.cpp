@@ -100,6 +100,11 @@ TEST_F(ServerSelectTest, ViewIsAFramedWindowWithItsOwnSizeAndTitle) {
     EXPECT_NE(view->getContainer()->getChildByTag(WindowFrame::kTagBack), nullptr) << "the frame's back button";
     EXPECT_EQ(view->getScrollView()->getParent(), view->getContainer());
     EXPECT_EQ(view->getScrollView()->getPosition(), dialoglayout::fromCentre(134.f, 581.f));
+    // It shows 869 x 407.02 of the 787.02 wide content, scrolled to its top.
+    engine::ScrollView* scroll = view->getScrollView();
+    EXPECT_EQ(scroll->getViewSize(), engine::Size(869.f, 407.02f));
+    EXPECT_FLOAT_EQ(scroll->getContentSize().width, 787.02f);
+    EXPECT_FLOAT_EQ(scroll->getContentOffset().y, 407.02f - scroll->getContentSize().height);
 }
 
 TEST_F(ServerSelectTest, CellPicksOnTapButNotAfterADrag) {

@@ -141,6 +141,13 @@ TEST_F(SpriteHelpersTest, RawSpritesCoverTheWholePictureAndMakeTheWhiteTexture) 
     EXPECT_EQ(CommonUtils::createRawSprite(""), nullptr);
 }
 
+TEST_F(SpriteHelpersTest, RawSpritesOfAMissingPictureAreNone) {
+    EXPECT_EQ(CommonUtils::createRawSprite("no_such_picture.png"), nullptr);
+    EXPECT_EQ(CommonUtils::createRawScale9Sprite("no_such_picture.png"), nullptr);
+    // Only a loaded picture makes the white texture.
+    EXPECT_EQ(TextureCache::getInstance()->textureForKey(CommonUtils::kWhiteTextureKey), nullptr);
+}
+
 // Takes the members the test builder file names.
 class PanelOwner : public Ref, public BuilderMemberAssigner {
 public:

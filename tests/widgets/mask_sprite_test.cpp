@@ -135,7 +135,72 @@ TEST_F(MaskSpriteTest, NewColourReachesTheInnerPointsAtOnce) {
 }
 
 TEST_F(MaskSpriteTest, UnloadablePictureGivesNone) {
-    EXPECT_EQ(MaskSprite::create("", {50, 50, 50, 50}), nullptr);
+    for (const char* file : {"", "no_such_picture.png"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(MaskSprite::create(file, {50, 50, 50, 50}), nullptr);
+    }
+}
+
+// Drawing on the recorded GL state: the node's server state, the sprite's
+// program with its built-in uniforms, its blending, both texture units, the
+// three attributes and nine four-vertex strips.
+TEST_F(MaskSpriteTest, DrawIssuesNineStripsOnBothTextureUnits) {
+    MaskSprite* s = MaskSprite::create("mask_200.png", {50, 50, 50, 50});
+    ASSERT_NE(s, nullptr);
+    const uint8_t pixel[4] = {0, 0, 0, 255};
+    Texture2D* alpha = TextureCache::getInstance()->addImageData("mask_alpha", pixel, 4, 1, 1);
+    s->getTexture()->setAlphaTexture(alpha);
+    s->setGLServerState(3);
+    s->setBlendFunc(BlendFunc{blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA});
+    GLProgram* program = s->getShaderProgram();
+    ASSERT_NE(program, nullptr);
+    const long uses = program->getUseCount(), builtins = program->getBuiltinUpdateCount();
+    gl::resetRecord();
+
+    s->draw();
+    const gl::Record& r = gl::record();
+    EXPECT_EQ(r.serverState, 3u);
+    EXPECT_EQ(r.program, program);
+    EXPECT_EQ(program->getUseCount(), uses + 1);
+    EXPECT_EQ(program->getBuiltinUpdateCount(), builtins + 1);
+    ASSERT_EQ(r.draws.size(), 9u);
+    for (const gl::DrawCall& d : r.draws) {
+        EXPECT_EQ(d.mode, gl::DrawMode::TriangleStrip);
+        EXPECT_EQ(d.first, 0);
+        EXPECT_EQ(d.count, 4);
+        EXPECT_EQ(d.program, program->getName());
+        EXPECT_EQ(d.blend.src, blend::SRC_ALPHA);
+        EXPECT_EQ(d.blend.dst, blend::ONE_MINUS_SRC_ALPHA);
+        EXPECT_EQ(d.textures[0], s->getTexture()->getKey());
+        EXPECT_EQ(d.textures[1], "mask_alpha");
+        EXPECT_EQ(d.attribs, gl::kVertexAttribPosition | gl::kVertexAttribColor | gl::kVertexAttribTexCoords);
+    }
+    // Without the colour shift the shift uniforms are left alone.
+    std::vector<float> value;
+    EXPECT_FALSE(program->getUniformValue(uniform::kSaturationShift, &value));
+}
+
+TEST_F(MaskSpriteTest, DrawHandsTheColourShiftToTheShader) {
+    MaskSprite* s = MaskSprite::create("mask_200.png", {50, 50, 50, 50});
+    ASSERT_NE(s, nullptr);
+    s->setHue(30.f);
+    s->setSaturation(-99.9f);
+    s->setValue(12.5f);
+    s->setColorShiftEnabled(true);
+    s->draw();
+    GLProgram* program = s->getShaderProgram();
+    struct Case {
+        const char* uniform;
+        float expected;
+    };
+    for (const Case& c : {Case{uniform::kHueShift, 30.f}, Case{uniform::kSaturationShift, -99.9f},
+                          Case{uniform::kValueShift, 12.5f}}) {
+        SCOPED_TRACE(c.uniform);
+        std::vector<float> value;
+        ASSERT_TRUE(program->getUniformValue(c.uniform, &value));
+        ASSERT_EQ(value.size(), 1u);
+        EXPECT_FLOAT_EQ(value[0], c.expected);
+    }
 }
 
 }  // namespace
