@@ -153,10 +153,7 @@ bool BattleSKPlayerSprite::init() {
             engine::log("@@ ANIMD: Empty EVENT string in skeleton json.");
             return;
         }
-        // Effects are created by name from the effect table; without the
-        // effect nothing is attached.
-        NewSKEffectSprite* effect = NewSKEffectSprite::create(name);
-        if (effect) attachedEffects_->addChild(effect);
+        attachEffects(name);
     }, true);
     return true;
 }
@@ -246,6 +243,14 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
                 calculateAttackCount(key, NSK_E_Dongzuo, value);
                 return;
             }
+            for (NSKEvent e : {NSK_E_Feixing, NSK_E_Shoushang, NSK_E_Shanghai, NSK_E_Zhenping}) {
+                attackCallbacks_.push_back(addCallbackX(e, [this, key, e, value](NewSKBaseSprite*) {
+                    event(key, e, NSK_E_Dongzuo, value, getEventTriggerCount(e), BattleUnitLocation_OutsideBattle);
+                }, true));
+            }
+            attackCallbacks_.push_back(addCallbackX(NSK_E_Dongzuo, [this, key, value](NewSKBaseSprite*) {
+                event(key, NSK_E_Dongzuo, NSK_E_Dongzuo, value, 1, BattleUnitLocation_OutsideBattle);
+            }, false));
             attackCallbacks_.push_back(addCallbackX(NSK_E_End, [this, key, value](NewSKBaseSprite*) {
                 signal(key, BS_ATTACK_MOVED);
                 engine::RefPtr<BattleSKPlayerSprite> self(this);
@@ -257,14 +262,17 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
         case BAT_INJURE:
             engine::log("@@ SPRIT: BAT_INJURE. AiD: %d, Signal: %s\n", aiD, report ? "Y" : "N");
             setState(NSK_S_Hurt, false);
+            if (aiD > 1) addCallbackX(NSK_E_Shouji, [this, aiD](NewSKBaseSprite*) { effect(this, aiD, false); }, false);
             if (report) signal(key, BS_INJURED);
             return;
         case BAT_EFFECT:
+            if (aiD >= 2) effect(this, aiD, false);
             if (report) signal(key, BS_EFFECT_DONE);
             return;
         case BAT_DEAD: {
             engine::log("@@ SPRIT: BAT_DEAD. AiD: %d, Signal: %s\n", aiD, report ? "Y" : "N");
             const bool played = setState(NSK_S_Dead, false);
+            if (aiD > 1) addCallbackX(NSK_E_Shouji, [this, aiD](NewSKBaseSprite*) { effect(this, aiD, false); }, false);
             if (!report) return;
             auto died = [this, key] {
                 if (isDead_) return;
@@ -296,7 +304,16 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
 }
 
 void BattleSKPlayerSprite::vanish(unsigned key, bool report) {
-    if (NewSKEffectSprite* smoke = NewSKEffectSprite::create("xiaoshi")) addChild(smoke, kEffectZ);
+    if (NewSKEffectSprite* smoke = NewSKEffectSprite::create("xiaoshi")) {
+        // When the smoke is over the figure is gone.
+        smoke->addCallbackX(NSK_E_End, [](NewSKBaseSprite* effect) {
+            engine::RefPtr<engine::Node> figure(effect->getParent());
+            if (!figure) return;
+            figure->setVisible(false);
+            later(kNextFrame, [figure] { figure->removeFromParent(); });
+        }, false);
+        addChild(smoke, kEffectZ);
+    }
     if (!setState(NSK_S_Vanish, false)) {
         engine::log("@@ ANIMD: %s has no vanish animation; the figure goes at once.", dataPath_.c_str());
         setVisible(false);
@@ -318,14 +335,15 @@ void BattleSKPlayerSprite::startAttack(unsigned key, const BattleUnitAttackInfo&
         finishAttack(key);
         return;
     }
-    const BattleSkillInfo skill = BattleSkillMap::getInstance()->getSkill(info.skillAnimationId);
+    const BattleSkillInfo& skill = BattleSkillMap::getInstance()->getSkill(info.skillAnimationId);
     if (skill.attackAction == 0) {
         engine::log("无出击技能");
         finishAttack(key);
         return;
     }
-    // The skill's first attack animation is the one expected event.
-    pendingEvents_[NSK_E_Dongzuo][1] = false;
+    pendingEvents_ = skill.getSkillSimulator(this);
+    ++attackSerial_;
+    watchAttack(key);
     action(key, BAT_ATTACK, skill.attackAction, 1, true);
 }
 
@@ -337,6 +355,7 @@ void BattleSKPlayerSprite::finishAttack(unsigned key) {
 
 void BattleSKPlayerSprite::calculateAttackCount(unsigned key, NSKEvent event, int sequence) {
     if (attackFinished_) return;
+    ++progress_;
     auto kind = pendingEvents_.find(event);
     if (kind != pendingEvents_.end()) {
         auto entry = kind->second.find(sequence);
@@ -350,21 +369,12 @@ void BattleSKPlayerSprite::calculateAttackCount(unsigned key, NSKEvent event, in
 
 void BattleSKPlayerSprite::addEnemyFuse(int level) {
     delEnemyFuse();
-    NewSKEffectSprite* mark = NewSKEffectSprite::create(level + 10001);
+    NewSKBaseSprite* mark = getEffectSprite(level + 10001);
     if (!mark) return;
+    if (engine::TrackEntry* entry = mark->getAnimation()->getCurrent(1)) entry->setLoop(true);
     mark->setTag(kLevelMarkTag);
     mark->setPositionY(-10.f);
     addChild(mark, -1);
 }
 
 void BattleSKPlayerSprite::delEnemyFuse() { removeChildByTag(kLevelMarkTag); }
-
-// Buffs are kept by id; their pictures and reactions come with the buff table.
-void BattleSKPlayerSprite::addBuff(int buffId, int kind) { buffs_[buffId] = kind; }
-void BattleSKPlayerSprite::delBuff(int buffId, int /*kind*/) { buffs_.erase(buffId); }
-void BattleSKPlayerSprite::delAllBuff() { buffs_.clear(); }
-void BattleSKPlayerSprite::clearStateStack() { buffs_.clear(); }
-bool BattleSKPlayerSprite::reactBuffStage(int /*stage*/) { return true; }
-void BattleSKPlayerSprite::reactBuffTip(int /*buffId*/, const std::string& /*text*/) {}
-void BattleSKPlayerSprite::showBuff() { buffsShown_ = true; }
-void BattleSKPlayerSprite::hideBuff() { buffsShown_ = false; }
