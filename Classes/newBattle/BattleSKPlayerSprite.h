@@ -188,6 +188,9 @@ protected:
     // Ends the attack when nothing of it moved for a while: a skeleton event
     // that never fires must not hold the round.
     void watchAttack(unsigned key);
+    void watchAttack(unsigned key, unsigned serial, unsigned seen, int idleLooks);
+    // A flying effect that cannot fly: it and every trigger it would carry count as done.
+    void dropFlight(unsigned key, const BattleEventItem& flight);
     // The hand whose type the buff bans (the player's buff of the ban kind in a PVE battle), or none.
     CPokerManager* typeBanHand(int buffId) const;
     // The hand type the ban kind's value names.

@@ -28,8 +28,10 @@
 namespace {
 
 constexpr float kNextFrame = 0.011f;
-// An attack in which nothing was seen for this long ends: its events never came.
-constexpr float kAttackStall = 5.f;
+// An attack is looked at every second; one in which nothing was seen for
+// four looks in a row ends: its events never came.
+constexpr float kAttackWatch = 1.f;
+constexpr int kAttackStallLooks = 4;
 constexpr float kHalfScreenWidth = 568.f;
 constexpr int kDrainEffect = 10001;
 constexpr int kHealEffect = 10000;
@@ -186,10 +188,10 @@ void BattleSKPlayerSprite::launchFly(unsigned key, const BattleEventItem& item, 
     if (hidden) engine::log("@@ SPRIT: Attempting to play invisible anim.\n");
     NewSKBaseSprite* flying = to ? effect(to, item.param, hidden) : nullptr;
     if (!flying) {
-        // Nothing flies: the effect counts as landed, so that the attack goes on.
+        // Nothing flies: the effect and what it would trigger count as done, so that the attack goes on.
         engine::log("@@ ATKEF: flying effect %d of attack %u has no %s; it counts as landed", item.param, key,
                     to ? "sprite" : "target");
-        calculateAttackCount(key, NSK_E_Feixing, item.sequence);
+        dropFlight(key, item);
         return;
     }
     engine::RefPtr<BattleSKPlayerSprite> self(this);
@@ -277,19 +279,31 @@ void BattleSKPlayerSprite::showDamageNumber(unsigned key, int target, const Batt
     calculateAttackCount(key, NSK_E_Shanghai, item.sequence);
 }
 
-void BattleSKPlayerSprite::watchAttack(unsigned key) {
+void BattleSKPlayerSprite::watchAttack(unsigned key) { watchAttack(key, attackSerial_, progress_, 0); }
+
+void BattleSKPlayerSprite::watchAttack(unsigned key, unsigned serial, unsigned seen, int idleLooks) {
     engine::RefPtr<BattleSKPlayerSprite> self(this);
-    const unsigned serial = attackSerial_, seen = progress_;
-    battleLater(kAttackStall, [self, key, serial, seen] {
+    battleLater(kAttackWatch, [self, key, serial, seen, idleLooks] {
         if (self->attackSerial_ != serial || self->attackFinished_) return;
-        if (self->progress_ != seen) {
-            self->watchAttack(key);
+        const int idle = self->progress_ == seen ? idleLooks + 1 : 0;
+        if (idle < kAttackStallLooks) {
+            self->watchAttack(key, serial, self->progress_, idle);
             return;
         }
-        engine::log("@@ ATKEF: attack %u of %s waited %.0f s for skeleton events that never came; it ends now", key,
-                    self->dataPath_.c_str(), kAttackStall);
+        engine::log("@@ ATKEF: attack %u of %s waited %d s for skeleton events that never came; it ends now", key,
+                    self->dataPath_.c_str(), kAttackStallLooks);
         self->finishAttack(key);
     });
+}
+
+void BattleSKPlayerSprite::dropFlight(unsigned key, const BattleEventItem& flight) {
+    const BattleSkillInfo& skill = BattleSkillMap::getInstance()->getSkill(attack_.skillAnimationId);
+    calculateAttackCount(key, NSK_E_Feixing, flight.sequence);
+    for (int e = NSK_E_Feixing; e <= NSK_E_Zhenping; ++e)
+        for (const BattleEventItem& item : skill.flyEvents.itemsOf(e, flight.sequence)) {
+            if (e == NSK_E_Feixing && item.sequence != flight.sequence) dropFlight(key, item);
+            else calculateAttackCount(key, static_cast<NSKEvent>(e), item.sequence);
+        }
 }
 
 // ---- Effects ----

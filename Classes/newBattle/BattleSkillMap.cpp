@@ -118,6 +118,14 @@ BattleEventItem BattleEventStack::getItem(int event, int parentIndex, int occurr
     return found == key->second.end() ? BattleEventItem{} : found->second;
 }
 
+std::vector<BattleEventItem> BattleEventStack::itemsOf(int event, int parentIndex) const {
+    std::vector<BattleEventItem> out;
+    auto key = items_.find(calculateKey(event, parentIndex));
+    if (key != items_.end())
+        for (const auto& entry : key->second) out.push_back(entry.second);
+    return out;
+}
+
 void BattleEventStack::removeEvent(int event) {
     items_.erase(items_.lower_bound(calculateKey(event, 0)), items_.lower_bound(calculateKey(event + 1, 0)));
 }

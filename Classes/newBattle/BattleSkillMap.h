@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/Singleton.h"
 
@@ -34,6 +35,8 @@ public:
     bool _pushItem(int event, int parentIndex, int occurrence, const BattleEventItem& item);
     // The item stored under exactly that occurrence, else the empty item.
     BattleEventItem getItem(int event, int parentIndex, int occurrence) const;
+    // Every trigger of (event, parent index), by occurrence.
+    std::vector<BattleEventItem> itemsOf(int event, int parentIndex) const;
     // Drops every trigger of the event (a later row replaces them).
     void removeEvent(int event);
     bool empty() const { return items_.empty(); }
