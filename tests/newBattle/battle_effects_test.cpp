@@ -479,3 +479,49 @@ TEST_F(EffectPlacementTest, AnEffectLongerThanItsAnimationStaysUntilItsDuration)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EffectPlacementTest, EffectsNamedByTheSkeletonAttachAtTheirBones) {
+    BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& data, std::string& atlas) {
+        data = "Skeleton/attach.json";
+        atlas = "SkeletonAtlas/common/skeleton.atlas";
+        return true;
+    });
+    BattleSKPlayerSprite* figure = BattleSKPlayerSprite::create(kGeneral, BattleUnitLocation_Player);
+    BattleSKPlayerSprite::setSkeletonResolver({});
+    ASSERT_NE(figure, nullptr);
+    layer->getLayerByIndex(3)->addChild(figure);
+    engine::LogCapture log;
+    ASSERT_TRUE(figure->setState(10001, false));
+    play(0.3f);
+    std::vector<NewSKEffectSprite*> attached;
+    effectsBelow(figure, attached);
+    std::vector<std::tuple<std::string, float, float, float>> got;
+    for (NewSKEffectSprite* e : attached)
+        got.emplace_back(e->getEffectData().effectName, e->getPositionX(), e->getPositionY(), e->getRotation());
+    std::sort(got.begin(), got.end());
+    // "slash": the numbered bones up to the first gap; "hurt_spark": its own
+    // bone (world position); "fireball": no bone, at the origin.
+    const std::vector<std::tuple<std::string, float, float, float>> expected{
+        {"fireball", 0.f, 0.f, 0.f},
+        {"hurt_spark", 4.f, 50.f, 0.f},
+        {"slash", -5.f, 40.f, -30.f},
+        {"slash", 10.f, 20.f, 0.f},
+    };
+    ASSERT_EQ(got.size(), expected.size()) << engine::dumpTree(figure);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(std::get<0>(got[i]), std::get<0>(expected[i]));
+        EXPECT_NEAR(std::get<1>(got[i]), std::get<1>(expected[i]), 0.01f) << std::get<0>(got[i]);
+        EXPECT_NEAR(std::get<2>(got[i]), std::get<2>(expected[i]), 0.01f) << std::get<0>(got[i]);
+        EXPECT_NEAR(std::get<3>(got[i]), std::get<3>(expected[i]), 0.01f) << std::get<0>(got[i]);
+    }
+    EXPECT_TRUE(log.contains("$$ No Bone in spine : fireball, character : Skeleton/attach.json"));
+    EXPECT_TRUE(log.contains("@@ ANIMD: Empty EVENT string in skeleton json."));
+    play(0.5f);
+    attached.clear();
+    effectsBelow(figure, attached);
+    EXPECT_TRUE(attached.empty()) << "each went at the end of its animation";
+}
+
+}  // namespace
