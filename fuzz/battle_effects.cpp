@@ -40,8 +40,7 @@ BattleSKPlayerSprite* place(NewBattleLayer* layer, int unitId, BattleUnitLocatio
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     fuzzsupport::Run run;
-    constexpr size_t kCount = sizeof kFiles / sizeof kFiles[0];
-    fuzzsupport::putFile(kFiles[data[0] % kCount], fuzzsupport::text(data + 1, size - 1));
+    fuzzsupport::putChosenFile(kFiles, data, size);
     auto* scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);
     NewBattleLayer* layer = NewBattleLayer::getInstance();
