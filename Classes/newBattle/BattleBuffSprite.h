@@ -64,6 +64,6 @@ private:
 
     unsigned blendDst_;
     int effectId_;
-    const BattleBuffEffectRecord& record_;  // borrowed from the map
+    const BattleBuffEffectRecord record_;
     bool ending_ = false;
 };

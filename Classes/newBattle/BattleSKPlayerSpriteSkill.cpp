@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/DesignCanvas.h"
 #include "base/Numbers.h"
 #include "data/CBattle.h"
 #include "data/CPeople.h"
@@ -32,7 +33,7 @@ constexpr float kNextFrame = 0.011f;
 // four looks in a row ends: its events never came.
 constexpr float kAttackWatch = 1.f;
 constexpr int kAttackStallLooks = 4;
-constexpr float kHalfScreenWidth = 568.f;
+constexpr float kHalfScreenWidth = hollin::kDesignWidth / 2;
 constexpr int kDrainEffect = 10001;
 constexpr int kHealEffect = 10000;
 // A bone name with more numbered variants than this is not searched further.

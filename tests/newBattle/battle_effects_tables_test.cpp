@@ -14,6 +14,7 @@
 #include "data/GameData.h"
 #include "data/TableLoader.h"
 #include "newBattle/BattleBuffSprite.h"
+#include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/BattleShakeScreen.h"
 #include "newBattle/BattleSkillMap.h"
 #include "newBattle/NewBattleBuff.h"
@@ -23,6 +24,8 @@
 #include "support/EngineFixture.h"
 
 namespace {
+
+using engine::RefPtr;
 
 using battletest::dropEffectTables;
 
@@ -79,7 +82,17 @@ TEST_F(EffectTablesTest, ASkillWithoutAttackHasNoAttackAndDuplicateTriggersKeepT
     EXPECT_EQ(unknown.attackAction, 0);
     EXPECT_EQ(unknown.position, 2);
     EXPECT_TRUE(unknown.actionEvents.empty());
-    EXPECT_EQ(BattleSkillMap::getInstance()->size(), 4u) << "the row without id is skipped";
+    EXPECT_EQ(BattleSkillMap::getInstance()->size(), 5u) << "the row without id is skipped";
+}
+
+TEST_F(EffectTablesTest, AChainedAttackThatStartsItselfIsWalkedOnce) {
+    // The skill's first attack item (sequence 1) hangs under the first
+    // attack animation (parent 1) and starts that same animation again.
+    RefPtr<BattleSKPlayerSprite> figure(BattleSKPlayerSprite::create(110001, BattleUnitLocation_Player));
+    ASSERT_NE(figure, nullptr);
+    const BattlePendingEvents table = BattleSkillMap::getInstance()->getSkill(5).getSkillSimulator(figure.get());
+    const BattlePendingEvents expected{{5, {{1, false}}}, {6, {}}, {7, {{1, false}}}, {8, {}}, {9, {}}};
+    EXPECT_EQ(table, expected);
 }
 
 TEST(EventStack, KeysJoinEventAndParentAndOccurrencesAreTakenOnce) {

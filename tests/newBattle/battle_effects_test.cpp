@@ -425,6 +425,7 @@ protected:
     void SetUp() override {
         BattleEffectsTest::SetUp();
         engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/beffects/", true);
+        dropEffectTables();  // the battle layer read the sample tables
     }
 };
 
