@@ -54,7 +54,7 @@ protected:
         layer = NewBattleLayer::getInstance();
         runScene()->addChild(layer);
         layer->setBattleMode(NewBattleLayer::kModePVE);
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Battle/PVR_Battle_1.plist");
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Battle/PVR_Battle_2.plist");
         NewBattleLayer::signalSink() = [this](int s, const std::vector<engine::Ref*>&) {
             note("signal " + std::to_string(s));
         };
