@@ -85,6 +85,9 @@ void installLinks() {
     profile.startStrategies.install([] { StrategyManager::Self(); });
     profile.battleCheckValue.install(
         [](const std::string& text) { NewBattleData::getInstance()->setBattleCheckValue(text); });
+    NewGameGuideManager::Battle& guideBattle = NewGameGuideManager::battle();
+    guideBattle.currentSP.install([] { return NewBattleData::getInstance()->getCurrentSP(); });
+    guideBattle.startBattle.install([](int battleId) { NewBattleData::getInstance()->requestBattleStart(battleId); });
     PVPManager::guideDone().install([](int guideId) { return NewGameGuideManager::Self()->chackGuide(guideId); });
 
     // The scenes and widgets of the shell show the login layer, the hub, its

@@ -129,15 +129,52 @@ void systemUnlockRecord::destroyInstance() {
     gUnlock.drop();
 }
 
+namespace {
+
+constexpr int kSlots = 10;
+constexpr int kMaxSlotValue = 3;
+constexpr int kMaxFeatureValue = 2;
+
+void storeInt(const std::string& key, int value) {
+    auto* settings = engine::UserDefault::getInstance();
+    settings->setIntegerForKey(key, value);
+    settings->flush();
+}
+
+bool setSlot(int (&entries)[kSlots], const char* key, int index, int value) {
+    if (index < 0 || index >= kSlots || value < 0 || value > kMaxSlotValue) return false;
+    entries[index] = value;
+    storeInt(key + std::to_string(index), value);
+    return true;
+}
+
+bool setFeature(int& entry, const char* key, int value) {
+    if (value < 0 || value > kMaxFeatureValue) return false;
+    entry = value;
+    storeInt(key, value);
+    return true;
+}
+
+}  // namespace
+
 int systemUnlockRecord::getGeneralPosLockStatus(int index) const {
-    return index >= 0 && index < 10 ? generalPos_[index] : -1;
+    return index >= 0 && index < kSlots ? generalPos_[index] : -1;
 }
 
 bool systemUnlockRecord::setGeneralPosLockStatus(int index, int value) {
-    if (index < 0 || index >= 10 || value < 0 || value > 3) return false;
-    generalPos_[index] = value;
-    auto* settings = engine::UserDefault::getInstance();
-    settings->setIntegerForKey("GeneralLock" + std::to_string(index), value);
-    settings->flush();
-    return true;
+    return setSlot(generalPos_, "GeneralLock", index, value);
 }
+
+int systemUnlockRecord::getEquipLockStatus(int index) const { return index >= 0 && index < kSlots ? equip_[index] : -1; }
+
+bool systemUnlockRecord::setEquipLockStatus(int index, int value) { return setSlot(equip_, "EquipLock", index, value); }
+
+bool systemUnlockRecord::setChangeEquipLockStatus(int value) { return setFeature(changeEquip_, "ChangeEquipLock", value); }
+
+bool systemUnlockRecord::setTrainLockStatus(int value) { return setFeature(train_, "TrainLock", value); }
+
+bool systemUnlockRecord::setEventLockStatus(int value) { return setFeature(event_, "EventLock", value); }
+
+bool systemUnlockRecord::setExchangeLockStatus(int value) { return setFeature(exchange_, "ExchangeLock", value); }
+
+bool systemUnlockRecord::setLegionLockStatus(int value) { return setFeature(legion_, "LegionLock", value); }

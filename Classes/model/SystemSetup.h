@@ -72,14 +72,34 @@ public:
     static systemUnlockRecord* pSelf();
     static void destroyInstance();
 
-    // -1 for an index outside 0 to 9.
+    // Each pair reads an entry (-1 for an index outside 0 to 9) and sets it:
+    // in range, the value is stored under its key and flushed, and the setter
+    // returns true; otherwise it returns false and nothing changes. The stored
+    // values are not read back when the record is created.
+
+    // General positions ("GeneralLock" + index), values 0 to 3: 0 nothing to
+    // show, 1 newly unlocked, 2 seen, 3 newly unlocked and to be scrolled to.
     int getGeneralPosLockStatus(int index) const;
-    // Index 0 to 9, value 0 to 3: sets, stores under "GeneralLock" + index,
-    // flushes and returns true; otherwise false and nothing changes.
     bool setGeneralPosLockStatus(int index, int value);
+    // Equipment slots ("EquipLock" + index), values 0 to 3.
+    int getEquipLockStatus(int index) const;
+    bool setEquipLockStatus(int index, int value);
+    // Features, values 0 to 2.
+    int getChangeEquipLockStatus() const { return changeEquip_; }
+    bool setChangeEquipLockStatus(int value);
+    int getTrainLockStatus() const { return train_; }
+    bool setTrainLockStatus(int value);
+    int getEventLockStatus() const { return event_; }
+    bool setEventLockStatus(int value);
+    int getExchangeLockStatus() const { return exchange_; }
+    bool setExchangeLockStatus(int value);
+    int getLegionLockStatus() const { return legion_; }
+    bool setLegionLockStatus(int value);
 
 private:
     friend class hollin::Singleton<systemUnlockRecord>;
     systemUnlockRecord() = default;
+    int equip_[10] = {};
+    int changeEquip_ = 0, train_ = 0, event_ = 0, exchange_ = 0, legion_ = 0;
     int generalPos_[10] = {};
 };

@@ -5,6 +5,9 @@
 #include "base/DesignCanvas.h"
 #include "base/Fail.h"
 #include "base/Singleton.h"
+#include "shell/BaseDialog.h"
+#include "base/CLanguage.h"
+#include "shell/CLayerConfirmationDialog.h"
 #include "shell/CLayerLoadingPage.h"
 #include "shell/DialogLayout.h"
 #include "shell/GameScene.h"
@@ -12,11 +15,20 @@
 #include "base/ResourceManager.h"
 #include "model/ServiceCalls.h"
 #include "data/CBattle.h"
+#include "data/CGlobalConfig.h"
+#include "data/CVipLevelData.h"
+#include "model/DB_User.h"
+#include "model/NewWeb.h"
+#include "model/PVEManager.h"
 #include "model/PushManager.h"
 #include "base/CAudio.h"
 #include "shell/NewGameGuideManager.h"
+#include "base/GameListener.h"
 #include "shell/ShellHooks.h"
+#include "base/StringHelpers.h"
+#include "base/TextFormat.h"
 #include "widgets/CommonUtils.h"
+#include "widgets/UserInfoPanel.h"
 
 namespace {
 
@@ -462,4 +474,130 @@ void CLayerSearchPlayerAlert::onEnter() {
     CAudio::Self()->playEffect("popup_window");
 }
 
-void WindowManager::buyEnergy() { ServiceCalls::record("WindowManager::buyEnergy"); }
+// ---- energy and elite-reset purchases ----
+
+namespace {
+
+// The highest VIP level; its row gives the most elite resets anyone can buy.
+constexpr int kTopVipLevel = 15;
+// The last VIP level below the top, which can still be raised by recharging.
+constexpr int kLastRaisableVipLevel = 14;
+
+std::string text(const std::string& source) { return CLanguage::Self()->getData(source); }
+
+int configValue(const char* key) { return StringToInt(CGlobalConfig::Self()->getData(key)); }
+
+int eliteAllowance(int vipLevel) {
+    const CVipLevel* row = CVipLevelData::Self()->getElementByID(vipLevel);
+    return row ? row->getMaxResetEliteTimes() : 0;
+}
+
+// The VIP and recharge page, the one the top bar's gem button opens.
+void openVipPage() { WindowManager::Self()->addWindow(UserInfoPanel::windows().vipPage.function(), nullptr); }
+
+// A question dialog with one button whose function runs on OK.
+void question(const std::string& message, const std::string& title, const std::string& button,
+              std::function<void()> ok) {
+    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    if (!scene) {
+        engine::log("@@ DEBUG: question without a scene: %s", message.c_str());
+        return;
+    }
+    DialogData* data = DialogData::create();
+    data->text = text(message);
+    data->title = text(title);
+    data->okLabel = text(button);
+    data->okFunction = std::move(ok);
+    scene->addChild(BaseDialog::create(data, hollin::kOverlayPriority), hollin::kOverlayZ);
+}
+
+void rechargeQuestion(const std::string& message, const std::string& title, const std::string& button) {
+    question(message, title, button, openVipPage);
+}
+
+}  // namespace
+
+int WindowManager::energyPrice(int bought) {
+    static const int kPrices[] = {50, 50, 100, 100, 100, 100, 200, 200, 200, 300, 300, 300};
+    constexpr int kCount = static_cast<int>(sizeof(kPrices) / sizeof(kPrices[0]));
+    if (bought < 0) bought = 0;
+    return bought < kCount ? kPrices[bought] : 400;
+}
+
+void WindowManager::buyEnergy() {
+    ServiceCalls::record("WindowManager::buyEnergy");
+    DB_User* user = DB_User::GetData();
+    if (user->getEnergy() >= configValue("accountPowerLimit")) {
+        alert(text("当前体力已满"));
+        return;
+    }
+    int bought = user->getEnergyRestoreCount();
+    int gain = configValue("buyPowerValue");
+    if (bought < user->getBuyEnergyMax()) {
+        std::string message =
+            formatText(text("是否要花费%d元宝购买%d体力   (今日已购买%d次)"), energyPrice(bought), gain, bought);
+        auto* arguments = engine::Array::createWithObjects(
+            {engine::String::create(message), engine::String::create(text("购买体力")),
+             engine::CallFunc::create([] { WindowManager::Self()->buyEnergyConfirmation(); })});
+        addWindow(CLayerConfirmationDialog::create, arguments);
+        return;
+    }
+    if (user->getVipLevel() <= kLastRaisableVipLevel) {
+        rechargeQuestion("今日体力次数已用尽，提升VIP等级可获得更多次数，是否充值？", "充值提醒", "充值");
+        return;
+    }
+    alert(text("今日体力次数已达上限"));
+}
+
+void WindowManager::buyEnergyConfirmation() {
+    NewWeb::getInstance()->request(
+        "User/BuyEn",
+        [](const WebResponseInfo& response) {
+            if (response.type == WEB_OK) {
+                Notification(GAME_EVENT_BUY_ENERGY_SUCCESS, response.raw);
+                return;
+            }
+            if (response.type != WEB_REFUSED) {
+                NewWeb::getInstance()->alert(response);
+                return;
+            }
+            switch (StringToInt(split(response.payload, "#")[0])) {
+                case 1: WindowManager::Self()->alert(text("当前能量值满")); break;
+                case 2: WindowManager::Self()->alert(text("购买次数已达上限")); break;
+                case 3: rechargeQuestion("元宝不足，是否充值？", "充值提醒", "充值"); break;
+                default: break;
+            }
+        },
+        {}, true);
+}
+
+void WindowManager::buyEliteBattle(int battleId) {
+    PVEManager* pve = PVEManager::Self();
+    int top = eliteAllowance(kTopVipLevel);
+    int bought = pve->getBattleBuyCount(battleId);
+    if (bought >= top) {
+        alert(text("本日重置精英关次数已达上限"));
+        return;
+    }
+    int mine = eliteAllowance(DB_User::GetData()->getVipLevel());
+    std::string message =
+        formatText(text("是否要花费%d元宝重置关卡\n(今日已重置%d/%d次)"), pve->getBuyEliteMoney(battleId), bought, mine);
+    engine::RefPtr<engine::Integer> id(engine::Integer::create(battleId));
+    question(message, "购买次数", "确定", [id] { WindowManager::Self()->buyEliteBattleConfirmation(id.get()); });
+}
+
+void WindowManager::buyEliteBattleConfirmation(engine::Ref* battleId) {
+    auto* id = engine::as<engine::Integer>(battleId);
+    if (!id) return HOLLIN_FAIL("DEBUG", "the elite reset was confirmed without a battle id");
+    PVEManager* pve = PVEManager::Self();
+    int bought = pve->getBattleBuyCount(id->getValue());
+    if (bought >= eliteAllowance(DB_User::GetData()->getVipLevel())) {
+        rechargeQuestion("是否提升VIP等级以增加重置次数", "充值元宝", "确定");
+        return;
+    }
+    if (DB_User::GetData()->getRMB() >= pve->getBuyEliteMoney(id->getValue())) {
+        pve->BuyEliteCount(id->getValue(), [](bool) {});
+        return;
+    }
+    rechargeQuestion("元宝不足,是否充值", "充值元宝", "确定");
+}

@@ -146,10 +146,20 @@ public:
 
     // Shows a one-line toast on the current scene.
     void alert(const std::string& text);
-    // Starts the energy purchase. Its dialogs and request are not built yet:
-    // the call is recorded in the service journal.
-    void buyEnergy();
     void debugAlert(const std::string&) {}
+
+    // Buying energy for gems and another reset of an elite stage's daily runs:
+    // each checks the player's limits, shows the price in a question dialog,
+    // and sends the purchase or leads to the VIP and recharge page.
+    void buyEnergy();
+    // Sends the energy purchase (the confirm action of the energy dialog).
+    void buyEnergyConfirmation();
+    void buyEliteBattle(int battleId);
+    // The confirm action of the elite dialog; the object is an engine integer
+    // holding the battle id.
+    void buyEliteBattleConfirmation(engine::Ref* battleId);
+    // Gems of an energy purchase after `bought` purchases today.
+    static int energyPrice(int bought);
 
     // The loading page of a scene switch in progress, if any.
     engine::Layer* getLoadingPage() const { return loadingPage_.get(); }

@@ -21,7 +21,6 @@ namespace devserver {
 namespace {
 
 constexpr const char* kUnknownAccount = "0#99";
-constexpr int64_t kEnergyPrice = 50;       // gems per energy purchase
 constexpr int64_t kEnergyPerPurchase = 60;
 constexpr int64_t kEnergyPerClaim = 60;
 constexpr int64_t kClaimInterval = 3 * 3600;
@@ -79,15 +78,77 @@ RouteReply createUser(const ReceivedRequest& req, GameState& state) {
     return RouteReply{"1#" + account.userId + "#" + account.password};
 }
 
+// Purchases a day that a VIP level allows, from VIP 0 up (the sample VIP table);
+// a profile's "energyBuyLimit" or "eliteResetLimit" takes their place.
+constexpr int64_t kEnergyBuysByVip[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr int64_t kEliteResetsByVip[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
+
+template <size_t N>
+int64_t byVip(const Profile& p, const char* override, const int64_t (&table)[N]) {
+    int64_t vip = std::clamp<int64_t>(profileInt(p, "vipLevel"), 0, static_cast<int64_t>(N) - 1);
+    return profileInt(p, override, table[vip]);
+}
+
+// Gems of the next purchase after `bought` today; past the table's end, the last price.
+template <size_t N>
+int64_t priceAfter(int64_t bought, const int64_t (&table)[N]) {
+    return table[static_cast<size_t>(std::clamp<int64_t>(bought, 0, static_cast<int64_t>(N) - 1))];
+}
+constexpr int64_t kEnergyPrices[] = {50, 50, 100, 100, 100, 100, 200, 200, 200, 300, 300, 300, 400};
+constexpr int64_t kElitePrices[] = {20, 50, 50, 100, 100, 200, 200, 400};
+
+// The count of one battle in a "battleId,count#..." record; 0 when absent.
+int64_t battleCount(const std::string& record, const std::string& battleId) {
+    for (const auto& entry : splitText(record, '#', false)) {
+        auto fields = splitText(entry, ',');
+        if (fields.size() >= 2 && fields[0] == battleId) return toInt(fields[1]);
+    }
+    return 0;
+}
+
+std::string withBattleCount(const std::string& record, const std::string& battleId, int64_t count) {
+    std::vector<std::string> entries;
+    bool found = false;
+    for (const auto& entry : splitText(record, '#', false)) {
+        auto fields = splitText(entry, ',');
+        if (fields.size() >= 2 && fields[0] == battleId) {
+            entries.push_back(battleId + "," + std::to_string(count));
+            found = true;
+        } else {
+            entries.push_back(entry);
+        }
+    }
+    if (!found) entries.push_back(battleId + "," + std::to_string(count));
+    return joinText(entries, '#');
+}
+
 RouteReply buyEnergy(const ReceivedRequest&, GameState&, Account& a) {
     Profile& p = a.profile;
     if (profileInt(p, "energy") >= profileInt(p, "maxEnergy")) return refuse(1);
-    if (profileInt(p, "energyBought") >= profileInt(p, "energyBuyLimit", 3)) return refuse(2);
-    if (profileInt(p, "gems") < kEnergyPrice) return refuse(3);
+    int64_t bought = profileInt(p, "energyBought");
+    if (bought >= byVip(p, "energyBuyLimit", kEnergyBuysByVip)) return refuse(2);
+    int64_t price = priceAfter(bought, kEnergyPrices);
+    if (profileInt(p, "gems") < price) return refuse(3);
     setProfileInt(p, "energy", addCapped(profileInt(p, "energy"), kEnergyPerPurchase));
-    setProfileInt(p, "gems", profileInt(p, "gems") - kEnergyPrice);
-    setProfileInt(p, "energyBought", addCapped(profileInt(p, "energyBought"), 1));
+    setProfileInt(p, "gems", profileInt(p, "gems") - price);
+    setProfileInt(p, "energyBought", addCapped(bought, 1));
     return ok(num(p, "energy") + "#" + num(p, "gems") + "#" + num(p, "energyBought"));
+}
+
+// Resets today's runs of an elite battle: refusals 2 no run to reset, 1 no
+// reset left today, 0 not enough gems.
+RouteReply buyElite(const ReceivedRequest& req, GameState&, Account& a) {
+    Profile& p = a.profile;
+    std::string id = param(req, "id");
+    if (battleCount(p["eliteRuns"], id) <= 0) return refuse(2);
+    int64_t bought = battleCount(p["eliteBuys"], id);
+    if (bought >= byVip(p, "eliteResetLimit", kEliteResetsByVip)) return refuse(1);
+    int64_t price = priceAfter(bought, kElitePrices);
+    if (profileInt(p, "gems") < price) return refuse(0);
+    setProfileInt(p, "gems", profileInt(p, "gems") - price);
+    p["eliteRuns"] = withBattleCount(p["eliteRuns"], id, 0);
+    p["eliteBuys"] = withBattleCount(p["eliteBuys"], id, bought + 1);
+    return ok(id + "#" + num(p, "money") + "#" + num(p, "gems"));
 }
 
 RouteReply claimEnergy(const ReceivedRequest&, GameState& state, Account& a) {
@@ -205,7 +266,8 @@ const std::vector<Route>& routeTable() {
         // Economy.
         {"User/Levy", "1#<troops>#<gems>",
          withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok("0#" + num(a.profile, "gems")); })},
-        {"User/BuyEn", "energy purchase: 1#<energy>#<gems>#<boughtToday>; refusals 1 full, 2 limit, 3 gems",
+        {"User/BuyEn", "energy purchase at the price of the purchases made today: 1#<energy>#<gems>#<boughtToday>; "
+                       "refusals 1 full, 2 limit, 3 gems",
          withAccount(buyEnergy)},
         {"user/GetEn", "free energy claim: 1#<energy>#<nextClaim>#<claimsLeft>; refusals 1 none left, 2 too early",
          withAccount(claimEnergy)},
@@ -217,7 +279,9 @@ const std::vector<Route>& routeTable() {
                             "refusals 1 gems, 3 count",
          withAccount(goldToCash)},
         {"user/SetName", "renames: 1#<name>#<gems>; refusals 1 empty, 2 separator characters", withAccount(setName)},
-        {"User/BuyElite", "elite runs are full: refusal 2", fixed("0#2")},
+        {"User/BuyElite", "resets an elite battle \"id\" at the price of the resets bought today: "
+                          "1#<id>#<money>#<gems>; refusals 2 no run used, 1 no reset left, 0 gems",
+         withAccount(buyElite)},
         {"user/BuyGoldNew_zeph", "a payment order: 1#<orderId>#", orderId},
         {"user/AddGold_Android", "the host's payment notice: 1#", fixed("1#")},
         {"User/GooglePay", "store purchase check: 1#", fixed("1#")},

@@ -144,6 +144,59 @@ TEST_F(ServerRoutes, EnergyPurchaseRefusals) {
     EXPECT_EQ(post("User/BuyEn"), "0#3");  // too few gems
 }
 
+// Purchases a day follow the VIP level unless the profile names its own limit;
+// prices follow the purchases made today.
+TEST_F(ServerRoutes, EnergyPricesAndLimitsFollowTheDay) {
+    createAccount();
+    server->withState([&](devserver::GameState& s) {
+        auto& p = s.accounts.at(userId).profile;
+        p["energy"] = "0";
+        p["maxEnergy"] = "1000";
+        p["gems"] = "1000";
+        p["vipLevel"] = "2";  // three purchases a day
+    });
+    const std::vector<StepCase> steps = {
+        {"User/BuyEn", "", "1#60#950#1"},
+        {"User/BuyEn", "", "1#120#900#2"},
+        {"User/BuyEn", "", "1#180#800#3"},
+        {"User/BuyEn", "", "0#2"},
+    };
+    for (const auto& s : steps) EXPECT_EQ(post(s.path, s.params), s.reply) << s.path;
+}
+
+TEST_F(ServerRoutes, EliteResetsKeepTheOtherBattlesAndRefuseByCode) {
+    createAccount();
+    server->withState([&](devserver::GameState& s) {
+        auto& p = s.accounts.at(userId).profile;
+        p["vipLevel"] = "4";  // two resets of a battle a day
+        p["gems"] = "90";
+        p["eliteRuns"] = "50201,2#50101,3";
+    });
+    const std::vector<StepCase> steps = {
+        {"User/BuyElite", "id=50101", "1#50101#10000#70"},
+        {"User/BuyElite", "id=50101", "0#2"},  // no run used since
+        {"User/BuyElite", "id=50201", "1#50201#10000#50"},
+    };
+    for (const auto& s : steps) EXPECT_EQ(post(s.path, s.params), s.reply) << s.path << " " << s.params;
+    auto fields = loginFields();
+    ASSERT_EQ(fields.size(), 55u);
+    EXPECT_EQ(fields[static_cast<int>(LoginField::EliteRuns)], "50201,0#50101,0");
+    EXPECT_EQ(fields[static_cast<int>(LoginField::ElitePurchases)], "50101,1#50201,1");
+
+    server->withState([&](devserver::GameState& s) {
+        auto& p = s.accounts.at(userId).profile;
+        p["eliteRuns"] = "50101,1#50201,1";
+        p["eliteBuys"] = "50101,2#50201,1";
+    });
+    EXPECT_EQ(post("User/BuyElite", "id=50101"), "0#1") << "both resets of the day used";
+    EXPECT_EQ(post("User/BuyElite", "id=50201"), "1#50201#10000#0") << "the second reset costs 50";
+    EXPECT_EQ(post("User/BuyElite", "id=50201"), "0#2");
+    server->withState([&](devserver::GameState& s) { s.accounts.at(userId).profile["eliteRuns"] = "50201,1"; });
+    EXPECT_EQ(post("User/BuyElite", "id=50201"), "0#1");
+    server->withState([&](devserver::GameState& s) { s.accounts.at(userId).profile["eliteResetLimit"] = "9"; });
+    EXPECT_EQ(post("User/BuyElite", "id=50201"), "0#0") << "the third costs 50 and the gems are gone";
+}
+
 TEST_F(ServerRoutes, GoldMintTakesOneToTenUsesAndKeepsAmountsInRange) {
     createAccount();
     struct Case {

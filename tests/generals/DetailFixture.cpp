@@ -53,6 +53,8 @@ void DetailTest::SetUp() {
     director()->runWithScene(GameScene::getInstance());
     ResourceManager::getInstance()->loadSceneResource(GAME_SCENE_COMMON, {});
     engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/generals/");
+    // Without guides, so that no tutorial step takes over the windows.
+    engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/screens/no-tutorial/", true);
     testsupport::useServerList(writableDir_, server_.baseUrl());
     GameSave::setUserKey(std::string("1#") + kUserId + "#" + kPassword);
 }

@@ -30,7 +30,7 @@
 #include "base/TimeManager.h"
 #include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
-#include "support/ServerList.h"
+#include "support/ServerAccount.h"
 
 namespace profiletest {
 
@@ -101,31 +101,21 @@ void ProfileTest::SetUp() {
     devserver::GameState state;
     state.accounts[kUserId] = devserver::Account{kUserId, kPassword, "", {}};
     state.fixedNow = kNow;
-    server_.withState([&](devserver::GameState& s) { s = state; });
-    ASSERT_TRUE(server_.start(0));
-
     engine::FileUtils::getInstance()->setSearchPaths({std::string(HOLLIN_ASSET_DIR) + "/Data/", ""});
-    testsupport::useServerList(writableDir_, server_.baseUrl());
-    GameSave::setUserKey(std::string("1#") + kUserId + "#" + kPassword);
+    ASSERT_TRUE(testsupport::serveAccount(server_, state, writableDir_, kUserId, kPassword));
 }
 
 void ProfileTest::TearDown() {
-    // Open connections close before the server stops, so it does not wait for them.
-    testsupport::resetEngine();
-    server_.stop();
+    testsupport::stopServing(server_);
     EngineTest::TearDown();
 }
 
 void ProfileTest::setServerProfile(const std::map<std::string, std::string>& values) {
-    server_.withState([&](devserver::GameState& s) {
-        for (const auto& [k, v] : values) s.accounts[kUserId].profile[k] = v;
-    });
+    testsupport::setAccountProfile(server_, kUserId, values);
 }
 
 std::string ProfileTest::serverProfile(const std::string& key) {
-    std::string out;
-    server_.withState([&](devserver::GameState& s) { out = s.accounts[kUserId].profile[key]; });
-    return out;
+    return testsupport::accountProfile(server_, kUserId, key);
 }
 
 bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
@@ -135,18 +125,11 @@ bool ProfileTest::loginWith(const devserver::LoginRecordBuilder& record) {
         profile[devserver::loginFieldKey(f)] = record.get(f);
     }
     setServerProfile(profile);
-    bool done = false, ok = false;
-    DB_User::GetData()->initUserData([&](bool result) {
-        done = true;
-        ok = result;
-    });
-    // The login's follow-up requests (the friends' records) are answered too.
-    return testsupport::pumpUntil([&] { return done && NewWeb::getInstance()->pendingCount() == 0; }) && ok;
+    return testsupport::logIn();
 }
 
 bool ProfileTest::waitForRequests(const std::string& path, size_t count) {
-    return testsupport::pumpUntil(
-        [&] { return server_.requestsTo(path).size() >= count && NewWeb::getInstance()->pendingCount() == 0; });
+    return testsupport::waitForRequests(server_, path, count);
 }
 
 std::vector<std::string> ProfileTest::takeToasts() {

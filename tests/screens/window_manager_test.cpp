@@ -23,6 +23,8 @@ protected:
         // The prologue was seen and the first tutorial is not finished: the
         // main scene enters the game at once.
         engine::UserDefault::getInstance()->setBoolForKey("XuZhang", true);
+        // Without guides, so that no tutorial step takes over the windows.
+        engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/screens/no-tutorial/", true);
     }
     WindowManager* wm() { return WindowManager::Self(); }
     RecordingWindow* top() { return dynamic_cast<RecordingWindow*>(wm()->getPopLayer()); }

@@ -512,7 +512,8 @@ TEST_F(StandInTest, NoticeBoardParagraphsAndTouches) {
 TEST_F(StandInTest, BadgeObserversKeepTheFirstAndSurviveRemovalDuringAnUpdate) {
     auto* tips = GameTips::Self();
     EXPECT_FALSE(tips->checkGameTips(GameTipsModules_Mail));  // never set reads false
-    tips->setGameTips(GameTipsModules_Mail, true);
+    CMailboxs::Self();
+    Notification(GAME_EVENT_GET_MAIL_SUCCESS, "4#n#t#0#0#5#");  // a new mail arrives
     EXPECT_TRUE(tips->checkGameTips(GameTipsModules_Mail));
     // Owners are walked by address: the array fixes the order A, B, C.
     int owners[3];
