@@ -71,8 +71,7 @@ void textTables() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     fuzzsupport::Run run;
-    constexpr size_t kCount = sizeof kFiles / sizeof kFiles[0];
-    fuzzsupport::putFile(kFiles[data[0] % kCount], fuzzsupport::text(data + 1, size - 1));
+    fuzzsupport::putChosenFile(kFiles, data, size);
     textTables();
     derivedValues();
     // The player logs in over the tables; no request may reach a server the input lists.

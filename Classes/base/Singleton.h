@@ -69,6 +69,8 @@ enum class ResetOrder : int {
     CLayerLoading,
     AppDelegate,
     NewBattleLayer,
+    // The shake in progress runs on the battle layer's runner node.
+    BattleShakeScreen,
     // The widgets' overlays that sit on the running scene.
     HoverFrame,
     SkillFrame,
@@ -125,6 +127,10 @@ enum class ResetOrder : int {
     CNoticeData,
     PokerPatternData,
     BattleSkillMap,
+    BattleEffectMap,
+    BattleShakeMap,
+    NewBattleBuffMap,
+    BattleBuffEffectMap,
     // State that is not an object: test seams back to their production
     // defaults, and the touch lock lifted, last.
     Seams = 300,

@@ -154,44 +154,9 @@ bool BattleSKPlayerSprite::init() {
             engine::log("@@ ANIMD: Empty EVENT string in skeleton json.");
             return;
         }
-        attachEffect(name);
+        attachEffects(name);
     }, true);
     return true;
-}
-
-void BattleSKPlayerSprite::attachEffect(const std::string& name) {
-    // Effects are created by name from the effect table; without the effect
-    // nothing is attached.
-    NewSKEffectSprite* first = NewSKEffectSprite::create(name);
-    if (!first) return;
-    auto place = [this](NewSKEffectSprite* effect, const engine::Bone* bone) {
-        if (bone) {
-            // A bone at the origin of the world carries its pose in its local values.
-            const bool atOrigin = std::fabs(bone->worldX) < 0.001f && std::fabs(bone->worldY) < 0.001f;
-            effect->setPosition(atOrigin ? engine::Vec2(bone->x, bone->y) : engine::Vec2(bone->worldX, bone->worldY));
-            effect->setRotation(-(atOrigin ? bone->rotation : bone->getWorldRotation()));
-        }
-        attachedEffects_->addChild(effect);
-    };
-    if (const engine::Bone* bone = animation_->findBone(name)) {
-        place(first, bone);
-        return;
-    }
-    // The bones name_1, name_2, ... each carry one.
-    NewSKEffectSprite* next = first;
-    int placed = 0;
-    for (int n = 1;; ++n) {
-        const engine::Bone* bone = animation_->findBone(name + "_" + std::to_string(n));
-        if (!bone) break;
-        if (!next) next = NewSKEffectSprite::create(name);
-        if (!next) break;
-        place(next, bone);
-        next = nullptr;
-        ++placed;
-    }
-    if (placed > 0) return;
-    engine::log("$$ No Bone in spine : %s, character : %s", name.c_str(), dataPath_.c_str());
-    place(first, nullptr);
 }
 
 void BattleSKPlayerSprite::onEnter() {
@@ -279,6 +244,14 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
                 calculateAttackCount(key, NSK_E_Dongzuo, value);
                 return;
             }
+            for (NSKEvent e : {NSK_E_Feixing, NSK_E_Shoushang, NSK_E_Shanghai, NSK_E_Zhenping}) {
+                attackCallbacks_.push_back(addCallbackX(e, [this, key, e, value](NewSKBaseSprite*) {
+                    event(key, e, NSK_E_Dongzuo, value, getEventTriggerCount(e), BattleUnitLocation_OutsideBattle);
+                }, true));
+            }
+            attackCallbacks_.push_back(addCallbackX(NSK_E_Dongzuo, [this, key, value](NewSKBaseSprite*) {
+                event(key, NSK_E_Dongzuo, NSK_E_Dongzuo, value, 1, BattleUnitLocation_OutsideBattle);
+            }, false));
             attackCallbacks_.push_back(addCallbackX(NSK_E_End, [this, key, value](NewSKBaseSprite*) {
                 signal(key, BS_ATTACK_MOVED);
                 engine::RefPtr<BattleSKPlayerSprite> self(this);
@@ -290,14 +263,17 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
         case BAT_INJURE:
             engine::log("@@ SPRIT: BAT_INJURE. AiD: %d, Signal: %s\n", aiD, report ? "Y" : "N");
             setState(NSK_S_Hurt, false);
+            if (aiD > 1) addCallbackX(NSK_E_Shouji, [this, aiD](NewSKBaseSprite*) { effect(this, aiD, false); }, false);
             if (report) signal(key, BS_INJURED);
             return;
         case BAT_EFFECT:
+            if (aiD >= 2) effect(this, aiD, false);
             if (report) signal(key, BS_EFFECT_DONE);
             return;
         case BAT_DEAD: {
             engine::log("@@ SPRIT: BAT_DEAD. AiD: %d, Signal: %s\n", aiD, report ? "Y" : "N");
             const bool played = setState(NSK_S_Dead, false);
+            if (aiD > 1) addCallbackX(NSK_E_Shouji, [this, aiD](NewSKBaseSprite*) { effect(this, aiD, false); }, false);
             if (!report) return;
             auto died = [this, key] {
                 if (isDead_) return;
@@ -331,10 +307,18 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
 
 void BattleSKPlayerSprite::vanish(unsigned key, bool report) {
     NewSKEffectSprite* smoke = NewSKEffectSprite::create("xiaoshi");
-    if (smoke) addChild(smoke, kEffectZ);
-    // The smoke's end takes the figure off the field; without the smoke the
-    // figure goes with its own animation, so that vanished attackers never
-    // stay on the field.
+    if (smoke) {
+        // When the smoke is over the figure is gone.
+        smoke->addCallbackX(NSK_E_End, [](NewSKBaseSprite* effect) {
+            engine::RefPtr<engine::Node> figure(effect->getParent());
+            if (!figure) return;
+            figure->setVisible(false);
+            later(kNextFrame, [figure] { figure->removeFromParent(); });
+        }, false);
+        addChild(smoke, kEffectZ);
+    }
+    // Without the smoke the figure goes with its own animation, so that
+    // vanished attackers never stay on the field.
     engine::RefPtr<BattleSKPlayerSprite> self(this);
     const bool leaves = smoke == nullptr;
     auto gone = [self, key, report, leaves] {
@@ -365,14 +349,15 @@ void BattleSKPlayerSprite::startAttack(unsigned key, const BattleUnitAttackInfo&
         finishAttack(key);
         return;
     }
-    const BattleSkillInfo skill = BattleSkillMap::getInstance()->getSkill(info.skillAnimationId);
+    const BattleSkillInfo& skill = BattleSkillMap::getInstance()->getSkill(info.skillAnimationId);
     if (skill.attackAction == 0) {
         engine::log("无出击技能");
         finishAttack(key);
         return;
     }
-    // The skill's first attack animation is the one expected event.
-    pendingEvents_[NSK_E_Dongzuo][1] = false;
+    pendingEvents_ = skill.getSkillSimulator(this);
+    ++attackSerial_;
+    watchAttack(key);
     action(key, BAT_ATTACK, skill.attackAction, 1, true);
 }
 
@@ -384,6 +369,7 @@ void BattleSKPlayerSprite::finishAttack(unsigned key) {
 
 void BattleSKPlayerSprite::calculateAttackCount(unsigned key, NSKEvent event, int sequence) {
     if (attackFinished_) return;
+    ++progress_;
     auto kind = pendingEvents_.find(event);
     if (kind != pendingEvents_.end()) {
         auto entry = kind->second.find(sequence);
@@ -397,21 +383,12 @@ void BattleSKPlayerSprite::calculateAttackCount(unsigned key, NSKEvent event, in
 
 void BattleSKPlayerSprite::addEnemyFuse(int level) {
     delEnemyFuse();
-    NewSKEffectSprite* mark = NewSKEffectSprite::create(level + 10001);
+    NewSKBaseSprite* mark = getEffectSprite(level + 10001);
     if (!mark) return;
+    if (engine::TrackEntry* entry = mark->getAnimation()->getCurrent(1)) entry->setLoop(true);
     mark->setTag(kLevelMarkTag);
     mark->setPositionY(-10.f);
     addChild(mark, -1);
 }
 
 void BattleSKPlayerSprite::delEnemyFuse() { removeChildByTag(kLevelMarkTag); }
-
-// Buffs are kept by id; their pictures and reactions come with the buff table.
-void BattleSKPlayerSprite::addBuff(int buffId, int kind) { buffs_[buffId] = kind; }
-void BattleSKPlayerSprite::delBuff(int buffId, int /*kind*/) { buffs_.erase(buffId); }
-void BattleSKPlayerSprite::delAllBuff() { buffs_.clear(); }
-void BattleSKPlayerSprite::clearStateStack() { buffs_.clear(); }
-bool BattleSKPlayerSprite::reactBuffStage(int /*stage*/) { return true; }
-void BattleSKPlayerSprite::reactBuffTip(int /*buffId*/, const std::string& /*text*/) {}
-void BattleSKPlayerSprite::showBuff() { buffsShown_ = true; }
-void BattleSKPlayerSprite::hideBuff() { buffsShown_ = false; }

@@ -13,9 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Ref.h"
 #include "newBattle/BattleRecords.h"
 #include "newBattle/BattleSignal.h"
+#include "newBattle/BattleSkillMap.h"
+#include "newBattle/NewBattleBuff.h"
 #include "shell/NewSKBaseSprite.h"
+
+class CPokerManager;
+class NewSKEffectSprite;
 
 // The states a figure plays on track 1; an attack state n above 10000 plays
 // "gongji_" followed by n - 10000.
@@ -127,17 +133,38 @@ public:
     void addEnemyFuse(int level);
     void delEnemyFuse();
 
-    // Buffs shown on the figure.
-    void addBuff(int buffId, int kind);
-    void delBuff(int buffId, int kind);
+    // ---- Skill events ----
+    // One skeleton event of the attack being played: from the attacker's own
+    // attack animation started for "attack" item parentIndex (parentEvent 5),
+    // or from the flying effect launched by "fly" item parentIndex towards
+    // `target` (parentEvent 6); target 9999 when it has no default target.
+    void event(unsigned key, int event, int parentEvent, int parentIndex, int occurrence, int target);
+
+    // ---- Effects ----
+    // An effect of the skill (a copy of this figure for character effects),
+    // turned, scaled and shifted in hue as its row says; none when it cannot
+    // be made.
+    NewSKBaseSprite* getEffectSprite(int effectId);
+    // Shows the effect from this figure to the target on the battle field,
+    // placed and ended as its row says; none when it cannot be shown.
+    NewSKBaseSprite* effect(BattleSKPlayerSprite* target, int effectId, bool useLayerZero);
+
+    // ---- Buffs ----
+    // Adds the buff (a non-zero miss type only shows that the buff missed).
+    void addBuff(int buffId, int missType);
+    // Ends the buff with its end effect (the dispel tip when dispelled).
+    void delBuff(int buffId, bool dispelled);
     void delAllBuff();
+    // Removes every buff at once, without end effects (the figure died).
     void clearStateStack();
-    // Whether the figure may act at that stage of its buffs.
+    // Every buff reacts to the stage; false when a buff killed the unit.
     bool reactBuffStage(int stage);
+    // Shows the hit tip of the buff with the round's text.
     void reactBuffTip(int buffId, const std::string& text);
     void showBuff();
     void hideBuff();
-    const std::map<int, int>& getBuffs() const { return buffs_; }
+    const std::map<int, engine::RefPtr<NewBattleBuff>>& getBuffs() const { return buffs_; }
+    const BattlePendingEvents& getPendingEvents() const { return pendingEvents_; }
 
     virtual bool getIsDead() const { return isDead_; }
     virtual void setIsDead(bool dead) { isDead_ = dead; }
@@ -152,20 +179,38 @@ protected:
     BattleSKPlayerSprite(int unitID, BattleUnitLocation location);
     void update(float dt) override;
     void vanish(unsigned key, bool report);
-    // The effect a "jiatexiao" event names, at the bone of that name, else at
-    // each bone name_1, name_2, ..., else at the figure's origin.
-    void attachEffect(const std::string& name);
+    // Effect attachment on "jiatexiao": at the bone of the effect's name, or
+    // at its numbered bones, or at the figure's origin.
+    void attachEffects(const std::string& name);
+    void attachAt(NewSKEffectSprite* effect, const std::string& bone);
+    // The steps of one skill event.
+    void launchFly(unsigned key, const BattleEventItem& item, int target, bool drain);
+    void resolveHit(unsigned key, int target, const BattleEventItem& item);
+    void showDamageNumber(unsigned key, int target, const BattleEventItem& item);
+    // Ends the attack when nothing of it moved for a while: a skeleton event
+    // that never fires must not hold the round.
+    void watchAttack(unsigned key);
+    void watchAttack(unsigned key, unsigned serial, unsigned seen, int idleLooks);
+    // A flying effect that cannot fly: it and every trigger it would carry count as done.
+    void dropFlight(unsigned key, const BattleEventItem& flight);
+    // The hand whose type the buff bans (the player's buff of the ban kind in a PVE battle), or none.
+    CPokerManager* typeBanHand(int buffId) const;
+    // The hand type the ban kind's value names.
+    static int bannedType(int buffId);
+    // The battle field's figure at a location (none when no unit stands there).
+    static BattleSKPlayerSprite* figureAt(int location);
 
     int unitId_;
     BattleUnitLocation location_;
     std::vector<unsigned> attackCallbacks_;
     BattleUnitAttackInfo attack_;
-    std::map<int, std::map<int, bool>> pendingEvents_;
+    BattlePendingEvents pendingEvents_;
+    unsigned attackSerial_ = 0;  // grows with every attack, so that stale steps of an old one do nothing
+    unsigned progress_ = 0;      // grows with every event of the attack that was seen
     bool attackFinished_ = false;
     float checkTimer_ = 0.f;
     bool checkEnabled_ = false;
     bool isDead_ = false;
     engine::Node* attachedEffects_ = nullptr;
-    std::map<int, int> buffs_;  // buff id -> the kind it was added with
-    bool buffsShown_ = true;
+    std::map<int, engine::RefPtr<NewBattleBuff>> buffs_;
 };

@@ -11,8 +11,10 @@
 #include "engine/nodes/Scene.h"
 #include "engine/support/NotificationCenter.h"
 #include "newBattle/BattleFrameAnimation.h"
+#include "newBattle/BattleClock.h"
 #include "newBattle/CPoker.h"
 #include "newBattle/NewBattleLayer.h"
+#include "newBattle/NewSKEffectSprite.h"
 #include "base/CAudio.h"
 #include "base/StringHelpers.h"
 
@@ -32,6 +34,10 @@ const int kStartSlotFirstDeal = -3;
 const int kStartSlotRound = -1;
 constexpr int kSubLayerFlying = 2;
 constexpr int kSubLayerProjectiles = 6;
+// The effects of a card played with kind 3: while it rises, and where it lands.
+constexpr int kRiseEffect = 20001;
+constexpr int kLandingEffect = 20002;
+constexpr float kNextFrame = 0.011f;
 
 std::vector<int> indicesOf(const std::string& text) {
     std::vector<int> out;
@@ -407,6 +413,12 @@ void CPokerManager::startSendPokerToBattle(const SendPack& pack) {
         card->runAction(engine::Sequence::create(engine::DelayTime::create(kFlyWait),
                                                  engine::MoveBy::create(kFlyWait, engine::Vec2(0, 20)), engine::Hide::create()));
     } else {
+        // The card's own effect plays on it while it rises.
+        if (NewSKEffectSprite* rise = NewSKEffectSprite::createPlacedEffect(kRiseEffect)) {
+            rise->setPosition(rise->getPosition() + centre);
+            rise->addCallbackX(NSK_E_End, [](NewSKBaseSprite* fx) { battleRemoveSoon(fx, kNextFrame); }, false);
+            card->addChild(rise, 20);
+        }
         card->runAction(engine::Sequence::create(engine::MoveBy::create(kFlyWait, engine::Vec2(0, 20)), engine::Hide::create()));
     }
 
@@ -446,11 +458,18 @@ void CPokerManager::sendPokerToBattleCallback(int id) {
 }
 
 void CPokerManager::sendPokerGroundHitCallback(int kind, const engine::Vec2& point) {
-    if (kind != 2) return;  // the other landing is an effect of the effect table
     engine::Node* layer = NewBattleLayer::getInstance()->getLayerByIndex(kSubLayerFlying);
     if (!layer) return;
-    engine::Sprite* landing = BattleFrameAnimation::create("landing_2", 10, kFrame, 1);
-    landing->setPosition(point + engine::Vec2(0, 50));
+    if (kind == 2) {
+        engine::Sprite* landing = BattleFrameAnimation::create("landing_2", 10, kFrame, 1);
+        landing->setPosition(point + engine::Vec2(0, 50));
+        layer->addChild(landing);
+        return;
+    }
+    NewSKEffectSprite* landing = NewSKEffectSprite::createPlacedEffect(kLandingEffect);
+    if (!landing) return;
+    landing->setPosition(landing->getPosition() + point + engine::Vec2(0, 50));
+    landing->addCallbackX(NSK_E_End, [](NewSKBaseSprite* fx) { battleRemoveSoon(fx, kNextFrame); }, false);
     layer->addChild(landing);
 }
 

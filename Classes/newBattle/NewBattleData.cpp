@@ -59,8 +59,13 @@ bool isUnitLocation(int location) { return location == BattleUnitLocation_Player
 
 const char* yesNo(bool on) { return on ? "Y" : "N"; }
 
-// The skill timeline of a troop-like attacker by its animation id.
+// The skill timeline of a troop-like attacker by its animation id. Besides
+// the six animations of the table, the figures of the sample troops (201 to
+// 212) and troop-like enemies (301 to 312) attack with the six troop
+// timelines in turn.
 int timelineOfAnimation(int animationId) {
+    if (animationId >= 201 && animationId <= 212) return (animationId - 201) % 6 + 1;
+    if (animationId >= 301 && animationId <= 312) return (animationId - 301) % 6 + 1;
     switch (animationId) {
         case 20001: return 3;
         case 20002: return 1;

@@ -14,6 +14,8 @@
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/BattleShakeScreen.h"
 #include "newBattle/BattleSkillMap.h"
+#include "newBattle/NewBattleBuff.h"
+#include "newBattle/NewSKEffectSprite.h"
 #include "newBattle/CLayerBattleEndGameOver.h"
 #include "newBattle/CPoker.h"
 #include "newBattle/CPokerManager.h"
@@ -115,7 +117,10 @@ bool NewBattleLayer::init() {
     }
     runnerNode_ = engine::Node::create();
     addChild(runnerNode_);
+    BattleShakeMap::getInstance();
     BattleSkillMap::getInstance();
+    BattleEffectMap::getInstance();
+    NewBattleBuffMap::getInstance();
     clearBattleStack();
     state_ = LS_IDLE;
     initialised_ = true;

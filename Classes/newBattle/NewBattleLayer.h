@@ -87,6 +87,8 @@ public:
 
     // The sub-layer with that index (0 to 7), or null.
     engine::Node* getLayerByIndex(int index) const;
+    // The empty node the screen shake runs its actions on.
+    engine::Node* getRunnerNode() const { return runnerNode_; }
 
     // The process-wide touch-block counter: never below 0.
     static void blockTouch();

@@ -139,6 +139,7 @@ TEST_F(BattleFigureTest, AnAttackReportsTheEndOfItsAnimationThenItsEndOnce) {
     attack.attackIndex = 3;
     attack.attackKind = 1;
     attack.unitId = 110001;
+    attack.skillAnimationId = 1;  // one attack animation; its hit and number find no target
     figure->startAttack(3, attack);
     EXPECT_EQ(figure->getCurrentState(), 10001);
     pump(16, 0.05f);

@@ -176,9 +176,10 @@ TEST_F(BattlePlaybackTest, TheTutorialIsPlayedTurnByTurnThroughAKillAWaveChangeA
     EXPECT_EQ(find("SIGNAL 9", playersDone + 1), -1) << "the side is done once";
     const int enemiesDone = find("SIGNAL 10", find("SIGNAL 3", playersDone));
     ASSERT_GT(enemiesDone, playersDone);
-    // The bars learn the new HP after all attacks: both enemies die.
-    const int firstDeath = find("@@ SPRIT: BAT_DEAD", enemiesDone);
-    EXPECT_GT(firstDeath, enemiesDone);
+    // The bars take the hits' numbers as they land: both enemies die during
+    // the player's attacks.
+    const int firstDeath = find("@@ SPRIT: BAT_DEAD", find("SIGNAL 7 1"));
+    EXPECT_GT(firstDeath, find("SIGNAL 7 1"));
     EXPECT_GT(find("@@ SPRIT: BAT_DEAD", firstDeath + 1), firstDeath);
     const int dead = find("SIGNAL 15", firstDeath);
     EXPECT_GT(dead, firstDeath);

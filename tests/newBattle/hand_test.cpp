@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "model/DB_User.h"
 #include "newBattle/BattleBuffSprite.h"
+#include "newBattle/NewSKEffectSprite.h"
 #include "newBattle/CPoker.h"
 #include "newBattle/CPokerManager.h"
 #include "newBattle/NewBattleData.h"
@@ -312,6 +313,27 @@ TEST_F(HandTest, APlayedCardFliesToItsAttackerOnce) {
     pumpFor(0.2f);
     EXPECT_EQ(projectiles->getChildrenCount(), 0u);
     EXPECT_FALSE(manager_->getPokerForIndex(0)->isVisible());
+}
+
+TEST_F(HandTest, ACardPlayedWithTheThirdKindRisesAndLandsWithItsEffects) {
+    director()->getRunningScene()->addChild(NewBattleLayer::getInstance());
+    deal({card(120001, 110001, 2)});
+    select(0);
+    CPoker* played = manager_->getPokerForIndex(0);
+    manager_->sendPokerToBattle(0.f, Vec2(700, 280), 3, 120001, 0, [] {});
+    auto effectOn = [](engine::Node* node) {
+        for (engine::Node* child : node->getChildren())
+            if (auto* effect = dynamic_cast<NewSKEffectSprite*>(child)) return effect->getEffectId();
+        return 0;
+    };
+    EXPECT_EQ(effectOn(played), 20001) << "the rise plays on the card";
+    engine::Node* ground = NewBattleLayer::getInstance()->getLayerByIndex(2);
+    pumpFor(0.45f);
+    EXPECT_EQ(effectOn(ground), 0) << "the card is still flying";
+    pumpFor(0.1f);
+    EXPECT_EQ(effectOn(ground), 20002) << "the landing plays where the card lands";
+    pumpFor(0.5f);
+    EXPECT_EQ(effectOn(ground), 0) << "and goes when it ends";
 }
 
 }  // namespace
