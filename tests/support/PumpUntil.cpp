@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "engine/base/Director.h"
+#include "engine/network/HttpClient.h"
+#include "model/NewWeb.h"
 
 namespace testsupport {
 
@@ -22,6 +24,18 @@ bool loopUntil(const std::function<bool()>& cond, double maxSeconds, Step step) 
 
 bool pumpUntil(const std::function<bool()>& done, double maxSeconds, float dt) {
     return loopUntil(done, maxSeconds, [dt] { engine::Director::getInstance()->tick(dt); });
+}
+
+bool tickAndAnswer(float dt, const std::function<bool()>& mayWait, double maxSeconds) {
+    engine::Director::getInstance()->tick(dt);
+    return pumpUntil(
+        [&mayWait] { return engine::HttpClient::getInstance()->pendingCount() == 0 || (mayWait && mayWait()); },
+        maxSeconds, 0.f);
+}
+
+bool pumpUntilResendsSent(double maxSeconds, float dt) {
+    return pumpUntil([] { return !NewWeb::hasInstance() || NewWeb::getInstance()->waitingResends() == 0; }, maxSeconds,
+                     dt);
 }
 
 bool waitUntil(const std::function<bool()>& ready, double maxSeconds) {
