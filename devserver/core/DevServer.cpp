@@ -17,6 +17,10 @@ Server::~Server() { stop(); }
 
 bool Server::start(int port) {
     if (http_) return true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+    }
     http_ = std::make_unique<httplib::Server>();
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         int status = 200;
@@ -66,6 +70,12 @@ bool Server::start(int port) {
 
 void Server::stop() {
     if (!http_) return;
+    {
+        // Held answers go first: the server waits for its handlers.
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    released_.notify_all();
     http_->stop();
     if (thread_.joinable()) thread_.join();
     http_.reset();
@@ -123,6 +133,27 @@ void Server::addRoute(const std::string& path, RouteHandler handler) {
     extraRoutes_[path] = std::move(handler);
 }
 
+void Server::releaseHeldReplies() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++releases_;
+    }
+    released_.notify_all();
+}
+
+size_t Server::heldReplies() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
+void Server::holdReply() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const unsigned release = releases_;
+    ++held_;
+    released_.wait_for(lock, std::chrono::minutes(1), [&] { return stopping_ || releases_ != release; });
+    --held_;
+}
+
 bool Server::handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
                            std::string& reply) {
     static const std::string prefix = "__control/";
@@ -135,7 +166,11 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
         if (!form["status"].empty()) r.httpStatus = std::atoi(form["status"].c_str());
         r.delayMs = std::atoi(form["delay_ms"].c_str());
         r.drop = form["drop"] == "1";
+        r.hang = form["hang"] == "1";
         queueReply(form["path"], r);
+        reply = "ok";
+    } else if (what == "release" && method == "POST") {
+        releaseHeldReplies();
         reply = "ok";
     } else if (what == "reset" && method == "POST") {
         clearScriptedReplies();
@@ -175,6 +210,7 @@ void Server::handle(const std::string& method, const std::string& path, const st
     }
     if (haveScripted) {
         if (scripted.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(scripted.delayMs));
+        if (scripted.hang) holdReply();
         status = scripted.httpStatus;
         reply = scripted.body;
         drop = scripted.drop;
