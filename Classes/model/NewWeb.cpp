@@ -207,7 +207,16 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
     unsigned id = static_cast<unsigned>(StringToUInt(tag));
     auto it = pending_.find(id);
     if (tag.empty() || it == pending_.end()) return;
-    if (it->second.done) return;
+    if (it->second.done) {
+        if (it->second.resendAt < 0.f) return;
+        // The late answer of a send the watchdog gave up, while its resend
+        // waits for the pause: the first answer completes the request.
+        // (The busy indicator closed when the watchdog gave up; completing
+        // closes it again.)
+        it->second.resendAt = -1.f;
+        it->second.done = false;
+        if (it->second.showBusy) screens().busyIndicator(true);
+    }
 
     long status = response->getResponseCode();
     if (response->getErrorCode() != 0 || status != 200) {

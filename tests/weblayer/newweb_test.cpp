@@ -195,6 +195,26 @@ TEST_F(WebTest, WatchdogResendIsCompletedByTheFirstAnswer) {
     EXPECT_EQ(seen[0].rawBody, seen[1].rawBody);
 }
 
+TEST_F(WebTest, ALateAnswerDuringTheResendPauseCompletesTheRequest) {
+    server_.queueReply("User/Slow", devserver::ScriptedReply{"1#first", 200, 300});
+    server_.queueReply("User/Slow", "1#second");
+    auto calls = std::make_shared<std::vector<WebResponseInfo>>();
+    NewWeb::getInstance()->request("User/Slow", [calls](const WebResponseInfo& r) {
+        calls->push_back(r);
+        NewWeb::getInstance()->alert(r);
+    });
+    pump(16, 1.0f);  // the watchdog gives up; the resend waits for its pause
+    ASSERT_EQ(calls->size(), 1u);
+    ASSERT_EQ(NewWeb::getInstance()->waitingResends(), 1u);
+    ASSERT_TRUE(testsupport::tickAndAnswer(0.f));  // the late answer, with the clock standing still
+    ASSERT_EQ(calls->size(), 2u);
+    EXPECT_EQ((*calls)[1].payload, "first");
+    pump(3, 1.0f);
+    EXPECT_EQ(server_.requestsTo("User/Slow").size(), 1u) << "the answered request is not sent again";
+    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
+    EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
+}
+
 TEST_F(WebTest, AlertResendsUnderTheSameIdAndKeyWithCurrentCredentials) {
     engine::LogCapture log;
     signIn("1001", "old");
