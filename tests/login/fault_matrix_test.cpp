@@ -11,8 +11,11 @@
 #include <algorithm>
 
 #include "LoginFixture.h"
+#include "engine/inspect/Inspect.h"
 #include "model/NewWeb.h"
+#include "model/PublishManager.h"
 #include "model/PushManager.h"
+#include "shell/BaseDialog.h"
 #include "shell/CLayerLoading.h"
 #include "support/CaseNames.h"
 #include "support/Journal.h"
@@ -42,6 +45,7 @@ struct Step {
     const char* earlier;    // the reply of an earlier request to the same path, "" for none
     const char* truncated;  // the step's answer cut short
     const char* outcomes;   // one letter per fault, in the order of Fault
+    bool social = false;    // started with the social button by a player who has a guest account
 };
 
 const Step kSteps[] = {
@@ -51,6 +55,9 @@ const Step kSteps[] = {
     {"BindDevice", "User/binddevice", "", "1", "NNNNNNNN"},
     {"Profile", "User/GetInfo", "", "1#Lord%1%0", "ERREERRR"},
     {"Poll", "user/push", "", "1#", "PRRRRRRP"},
+    // An empty or one-character reply reads as a refusal with code 0, which
+    // the bind check asks again.
+    {"BindCheck", "User/checkfacebook", "", "1", "ERRRRRRR", true},
 };
 
 struct Cell {
@@ -105,6 +112,9 @@ protected:
             server_.releaseHeldReplies();
             heldSince_ = -1e9f;  // once
         }
+        // The player agrees to bind the guest account to the social one.
+        for (BaseDialog* dialog : engine::findAllOfType<BaseDialog>(director()->getRunningScene()))
+            if (GetParam().step->social) dialog->clickOK();
     }
     // Frames until `done` (false after `seconds` of game time).
     bool framesUntil(const std::function<bool()>& done, float seconds) {
@@ -145,7 +155,8 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
     server_.queueReply(step.path, faultReply(step, c.fault));
 
     toTheStartButtons();
-    ASSERT_TRUE(tap("UpdateLayer/buttons/guest"));
+    if (step.social) PublishManager::getInstance()->setGuestData("1#555#pw5");
+    ASSERT_TRUE(tap(step.social ? "UpdateLayer/buttons/social" : "UpdateLayer/buttons/guest"));
     const bool isPoll = std::string(step.path) == "user/push";
     switch (c.outcome) {
         case 'R':
