@@ -7,9 +7,17 @@
 #include <sstream>
 
 #include "core/Form.h"
+#include "core/HttpServer.h"
+#include "core/PlayerState.h"
 #include "core/UpdatePackages.h"
 
 namespace devserver {
+
+namespace {
+// The longest delay the control interface scripts: well past every time-out
+// of the game, and short enough that a forgotten one ends.
+constexpr int64_t kMaxDelayMs = 600000;
+}  // namespace
 
 Server::Server(GameState state) : state_(std::move(state)) {}
 
@@ -21,7 +29,7 @@ bool Server::start(int port) {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
     }
-    http_ = std::make_unique<httplib::Server>();
+    http_ = std::make_unique<HttpServer>();
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         int status = 200;
         std::string reply;
@@ -50,11 +58,7 @@ bool Server::start(int port) {
     };
     http_->Post(R"(/(.*))", handler);
     http_->Get(R"(/(.*))", handler);
-    if (port == 0) {
-        port_ = http_->bind_to_any_port("127.0.0.1");
-    } else {
-        port_ = http_->bind_to_port("127.0.0.1", port) ? port : -1;
-    }
+    port_ = http_->bindLoopback(port);
     if (port_ <= 0) {
         http_.reset();
         port_ = 0;
@@ -71,11 +75,11 @@ bool Server::start(int port) {
 void Server::stop() {
     if (!http_) return;
     {
-        // Held answers go first: the server waits for its handlers.
+        // Delays and held answers end first: the server waits for its handlers.
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    released_.notify_all();
+    stopped_.notify_all();
     http_->stop();
     if (thread_.joinable()) thread_.join();
     http_.reset();
@@ -138,7 +142,7 @@ void Server::releaseHeldReplies() {
         std::lock_guard<std::mutex> lock(mutex_);
         ++releases_;
     }
-    released_.notify_all();
+    stopped_.notify_all();
 }
 
 size_t Server::heldReplies() const {
@@ -150,7 +154,7 @@ void Server::holdReply() {
     std::unique_lock<std::mutex> lock(mutex_);
     const unsigned release = releases_;
     ++held_;
-    released_.wait_for(lock, std::chrono::minutes(1), [&] { return stopping_ || releases_ != release; });
+    stopped_.wait_for(lock, std::chrono::minutes(1), [&] { return stopping_ || releases_ != release; });
     --held_;
 }
 
@@ -163,8 +167,16 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
     if (what == "queue" && method == "POST") {
         ScriptedReply r;
         r.body = form["body"];
-        if (!form["status"].empty()) r.httpStatus = std::atoi(form["status"].c_str());
-        r.delayMs = std::atoi(form["delay_ms"].c_str());
+        int64_t httpStatus = r.httpStatus, delayMs = 0;
+        bool valid = (form["status"].empty() || boundedInt(form["status"], 100, 599, httpStatus)) &&
+                     (form["delay_ms"].empty() || boundedInt(form["delay_ms"], 0, kMaxDelayMs, delayMs));
+        if (!valid) {
+            status = 400;
+            reply = "status must be 100 to 599, delay_ms 0 to " + std::to_string(kMaxDelayMs);
+            return true;
+        }
+        r.httpStatus = static_cast<int>(httpStatus);
+        r.delayMs = static_cast<int>(delayMs);
         r.drop = form["drop"] == "1";
         r.hang = form["hang"] == "1";
         queueReply(form["path"], r);
@@ -209,7 +221,11 @@ void Server::handle(const std::string& method, const std::string& path, const st
         if (ex != extraRoutes_.end()) extra = ex->second;
     }
     if (haveScripted) {
-        if (scripted.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(scripted.delayMs));
+        if (scripted.delayMs > 0) {
+            // A server that stops answers at once rather than finishing the wait.
+            std::unique_lock<std::mutex> lock(mutex_);
+            stopped_.wait_for(lock, std::chrono::milliseconds(scripted.delayMs), [this] { return stopping_; });
+        }
         if (scripted.hang) holdReply();
         status = scripted.httpStatus;
         reply = scripted.body;

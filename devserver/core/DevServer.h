@@ -12,7 +12,9 @@
 //
 // The same controls are reachable over HTTP under "/__control/" (a prefix the
 // game never uses), for runs where the server is a separate process:
-//   POST /__control/queue     path, body, status, delay_ms, drop, hang   (form)
+//   POST /__control/queue     path, body, status, delay_ms, drop, hang   (form;
+//                             status 100 to 599, delay_ms 0 to 600000,
+//                             anything else is answered with HTTP 400)
 //   POST /__control/release   let every held answer go
 //   POST /__control/reset     forget scripted replies and received requests
 //   GET  /__control/requests  one line per request: path TAB raw body
@@ -31,11 +33,9 @@
 
 #include "core/GameState.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace devserver {
+
+class HttpServer;
 
 struct ReceivedRequest {
     std::string method;
@@ -107,14 +107,16 @@ private:
     bool handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
                        std::string& reply);
 
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
     std::thread thread_;
     int port_ = 0;
     // Waits for releaseHeldReplies() or stop(), at most a minute.
     void holdReply();
 
     mutable std::mutex mutex_;
-    std::condition_variable released_;
+    // Ends scripted delays and held replies when the server stops, and wakes
+    // held replies on a release.
+    std::condition_variable stopped_;
     unsigned releases_ = 0;
     size_t held_ = 0;
     bool stopping_ = false;
