@@ -185,6 +185,9 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
             ASSERT_TRUE(framesUntil([&] { return inGame(); }, 40.f)) << "status " << status();
             break;
     }
+    // A request still out (a held reply, with the game going on beside it)
+    // keeps the busy indicator until the watchdog gives it up.
+    ASSERT_TRUE(framesUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 30.f));
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0) << "the touch lock is released";
     EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0) << "the busy indicator is closed";
     EXPECT_EQ(testsupport::journal("GameManage::userDataAnalysis").size(), 1u) << "the game starts once";
