@@ -8,7 +8,8 @@
 // "P" below is the reply from its third character (WebResponseInfo::payload),
 // "R" the whole reply (WebResponseInfo::raw). Unless a method says otherwise,
 // an answer of a type the method does not handle goes to NewWeb::alert, which
-// resends failures at once (a refusal or "client too old" is final).
+// resends failures after its resend pause (a refusal or "client too old" is
+// final).
 //
 // Handlers capture no catalogue state, so an answer that arrives after the
 // catalogue was reset is still handled safely.

@@ -396,13 +396,26 @@ void DB_User::initUserData(std::function<void(bool)> completion) {
     NewWeb::getInstance()->request(
         "User/GetInfo",
         [completion](const WebResponseInfo& response) {
-            if (response.type == WEB_OK) {
+            // A record that ends before the user id cannot make a profile: it
+            // fails the request, and the login ends.
+            const bool usable = response.type != WEB_OK || split(response.payload, "%").size() > kLoginUserIdField;
+            if (response.type == WEB_OK && usable) {
                 DB_User::GetData()->parseUserInfo(response.payload);
                 if (completion) completion(true);
                 return;
             }
             if (completion) completion(false);
-            if (response.type != WEB_CLIENT_TOO_OLD) NewWeb::getInstance()->alert(response);
+            if (!usable) {
+                engine::log("@@ PROFILE: the login record ends before the user id; the login ends");
+                PublishManager::notifyLoginFailed("the profile reply holds no profile");
+                return;
+            }
+            if (response.type == WEB_REFUSED || response.type == WEB_CLIENT_TOO_OLD) {
+                // Final: not resent, and the login screen says so.
+                PublishManager::notifyLoginFailed("the profile was refused");
+                return;
+            }
+            NewWeb::getInstance()->alert(response);
         },
         params, true, "");
 }

@@ -34,6 +34,8 @@ class DB_User : public GameListener {
 public:
     // Fields of the login record and the least number the parser expects.
     static constexpr int kLoginFieldCount = 55;
+    // The login record's field of the user id.
+    static constexpr size_t kLoginUserIdField = 14;
     static constexpr int kMaxVipLevel = 15;
     // Hand-type counts are stored only when the record carries this many.
     static constexpr size_t kMinHandTypeCounts = 20;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -207,7 +208,16 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
     unsigned id = static_cast<unsigned>(StringToUInt(tag));
     auto it = pending_.find(id);
     if (tag.empty() || it == pending_.end()) return;
-    if (it->second.done) return;
+    if (it->second.done) {
+        if (it->second.resendAt < 0.f) return;
+        // The late answer of a send the watchdog gave up, while its resend
+        // waits for the pause: the first answer completes the request.
+        // (The busy indicator closed when the watchdog gave up; completing
+        // closes it again.)
+        it->second.resendAt = -1.f;
+        it->second.done = false;
+        if (it->second.showBusy) screens().busyIndicator(true);
+    }
 
     long status = response->getResponseCode();
     if (response->getErrorCode() != 0 || status != 200) {
@@ -244,6 +254,7 @@ void NewWeb::complete(unsigned id, WebErrorType type, const std::string& payload
                 info.retrying ? "Y" : "N");
     info.done = true;
     info.retrying = false;
+    if (type == WEB_OK) info.resendPause = 0.f;  // a success starts the pauses afresh
     if (info.showBusy) screens().busyIndicator(false);
     WebRequestInfo copy = info;  // the callback may queue requests and move the table
     requestCallback(copy, WebResponseInfo(id, copy.tag, type, payload, raw));
@@ -269,14 +280,39 @@ void NewWeb::alert(const WebResponseInfo& response) {
     retry(response.id);
 }
 
+float NewWeb::nextResendPause(float pause) {
+    return pause <= 0.f ? kFirstResendPause : std::min(pause * 2.f, kLongestResendPause);
+}
+
 void NewWeb::retry(unsigned id) {
     engine::log("@@ HTTPD: Retry on Request %u.", id);
     auto it = pending_.find(id);
     if (it == pending_.end()) return;
-    it->second.done = false;
-    it->second.retrying = true;
-    it->second.sendTime = clock_;
-    doRequest(id);
+    WebRequestInfo& info = it->second;
+    info.retrying = true;
+    if (info.resendAt >= 0.f) return;  // a resend is already waiting
+    info.resendPause = nextResendPause(info.resendPause);
+    info.resendAt = clock_ + info.resendPause;
+}
+
+size_t NewWeb::waitingResends() const {
+    return static_cast<size_t>(
+        std::count_if(pending_.begin(), pending_.end(), [](const auto& entry) { return entry.second.resendAt >= 0.f; }));
+}
+
+void NewWeb::sendDueResends() {
+    std::vector<unsigned> due;
+    for (const auto& [id, info] : pending_)
+        if (info.resendAt >= 0.f && info.resendAt <= clock_) due.push_back(id);
+    for (unsigned id : due) {
+        auto it = pending_.find(id);
+        if (it == pending_.end()) continue;
+        it->second.resendAt = -1.f;
+        it->second.done = false;
+        it->second.retrying = true;
+        it->second.sendTime = clock_;
+        doRequest(id);
+    }
 }
 
 const WebRequestInfo& NewWeb::getRequestInfo(unsigned id) const {
@@ -287,6 +323,7 @@ const WebRequestInfo& NewWeb::getRequestInfo(unsigned id) const {
 void NewWeb::update(float dt) {
     clock_ += dt;
     if (pending_.empty()) return;
+    sendDueResends();
     std::vector<unsigned> ids;
     for (const auto& entry : pending_) ids.push_back(entry.first);
     std::vector<unsigned> timedOut;

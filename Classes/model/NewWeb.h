@@ -7,7 +7,10 @@
 // the path, and calls the callback once for every completion (an answer or
 // the 15 s watchdog) with a WebResponseInfo whose WebErrorType classifies the
 // outcome. A failed request stays pending while its callback runs, so the
-// callback can resend it at once under the same id (`alert`).
+// callback can resend it under the same id (`alert`). A resend goes out after
+// a pause on the layer clock that starts at half a second and doubles with
+// every further resend of the request, up to four seconds: a server that
+// fails fast is never asked more often than that.
 //
 // Bodies are application/x-www-form-urlencoded: keys and values are
 // percent-encoded, so player text cannot add or change parameters. Logged
@@ -72,12 +75,20 @@ struct WebRequestInfo {
     int scriptHandler = -1; // always -1: the callback is native
     bool retrying = false;  // resent since its last completion
     bool done = false;      // completed (answered or timed out)
+    float resendAt = -1.f;  // layer clock at which a resend goes out; -1: none waiting
+    float resendPause = 0.f; // the pause before the next resend; 0: none yet
 };
 
 class NewWeb : public engine::Ref {
 public:
     // Seconds after a send at which the watchdog completes a request with WEB_TIMEOUT.
     static constexpr float kRequestTimeout = 15.0f;
+    // The pause before the first resend of a request, and the longest pause;
+    // each further resend waits twice as long as the one before.
+    static constexpr float kFirstResendPause = 0.5f;
+    static constexpr float kLongestResendPause = 4.0f;
+    // The pause that follows `pause` (0 before the first resend).
+    static float nextResendPause(float pause);
 
     // The singleton; the first call creates it and schedules its per-frame
     // watchdog on the director's scheduler.
@@ -93,11 +104,13 @@ public:
     // Queues and sends a request; returns its id.
     int request(const std::string& path, WebCallback callback, std::map<std::string, std::string> params = {},
                 bool showBusy = true, const std::string& tag = "");
-    // The generic failure reaction: resends a failed request at once under the
-    // same id and "key". Success, a refusal and "client too old" are final.
+    // The generic failure reaction: resends a failed request under the same id
+    // and "key", after the request's resend pause. Success, a refusal and
+    // "client too old" are final.
     void alert(const WebResponseInfo& response);
-    // Resends a pending request (same id, path and parameters; the prefix is
-    // built from the credentials stored now).
+    // Resends a pending request after its resend pause (same id, path and
+    // parameters; the prefix is built from the credentials stored when it
+    // goes out).
     void retry(unsigned id);
     // The pending request of that id, or an empty record.
     const WebRequestInfo& getRequestInfo(unsigned id) const;
@@ -109,10 +122,13 @@ public:
     void doRequest(unsigned id);
     void webRequestCallbackCenter(engine::HttpClient* client, engine::HttpResponse* response);
     void requestCallback(const WebRequestInfo& info, const WebResponseInfo& response);
-    // Per-frame step: advances the layer clock and times out requests.
+    // Per-frame step: advances the layer clock, sends the resends that are due
+    // and times out requests.
     void update(float dt);
 
     size_t pendingCount() const { return pending_.size(); }
+    // Pending requests whose resend waits for its pause to end.
+    size_t waitingResends() const;
     float getClock() const { return clock_; }
 
     // What the request layer shows: the busy indicator while a request that
@@ -134,6 +150,8 @@ private:
     // Builds the body; `forLog` masks every credential value.
     std::string buildBody(const WebRequestInfo& info, bool forLog) const;
     void complete(unsigned id, WebErrorType type, const std::string& payload, const std::string& raw);
+    // Sends every resend whose pause has run out.
+    void sendDueResends();
 
     unsigned lastId_ = 0;
     float clock_ = 0.f;

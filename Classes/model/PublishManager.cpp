@@ -195,6 +195,7 @@ void PublishManager::checkBindFB(const std::string& token, std::function<void(bo
                 engine::log("@@ HOST: PublishManager::checkBindFB %d", bound);
                 if (bound == 1) decision(true);
                 else if (bound == 0) decision(false);
+                else notifyLoginFailed("the bind check answered neither bound nor unbound");
                 return;
             }
             if (r.type == WEB_REFUSED) {
@@ -203,6 +204,7 @@ void PublishManager::checkBindFB(const std::string& token, std::function<void(bo
                     return;
                 }
                 CommonUtils::resumeTouch();
+                notifyLoginFailed("the bind check was refused");
                 return;
             }
             CommonUtils::resumeTouch();

@@ -23,9 +23,14 @@ hollin::Singleton<PushManager> s_instance{"PushManager", hollin::ResetOrder::Pus
                                                push->release();
                                            }}};
 unsigned s_generation = 0;
+// Observer ids count for the process, across every poll the game makes: a
+// model that outlives a reset and takes its old registration away from the
+// next poll can never hit someone else's observer.
+int s_lastObserverId = 0;
 hollin::Singleton<PushNotificationManager> s_notifications{"PushNotificationManager",
                                                            hollin::ResetOrder::PushNotificationManager};
 const char* const kPollKey = "PushManager::requestPush";
+const char* const kResendKey = "PushManager::retry";
 
 std::vector<std::string> nonEmptyFields(const std::string& text, const char* separator) {
     std::vector<std::string> out;
@@ -117,12 +122,13 @@ int PushManager::addObserver(const std::string& name, PushCallback callback, boo
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_) return 0;
     PushObserver observer;
-    observer.id = ++lastObserverId_;
+    const int id = ++s_lastObserverId;
+    observer.id = id;
     observer.name = name;
     observer.keep = keep;
     observer.callback = std::move(callback);
     observers_.push_back(std::move(observer));
-    return lastObserverId_;
+    return id;
 }
 
 void PushManager::removeObserver(int id) {
@@ -138,7 +144,28 @@ void PushManager::removeObserver(int id) {
 void PushManager::retry() {
     resendPending_ = true;
     stopPush();
+    resendPause_ = NewWeb::nextResendPause(resendPause_);
+    engine::Director::getInstance()->getScheduler()->schedule(
+        this, kResendKey, [this](float) { resend(); }, 0.f, 0, resendPause_, false);
+}
+
+void PushManager::resend() {
+    const HollinCommonData::ServerData* server = ServerManage::Self()->getLastJoinServer();
+    if (!server || server->indexURL.empty()) {
+        // Nothing to resend to: the periodic poll takes over and goes out
+        // again once a server list names a server.
+        engine::log("@@ DEBUG: no server to poll; the poll waits for its next period");
+        resendPending_ = false;
+        startPush();
+        return;
+    }
     send(std::to_string(sequence_));
+}
+
+void PushManager::resumeAfterResend() {
+    if (!resendPending_) return;
+    resendPending_ = false;
+    startPush();
 }
 
 void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* response) {
@@ -147,11 +174,19 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
     if (response->getHttpRequest()->getTag() != std::to_string(sequence_)) return;
 
     std::string body = response->getResponseDataString();
-    bool ok = response->getErrorCode() == 0 && response->getResponseCode() == 200 && body.size() >= 3 && body[0] == '1';
-    if (!ok) {
+    bool answered = response->getErrorCode() == 0 && response->getResponseCode() == 200;
+    if (answered && !body.empty() && (body[0] == '0' || body[0] == '3')) {
+        // A refusal or "client too old" would be given again at once: the
+        // poll is not resent, it waits for its next period.
+        engine::log("@@ DEBUG: push poll refused; waiting for the next period");
+        resumeAfterResend();
+        return;
+    }
+    if (!answered || body.size() < 3 || body[0] != '1') {
         retry();
         return;
     }
+    resendPause_ = 0.f;
 
     std::vector<PushObserver> copy;
     {
@@ -194,10 +229,7 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
             else ++i;
         }
     }
-    if (resendPending_) {
-        resendPending_ = false;
-        startPush();
-    }
+    resumeAfterResend();
 }
 
 PushNotificationManager* PushNotificationManager::getInstance() { return s_notifications.get(); }

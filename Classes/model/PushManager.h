@@ -1,7 +1,10 @@
 // The push poll: every 10 s (outside battles) the client asks "user/push" and
 // hands each (name, value) message of the answer to the observers registered
-// for that name, in registration order. A failed poll is resent at once with
-// the same body and tag, and the periodic poll resumes after a success.
+// for that name, in registration order. A failed poll is resent with the same
+// body and tag after a pause (the request layer's resend pauses: half a second,
+// doubling up to four seconds, afresh after a success), and the periodic poll
+// resumes after a success. A refusal or "client too old" is not resent: the
+// poll waits for its next period.
 //
 // Beside it, PushNotificationManager schedules and cancels the host's local
 // notifications.
@@ -56,7 +59,7 @@ public:
     // answer being handed out. Unknown ids are ignored.
     void removeObserver(int id);
     void pushCallback(engine::HttpClient* client, engine::HttpResponse* response);
-    // Resends the last poll after a failure and pauses the periodic poll.
+    // Pauses the periodic poll and resends the last poll after the resend pause.
     void retry();
 
     bool isRunning() const { return running_; }
@@ -69,10 +72,15 @@ private:
     PushManager();
     ~PushManager() override;
     void send(const std::string& tag);
+    // The resend that retry scheduled: the last poll again, or, with no
+    // server listed, back to the periodic poll.
+    void resend();
+    // After the answer to a resend: the periodic poll runs again.
+    void resumeAfterResend();
 
     bool running_ = false;
     int sequence_ = 0;
-    int lastObserverId_ = 0;
+    float resendPause_ = 0.f;
     std::mutex mutex_;
     std::vector<PushObserver> observers_;
     std::string lastBody_;

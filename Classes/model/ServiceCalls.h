@@ -36,7 +36,7 @@ public:
     // Who carries requests. The default hands them to the request layer
     // (NewWeb) with an empty tag: a success answers (true, payload), a
     // refusal or "client too old" answers (false, payload), and any other
-    // outcome is resent at once (NewWeb::alert) without an answer. An empty
+    // outcome is resent (NewWeb::alert, after its pause) without an answer. An empty
     // sender leaves every request recorded and unanswered, as one in flight
     // would be.
     static hollin::Seam<void(const ServiceRequest&, Answer)>& sender();

@@ -75,6 +75,7 @@ bool Server::start(int port) {
 void Server::stop() {
     if (!http_) return;
     {
+        // Delays and held answers end first: the server waits for its handlers.
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
@@ -136,6 +137,27 @@ void Server::addRoute(const std::string& path, RouteHandler handler) {
     extraRoutes_[path] = std::move(handler);
 }
 
+void Server::releaseHeldReplies() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++releases_;
+    }
+    stopped_.notify_all();
+}
+
+size_t Server::heldReplies() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
+void Server::holdReply() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const unsigned release = releases_;
+    ++held_;
+    stopped_.wait_for(lock, std::chrono::minutes(1), [&] { return stopping_ || releases_ != release; });
+    --held_;
+}
+
 bool Server::handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
                            std::string& reply) {
     static const std::string prefix = "__control/";
@@ -156,7 +178,11 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
         r.httpStatus = static_cast<int>(httpStatus);
         r.delayMs = static_cast<int>(delayMs);
         r.drop = form["drop"] == "1";
+        r.hang = form["hang"] == "1";
         queueReply(form["path"], r);
+        reply = "ok";
+    } else if (what == "release" && method == "POST") {
+        releaseHeldReplies();
         reply = "ok";
     } else if (what == "reset" && method == "POST") {
         clearScriptedReplies();
@@ -200,6 +226,7 @@ void Server::handle(const std::string& method, const std::string& path, const st
             std::unique_lock<std::mutex> lock(mutex_);
             stopped_.wait_for(lock, std::chrono::milliseconds(scripted.delayMs), [this] { return stopping_; });
         }
+        if (scripted.hang) holdReply();
         status = scripted.httpStatus;
         reply = scripted.body;
         drop = scripted.drop;

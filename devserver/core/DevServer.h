@@ -6,14 +6,16 @@
 // Scripted replies (queued per path) take precedence over everything, one
 // per request, in the order queued; then routes added by tests, then the
 // scenario's fixed replies, then the route table. A scripted reply can also delay the
-// answer, answer with another HTTP status, or drop the connection in the
-// middle of the answer.
+// answer, answer with another HTTP status, drop the connection in the
+// middle of the answer, or hold the answer back until the test lets it go
+// (a reply that never comes, as far as the client can tell).
 //
 // The same controls are reachable over HTTP under "/__control/" (a prefix the
 // game never uses), for runs where the server is a separate process:
-//   POST /__control/queue     path, body, status, delay_ms, drop   (form;
+//   POST /__control/queue     path, body, status, delay_ms, drop, hang   (form;
 //                             status 100 to 599, delay_ms 0 to 600000,
 //                             anything else is answered with HTTP 400)
+//   POST /__control/release   let every held answer go
 //   POST /__control/reset     forget scripted replies and received requests
 //   GET  /__control/requests  one line per request: path TAB raw body
 #pragma once
@@ -48,6 +50,7 @@ struct ScriptedReply {
     int httpStatus = 200;
     int delayMs = 0;
     bool drop = false;  // send the headers and the body, then close before the promised rest
+    bool hang = false;  // hold the answer until releaseHeldReplies() or stop() (at most a minute)
 };
 
 // What a route answers: the reply body, or an HTTP status with an empty body.
@@ -82,6 +85,10 @@ public:
     void queueReply(const std::string& path, const std::string& body) { queueReply(path, ScriptedReply{body}); }
     void clearScriptedReplies();
     size_t scriptedRepliesLeft(const std::string& path) const;
+    // Lets every answer held by a hanging scripted reply go out now.
+    void releaseHeldReplies();
+    // Answers held at the moment.
+    size_t heldReplies() const;
 
     std::vector<ReceivedRequest> requests() const;
     std::vector<ReceivedRequest> requestsTo(const std::string& path) const;
@@ -103,8 +110,15 @@ private:
     std::unique_ptr<HttpServer> http_;
     std::thread thread_;
     int port_ = 0;
+    // Waits for releaseHeldReplies() or stop(), at most a minute.
+    void holdReply();
+
     mutable std::mutex mutex_;
-    std::condition_variable stopped_;  // ends scripted delays when the server stops
+    // Ends scripted delays and held replies when the server stops, and wakes
+    // held replies on a release.
+    std::condition_variable stopped_;
+    unsigned releases_ = 0;
+    size_t held_ = 0;
     bool stopping_ = false;
     GameState state_;
     std::map<std::string, std::deque<ScriptedReply>> scripted_;

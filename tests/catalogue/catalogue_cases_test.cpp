@@ -138,6 +138,7 @@ TEST_F(Catalogue, TimedOutRechargeIsRetriedUnderItsId) {
     CWeb::Request()->recharge("4", "receipt");
     pump(1);
     pump(16, 1.0f);
+    pump(1, NewWeb::kFirstResendPause);  // the retry's pause
     // The layer clock stands still from here: the retry waits behind the late
     // transfer on the HTTP worker and must not time out again.
     ASSERT_TRUE(waitForAnswers("User/AddGold", 2, 0.f));

@@ -5,6 +5,8 @@
 #include <unzip.h>
 
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 
 #include <arpa/inet.h>
@@ -20,6 +22,7 @@
 #include "support/PumpUntil.h"
 #include "core/UpdatePackages.h"
 #include "support/EngineFixture.h"
+#include "support/PumpUntil.h"
 
 namespace {
 
@@ -93,6 +96,35 @@ TEST_F(DevServerTest, ControlInterfaceOverHttp) {
     EXPECT_EQ(list->body, "User/Ping\tk=v\n") << "control calls are not recorded as game requests";
     post("__control/reset", "");
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(DevServerTest, AHeldReplyWaitsUntilReleasedOrTheServerStops) {
+    // Queued over the control interface; released by it, or by the stop.
+    for (bool byControl : {true, false}) {
+        SCOPED_TRACE(byControl ? "released" : "stopped");
+        ASSERT_TRUE(post("__control/queue", "path=User%2FHang&body=1%23late&hang=1"));
+        std::promise<httplib::Result> answer;
+        std::thread asker([this, &answer] {
+            httplib::Client own("127.0.0.1", server.port());
+            own.set_read_timeout(10, 0);
+            answer.set_value(own.Post("/User/Hang", "", "application/x-www-form-urlencoded"));
+        });
+        ASSERT_TRUE(testsupport::waitUntil([this] { return server.heldReplies() == 1; }));
+        auto result = answer.get_future();
+        EXPECT_EQ(result.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "held";
+        if (byControl) {
+            ASSERT_TRUE(post("__control/release", ""));
+        } else {
+            server.stop();
+        }
+        asker.join();
+        auto r = result.get();
+        if (byControl) {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->body, "1#late");
+        }
+        EXPECT_EQ(server.heldReplies(), 0u);
+    }
 }
 
 TEST_F(DevServerTest, ControlQueueTakesStatusesAndDelaysOnlyWithinTheirLimits) {

@@ -100,6 +100,8 @@ void LoginTest::settle() {
     for (int i = 0; i < 3; ++i) {
         testsupport::pumpUntil([] { return engine::HttpClient::getInstance()->pendingCount() == 0; });
         pump(10, 1.f / 30.f);
+        // A resend waits for its pause on the frame clock.
+        testsupport::pumpUntilResendsSent(5.0, 1.f / 30.f);
     }
 }
 

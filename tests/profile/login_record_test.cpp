@@ -26,6 +26,7 @@
 #include "support/PumpUntil.h"
 #include "support/Journal.h"
 #include "support/CaseNames.h"
+#include "base/Singleton.h"
 
 namespace profiletest {
 namespace {
@@ -360,6 +361,33 @@ TEST_F(LoginRecordTest, SecondLoginKeepsOnePushObserverPerKey) {
     user->parseUserInfo(sampleRecord().build());
     EXPECT_EQ(PushManager::getInstance()->observerCount(), afterFirst);
     EXPECT_NE(user->getEnergyObserverId(), energyObserver);
+}
+
+}  // namespace
+}  // namespace profiletest
+
+namespace profiletest {
+namespace {
+
+// The full reset drops the push poll but keeps the profile: after a second
+// login every one of the six keys has its one observer again, and a push of
+// each reaches its model once.
+TEST_F(LoginRecordTest, AResetThenASecondLoginKeepsAllSixPushObservers) {
+    ASSERT_TRUE(loginWith(sampleRecord()));
+    EXPECT_EQ(PushManager::getInstance()->observerCount(), 6u);
+    hollin::SingletonRegistry::resetForNewGame();
+    ASSERT_TRUE(loginWith(sampleRecord()));
+    ASSERT_EQ(PushManager::getInstance()->observerCount(), 6u);
+
+    testsupport::clearJournal();
+    server_.queueReply("user/push", "1#1#t7|2#3,77|3#e8|4#37|5#a9|6#500,3,10,1");
+    PushManager::getInstance()->requestPush(0);
+    ASSERT_TRUE(testsupport::pumpUntil([] { return DB_User::GetData()->getEnergy() == 37; }));
+    EXPECT_EQ(testsupport::journal("TaskManager push 1 t7").size(), 1u);
+    EXPECT_EQ(testsupport::journal("GameEventsManager push 3 e8").size(), 1u);
+    EXPECT_EQ(testsupport::journal("PVPManager push 5 a9").size(), 1u);
+    EXPECT_EQ(DB_User::GetData()->getPokerPatternCount(3), 77);
+    EXPECT_EQ(DB_User::GetData()->getVipPoint(), 10);
 }
 
 }  // namespace

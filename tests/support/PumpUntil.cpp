@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/base/Director.h"
+#include "engine/network/HttpClient.h"
 #include "model/NewWeb.h"
 
 namespace testsupport {
@@ -27,6 +28,18 @@ bool pumpUntil(const std::function<bool()>& done, double maxSeconds, float dt) {
 
 bool pumpUntilAnswered(const std::function<bool()>& sent, double maxSeconds) {
     return pumpUntil([&] { return sent() && NewWeb::getInstance()->pendingCount() == 0; }, maxSeconds);
+}
+
+bool tickAndAnswer(float dt, const std::function<bool()>& mayWait, double maxSeconds) {
+    engine::Director::getInstance()->tick(dt);
+    return pumpUntil(
+        [&mayWait] { return engine::HttpClient::getInstance()->pendingCount() == 0 || (mayWait && mayWait()); },
+        maxSeconds, 0.f);
+}
+
+bool pumpUntilResendsSent(double maxSeconds, float dt) {
+    return pumpUntil([] { return !NewWeb::hasInstance() || NewWeb::getInstance()->waitingResends() == 0; }, maxSeconds,
+                     dt);
 }
 
 bool waitUntil(const std::function<bool()>& ready, double maxSeconds) {

@@ -15,6 +15,18 @@ bool pumpUntil(const std::function<bool()>& done, double maxSeconds = 5.0, float
 // pending (every reply arrived and was applied).
 bool pumpUntilAnswered(const std::function<bool()>& sent, double maxSeconds = 5.0);
 
+// One frame of `dt` seconds, then the answers of the transfers in flight
+// without further game time (ticks of 0 s) until none is in flight or
+// `mayWait()` says the rest may stay out (a reply the server holds back), so
+// that what a frame sent is answered before the next frame: a test sees each
+// request at the frame that sent it. False when `maxSeconds` of real time
+// passed first.
+bool tickAndAnswer(float dt, const std::function<bool()>& mayWait = nullptr, double maxSeconds = 3.0);
+
+// Ticks until no request of the request layer waits for its resend pause
+// (the resends went out); false after `maxSeconds` of real time.
+bool pumpUntilResendsSent(double maxSeconds = 5.0, float dt = 1.f / 60.f);
+
 // Polls `ready()` without ticking; false when `maxSeconds` passed first.
 bool waitUntil(const std::function<bool()>& ready, double maxSeconds = 5.0);
 

@@ -74,6 +74,9 @@ void WebTest::settle() {
     for (int i = 0; i < 2; ++i) {
         drainHttp();
         pump(10);
+        // A resend waits for its pause on the frame clock.
+        testsupport::pumpUntilResendsSent();
+        drainHttp();
     }
 }
 

@@ -34,8 +34,9 @@ protected:
     void signIn(const std::string& id, const std::string& password);
     // Pumps frames until every HTTP transfer has completed.
     bool drainHttp();
-    // Lets every transfer and every answer posted to the main thread complete,
-    // twice over (an answer that sends a request, and its answer).
+    // Lets every transfer, every answer posted to the main thread and every
+    // resend waiting for its pause complete, twice over (an answer that sends
+    // a request, and its answer).
     void settle();
 
     // Sends one request, records every completion, and pumps until the first.

@@ -205,7 +205,7 @@ struct BindCheckCase {
     const char* name;
     std::vector<devserver::ScriptedReply> replies;
     size_t requests;
-    const char* question;  // "" when none is asked
+    const char* question;  // "" when none is asked: the login ends on the login screen's failure text
 };
 
 class BindCheckTest : public BridgeTest, public ::testing::WithParamInterface<BindCheckCase> {};
@@ -222,6 +222,7 @@ TEST_P(BindCheckTest, AStoredGuestIsCheckedBeforeTheLogin) {
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
     EXPECT_TRUE(logins_.empty()) << "the result waits for the player's answer";
     auto shown = dialogs();
+    EXPECT_EQ(failures_.size(), *c.question ? 0u : 1u) << "a check that ends the login says so";
     if (!*c.question) {
         EXPECT_TRUE(shown.empty());
         return;

@@ -249,6 +249,26 @@ TEST_F(WebTest, AHungRequestDelaysNoOther) {
     EXPECT_DOUBLE_EQ(engine::HttpClient::getInstance()->getTimeoutForRead(), NewWeb::kRequestTimeout);
 }
 
+TEST_F(WebTest, ALateAnswerDuringTheResendPauseCompletesTheRequest) {
+    server_.queueReply("User/Slow", devserver::ScriptedReply{"1#first", 200, 300});
+    server_.queueReply("User/Slow", "1#second");
+    auto calls = std::make_shared<std::vector<WebResponseInfo>>();
+    NewWeb::getInstance()->request("User/Slow", [calls](const WebResponseInfo& r) {
+        calls->push_back(r);
+        NewWeb::getInstance()->alert(r);
+    });
+    pump(16, 1.0f);  // the watchdog gives up; the resend waits for its pause
+    ASSERT_EQ(calls->size(), 1u);
+    ASSERT_EQ(NewWeb::getInstance()->waitingResends(), 1u);
+    ASSERT_TRUE(testsupport::tickAndAnswer(0.f));  // the late answer, with the clock standing still
+    ASSERT_EQ(calls->size(), 2u);
+    EXPECT_EQ((*calls)[1].payload, "first");
+    pump(3, 1.0f);
+    EXPECT_EQ(server_.requestsTo("User/Slow").size(), 1u) << "the answered request is not sent again";
+    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
+    EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
+}
+
 TEST_F(WebTest, AlertResendsUnderTheSameIdAndKeyWithCurrentCredentials) {
     engine::LogCapture log;
     signIn("1001", "old");
@@ -296,6 +316,58 @@ TEST_F(WebTest, RefusalAndClientTooOldAreNeverResent) {
         EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
         server_.clearScriptedReplies();
     }
+}
+
+TEST_F(WebTest, ResendsWaitAPauseThatDoublesUpToItsLongest) {
+    // Six fast failures of different kinds, then the answer.
+    for (devserver::ScriptedReply fault : {devserver::ScriptedReply{"", 500}, devserver::ScriptedReply{"", 404},
+                                           devserver::ScriptedReply{"x#garbage"}, devserver::ScriptedReply{"", 500},
+                                           devserver::ScriptedReply{"", 503}, devserver::ScriptedReply{"", 500}})
+        server_.queueReply("User/Flaky", fault);
+    server_.queueReply("User/Flaky", "1#done");
+    auto calls = std::make_shared<std::vector<WebResponseInfo>>();
+    NewWeb::getInstance()->request("User/Flaky", [calls](const WebResponseInfo& r) {
+        calls->push_back(r);
+        NewWeb::getInstance()->alert(r);
+    });
+    const float dt = 0.05f;
+    std::vector<float> sentAt;
+    float clock = 0.f;
+    while (clock < 30.f && (calls->empty() || calls->back().type != WEB_OK)) {
+        size_t before = server_.requestsTo("User/Flaky").size();
+        ASSERT_TRUE(testsupport::tickAndAnswer(dt));
+        clock += dt;
+        for (size_t n = server_.requestsTo("User/Flaky").size(); before < n; ++before) sentAt.push_back(clock);
+    }
+    ASSERT_EQ(calls->size(), 7u);
+    EXPECT_EQ(calls->back().payload, "done");
+    ASSERT_EQ(sentAt.size(), 7u);
+    const float pauses[] = {0.5f, 1.f, 2.f, 4.f, 4.f, 4.f};
+    for (size_t i = 0; i < std::size(pauses); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(sentAt[i + 1] - sentAt[i], pauses[i] - 0.001f) << "never sooner than the pause";
+        EXPECT_LE(sentAt[i + 1] - sentAt[i], pauses[i] + 2 * dt + 0.001f) << "and not much later";
+    }
+    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
+    EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0) << "the busy indicator is closed during each pause";
+}
+
+TEST_F(WebTest, ALayerResetDropsTheAnswersOfItsRequests) {
+    // The old answer comes first, so without the drop it would complete the
+    // new layer's request that got the same id.
+    server_.queueReply("User/Old", devserver::ScriptedReply{"1#stale", 200, 200});
+    server_.queueReply("User/New", devserver::ScriptedReply{"1#fresh", 200, 800});
+    auto old = std::make_shared<std::vector<WebResponseInfo>>();
+    auto fresh = std::make_shared<std::vector<WebResponseInfo>>();
+    NewWeb::getInstance()->request("User/Old", [old](const WebResponseInfo& r) { old->push_back(r); });
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !server_.requestsTo("User/Old").empty(); }));
+    NewWeb::reset();
+    int id = NewWeb::getInstance()->request("User/New", [fresh](const WebResponseInfo& r) { fresh->push_back(r); });
+    EXPECT_EQ(id, 1) << "the new layer counts from 1 again";
+    ASSERT_TRUE(testsupport::tickAndAnswer(0.f));  // both answers, with the clocks standing still
+    EXPECT_TRUE(old->empty());
+    ASSERT_EQ(fresh->size(), 1u);
+    EXPECT_EQ((*fresh)[0].payload, "fresh");
 }
 
 TEST_F(WebTest, ClientTooOldShowsTheVersionDialogAndStillCallsBack) {

@@ -28,6 +28,18 @@ protected:
             },
             keep);
     }
+    static constexpr float kStep = 0.05f;
+    // Runs `seconds` of frames, each answered before the next; notes the
+    // frame time at which each poll reached the server.
+    void stepFor(float seconds, std::vector<float>& sentAt) {
+        for (int frames = static_cast<int>(seconds / kStep + 0.5f); frames > 0; --frames) {
+            size_t before = server_.requestsTo(kPush).size();
+            ASSERT_TRUE(testsupport::tickAndAnswer(kStep));
+            clock_ += kStep;
+            for (size_t n = server_.requestsTo(kPush).size(); before < n; ++before) sentAt.push_back(clock_);
+        }
+    }
+    float clock_ = 0.f;
     bool waitForRequests(size_t n) {
         return testsupport::pumpUntil([this, n] { return server_.requestsTo(kPush).size() >= n; }) && drainHttp();
     }
@@ -57,9 +69,10 @@ TEST_F(PushTest, PollBodyAndPeriod) {
 }
 
 TEST_F(PushTest, RecordsReachObserversInRegistrationOrder) {
-    EXPECT_EQ(listen("4", "A", true), 1);
-    EXPECT_EQ(listen("6", "B", true), 2);
-    EXPECT_EQ(listen("4", "C", false), 3);
+    const int first = listen("4", "A", true);
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(listen("6", "B", true), first + 1);
+    EXPECT_EQ(listen("4", "C", false), first + 2);
     server_.queueReply(kPush, "1#4#15|6#1,2,3,4|bad|#|||a#b#c|4#|4#20||");
     PushManager::getInstance()->requestPush(0);
     ASSERT_TRUE(waitForRequests(1));
@@ -99,27 +112,99 @@ TEST_F(PushTest, AnswerToAnOlderPollIsDropped) {
     EXPECT_EQ(*heard_, (std::vector<std::string>{"A:4=new"}));
 }
 
-TEST_F(PushTest, FailuresAreResentUntilSuccessThenThePeriodResumes) {
+TEST_F(PushTest, FailuresAreResentAfterAGrowingPauseUntilSuccessThenThePeriodResumes) {
     listen("4", "A", true);
     server_.queueReply(kPush, devserver::ScriptedReply{"", 500});
     server_.queueReply(kPush, "1#");  // nothing after the separator: a failure
-    server_.queueReply(kPush, "0#1");
+    server_.queueReply(kPush, "");    // an empty body: a failure
     server_.queueReply(kPush, "1#4#9");
     PushManager* push = PushManager::getInstance();
     push->requestPush(0);
-    ASSERT_TRUE(waitForRequests(4));
+    std::vector<float> sentAt;
+    stepFor(8.f, sentAt);
     auto seen = server_.requestsTo(kPush);
     ASSERT_EQ(seen.size(), 4u);
     for (const auto& r : seen) EXPECT_EQ(r.rawBody, seen[0].rawBody) << "the resend repeats the last body";
+    ASSERT_EQ(sentAt.size(), 4u);
+    EXPECT_NEAR(sentAt[1] - sentAt[0], 0.5f, kStep + 0.001f);
+    EXPECT_NEAR(sentAt[2] - sentAt[1], 1.f, kStep + 0.001f);
+    EXPECT_NEAR(sentAt[3] - sentAt[2], 2.f, kStep + 0.001f);
     EXPECT_EQ(*heard_, (std::vector<std::string>{"A:4=9"}));
     EXPECT_EQ(push->getSequence(), 1) << "a resend keeps the poll's tag";
     EXPECT_FALSE(push->isResendPending());
     EXPECT_TRUE(push->isRunning());
 
+    // The success started the pauses afresh: the next failure waits half a second again.
+    server_.queueReply(kPush, devserver::ScriptedReply{"", 500});
     server_.queueReply(kPush, "1#4#10");
-    pump(21, 0.5f);
-    ASSERT_TRUE(waitForRequests(5));
+    sentAt.clear();
+    stepFor(12.f, sentAt);
+    ASSERT_EQ(sentAt.size(), 2u);
+    EXPECT_NEAR(sentAt[1] - sentAt[0], 0.5f, kStep + 0.001f);
     EXPECT_EQ(heard_->back(), "A:4=10");
+}
+
+TEST_F(PushTest, ARefusalOrClientTooOldWaitsForTheNextPeriod) {
+    struct Case {
+        const char* name;
+        std::vector<devserver::ScriptedReply> replies;  // the last one is refused
+    };
+    const Case cases[] = {
+        {"refused", {{"0#1"}}},
+        {"too old", {{"3#"}}},
+        {"refused resend", {{"", 500}, {"0#1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PushManager::reset();
+        server_.clearRequests();
+        server_.clearScriptedReplies();
+        for (const auto& reply : c.replies) server_.queueReply(kPush, reply);
+        server_.queueReply(kPush, "1#4#1");
+        PushManager* push = PushManager::getInstance();
+        std::vector<float> sentAt;
+        stepFor(10.f + 1.f, sentAt);
+        ASSERT_EQ(sentAt.size(), c.replies.size()) << "the refusal is not resent";
+        EXPECT_TRUE(push->isRunning());
+        EXPECT_FALSE(push->isResendPending());
+        stepFor(10.f, sentAt);
+        ASSERT_EQ(sentAt.size(), c.replies.size() + 1) << "the next period asks again";
+        EXPECT_GE(sentAt.back() - sentAt[sentAt.size() - 2], 10.f - kStep - 0.001f);
+    }
+}
+
+TEST_F(PushTest, ObserverIdsAreNeverReusedByTheNextPoll) {
+    const int old = listen("4", "old", true);
+    PushManager::reset();
+    const int fresh = listen("4", "new", true);
+    EXPECT_GT(fresh, old);
+    // A model that outlived the reset takes its old registration away.
+    PushManager::getInstance()->removeObserver(old);
+    EXPECT_EQ(PushManager::getInstance()->observerCount(), 1u);
+    server_.queueReply(kPush, "1#4#7");
+    PushManager::getInstance()->requestPush(0);
+    ASSERT_TRUE(waitForRequests(1));
+    EXPECT_EQ(*heard_, (std::vector<std::string>{"new:4=7"}));
+}
+
+TEST_F(PushTest, WithNoServerListedAResendGivesWayToThePeriodUntilAListNamesOne) {
+    server_.queueReply(kPush, devserver::ScriptedReply{"", 500});
+    PushManager* push = PushManager::getInstance();
+    push->requestPush(0);
+    ASSERT_TRUE(testsupport::pumpUntil([push] { return push->isResendPending(); }));
+    webtest::writeServerXml(writableDir_, "<servers>\n</servers>\n");
+    std::vector<float> sentAt;
+    stepFor(1.f, sentAt);
+    EXPECT_TRUE(push->isRunning()) << "the timer runs on";
+    EXPECT_FALSE(push->isResendPending());
+    stepFor(20.f, sentAt);
+    EXPECT_TRUE(sentAt.empty());
+    useServerUrl(server_.baseUrl());
+    server_.queueReply(kPush, "1#4#3");
+    listen("4", "A", true);
+    stepFor(10.f, sentAt);
+    ASSERT_EQ(sentAt.size(), 1u) << "polling resumed with the list read again";
+    EXPECT_EQ(*heard_, (std::vector<std::string>{"A:4=3"}));
 }
 
 TEST_F(PushTest, PausedWhileAResendIsOutAndStoppedPollsRefuseObservers) {
@@ -131,9 +216,9 @@ TEST_F(PushTest, PausedWhileAResendIsOutAndStoppedPollsRefuseObservers) {
     EXPECT_FALSE(push->isRunning());
     EXPECT_EQ(push->addObserver("4", [](PushObserverInfo&, const std::string&) {}, true), 0);
     push->requestPush(0);  // ignored while the resend is out
+    ASSERT_TRUE(testsupport::pumpUntil([push] { return push->isRunning(); }));
     ASSERT_TRUE(drainHttp());
     EXPECT_EQ(server_.requestsTo(kPush).size(), 2u);
-    EXPECT_TRUE(push->isRunning());
 
     push->stopPush();
     push->requestPush(0);
