@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/Version.h"
+#include "base/DesignCanvas.h"
 #include "base/Singleton.h"
 #include "engine/engine.h"
 #include "host/HostLoop.h"
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
     }
     engine::log("@@ %s starting, assets in %s", hollin::versionText(), config.assetDir.c_str());
     // The renderer's initialisation entry, as the host calls it with the surface size.
-    rendererInit(1136, 640);
+    rendererInit(static_cast<int>(hollin::kDesignWidth), static_cast<int>(hollin::kDesignHeight));
     host::InputScriptPlayer input(std::move(commands));
     input.start();
     long frames = host::runFrames(config, seconds);

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "base/DesignCanvas.h"
 #include "app/Links.h"
 #include "base/Singleton.h"
 #include "base/CLanguage.h"
@@ -24,7 +25,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setOpenGLView(view);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 30.0);
-    view->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::ShowAll);
+    view->setDesignResolutionSize(hollin::kDesignWidth, hollin::kDesignHeight, engine::ResolutionPolicy::ShowAll);
     engine::platform::setKeepScreenOn(true);
 
     auto* files = engine::FileUtils::getInstance();

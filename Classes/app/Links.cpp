@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/DesignCanvas.h"
 #include "base/TimeManager.h"
 #include "data/CPeople.h"
 #include "hub/CLayerGoldMint.h"
@@ -30,12 +31,6 @@
 #include "widgets/UserInfoPanel.h"
 
 namespace hollin {
-
-namespace {
-// Dialogs sit over everything on the running scene and take touches first.
-constexpr int kDialogPriority = static_cast<int>(0x80000003u);
-constexpr int kDialogZ = 0x7ffffffe;
-}  // namespace
 
 void installLinks() {
     // The unit rows compute their stats at the player's progress; the clock
@@ -74,7 +69,7 @@ void installLinks() {
         data->cancelLabel = question.cancelLabel;
         data->okFunction = question.ok;
         data->cancelFunction = question.cancel;
-        scene->addChild(BaseDialog::create(data, kDialogPriority), kDialogZ);
+        scene->addChild(BaseDialog::create(data, kOverlayPriority), kOverlayZ);
         return true;
     });
     host.resetGame.install([] { GameManage::Self()->resetGame(); });

@@ -1,5 +1,6 @@
 #include "generals/DevelopmentPopup.h"
 
+#include "base/DesignCanvas.h"
 #include "base/CAudio.h"
 #include "shell/DialogLayout.h"
 #include "shell/WindowManager.h"
@@ -12,7 +13,7 @@ bool DevelopmentPopup::initFrame(int priority) {
     setSwallowsTouches(true);
     setTouchEnabled(true);
     CAudio::Self()->playEffect("popup_window");
-    dim_ = engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), 1136, 640);
+    dim_ = engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight);
     addChild(dim_, -2);
     container_ = engine::Node::create();
     container_->setName("container");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "base/DesignCanvas.h"
 #include "model/ServerManage.h"
 #include "shell/WindowFrame.h"
 #include "widgets/CommonUtils.h"
@@ -30,7 +31,7 @@ ServerListLayout serverListLayout(int serverCount, const engine::Size& cell);
 class ServerCell : public CommonUtils::ButtonNode {
 public:
     static constexpr float kDragThreshold = 10.f;
-    static constexpr int kTouchPriority = static_cast<int>(0x80000003u);
+    static constexpr int kTouchPriority = hollin::kOverlayPriority;
 
     static ServerCell* create(const HollinCommonData::ServerData& server);
     const char* getDescriptionClass() const override { return "ServerCell"; }

@@ -1,5 +1,6 @@
 #include "login/UpdateLayer.h"
 
+#include "base/DesignCanvas.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Values.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-constexpr int kModalZ = 0x7ffffffe;
+constexpr int kModalZ = hollin::kOverlayZ;
 constexpr int kQuestionPriority = static_cast<int>(0x80000067u);
-constexpr int kDialogPriority = static_cast<int>(0x80000003u);
+constexpr int kDialogPriority = hollin::kOverlayPriority;
 constexpr float kFadeSeconds = 0.3f;
 constexpr int kLogoAnimation = 1;
 

@@ -1,8 +1,11 @@
 #include "model/NewWeb.h"
 
+#include <curl/curl.h>
+
 #include <set>
 #include <vector>
 
+#include "base/Fail.h"
 #include "base/Singleton.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -70,20 +73,12 @@ WebErrorType webTransferFailure(int transportCode, long httpStatus, const std::s
 }
 
 std::string webFormEncode(const std::string& text) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
+    // libcurl's escape: the unreserved characters stay, every other byte becomes %XX.
+    if (text.empty()) return std::string();
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (!escaped) return HOLLIN_FAIL("HTTPD", "libcurl could not escape a form value", std::string());
+    std::string out(escaped);
+    curl_free(escaped);
     return out;
 }
 

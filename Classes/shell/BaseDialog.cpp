@@ -1,5 +1,6 @@
 #include "shell/BaseDialog.h"
 
+#include "base/DesignCanvas.h"
 #include "shell/DialogLayout.h"
 
 using dialoglayout::fromCentre;
@@ -22,7 +23,7 @@ bool BaseDialog::init(engine::Ref* dialogData, int priority) {
     setSwallowsTouches(true);
     setTouchEnabled(true);
 
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 204), 1136, 640));
+    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 204), hollin::kDesignWidth, hollin::kDesignHeight));
     box_ = engine::Node::create();
     box_->setName("box");
     box_->setPosition(568, 320);

@@ -1,5 +1,5 @@
 // The question dialog decorated from a DialogData record. Callers add it to
-// the current scene at z order 0x7ffffffe with touch priority 0x80000003; it
+// the current scene at hollin::kOverlayZ with touch priority hollin::kOverlayPriority; it
 // takes every touch at its priority and closes itself with a shrink: OK's
 // function runs after the shrink, Cancel's before it.
 #pragma once

@@ -1,5 +1,6 @@
 #include "shell/CLayerConfirmationDialog.h"
 
+#include "base/DesignCanvas.h"
 #include "shell/DialogLayout.h"
 #include "base/CAudio.h"
 #include "shell/NewGameGuideManager.h"
@@ -41,7 +42,7 @@ bool CLayerConfirmationDialog::init(engine::Array* arguments, int priority) {
 }
 
 void CLayerConfirmationDialog::build() {
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), 1136, 640));
+    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight));
     auto* box = engine::Node::create();
     box->setName("box");
     box->setPosition(568, 320);

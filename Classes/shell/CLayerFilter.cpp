@@ -1,5 +1,6 @@
 #include "shell/CLayerFilter.h"
 
+#include "base/DesignCanvas.h"
 #include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
 #include "base/CAudio.h"
@@ -62,7 +63,7 @@ void CLayerFilter::initWithBackGround() {
 
 bool CLayerFilter::initWithUI() {
     initWithBackGround();
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), 1136, 640), -2);
+    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight), -2);
 
     auto* holder = engine::Node::create();
     holder->setName("choices");

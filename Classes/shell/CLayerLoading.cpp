@@ -1,5 +1,6 @@
 #include "shell/CLayerLoading.h"
 
+#include "base/DesignCanvas.h"
 #include "base/Singleton.h"
 #include "widgets/CommonUtils.h"
 
@@ -11,7 +12,6 @@ hollin::Singleton<CLayerLoading> g_loading{"CLayerLoading", hollin::ResetOrder::
                                                l->removeFromParent();
                                                l->release();
                                            }}};
-constexpr int kTopZ = 0x7ffffffe;
 }  // namespace
 
 CLayerLoading* CLayerLoading::Self() {
@@ -27,7 +27,7 @@ void CLayerLoading::open() {
     if (shown_) return;
     if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
         removeFromParent();
-        scene->addChild(this, kTopZ);
+        scene->addChild(this, hollin::kOverlayZ);
     }
     scheduleOnce(&CLayerLoading::buildVisible, kShowDelay);
     CommonUtils::blockTouch();

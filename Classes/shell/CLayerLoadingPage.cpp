@@ -6,19 +6,9 @@
 #include "shell/DialogLayout.h"
 #include "base/RxmlDoc.h"
 #include "base/StringHelpers.h"
+#include "engine/labels/TextMetrics.h"
 
 using dialoglayout::fromCentre;
-
-namespace {
-
-size_t utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-}  // namespace
 
 CLayerLoadingPage* CLayerLoadingPage::create() {
     auto* p = new CLayerLoadingPage();
@@ -72,7 +62,7 @@ bool CLayerLoadingPage::init() {
     centre->addChild(heading);
 
     auto* tip = engine::LabelTTF::create(tip_, "FZDaHei-B02S", 24, engine::Size(435, 0),
-                                         utf8Length(tip_) < 31 ? engine::TextAlignment::Center
+                                         engine::utf8Length(tip_) < 31 ? engine::TextAlignment::Center
                                                                : engine::TextAlignment::Left);
     tip->setName("tip");
     tip->setAnchorPoint(engine::Vec2(0, 1));

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "base/DesignCanvas.h"
 #include "widgets/CommonUtils.h"
 
 namespace dialoglayout {
 
-constexpr float kDesignWidth = 1136.f;
-constexpr float kDesignHeight = 640.f;
+using hollin::kDesignHeight;
+using hollin::kDesignWidth;
 // Text colour of the question dialogs.
 const engine::Color3B kTextColor(255, 221, 164);
 

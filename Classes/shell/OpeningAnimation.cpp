@@ -1,5 +1,6 @@
 #include "shell/OpeningAnimation.h"
 
+#include "base/DesignCanvas.h"
 #include "shell/BaseDialog.h"
 #include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
@@ -7,8 +8,6 @@
 
 namespace {
 constexpr int kLayerPriority = static_cast<int>(0x80000004u);
-constexpr int kSkipPriority = static_cast<int>(0x80000003u);
-constexpr int kDialogZ = 0x7ffffffe;
 }  // namespace
 
 OpeningAnimation* OpeningAnimation::create() {
@@ -25,9 +24,9 @@ bool OpeningAnimation::init() {
     setSwallowsTouches(true);
     setTouchEnabled(true);
     engine::Node* button =
-        dialoglayout::button("skip_pian_tou.png", "skip_pian_tou.png", [this] { skip(); }, kSkipPriority);
+        dialoglayout::button("skip_pian_tou.png", "skip_pian_tou.png", [this] { skip(); }, hollin::kOverlayPriority);
     if (button) {
-        button->setPosition(1136 - 65, 65);
+        button->setPosition(hollin::kDesignWidth - 65, 65);
         addChild(button, 10000, kTagSkip);
     }
     return true;
@@ -73,7 +72,7 @@ void OpeningAnimation::skip() {
     // The dialog is this layer's child: its function cannot outlive the layer.
     data->okFunction = [this] { close(); };
     removeChildByTag(kTagSkipDialog);
-    addChild(BaseDialog::create(data, kSkipPriority), kDialogZ, kTagSkipDialog);
+    addChild(BaseDialog::create(data, hollin::kOverlayPriority), hollin::kOverlayZ, kTagSkipDialog);
 }
 
 void OpeningAnimation::close() {

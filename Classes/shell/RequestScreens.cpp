@@ -1,5 +1,6 @@
 #include "shell/RequestScreens.h"
 
+#include "base/DesignCanvas.h"
 #include "base/CLanguage.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -8,11 +9,6 @@
 #include "shell/CLayerLoading.h"
 #include "shell/GameScene.h"
 #include "shell/WindowManager.h"
-
-namespace {
-constexpr int kDialogPriority = static_cast<int>(0x80000003u);
-constexpr int kDialogZ = 0x7ffffffe;
-}  // namespace
 
 namespace RequestScreens {
 
@@ -39,7 +35,7 @@ void showVersionDialog() {
         engine::log("@@ HTTPD: No scene to show the version dialog on.");
         return;
     }
-    scene->addChild(BaseDialog::create(makeVersionDialogData(), kDialogPriority), kDialogZ);
+    scene->addChild(BaseDialog::create(makeVersionDialogData(), hollin::kOverlayPriority), hollin::kOverlayZ);
 }
 
 }  // namespace RequestScreens

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/DesignCanvas.h"
 #include "base/Fail.h"
 #include "base/Singleton.h"
 #include "shell/CLayerLoadingPage.h"
@@ -29,8 +30,6 @@ hollin::Singleton<WindowManager> g_manager{"WindowManager", hollin::ResetOrder::
                                                 manager->release();
                                             }}};
 
-constexpr int kTopZ = 0x7ffffffe;
-constexpr int kToastPriority = static_cast<int>(0x80000003u);
 constexpr int kOpeningZ = 100;
 constexpr float kDelayedLoad = 0.1f;
 
@@ -220,7 +219,7 @@ void WindowManager::switchTo(int scene, engine::Ref* /*argument*/) {
     GameScene* root = GameScene::getInstance();
     root->removeOther();
     loadingPage_ = CLayerLoadingPage::create();
-    root->addChild(loadingPage_.get(), kTopZ);
+    root->addChild(loadingPage_.get(), hollin::kOverlayZ);
     root->removeScene();
     engine::runOnMainThread(
         [serial, scene] {
@@ -301,7 +300,7 @@ void WindowManager::alert(const std::string& text) {
         engine::log("@@ DEBUG: toast without a scene: %s", text.c_str());
         return;
     }
-    scene->addChild(CLayerSearchPlayerAlert::create(text, kToastPriority), kTopZ);
+    scene->addChild(CLayerSearchPlayerAlert::create(text, hollin::kOverlayPriority), hollin::kOverlayZ);
 }
 
 // ---- scene objects ----

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "base/DesignCanvas.h"
 #include "engine/engine.h"
 #include "widgets/CommonUtils.h"
 
@@ -15,8 +16,8 @@ class CFriend;
 namespace social {
 
 // Design positions of the popups are given from the centre of the screen.
-constexpr float kScreenWidth = 1136.f;
-constexpr float kScreenHeight = 640.f;
+constexpr float kScreenWidth = hollin::kDesignWidth;
+constexpr float kScreenHeight = hollin::kDesignHeight;
 extern const char* const kFont;        // "HelveticaNeue-Medium"
 extern const char* const kReaderFont;  // "FZDaHei-B02S"
 extern const engine::Color3B kReaderColour;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/DesignCanvas.h"
 #include "data/GameData.h"
 #include "model/GeneralInfoManager.h"
 #include "base/CLanguage.h"
@@ -78,7 +79,7 @@ void GenFloatingWindow::open(int itemId, bool, const Vec2& point, float offset) 
 
     const float half = kWidth / 2 + 10;
     float x = point.x < 568 ? point.x + half : point.x - half;
-    x = std::min(x, 1136 - kWidth / 2);
+    x = std::min(x, static_cast<int>(hollin::kDesignWidth) - kWidth / 2);
     content_->setPosition(x, 320);
     showDelayed();
 }

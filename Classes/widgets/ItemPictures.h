@@ -11,12 +11,13 @@
 #include <string>
 
 #include "data/CItem.h"
+#include "base/DesignCanvas.h"
 #include "engine/engine.h"
 
 namespace itempictures {
 
-// The z order and touch priority of modal layers on the running scene.
-constexpr int kOverlayZ = 0x7ffffffe;
+// The z order of modal layers on the running scene.
+using hollin::kOverlayZ;
 
 // Rarities with pictures of their own.
 constexpr int kMinRarity = 1;

@@ -9,7 +9,9 @@
 
 namespace devserver {
 
+// '+' is a space in form bodies (plusIsSpace); a '%' without two hex digits stays.
 std::string percentDecode(const std::string& text, bool plusIsSpace = true);
+// Letters, digits and "-_.!~*'()" stay, every other byte becomes %XX.
 std::string percentEncode(const std::string& text);
 
 // Pairs in body order; a key without '=' has an empty value; empty pieces

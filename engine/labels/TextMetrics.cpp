@@ -68,41 +68,52 @@ void wrapParagraph(const std::vector<uint32_t>& cps, size_t begin, size_t end, c
 }
 }  // namespace
 
+// A sequence that breaks off (a byte that cannot continue it, or the end of
+// the text) becomes one U+FFFD for the bytes it took so far, and decoding
+// goes on at the byte that broke it: the maximal-subpart rule of Unicode.
 std::vector<uint32_t> decodeUtf8(const std::string& text) {
     std::vector<uint32_t> out;
     out.reserve(text.size());
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size(), i = 0;
+    const size_t n = text.size();
+    size_t i = 0;
     while (i < n) {
-        unsigned char c = s[i];
-        size_t len = 0;
-        uint32_t cp = 0, min = 0;
-        if (c < 0x80) {
-            out.push_back(c);
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            out.push_back(lead);
             ++i;
             continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2, cp = c & 0x1F, min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3, cp = c & 0x0F, min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4, cp = c & 0x07, min = 0x10000;
         }
-        bool ok = len != 0 && i + len <= n;
-        for (size_t k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-        if (ok) {
-            out.push_back(cp);
-            i += len;
+        // How many continuation bytes follow, the bits the lead carries, and
+        // the range of the first continuation byte (which excludes overlong
+        // forms, surrogates and code points beyond U+10FFFF).
+        size_t extra = 0;
+        uint32_t cp = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1, cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2, cp = lead & 0x0F;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3, cp = lead & 0x07;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
         } else {
             out.push_back(kReplacement);
             ++i;
+            continue;
         }
+        size_t k = 1;
+        for (; k <= extra && i + k < n; ++k) {
+            const unsigned char c = s[i + k];
+            if (c < low || c > high) break;
+            cp = (cp << 6) | (c & 0x3F);
+            low = 0x80, high = 0xBF;
+        }
+        out.push_back(k == extra + 1 ? cp : kReplacement);
+        i += k;
     }
     return out;
 }

@@ -1,8 +1,11 @@
 // Deterministic text measurement for labels (no font files are read).
 //
 // Rules:
-// - Text is UTF-8. Each code point is one character; a byte that does not
-//   start a valid sequence becomes one U+FFFD character.
+// - Text is UTF-8. Each code point is one character; a broken sequence
+//   becomes one U+FFFD character for the bytes of it that can still belong to
+//   a valid sequence (an invalid byte, an overlong form, a surrogate or a code
+//   point beyond U+10FFFF takes one byte per U+FFFD; a sequence cut short by
+//   the end of the text or a byte that cannot continue it takes what it read).
 // - A narrow character (code point below U+0080) is `narrowWidth` wide, any
 //   other character `wideWidth`. For TTF labels narrowWidth = 0.5 x font size
 //   and wideWidth = 1.0 x font size; '\r' is zero-width.
@@ -36,7 +39,9 @@ struct TextLayout {
     float height = 0.f;
 };
 
-// Code points of a UTF-8 text; invalid bytes become U+FFFD.
+// The game's one UTF-8 codec (labels, edit boxes, texts crossing into the
+// host). Code points of a UTF-8 text, broken sequences as U+FFFD by the rule
+// above.
 std::vector<uint32_t> decodeUtf8(const std::string& text);
 std::string encodeUtf8(const std::vector<uint32_t>& codePoints);
 // UTF-16 conversions; unpaired surrogates become U+FFFD.

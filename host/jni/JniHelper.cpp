@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
-#include "host/TextCodec.h"
+#include "engine/labels/TextMetrics.h"
 
 namespace host {
 namespace jni {
@@ -121,7 +121,7 @@ jstring newJavaString(JNIEnv* env, const std::string& text) {
     if (!env) return nullptr;
     // NewStringUTF expects the VM's modified UTF-8, which differs from UTF-8
     // for characters beyond the basic plane; going through UTF-16 is exact.
-    const std::u16string units = utf8ToUtf16(text);
+    const std::u16string units = engine::utf8ToUtf16(text);
     jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     if (!s) clearPendingException(env, "NewString");
     return s;
@@ -135,7 +135,8 @@ std::string toUtf8(JNIEnv* env, jstring text) {
         clearPendingException(env, "GetStringChars");
         return std::string();
     }
-    std::string out = utf16ToUtf8(reinterpret_cast<const char16_t*>(chars), length > 0 ? size_t(length) : 0);
+    std::string out = engine::utf16ToUtf8(
+        std::u16string(reinterpret_cast<const char16_t*>(chars), length > 0 ? size_t(length) : 0));
     env->ReleaseStringChars(text, chars);
     return out;
 }

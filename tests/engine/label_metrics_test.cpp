@@ -62,12 +62,21 @@ TEST(TextMetrics, Utf8DecodingCountsCharactersAndReplacesBrokenBytes) {
     const Case cases[] = {
         {"ascii", "ab", {'a', 'b'}},
         {"two, three and four bytes", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", {0xE9, 0x4E2D, 0x1F600}},
+        {"highest code point", "\xf4\x8f\xbf\xbf", {0x10FFFF}},
+        {"embedded nul", std::string("a\0b", 3), {'a', 0, 'b'}},
         {"stray continuation byte", "\x80" "a", {R, 'a'}},
-        {"truncated sequence at the end", "a\xe4\xb8", {'a', R, R}},
+        {"lone continuation between letters", "a\x80z", {'a', R, 'z'}},
+        // A sequence cut short is one replacement for what it read.
+        {"truncated sequence at the end", "a\xe4\xb8", {'a', R}},
+        {"truncated before ascii", "\xe7\x99z", {R, 'z'}},
+        {"truncated four bytes before a lead", "\xf0\x9f\x98\xe4\xb8\xad", {R, 0x4E2D}},
+        // Bytes that no valid sequence can start with are one replacement each.
         {"overlong form", "\xc0\xaf", {R, R}},
+        {"overlong three-byte form", "\xe0\x80\xaf", {R, R, R}},
         {"surrogate", "\xed\xa0\x80", {R, R, R}},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", {R, R, R, R}},
         {"invalid lead byte", "\xff", {R}},
+        {"two invalid lead bytes", "\xff\xfe", {R, R}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decodeUtf8(c.text), c.codePoints) << c.what;
@@ -79,16 +88,37 @@ TEST(TextMetrics, Utf8DecodingCountsCharactersAndReplacesBrokenBytes) {
 }
 
 TEST(TextMetrics, Utf16RoundTripsAndReplacesUnpairedSurrogates) {
-    const std::pair<std::u16string, std::string> cases[] = {
-        {u"ab", "ab"},
-        {u"中文", "中文"},
-        {u"😀x", "😀x"},
-        {std::u16string(1, char16_t(0xD83D)), "\xef\xbf\xbd"},          // lone high surrogate
-        {std::u16string{char16_t(0xDE00), u'a'}, "\xef\xbf\xbd" "a"},    // lone low surrogate
+    const std::string replacement = "\xef\xbf\xbd";
+    const struct {
+        const char* what;
+        std::u16string utf16;
+        std::string utf8;
+    } wellFormed[] = {
+        {"empty", u"", ""},
+        {"ascii", u"doPay ORDER-1", "doPay ORDER-1"},
+        {"two-byte", u"caf\u00E9", "caf\xC3\xA9"},
+        {"chinese", u"\u767B\u9646", "\xE7\x99\xBB\xE9\x99\x86"},
+        {"beyond the basic plane", u"\xD83D\xDE00!", "\xF0\x9F\x98\x80!"},
+        {"embedded nul", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+        {"highest code point", u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},
     };
-    for (const auto& [utf16, utf8] : cases) EXPECT_EQ(utf16ToUtf8(utf16), utf8);
-    for (const char* text : {"ab", "中文", "😀x", ""}) EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(text)), text);
-    EXPECT_EQ(utf8ToUtf16("😀").size(), 2u);
+    for (const auto& c : wellFormed) {
+        EXPECT_EQ(utf16ToUtf8(c.utf16), c.utf8) << c.what;
+        EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16) << c.what;
+    }
+    const struct {
+        const char* what;
+        std::u16string utf16;
+        std::string utf8;
+    } unpaired[] = {
+        {"high at the end", u"a\xD83D", "a" + replacement},
+        {"high before ascii", u"\xD83Dz", replacement + "z"},
+        {"low alone", u"\xDE00z", replacement + "z"},
+        {"two highs", u"\xD83D\xD83D\xDE00", replacement + "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : unpaired) EXPECT_EQ(utf16ToUtf8(c.utf16), c.utf8) << c.what;
+    // Broken UTF-8 reaches UTF-16 with the same replacements as the decoder's.
+    EXPECT_EQ(utf8ToUtf16("\xe7\x99z\xed\xa0\x80"), u"\uFFFDz\uFFFD\uFFFD\uFFFD");
 }
 
 // ---------------------------------------------------------------- labels

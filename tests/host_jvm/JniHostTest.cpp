@@ -17,7 +17,6 @@
 #include "engine/base/Log.h"
 #include "host/HostActivity.h"
 #include "host/HostCallbacks.h"
-#include "host/TextCodec.h"
 #include "host/jni/JniExports.h"
 #include "host/jni/JniHelper.h"
 #include "host/jni/JniHost.h"
