@@ -24,11 +24,12 @@
 namespace {
 
 // The full reset reaches the coordinator last of the game's models: the new
-// window manager shows the loading scene, then the coordinator goes (its
-// destructor leaves the session).
+// window manager shows the loading scene, then the coordinator leaves its
+// session and goes.
 hollin::Singleton<GameManage> gGame{"GameManage", hollin::ResetOrder::GameManage,
-                                    {nullptr, nullptr, [](GameManage&) {
+                                    {nullptr, nullptr, [](GameManage& game) {
                                          WindowManager::Self()->switchTo(GAME_SCENE_LOADING);
+                                         game.leaveSession();
                                          GameManage::destroyInstance();
                                      }}};
 

@@ -57,6 +57,11 @@ public:
     // coordinator gone (the next Self builds a new one).
     void resetGame();
 
+    // Takes this coordinator off the bus, every notification, the scheduler
+    // and the clock: the full reset does it before it drops the coordinator,
+    // so a completion still holding it finds nothing of it attached.
+    void leaveSession();
+
     // Bus 101 (current event), 102 (own event rank), 103 (event ranking).
     void handleMessage(int id, std::string payload) override;
 
@@ -75,9 +80,6 @@ private:
     GameManage();
     ~GameManage() override;
 
-    // Takes this coordinator off the bus, every notification, the scheduler
-    // and the clock.
-    void leaveSession();
 
     float accumulatedTime_ = 0.f;
     float secondsPerRecovery_ = 0.f;

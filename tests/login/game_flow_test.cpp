@@ -152,6 +152,24 @@ TEST_F(GameFlowTest, AnUnfinishedBattleThatCannotBeResumedOpensTheHub) {
     EXPECT_TRUE(onMainPage());
 }
 
+TEST_F(GameFlowTest, AResetWhileTheChainWaitsEndsTheOldChain) {
+    devserver::ScriptedReply slow{"1#"};
+    slow.delayMs = 800;
+    server_.queueReply("User/GetExplore", slow);
+    startButtons();
+    server_.clearRequests();
+    ASSERT_TRUE(tap("UpdateLayer/buttons/guest"));
+    ASSERT_TRUE(pumpNoting([&] { return !server_.requestsTo("User/GetExplore").empty(); }));
+    GameManage::Self()->resetGame();  // a logout while the recruiting state is asked for
+    settle();
+    ASSERT_TRUE(pumpNoting([&] { return screen() && !buttons().empty(); }));
+    settle();
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_LOADING);
+    EXPECT_TRUE(server_.requestsTo("User/GetBattle").empty()) << "the old chain went no further";
+    EXPECT_EQ(engine::NotificationCenter::getInstance()->observerCount("GetBattle"), 0u);
+    EXPECT_EQ(EventRegistry::listenerCount(GAME_EVENT_OWN_EVENT_RANK_SUCCESS), 0u);
+}
+
 struct RechargeCase {
     const char* name;
     bool flag;
