@@ -9,15 +9,16 @@
 // reports it directly: counter "vs_raw" = client time per round trip / raw
 // libcurl time per round trip, the latter measured just before the run.
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Director.h"
 #include "engine/network/HttpClient.h"
 #include "support/LoopbackServer.h"
+#include "support/RoundTrip.h"
 
 namespace {
 
@@ -38,44 +39,6 @@ std::string bodyOf(size_t size) {
     body.resize(size, 'x');
     return body;
 }
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-// One easy handle, set up as the client sets up its transfers.
-class RawCurl {
-public:
-    RawCurl(const std::string& url, const std::string& body) : body_(body) {
-        easy_ = curl_easy_init();
-        headers_ = curl_slist_append(nullptr, "Expect:");
-        headers_ = curl_slist_append(headers_, kContentType);
-        curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_PROXY, "");
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-        curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &reply_);
-    }
-    ~RawCurl() {
-        curl_easy_cleanup(easy_);
-        curl_slist_free_all(headers_);
-    }
-    bool roundTrip() {
-        reply_.clear();
-        return curl_easy_perform(easy_) == CURLE_OK && reply_.size() == body_.size();
-    }
-
-private:
-    CURL* easy_ = nullptr;
-    curl_slist* headers_ = nullptr;
-    std::string body_;
-    std::string reply_;
-};
 
 // Sends one request through the client and ticks until its callback ran;
 // false when no answer came within a few seconds.
@@ -101,15 +64,12 @@ bool clientRoundTrip(const std::string& url, const std::string& body) {
     return done && ok;
 }
 
+const std::vector<std::string> kHeaders = {kContentType};
+
 void BM_RawCurlRoundTrip(benchmark::State& state) {
     auto body = bodyOf(static_cast<size_t>(state.range(0)));
-    RawCurl raw(server().url("/echo"), body);
-    for (auto _ : state) {
-        if (!raw.roundTrip()) {
-            state.SkipWithError("raw round trip failed");
-            break;
-        }
-    }
+    benchsupport::RawCurl raw(server().url("/echo"), body, kHeaders);
+    benchsupport::timedLoop(state, [&] { return raw.roundTrip(body); }, [] { return "raw round trip failed"; });
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -118,24 +78,14 @@ void BM_HttpClientRoundTrip(benchmark::State& state) {
     auto url = server().url("/echo");
     double rawSeconds = 0;
     {
-        RawCurl raw(url, body);
-        const int calibration = 200;
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < calibration; ++i) raw.roundTrip();
-        rawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calibration;
+        benchsupport::RawCurl raw(url, body, kHeaders);
+        rawSeconds = benchsupport::secondsPer(200, [&] { return raw.roundTrip(body); });
     }
     clientRoundTrip(url, body);  // the worker thread and its connection are up before timing
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        if (!clientRoundTrip(url, body)) {
-            state.SkipWithError("client round trip failed");
-            break;
-        }
-    }
-    double clientSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                           static_cast<double>(state.iterations() ? state.iterations() : 1);
+    double clientSeconds =
+        benchsupport::timedLoop(state, [&] { return clientRoundTrip(url, body); }, [] { return "client round trip failed"; });
     state.SetItemsProcessed(state.iterations());
-    if (rawSeconds > 0) state.counters["vs_raw"] = clientSeconds / rawSeconds;
+    if (rawSeconds > 0 && clientSeconds > 0) state.counters["vs_raw"] = clientSeconds / rawSeconds;
     engine::HttpClient::destroyInstance();
     engine::Director::destroyInstance();
 }

@@ -1,78 +1,193 @@
 // One request round trip through the request layer against the local game
-// server in-process: body building and encoding, the HTTP client's worker
-// hand-off, the server's form decoding and reply, classification and the
-// callback on the main thread, with the frame pump that delivers it.
+// server in-process, beside raw libcurl doing the same round trip (same URL,
+// same body, one reused handle) in the same run.
 //
-// The argument is the number of parameters of the request (each a short
-// player text that needs encoding), so the cost of building larger bodies
-// shows beside the fixed transport cost.
+// BM_NewWebRoundTrip covers body building and encoding, the HTTP client's
+// hand-off to its transfer thread, the server's decoding and reply, the
+// classification and the callback on the main thread, with the frame pump
+// that delivers it. Frames advance no game time, so the request watchdog
+// never fires; every iteration checks that the callback saw the success and
+// the server's payload. Its counter "vs_raw" is its time per round trip over
+// raw libcurl's, measured just before it on the same server. The argument is
+// the number of parameters of the request (short player texts that need
+// encoding). While it waits, the main thread runs a frame whenever a
+// completion is queued for it and yields otherwise, as raw libcurl sleeps in
+// its poll.
+//
+// BM_NewWebTwoTogether sends two requests at once (as the login sends
+// "User/binddevice" and "User/GetInfo") and waits for both; "vs_single" is
+// its time over one round trip's: near 1 when the two travel side by side,
+// near 2 when the second waits for the first.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "base/Singleton.h"
 #include "core/DevServer.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/network/HttpClient.h"
 #include "engine/support/FileUtils.h"
-#include "engine/support/Settings.h"
+#include "host/HostLoop.h"
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
-#include "model/ServerManage.h"
-#include "shell/CLayerLoading.h"
+#include "support/RoundTrip.h"
 
 namespace {
 
-void BM_NewWebRoundTrip(benchmark::State& state) {
-    engine::setLogSink([](const std::string&) {});
-    devserver::Server server;
-    if (!server.start(0)) {
-        state.SkipWithError("the local server did not start");
+const char* const kPath = "User/Bench";
+
+// The local server with a route that answers with the number of parameters
+// it decoded, and the game pointed at it with a stored account.
+class Rig {
+public:
+    Rig() {
+        engine::setLogSink([](const std::string&) {});
+        if (!server_.start(0)) return;
+        server_.addRoute(kPath, [](const devserver::ReceivedRequest& r, devserver::GameState&) {
+            return devserver::RouteReply{"1#" + std::to_string(r.params.size())};
+        });
+        dir_ = std::filesystem::temp_directory_path() / ("hollin-bench-newweb-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / "server.xml") << "<servers><server name=\"B\" ip=\"b\" indexURL=\"" << server_.baseUrl()
+                                           << "\" status=\"3\"/></servers>";
+        auto* files = engine::FileUtils::getInstance();
+        files->setWritablePath(dir_.string() + "/");
+        files->setSearchPaths(std::vector<std::string>{dir_.string() + "/"});
+        director_ = engine::Director::getInstance();
+        GameSave::setUserKey("1#1001#bench-password");
+        ok_ = true;
+    }
+    ~Rig() {
+        host::stopTransfers();
+        hollin::SingletonRegistry::resetAll();
+        host::shutdownEngine();
+        server_.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        engine::setLogSink({});
+    }
+    bool ok() const { return ok_; }
+    devserver::Server& server() { return server_; }
+
+    // Sends `count` requests at once and pumps frames of no game time until
+    // all have answered; false unless each reached its callback once, as a
+    // success with the server's payload, within a few seconds.
+    bool roundTrips(const std::map<std::string, std::string>& params, int count) {
+        int done = 0;
+        bool good = true;
+        const std::string expected = std::to_string(params.size() + 4);  // + userid, pwd, clientver, key
+        for (int i = 0; i < count; ++i) {
+            NewWeb::getInstance()->request(kPath, [&](const WebResponseInfo& r) {
+                ++done;
+                if (r.type == WEB_OK && r.payload == expected) return;
+                good = false;
+                failure_ = "answer of type " + std::to_string(r.type) + " with \"" + r.payload + "\"";
+            }, params, false);
+        }
+        // A frame runs once a completion waits for the main thread; the
+        // thread yields in between rather than taking a core from the
+        // transfer and the server.
+        auto* queue = director_->getMainThreadQueue();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (unsigned n = 0; done < count; ++n) {
+            if (queue->pending() > 0) director_->tick(0.f);
+            else std::this_thread::yield();
+            if ((n & 1023) == 0 && std::chrono::steady_clock::now() > deadline) {
+                failure_ = "no answer within 5 s";
+                return false;
+            }
+        }
+        return good && done == count;
+    }
+    // What went wrong in the last failed round trip.
+    std::string failure() const { return "a round trip through the request layer failed: " + failure_; }
+
+private:
+    devserver::Server server_;
+    std::filesystem::path dir_;
+    engine::Director* director_ = nullptr;
+    bool ok_ = false;
+    std::string failure_;
+};
+
+std::map<std::string, std::string> paramsOf(int count) {
+    std::map<std::string, std::string> params;
+    for (int i = 0; i < count; ++i) params["p" + std::to_string(i)] = "player text & more #" + std::to_string(i);
+    return params;
+}
+
+// The body and URL of the request layer's request, as the server received it.
+bool capture(Rig& rig, const std::map<std::string, std::string>& params, std::string& url, std::string& body) {
+    rig.server().clearRequests();
+    if (!rig.roundTrips(params, 1)) return false;
+    auto seen = rig.server().requestsTo(kPath);
+    if (seen.size() != 1) return false;
+    url = rig.server().baseUrl() + kPath;
+    body = seen[0].rawBody;
+    return true;
+}
+
+const std::vector<std::string> kFormHeaders = {"Content-Type: application/x-www-form-urlencoded"};
+
+void BM_RawCurlRoundTrip(benchmark::State& state) {
+    Rig rig;
+    auto params = paramsOf(static_cast<int>(state.range(0)));
+    std::string url, body;
+    if (!rig.ok() || !capture(rig, params, url, body)) {
+        state.SkipWithError("the local server did not answer the request layer");
         return;
     }
-    server.addRoute("User/Bench", [](const devserver::ReceivedRequest& r, devserver::GameState&) {
-        return devserver::RouteReply{"1#" + std::to_string(r.params.size())};
-    });
-    auto dir = std::filesystem::temp_directory_path() / ("hollin-bench-newweb-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "server.xml") << "<servers><server name=\"B\" ip=\"b\" indexURL=\"" << server.baseUrl()
-                                      << "\" status=\"3\"/></servers>";
-    auto* files = engine::FileUtils::getInstance();
-    files->setWritablePath(dir.string() + "/");
-    files->setSearchPaths(std::vector<std::string>{dir.string() + "/"});
-    engine::Director* director = engine::Director::getInstance();
-    GameSave::setUserKey("1#1001#bench-password");
-
-    std::map<std::string, std::string> params;
-    for (int i = 0; i < state.range(0); ++i) params["p" + std::to_string(i)] = "player text & more #" + std::to_string(i);
-
-    for (auto _ : state) {
-        bool done = false;
-        NewWeb::getInstance()->request("User/Bench", [&done](const WebResponseInfo& r) {
-            done = true;
-            benchmark::DoNotOptimize(r.payload);
-        }, params, false);
-        while (!done) director->tick(1.f / 60.f);
-    }
+    const std::string expected = "1#" + std::to_string(params.size() + 4);
+    benchsupport::RawCurl raw(url, body, kFormHeaders);
+    benchsupport::timedLoop(state, [&] { return raw.roundTrip(expected); }, [] { return "raw round trip failed"; });
     state.SetItemsProcessed(state.iterations());
+}
 
-    NewWeb::reset();
-    ServerManage::reset();
-    CLayerLoading::destroyInstance();
-    engine::HttpClient::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    engine::ProtectedStore::destroyInstance();
-    engine::Director::destroyInstance();
-    engine::FileUtils::destroyInstance();
-    server.stop();
-    std::filesystem::remove_all(dir);
-    engine::setLogSink({});
+void BM_NewWebRoundTrip(benchmark::State& state) {
+    Rig rig;
+    auto params = paramsOf(static_cast<int>(state.range(0)));
+    std::string url, body;
+    if (!rig.ok() || !capture(rig, params, url, body)) {
+        state.SkipWithError("the local server did not answer the request layer");
+        return;
+    }
+    double raw = 0;
+    {
+        const std::string expected = "1#" + std::to_string(params.size() + 4);
+        benchsupport::RawCurl curl(url, body, kFormHeaders);
+        curl.roundTrip(expected);  // its connection is up before timing
+        raw = benchsupport::secondsPer(300, [&] { return curl.roundTrip(expected); });
+    }
+    double mine = benchsupport::timedLoop(state, [&] { return rig.roundTrips(params, 1); }, [&] { return rig.failure(); });
+    state.SetItemsProcessed(state.iterations());
+    if (raw > 0 && mine > 0) state.counters["vs_raw"] = mine / raw;
+}
+
+void BM_NewWebTwoTogether(benchmark::State& state) {
+    Rig rig;
+    auto params = paramsOf(2);
+    if (!rig.ok() || !rig.roundTrips(params, 2)) {
+        state.SkipWithError("the local server did not answer the request layer");
+        return;
+    }
+    double single = benchsupport::secondsPer(300, [&] { return rig.roundTrips(params, 1); });
+    double pair = benchsupport::timedLoop(state, [&] { return rig.roundTrips(params, 2); }, [&] { return rig.failure(); });
+    state.SetItemsProcessed(2 * state.iterations());
+    if (single > 0 && pair > 0) state.counters["vs_single"] = pair / single;
 }
 
 }  // namespace
 
+// Wall time: both sides wait for the server.
+BENCHMARK(BM_RawCurlRoundTrip)->Arg(1)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewWebRoundTrip)->Arg(1)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewWebTwoTogether)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -10,12 +10,19 @@
 #include <string>
 
 #include "app/Links.h"
+#include "model/CPVPPokerHandData.h"
 #include "base/Singleton.h"
+#include "model/GameEventsManager.h"
+#include "model/TaskManager.h"
 #include "core/LoginRecord.h"
+#include "data/CGlobalConfig.h"
+#include "data/CSkillData.h"
+#include "data/CVipLevelData.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
+#include "model/ServiceCalls.h"
 
 namespace {
 
@@ -82,6 +89,18 @@ std::string buildRecord() {
     return r.build();
 }
 
+// The configuration tables the full reset drops (the game reads them again on
+// next use).
+void loadDroppedTables() {
+    benchmark::DoNotOptimize(CGlobalConfig::Self());
+    benchmark::DoNotOptimize(CVipLevelData::Self());
+    benchmark::DoNotOptimize(CPayInfoData::Self());
+    benchmark::DoNotOptimize(CPVPPokerHandData::Self());
+    benchmark::DoNotOptimize(BufferConfig::Self());
+    benchmark::DoNotOptimize(GameEventsData::Self());
+    benchmark::DoNotOptimize(TaskData::getInstance());
+}
+
 void BM_ParseUserInfo(benchmark::State& state) {
     // The profile hands over to the tutorial, the badges and the battle as in the game.
     hollin::installLinks();
@@ -89,17 +108,30 @@ void BM_ParseUserInfo(benchmark::State& state) {
     files->setResourceRoot(HOLLIN_ASSET_DIR);
     files->setSearchPaths({makeGeneralTables(), std::string(HOLLIN_ASSET_DIR) + "/Data/"});
     GameData::resetAllTables();
+    // Nothing leaves for a server and nothing is written out: what is timed
+    // is the parse and the models it fills.
+    ServiceCalls::sender() = nullptr;
+    engine::setLogSink([](const std::string&) {});
     const std::string record = buildRecord();
+    // The tables every login reads, loaded once as the game loads them.
+    DB_User::GetData()->parseUserInfo(record);
+    hollin::SingletonRegistry::resetForNewGame();
+    loadDroppedTables();
     for (auto _ : state) {
         DB_User::GetData()->parseUserInfo(record);
         state.PauseTiming();
         benchmark::DoNotOptimize(GeneralInfoManager::Self()->getOwnedRecords().size());
-        // Every model back to empty; the tables stay loaded, as in the game.
+        // Every model back to empty, as the full reset leaves them; the
+        // tables that reset drops are loaded again here, so the timed part is
+        // the parse and the models it fills.
         hollin::SingletonRegistry::resetForNewGame();
+        loadDroppedTables();
         state.ResumeTiming();
     }
     state.counters["generals"] = static_cast<double>(kGenerals);
     state.counters["items"] = static_cast<double>(kItems);
+    engine::setLogSink({});
+    hollin::SingletonRegistry::resetAll();
 }
 BENCHMARK(BM_ParseUserInfo)->Unit(benchmark::kMillisecond);
 

@@ -37,6 +37,10 @@ void installLinks() {
     // reads the profile's server time.
     CGeneral::progress().install([](int id) {
         const GeneralLevel* p = GeneralLevel::Self();
+        // A held general's six values from one lookup (stat displays ask for
+        // them per stat and per troop); the getters' defaults otherwise.
+        if (const _GeneralLevelInfo* g = p->getGeneralInfo(id))
+            return CGeneral::Progress{g->level, g->officialPos, g->rarity, g->equipAttack, g->equipDefense, g->equipHP};
         return CGeneral::Progress{p->getGeneralLevel(id), p->getGeneralOfficialPos(id), p->getGeneralRarity(id),
                                   p->getEquipAttack(id),  p->getEquipDefense(id),       p->getEquipHP(id)};
     });

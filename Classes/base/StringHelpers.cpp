@@ -61,31 +61,24 @@ float StringToFloat(const std::string& text) { return fromStream<float>(text); }
 
 std::vector<std::string> split(const std::string& text, const std::string& separator) {
     std::vector<std::string> fields;
-    if (separator.empty()) {
-        fields.push_back(text);
-        return fields;
-    }
-    size_t pos = 0;
-    for (;;) {
-        size_t at = text.find(separator, pos);
-        if (at == std::string::npos) {
-            fields.emplace_back(text, pos);
-            return fields;
-        }
-        fields.emplace_back(text, pos, at - pos);
-        pos = at + separator.size();
-    }
+    forEachField(text, separator, [&fields](std::string_view field) { fields.emplace_back(field); });
+    return fields;
 }
 
-std::vector<int> split_int(const std::string& text, const std::string& separator) {
-    std::vector<std::string> fields = split(text, separator);
+std::vector<int> split_int(std::string_view text, std::string_view separator) {
+    // The fields of split(), read in place: each as a 64-bit unsigned value
+    // kept as its low 32 bits ("-3" wraps round to the same bits as -3).
     std::vector<int> values;
-    values.reserve(fields.size());
-    for (const auto& field : fields) {
-        // Read as a 64-bit unsigned value and kept as its low 32 bits: "-3"
-        // wraps round to the same bits as -3.
-        values.push_back(static_cast<int>(static_cast<uint32_t>(hollin::toInteger<uint64_t>(field))));
+    if (!separator.empty()) {
+        size_t fields = 1;
+        for (size_t at = text.find(separator); at != std::string_view::npos;
+             at = text.find(separator, at + separator.size()))
+            ++fields;
+        values.reserve(fields);
     }
+    forEachField(text, separator, [&values](std::string_view field) {
+        values.push_back(static_cast<int>(static_cast<uint32_t>(hollin::toInteger<uint64_t>(field))));
+    });
     return values;
 }
 

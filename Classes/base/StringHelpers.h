@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Decimal text as the standard stream output writes it.
@@ -33,9 +34,29 @@ float StringToFloat(const std::string& text);
 // An empty separator cuts nothing: the whole text is the only field.
 std::vector<std::string> split(const std::string& text, const std::string& separator);
 
+// Calls `fn` with every field `split` gives, in order, as a view into the
+// text (for readers that convert the fields at once).
+template <class Fn>
+void forEachField(std::string_view text, std::string_view separator, Fn&& fn) {
+    if (separator.empty()) {
+        fn(text);
+        return;
+    }
+    size_t pos = 0;
+    for (;;) {
+        size_t at = text.find(separator, pos);
+        if (at == std::string_view::npos) {
+            fn(text.substr(pos));
+            return;
+        }
+        fn(text.substr(pos, at - pos));
+        pos = at + separator.size();
+    }
+}
+
 // `split`, then every field through a C-style decimal prefix conversion taken
 // as an unsigned value stored in an int: "" -> [0], "3,,4" -> [3, 0, 4].
-std::vector<int> split_int(const std::string& text, const std::string& separator);
+std::vector<int> split_int(std::string_view text, std::string_view separator);
 
 // "hh:mm:ss", two digits at least per field, a negative field shown as 00.
 // FormatTime wraps the hours within a day; FormatDiscountTime does not.

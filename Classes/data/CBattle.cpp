@@ -17,12 +17,12 @@ CBattle* CBattle::create(const tables::Element& e) {
     row->battlePower_ = readInt(e, "battle_power");
     row->battleType_ = readInt(e, "BattleType");
     const char* const lootNames[4] = {"Loot1", "Loot2", "Loot3", "Loot4"};
-    for (int i = 0; i < 4; ++i) row->rewards_[i] = tables::parseRewardList(readText(e, lootNames[i]), true);
-    row->finishRewards_ = tables::parseRewardList(readText(e, "finish_Loot"), true);
+    for (int i = 0; i < 4; ++i) row->rewards_[i] = tables::parseRewardList(tables::readView(e, lootNames[i]), true);
+    row->finishRewards_ = tables::parseRewardList(tables::readView(e, "finish_Loot"), true);
     row->enemyList_ = split(readText(e, "EnemyList"), "#");
-    row->loot_ = split_int(readText(e, "loot"), ",");
+    row->loot_ = split_int(tables::readView(e, "loot"), ",");
     row->lastBattle_ = readInt(e, "lastBattle");
-    row->nextBattle_ = split_int(readText(e, "nextBattle"), ",");
+    row->nextBattle_ = split_int(tables::readView(e, "nextBattle"), ",");
     row->needEn_ = readInt(e, "NeedEn");
     row->background_ = readText(e, "battleground");
     row->icon_ = readText(e, "img");

@@ -2,6 +2,11 @@
 
 #include <tinyxml2.h>
 
+#include <string_view>
+
+#include "base/Numbers.h"
+#include "base/StringHelpers.h"
+
 bool TroopJudged(TroopType a, TroopType b) {
     return (a == TroopType_Spearman && b == TroopType_Cavalry) || (a == TroopType_Infantry && b == TroopType_Spearman) ||
            (a == TroopType_Cavalry && b == TroopType_Infantry);
@@ -77,16 +82,26 @@ void CTroop::setTroopInfo(int id, const std::string& name, int hp, int atk, int 
     molding_ = molding;
 }
 
-std::map<int, GeneralPokerTriggerPattern> CGeneral::parseTriggers(const std::string& text) {
+std::map<int, GeneralPokerTriggerPattern> CGeneral::parseTriggers(std::string_view text) {
+    // Patterns between '|': exactly three non-empty parts between '#' (the
+    // hand type, the kind, the values between ','); empty pieces are skipped.
     std::map<int, GeneralPokerTriggerPattern> out;
-    for (const auto& piece : tables::splitNonEmpty(text, "|")) {
-        std::vector<std::string> parts = tables::splitNonEmpty(piece, "#");
-        if (parts.size() != 3) continue;
+    forEachField(text, "|", [&out](std::string_view piece) {
+        std::string_view parts[3];
+        size_t count = 0;
+        forEachField(piece, "#", [&](std::string_view part) {
+            if (part.empty()) return;
+            if (count < 3) parts[count] = part;
+            ++count;
+        });
+        if (count != 3) return;
         GeneralPokerTriggerPattern pattern;
-        pattern.kind = StringToInt(parts[1]);
-        for (const auto& value : tables::splitNonEmpty(parts[2], ",")) pattern.values.push_back(StringToInt(value));
-        out.emplace(StringToInt(parts[0]), std::move(pattern));
-    }
+        pattern.kind = hollin::toInteger<int>(parts[1]);
+        forEachField(parts[2], ",", [&pattern](std::string_view value) {
+            if (!value.empty()) pattern.values.push_back(hollin::toInteger<int>(value));
+        });
+        out.emplace(hollin::toInteger<int>(parts[0]), std::move(pattern));
+    });
     return out;
 }
 
@@ -98,7 +113,7 @@ CGeneral* CGeneral::create(const tables::Element& e) {
     row->property_ = static_cast<TroopProperty>(readInt(e, "type3"));
     row->cardColour_ = row->property_;
     row->skillInfo_ = readText(e, "skillInfo");
-    row->triggers_ = parseTriggers(readText(e, "cardEffectCondition"));
+    row->triggers_ = parseTriggers(tables::readView(e, "cardEffectCondition"));
     row->startLevel_ = readInt(e, "startlevel");
     row->animType_ = readInt(e, "animtype");
     row->skillAnim_ = readInt(e, "skillanim");
@@ -107,21 +122,32 @@ CGeneral* CGeneral::create(const tables::Element& e) {
     row->maxValueText_ = readText(e, "max_value");
 
     row->text_ = readLocalised(e, "text");
-    std::vector<std::string> fields = split(row->text_, "|");
-    row->skillText_ = split(fields[0], "#")[0];
-    for (size_t i = 1; i < fields.size(); ++i) {
-        std::vector<std::string> parts = split(fields[i], "#");
-        // A post without a flag part is not flagged.
-        bool flag = parts.size() > 1 && StringToInt(parts[1]) != 0;
-        row->officialPosts_.emplace_back(parts[0], flag);
-    }
+    // The skill text, then one field per official post: its text and a flag
+    // after '#' (a post without a flag part is not flagged).
+    size_t field = 0;
+    forEachField(row->text_, "|", [&](std::string_view text) {
+        size_t hash = text.find('#');
+        std::string_view first = text.substr(0, hash);
+        if (field++ == 0) {
+            row->skillText_ = std::string(first);
+            return;
+        }
+        bool flag = false;
+        if (hash != std::string_view::npos) {
+            std::string_view rest = text.substr(hash + 1);
+            flag = hollin::toInteger<int>(rest.substr(0, rest.find('#'))) != 0;
+        }
+        row->officialPosts_.emplace_back(std::string(first), flag);
+    });
 
-    row->troopList_ = split_int(readText(e, "TroopList"), ",");
-    std::vector<std::string> posts = split(readText(e, "Equip"), "#");
-    if (posts.size() > static_cast<size_t>(kPostCount))
+    row->troopList_ = split_int(tables::readView(e, "TroopList"), ",");
+    size_t post = 0;
+    forEachField(tables::readView(e, "Equip"), "#", [&](std::string_view pieces) {
+        if (post < static_cast<size_t>(kPostCount)) row->equip_[post] = split_int(pieces, ",");
+        ++post;
+    });
+    if (post > static_cast<size_t>(kPostCount))
         tables::logBadData(kGeneralFile, "general " + std::to_string(row->id_) + ": equipment beyond post 12 ignored");
-    for (size_t post = 0; post < posts.size() && post < static_cast<size_t>(kPostCount); ++post)
-        row->equip_[post] = split_int(posts[post], ",");
     row->frag_ = readInt(e, "frag");
 
     std::vector<int> skills = split_int(row->skillInfo_, ",");

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -241,7 +242,7 @@ public:
 
     // Card-effect trigger text: '|' pieces of "threshold#kind#v,v,..."; pieces
     // without exactly three parts are ignored; the first of a threshold stays.
-    static std::map<int, GeneralPokerTriggerPattern> parseTriggers(const std::string& text);
+    static std::map<int, GeneralPokerTriggerPattern> parseTriggers(std::string_view text);
 
 private:
     std::map<int, GeneralPokerTriggerPattern> triggers_;

@@ -75,13 +75,12 @@ ExchangeData* ExchangeData::CreateExchange(const tables::Element& e) {
         std::string text = readText(e, names[i]);
         // "0", and an absent or empty text, leave the item empty.
         if (text.empty() || text == "0") continue;
-        std::vector<std::string> numbers = split(text, ",");
-        if (numbers.size() < 2) {
+        std::vector<int> values = split_int(text, ",");
+        if (values.size() < 2) {
             tables::logBadData(kExchangeFile, "recipe " + std::to_string(row->exchange_id) + ": " + names[i] +
                                                   " \"" + text + "\" without a count skipped");
             continue;
         }
-        std::vector<int> values = split_int(text, ",");
         row->items[i].itemId = values[0];
         row->items[i].count = values[1];
         row->materials.push_back(row->items[i]);

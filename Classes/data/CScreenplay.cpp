@@ -46,8 +46,8 @@ CScreenplay* CScreenplay::create(const tables::Element& e) {
     auto* row = new CScreenplay();
     row->id_ = readInt(e, "ID");
     row->name_ = readLocalised(e, "Name");
-    row->battleList_ = split_int(readText(e, "battleList"), ",");
-    row->eliteBattleList_ = split_int(readText(e, "eliteBattleList"), ",");
+    row->battleList_ = split_int(tables::readView(e, "battleList"), ",");
+    row->eliteBattleList_ = split_int(tables::readView(e, "eliteBattleList"), ",");
     row->next_ = readInt(e, "next");
     row->lastBattle_ = readInt(e, "last_battle");
     row->enemyPic_ = readText(e, "EnemyPic");
@@ -60,7 +60,7 @@ CEventScreenplay* CEventScreenplay::create(const tables::Element& e) {
     auto* row = new CEventScreenplay();
     row->id_ = readInt(e, "ID");
     row->name_ = readLocalised(e, "Name");
-    row->battleList_ = split_int(readText(e, "battleList"), ",");
+    row->battleList_ = split_int(tables::readView(e, "battleList"), ",");
     row->enemyPic_ = readInt(e, "EnemyPic");
     row->openTime_ = readText(e, "Time_Open");
     row->endTime_ = readText(e, "Time_End");
@@ -120,7 +120,7 @@ void CWeekScreenplayData::readXmlData() {
     tables::forEachRow("t_dailybattlefield.xml", [this](const tables::Element& e) {
         WeekScreenplay set;
         set.id = readInt(e, "ID");
-        set.battleList = split_int(readText(e, "battleList"), ",");
+        set.battleList = split_int(tables::readView(e, "battleList"), ",");
         sets_.push_back(std::move(set));
     });
 }

@@ -2,10 +2,14 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/Numbers.h"
 #include "engine/engine.h"
@@ -21,6 +25,45 @@ const std::string* g_loadLanguage = nullptr;
 bool onlySpaceFrom(const char* p) {
     while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
     return *p == 0;
+}
+
+// The attributes of the element a loader reads, side by side with their name
+// lengths. Loaders read a row's attributes mostly in the order the file has
+// them, so a search starts after the last one found and usually ends at once,
+// where asking the element walks its list of attributes (rows carry dozens)
+// for every read. Only while forEachRow walks its rows: the document, and so
+// every indexed element, lives for that walk.
+struct AttributeIndex {
+    const Element* element = nullptr;
+    std::vector<std::pair<std::string_view, const tinyxml2::XMLAttribute*>> attributes;
+    size_t next = 0;
+
+    void build(const Element& e) {
+        element = &e;
+        attributes.clear();
+        next = 0;
+        for (const tinyxml2::XMLAttribute* a = e.FirstAttribute(); a; a = a->Next()) attributes.emplace_back(a->Name(), a);
+    }
+    const char* find(std::string_view name) {
+        // Names are unique within an element: the parser refuses a file that
+        // repeats one.
+        const size_t n = attributes.size();
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = next + k < n ? next + k : next + k - n;
+            if (attributes[i].first != name) continue;
+            next = i + 1 < n ? i + 1 : 0;
+            return attributes[i].second->Value();
+        }
+        return nullptr;
+    }
+};
+AttributeIndex* g_rowIndex = nullptr;
+
+const char* attribute(const Element& e, const char* name) {
+    AttributeIndex* index = g_rowIndex;
+    if (!index) return e.Attribute(name);
+    if (index->element != &e) index->build(e);
+    return index->find(name);
 }
 }  // namespace
 
@@ -48,9 +91,13 @@ bool forEachRow(const std::string& fileName, const std::function<void(const Elem
     }
     const std::string language = currentLanguage();
     const std::string* outer = g_loadLanguage;
+    AttributeIndex* outerIndex = g_rowIndex;  // a loader may load another table while it reads a row
+    AttributeIndex index;
     g_loadLanguage = &language;
+    g_rowIndex = &index;
     for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) row(*e);
     g_loadLanguage = outer;
+    g_rowIndex = outerIndex;
     return true;
 }
 
@@ -66,21 +113,21 @@ bool parseDouble(const std::string& text, double& out) {
 }
 
 int readInt(const Element& e, const char* name, int fallback) {
-    const char* value = e.Attribute(name);
+    const char* value = attribute(e, name);
     int out = fallback;
     if (value && !parseInt(value, out)) out = fallback;
     return out;
 }
 
 double readDouble(const Element& e, const char* name, double fallback) {
-    const char* value = e.Attribute(name);
+    const char* value = attribute(e, name);
     double out = fallback;
     if (value && !parseDouble(value, out)) out = fallback;
     return out;
 }
 
 bool readBool(const Element& e, const char* name, bool fallback) {
-    const char* value = e.Attribute(name);
+    const char* value = attribute(e, name);
     if (!value) return fallback;
     if (std::strcmp(value, "true") == 0) return true;
     if (std::strcmp(value, "false") == 0) return false;
@@ -88,56 +135,80 @@ bool readBool(const Element& e, const char* name, bool fallback) {
     return parseInt(value, number) ? number != 0 : fallback;
 }
 
-std::string readText(const Element& e, const char* name) {
-    const char* value = e.Attribute(name);
-    return value ? value : "";
+std::string readText(const Element& e, const char* name) { return std::string(readView(e, name)); }
+
+std::string_view readView(const Element& e, const char* name) {
+    const char* value = attribute(e, name);
+    return value ? std::string_view(value) : std::string_view();
 }
 
 std::string readLocalised(const Element& e, const char* name) {
-    const std::string language = g_loadLanguage ? *g_loadLanguage : currentLanguage();
+    const std::string ownLanguage = g_loadLanguage ? std::string() : currentLanguage();
+    const std::string& language = g_loadLanguage ? *g_loadLanguage : ownLanguage;
     if (!language.empty()) {
-        std::string localised = std::string(name) + "_" + language;
-        if (const char* value = e.Attribute(localised.c_str())) return value;
+        // "<name>_<language>", built without an allocation for the usual short names.
+        char shortName[96];
+        const size_t length = std::strlen(name);
+        std::string longName;
+        const char* localised = shortName;
+        if (length + 1 + language.size() < sizeof shortName) {
+            std::memcpy(shortName, name, length);
+            shortName[length] = '_';
+            std::memcpy(shortName + length + 1, language.data(), language.size());
+            shortName[length + 1 + language.size()] = '\0';
+        } else {
+            longName = std::string(name) + "_" + language;
+            localised = longName.c_str();
+        }
+        if (const char* value = attribute(e, localised)) return value;
     }
     return readText(e, name);
 }
 
 std::vector<std::string> splitNonEmpty(const std::string& text, const std::string& separator) {
     std::vector<std::string> out;
-    for (auto& piece : split(text, separator))
-        if (!piece.empty()) out.push_back(std::move(piece));
+    forEachField(text, separator, [&out](std::string_view piece) {
+        if (!piece.empty()) out.emplace_back(piece);
+    });
     return out;
 }
 
 std::vector<int> intsOfNonEmpty(const std::string& text, const std::string& separator) {
     std::vector<int> out;
-    for (const auto& piece : splitNonEmpty(text, separator)) {
+    forEachField(text, separator, [&out](std::string_view piece) {
         int value = 0;
-        if (parseInt(piece, value)) out.push_back(value);
-    }
+        if (!piece.empty() && hollin::wholeInteger(piece, value)) out.push_back(value);
+    });
     return out;
 }
 
-std::vector<_CReward> parseRewardList(const std::string& text, bool unsignedCounts) {
+std::vector<_CReward> parseRewardList(std::string_view text, bool unsignedCounts) {
     std::vector<_CReward> out;
     if (text.empty() || text == "0") return out;
-    for (const auto& entry : split(text, "#")) {
-        std::vector<std::string> numbers = split(entry, ",");
-        if (numbers.size() < 2 || numbers[0].empty() || numbers[1].empty()) {
-            engine::log("@@ DATAD: Reward entry \"%s\" of \"%s\" skipped", entry.c_str(), text.c_str());
-            continue;
+    forEachField(text, "#", [&](std::string_view entry) {
+        // The item id and the count: the first two fields between ','.
+        std::string_view fields[2];
+        size_t count = 0;
+        forEachField(entry, ",", [&](std::string_view field) {
+            if (count < 2) fields[count] = field;
+            ++count;
+        });
+        if (count < 2 || fields[0].empty() || fields[1].empty()) {
+            engine::log("@@ DATAD: Reward entry \"%s\" of \"%s\" skipped", std::string(entry).c_str(),
+                        std::string(text).c_str());
+            return;
         }
         _CReward reward;
         if (unsignedCounts) {
-            reward.itemId = static_cast<int>(StringToUInt(numbers[0]));
-            reward.count = static_cast<int>(StringToUInt(numbers[1]));
+            reward.itemId = static_cast<int>(hollin::toInteger<unsigned int>(fields[0]));
+            reward.count = static_cast<int>(hollin::toInteger<unsigned int>(fields[1]));
         } else {
-            std::vector<int> values = split_int(entry, ",");
-            reward.itemId = values[0];
-            reward.count = values[1];
+            // As split_int reads them.
+            reward.itemId = static_cast<int>(static_cast<uint32_t>(hollin::toInteger<uint64_t>(fields[0])));
+            reward.count = static_cast<int>(static_cast<uint32_t>(hollin::toInteger<uint64_t>(fields[1])));
         }
         out.push_back(reward);
-    }
+    });
     return out;
 }
 

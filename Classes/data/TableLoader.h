@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Singleton.h"
@@ -42,6 +43,9 @@ double readDouble(const Element& e, const char* name, double fallback = 0.0);
 bool readBool(const Element& e, const char* name, bool fallback = false);
 // The attribute's text, "" when absent.
 std::string readText(const Element& e, const char* name);
+// The same as a view into the document, for a text that is read at once
+// (cut into numbers, a reward list): valid while the row is being read.
+std::string_view readView(const Element& e, const char* name);
 // "<name>_<language>" when the element carries it (even empty), else <name>.
 std::string readLocalised(const Element& e, const char* name);
 
@@ -58,7 +62,7 @@ std::vector<int> intsOfNonEmpty(const std::string& text, const std::string& sepa
 // item id and a count joined by ','. An entry that does not hold both numbers
 // is logged and skipped. `unsignedCounts` reads the numbers as the stage
 // rewards do (unsigned conversion); otherwise as the recipe and arena lists do.
-std::vector<_CReward> parseRewardList(const std::string& text, bool unsignedCounts);
+std::vector<_CReward> parseRewardList(std::string_view text, bool unsignedCounts);
 
 // Logs one skipped piece of table data with the table's file name.
 void logBadData(const char* file, const std::string& what);

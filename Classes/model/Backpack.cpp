@@ -77,8 +77,10 @@ void Backpack::reset() {
     gBackpack.drop();
 }
 
-void Backpack::init(const std::string& text) {
-    for (const auto& entry : modeltext::records(text, "#", ",")) {
+void Backpack::init(const std::string& text) { init(modeltext::records(text, "#", ",")); }
+
+void Backpack::init(const modeltext::Records& entries) {
+    for (const auto& entry : entries) {
         if (entry.size() < 3) {
             modeltext::logSkipped("inventory entry of " + std::to_string(entry.size()) + " values skipped");
             continue;

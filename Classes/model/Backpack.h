@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Seam.h"
+#include "model/ModelText.h"
 #include "base/Singleton.h"
 #include "data/RewardRecords.h"
 
@@ -38,6 +39,8 @@ public:
     // one of the same id; the map is not cleared first. Entries without three
     // numbers are logged and skipped.
     void init(const std::string& text);
+    // The same from the inventory text already cut into records.
+    void init(const modeltext::Records& entries);
 
     // The reward sink: routes currency ids to the profile, books the entry
     // (a new one, or count and time added to a held one), tells the progress

@@ -19,6 +19,7 @@
 #include "model/GameSave.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
+#include "model/ModelText.h"
 #include "model/NewWeb.h"
 #include "model/PublishManager.h"
 #include "model/PVEManager.h"
@@ -433,13 +434,15 @@ void DB_User::parseUserInfo(const std::string& record) {
     energy_ = toInt(f[6]);
     maxEnergy_ = toInt(f[7]);
 
-    // Inventory, progress, legions and campaign.
+    // Inventory, progress, legions and campaign. The inventory feeds three
+    // models and the general records two: each text is cut once.
+    const modeltext::Records inventory = modeltext::records(f[8], "#", ",");
     noteHandOver("Backpack::init", f[8]);
-    Backpack::pSelf()->init(f[8]);
+    Backpack::pSelf()->init(inventory);
     noteHandOver("GeneralLevel::init", f[8]);
-    GeneralLevel::Self()->init(f[8]);
+    GeneralLevel::Self()->init(inventory);
     noteHandOver("TroopLevel::init", f[8]);
-    TroopLevel::Self()->init(f[8]);
+    TroopLevel::Self()->init(inventory);
     noteHandOver("CFormationConfig::initWithConfigInfo", f[10]);
     CFormationConfig::Self()->initWithConfigInfo(f[10]);
     const int focusedLegion = toInt(f[9]);
@@ -460,10 +463,11 @@ void DB_User::parseUserInfo(const std::string& record) {
     if (!f[15].empty()) FriendsManage::Self()->initWithData(f[15]);
     maxLevel_ = configInt("maxPlayerLevel");
 
+    const modeltext::Records generals = modeltext::records(f[16], "#", ",");
     noteHandOver("GeneralLevel::setGeneralInfo", f[16]);
-    GeneralLevel::Self()->setGeneralInfo(f[16]);
+    GeneralLevel::Self()->setGeneralInfo(generals);
     noteHandOver("GeneralInfoManager::init", f[16]);
-    GeneralInfoManager::Self()->init(f[16]);
+    if (!f[16].empty()) GeneralInfoManager::Self()->init(generals);
 
     energyRestoreCount_ = toInt(f[17]);
     nextEnergyTime_ = toInt(f[18]);

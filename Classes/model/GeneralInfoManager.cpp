@@ -98,8 +98,17 @@ void fillIdentity(GeneralInfo& info, const CGeneral& row, int position) {
     info.officialTexts = row.getOfficialPostText();
 }
 
+// The fragments each rarity needs to rise ("fragsNeededToBreak"), and the
+// number for one rarity (-1 beyond the list).
+std::vector<int> fragsNeededList() { return split_int(CGlobalConfig::Self()->getData("fragsNeededToBreak"), ","); }
+
+int fragsNeededOf(const std::vector<int>& needs, int rarity) {
+    if (rarity > 5 || rarity < 0) return -1;
+    return static_cast<size_t>(rarity) < needs.size() ? needs[static_cast<size_t>(rarity)] : -1;
+}
+
 // A record from one general record of the login record (13 values).
-GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r) {
+GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r, const std::vector<int>& fragsNeeded) {
     GeneralInfo info;
     info.level = r[1];
     fillIdentity(info, row, r[2]);
@@ -111,7 +120,7 @@ GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r) {
     info.rarity = r[12];
     fillTroops(info, row, 0);
     fillFragments(info, row);
-    info.fragsNeeded = GeneralInfoManager::fragsNeeded(info.rarity);
+    info.fragsNeeded = fragsNeededOf(fragsNeeded, info.rarity);
     fillValues(info, row);
     fillLevelCost(info, row.getID());
     return info;
@@ -171,16 +180,17 @@ int GeneralInfo::getFighting() const {
     return static_cast<int>(total);
 }
 
-int GeneralInfoManager::fragsNeeded(int rarity) {
-    if (rarity > 5 || rarity < 0) return -1;
-    std::vector<int> needs = split_int(CGlobalConfig::Self()->getData("fragsNeededToBreak"), ",");
-    return static_cast<size_t>(rarity) < needs.size() ? needs[rarity] : -1;
-}
+int GeneralInfoManager::fragsNeeded(int rarity) { return fragsNeededOf(fragsNeededList(), rarity); }
 
 void GeneralInfoManager::init(const std::string& generalRecords) {
     if (generalRecords.empty()) return;
+    init(modeltext::records(generalRecords, "#", ","));
+}
+
+void GeneralInfoManager::init(const modeltext::Records& generalRecords) {
     owned_.clear();
-    for (const auto& r : modeltext::records(generalRecords, "#", ",")) {
+    const std::vector<int> needs = fragsNeededList();
+    for (const auto& r : generalRecords) {
         if (r.size() < GeneralLevel::kGeneralRecordValues) continue;  // logged by GeneralLevel
         const CItem* item = itemRow(r[0]);
         const CGeneral* row = generalRow(r[0]);
@@ -188,7 +198,7 @@ void GeneralInfoManager::init(const std::string& generalRecords) {
         if (r[12] < GeneralLevel::kMinRarity || r[12] > GeneralLevel::kMaxRarity || r[2] < 0 ||
             r[2] > GeneralLevel::kMaxOfficialPos || r[1] < 1)
             continue;
-        owned_[r[0]] = recordFromLogin(*row, r);
+        owned_[r[0]] = recordFromLogin(*row, r, needs);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Singleton.h"
+#include "model/ModelText.h"
 
 enum GeneralInfoUpdate : int {
     GeneralInfoUpdate_All = 0,  // listeners under 0 receive every kind
@@ -99,6 +100,8 @@ public:
     // Builds the owned records from the general records of the login record
     // (the owned map is cleared first; an empty text changes nothing).
     void init(const std::string& generalRecords);
+    // The records of a text that is not empty, already cut.
+    void init(const modeltext::Records& generalRecords);
     // The owned record, else a placeholder built from the unit row alone.
     const GeneralInfo& getGeneralInfoByID(int id);
     // Rebuilds the parts that a change of that kind touches. Returns the

@@ -31,8 +31,8 @@ int itemType(int id) {
 
 // The inventory entries of one item type: (id, count).
 template <class Fn>
-void forEachInventoryEntry(const std::string& text, ItemType type, Fn fn) {
-    for (const auto& entry : modeltext::records(text, "#", ",")) {
+void forEachInventoryEntry(const modeltext::Records& inventory, ItemType type, Fn fn) {
+    for (const auto& entry : inventory) {
         if (entry.size() < 3) {
             modeltext::logSkipped("inventory entry of " + std::to_string(entry.size()) + " values skipped");
             continue;
@@ -48,8 +48,8 @@ int limitBreakOf(int heldCount) { return std::clamp(heldCount - 1, 0, GeneralLev
 // The records of a text with at least `values` numbers each whose first number
 // is a general; the others are logged and skipped.
 template <class Fn>
-void forEachGeneralRecord(const std::string& text, size_t values, const char* what, Fn fn) {
-    for (const auto& r : modeltext::records(text, "#", ",")) {
+void forEachGeneralRecord(const modeltext::Records& records, size_t values, const char* what, Fn fn) {
+    for (const auto& r : records) {
         if (r.size() < values) {
             modeltext::logSkipped(std::string(what) + " of " + std::to_string(r.size()) + " values skipped");
             continue;
@@ -87,8 +87,10 @@ const _GeneralLevelInfo* GeneralLevel::find(int id) const {
 
 const _GeneralLevelInfo* GeneralLevel::getGeneralInfo(int id) const { return find(id); }
 
-void GeneralLevel::init(const std::string& inventoryText) {
-    forEachInventoryEntry(inventoryText, ItemType_General, [this](int id, int count) {
+void GeneralLevel::init(const std::string& inventoryText) { init(modeltext::records(inventoryText, "#", ",")); }
+
+void GeneralLevel::init(const modeltext::Records& inventory) {
+    forEachInventoryEntry(inventory, ItemType_General, [this](int id, int count) {
         _GeneralLevelInfo info;
         info.id = id;
         info.officialName = getOfficialName(0);
@@ -99,6 +101,10 @@ void GeneralLevel::init(const std::string& inventoryText) {
 }
 
 void GeneralLevel::setGeneralInfo(const std::string& generalRecords) {
+    setGeneralInfo(modeltext::records(generalRecords, "#", ","));
+}
+
+void GeneralLevel::setGeneralInfo(const modeltext::Records& generalRecords) {
     forEachGeneralRecord(generalRecords, kGeneralRecordValues, "general record", [this](const std::vector<int>& r) {
         if (r[12] < kMinRarity || r[12] > kMaxRarity || r[2] < 0 || r[2] > kMaxOfficialPos || r[1] < 1) {
             modeltext::logSkipped("general record of " + std::to_string(r[0]) + " out of range skipped");
@@ -117,7 +123,8 @@ void GeneralLevel::setGeneralInfo(const std::string& generalRecords) {
 }
 
 void GeneralLevel::setGeneralSkilllv(const std::string& skillRecords) {
-    forEachGeneralRecord(skillRecords, kSkillRecordValues, "skill record", [this](const std::vector<int>& r) {
+    const modeltext::Records records = modeltext::records(skillRecords, "#", ",");
+    forEachGeneralRecord(records, kSkillRecordValues, "skill record", [this](const std::vector<int>& r) {
         _GeneralLevelInfo& info = entry(r[0]);
         if (info.skills.size() < _GeneralLevelInfo::kSkillSlots) info.skills.resize(_GeneralLevelInfo::kSkillSlots);
         for (size_t i = 0; i < _GeneralLevelInfo::kSkillSlots; ++i) info.skills[i] = {r[2 * i + 1], r[2 * i + 2]};
@@ -125,7 +132,7 @@ void GeneralLevel::setGeneralSkilllv(const std::string& skillRecords) {
 }
 
 void GeneralLevel::setGenExpList(const std::string& text) {
-    forEachGeneralRecord(text, 3, "experience record", [this](const std::vector<int>& r) {
+    forEachGeneralRecord(modeltext::records(text, "#", ","), 3, "experience record", [this](const std::vector<int>& r) {
         const CGeneral* row = GameData::GeneralData()->getElementByID(r[0]);
         _GeneralLevelInfo info;
         info.id = r[0];
@@ -140,7 +147,7 @@ void GeneralLevel::setGenExpList(const std::string& text) {
 }
 
 void GeneralLevel::setGenOfficialPosList(const std::string& text) {
-    forEachGeneralRecord(text, 2, "rank record", [this](const std::vector<int>& r) {
+    forEachGeneralRecord(modeltext::records(text, "#", ","), 2, "rank record", [this](const std::vector<int>& r) {
         if (r[1] < 0 || r[1] > kMaxOfficialPos) {
             modeltext::logSkipped("rank record of " + std::to_string(r[0]) + " out of range skipped");
             return;
@@ -367,8 +374,10 @@ void TroopLevel::reset() {
     gTroops.drop();
 }
 
-void TroopLevel::init(const std::string& inventoryText) {
-    forEachInventoryEntry(inventoryText, ItemType_Troop, [this](int id, int) { troops_[id] = {id, 1, 0}; });
+void TroopLevel::init(const std::string& inventoryText) { init(modeltext::records(inventoryText, "#", ",")); }
+
+void TroopLevel::init(const modeltext::Records& inventory) {
+    forEachInventoryEntry(inventory, ItemType_Troop, [this](int id, int) { troops_[id] = {id, 1, 0}; });
 }
 
 bool TroopLevel::addNewTroop(int id) {

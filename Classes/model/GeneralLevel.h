@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Singleton.h"
+#include "model/ModelText.h"
 
 struct _SkillLevelInfo {
     int level = 0;
@@ -54,11 +55,13 @@ public:
     // Login: the inventory text ("id,count,time#..."): a fresh entry for every
     // general held, its limit-break count from the held count.
     void init(const std::string& inventoryText);
+    void init(const modeltext::Records& inventory);
     // Login: the general records ("id,level,post,f0..f5,eAtk,eDef,eHp,rarity#...").
     // A record of fewer than 13 values, with a rarity outside 1 to 6, a post
     // outside 0 to 12 or a level below 1 is logged and skipped; records of ids
     // that are no general are skipped.
     void setGeneralInfo(const std::string& generalRecords);
+    void setGeneralInfo(const modeltext::Records& generalRecords);
     // Login: the skill records ("id,l0,e0,l1,e1,l2,e2,l3,e3#..."). A record of
     // fewer than 9 values or of an id that is no general is logged and skipped.
     void setGeneralSkilllv(const std::string& skillRecords);
@@ -159,6 +162,7 @@ public:
 
     // Login: level 1 for every troop of the inventory text.
     void init(const std::string& inventoryText);
+    void init(const modeltext::Records& inventory);
     bool addNewTroop(int id);
 
     int getTroopLevel(int id) const;

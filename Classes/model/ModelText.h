@@ -9,9 +9,13 @@
 
 namespace modeltext {
 
+using Records = std::vector<std::vector<int>>;
+
 // The records of a text cut at `recordSep`, each cut at `valueSep` into
-// integers. An empty text has no records; empty records are dropped.
-std::vector<std::vector<int>> records(const std::string& text, const char* recordSep, const char* valueSep);
+// integers. An empty text has no records; empty records are dropped. A text
+// several models read (the login record's inventory and generals) is cut
+// once and the records handed to each.
+Records records(const std::string& text, const char* recordSep, const char* valueSep);
 
 // Value i of a record, 0 when the record is shorter.
 inline int at(const std::vector<int>& values, size_t i) { return i < values.size() ? values[i] : 0; }

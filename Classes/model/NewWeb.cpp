@@ -105,6 +105,7 @@ NewWeb* NewWeb::getInstance() {
 }
 
 void NewWeb::reset() {
+    if (engine::HttpClient::hasInstance()) engine::HttpClient::getInstance()->cancelAll();
     s_instance.drop();
 }
 

@@ -82,8 +82,11 @@ public:
     // The singleton; the first call creates it and schedules its per-frame
     // watchdog on the director's scheduler.
     static NewWeb* getInstance();
-    // Unschedules and deletes the layer (tests); pending requests are dropped
-    // and late answers to them ignored. The next getInstance starts at id 1.
+    // Unschedules and deletes the layer (tests); pending requests are dropped.
+    // The layer lives for the process, so its reset goes with the reset of
+    // everything: every transfer of the engine's HTTP client still in flight
+    // (the push poll's and chat's too) is cancelled and its libcurl state
+    // freed. The next getInstance starts at id 1.
     static void reset();
     static bool hasInstance();
 

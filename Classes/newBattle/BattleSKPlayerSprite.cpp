@@ -32,17 +32,8 @@ std::string trimmed(const std::string& text) {
 
 bool loops(int state) { return state == NSK_S_Idle || state == NSK_S_Move; }
 
-bool filesOfAnimationRow(int unitID, std::string& dataPath, std::string& atlasPath) {
-    const int animationId = BattleSKPlayerSprite::animationIdOfUnit(unitID);
-    const AnimationFrameData* row = animationId ? CCharacterAnimationData::Self()->getElementByID(animationId) : nullptr;
-    if (!row) return false;
-    dataPath = "Skeleton/" + row->getAvatarName() + ".json";
-    atlasPath = "SkeletonAtlas/" + row->getAvatarName() + "/skeleton.atlas";
-    return true;
-}
-
 BattleSKPlayerSprite::SkeletonResolver& resolver() {
-    static BattleSKPlayerSprite::SkeletonResolver r = filesOfAnimationRow;
+    static BattleSKPlayerSprite::SkeletonResolver r = BattleSKPlayerSprite::skeletonFilesOfRow;
     return r;
 }
 
@@ -95,8 +86,18 @@ engine::Vec2 NewSKPlayerSprite::getBonePoint(const std::string& boneName) const 
 
 // ---- BattleSKPlayerSprite ----
 
+bool BattleSKPlayerSprite::skeletonFilesOfRow(int unitID, std::string& dataPath, std::string& atlasPath) {
+    const int animationId = animationIdOfUnit(unitID);
+    const AnimationFrameData* row = animationId ? CCharacterAnimationData::Self()->getElementByID(animationId) : nullptr;
+    if (!row) return false;
+    dataPath = "Skeleton/" + row->getAvatarName() + ".json";
+    atlasPath = "SkeletonAtlas/" + row->getAvatarName() + "/skeleton.atlas";
+    return true;
+}
+
+
 void BattleSKPlayerSprite::setSkeletonResolver(SkeletonResolver r) {
-    resolver() = r ? std::move(r) : SkeletonResolver(filesOfAnimationRow);
+    resolver() = r ? std::move(r) : SkeletonResolver(skeletonFilesOfRow);
 }
 
 int BattleSKPlayerSprite::animationIdOfUnit(int unitID) {
@@ -281,7 +282,8 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
             return;
         }
         case BAT_VANISH:
-            if (currentState_ == NSK_S_Idle) {
+            // Nothing playing means no start event to wait for.
+            if (currentState_ == NSK_S_Idle || !animation_->getCurrent(1)) {
                 vanish(key, report);
             } else {
                 engine::RefPtr<BattleSKPlayerSprite> self(this);
@@ -296,16 +298,29 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
 }
 
 void BattleSKPlayerSprite::vanish(unsigned key, bool report) {
-    if (NewSKEffectSprite* smoke = NewSKEffectSprite::create("xiaoshi")) addChild(smoke, kEffectZ);
+    NewSKEffectSprite* smoke = NewSKEffectSprite::create("xiaoshi");
+    if (smoke) addChild(smoke, kEffectZ);
+    // The smoke's end takes the figure off the field; without the smoke the
+    // figure goes with its own animation, so that vanished attackers never
+    // stay on the field.
+    engine::RefPtr<BattleSKPlayerSprite> self(this);
+    const bool leaves = smoke == nullptr;
+    auto gone = [self, key, report, leaves] {
+        if (leaves) {
+            self->setVisible(false);
+            later(kNextFrame, [self] { self->removeFromParent(); });
+        }
+        if (report) self->signal(key, BS_ATTACKER_GONE);
+    };
     if (!setState(NSK_S_Vanish, false)) {
         engine::log("@@ ANIMD: %s has no vanish animation; the figure goes at once.", dataPath_.c_str());
         setVisible(false);
-        if (report) signal(key, BS_ATTACKER_GONE);
+        gone();
         return;
     }
-    addCallbackX(NSK_E_End, [this, key, report](NewSKBaseSprite*) {
+    addCallbackX(NSK_E_End, [this, gone](NewSKBaseSprite*) {
         animation_->setVisible(false);
-        if (report) signal(key, BS_ATTACKER_GONE);
+        gone();
     }, false);
 }
 

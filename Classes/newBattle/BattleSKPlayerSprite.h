@@ -87,6 +87,8 @@ public:
     // Replaces the resolver; an empty function restores the default, which
     // names the files from the unit's animation row.
     static void setSkeletonResolver(SkeletonResolver resolver);
+    // The default resolver: the files named by the unit's animation row.
+    static bool skeletonFilesOfRow(int unitID, std::string& dataPath, std::string& atlasPath);
     // The animation id of a unit: enemies above 1000000, generals 110001 to
     // 120000, troops from 120001; 0 for anything else or a missing row.
     static int animationIdOfUnit(int unitID);

@@ -1,5 +1,6 @@
 #include "newBattle/BattleUnit.h"
 
+#include "base/DesignCanvas.h"
 #include "data/CBattle.h"
 #include "data/GameData.h"
 #include "newBattle/BattleSKPlayerSprite.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr float kScreenWidth = 1136.f;
+constexpr float kScreenWidth = hollin::kDesignWidth;
 constexpr float kMargin = 88.f;  // left margin of the 960-wide play area
 const engine::Vec2 kLeftPoint(kMargin + 95.f, 280.f);
 const engine::Vec2 kRightPoint(kScreenWidth - (kMargin + 95.f), 280.f);

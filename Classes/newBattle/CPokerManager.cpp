@@ -10,6 +10,7 @@
 #include "engine/display/SpriteFrameCache.h"
 #include "engine/nodes/Scene.h"
 #include "engine/support/NotificationCenter.h"
+#include "newBattle/BattleFrameAnimation.h"
 #include "newBattle/CPoker.h"
 #include "newBattle/NewBattleLayer.h"
 #include "base/CAudio.h"
@@ -45,19 +46,6 @@ bool contains(const CPokerManager::CardList& list, const CPoker* card) {
 
 void removeFrom(CPokerManager::CardList& list, const CPoker* card) {
     list.remove_if([card](const engine::RefPtr<CPoker>& c) { return c.get() == card; });
-}
-
-// A frame animation of numbered frames from "<name>.plist", played `loops`
-// times on a sprite that removes itself at the end (then `done`).
-engine::Sprite* frameAnimation(const std::string& name, int frames, float delay, unsigned loops,
-                               std::function<void()> done = {}) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name + ".plist");
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name + "_0.png");
-    auto* animation = engine::Animation::createWithNumberedFrames(name, frames, delay, loops);
-    std::vector<engine::FiniteTimeAction*> steps{engine::Animate::create(animation), engine::RemoveSelf::create()};
-    if (done) steps.push_back(engine::CallFunc::create(std::move(done)));
-    sprite->runAction(engine::Sequence::create(steps));
-    return sprite;
 }
 
 }  // namespace
@@ -200,7 +188,7 @@ void CPokerManager::destroyPorker(int index) {
     std::vector<engine::FiniteTimeAction*> shake;
     for (float dx : {-1.f, 1.f, -2.f, 2.f}) shake.push_back(engine::MoveBy::create(kShakeStep, engine::Vec2(dx, 0)));
     shake.push_back(engine::CallFunc::create([card] {
-        engine::Sprite* burst = frameAnimation("card_posui", 13, kShakeStep, 1);
+        engine::Sprite* burst = BattleFrameAnimation::create("card_posui", 13, kShakeStep, 1);
         burst->setPosition(card->getPoker()->getPosition() +
                            engine::Vec2(card->getContentSize().width / 2, card->getContentSize().height / 2));
         card->addChild(burst, 10);
@@ -461,7 +449,7 @@ void CPokerManager::sendPokerGroundHitCallback(int kind, const engine::Vec2& poi
     if (kind != 2) return;  // the other landing is an effect of the effect table
     engine::Node* layer = NewBattleLayer::getInstance()->getLayerByIndex(kSubLayerFlying);
     if (!layer) return;
-    engine::Sprite* landing = frameAnimation("landing_2", 10, kFrame, 1);
+    engine::Sprite* landing = BattleFrameAnimation::create("landing_2", 10, kFrame, 1);
     landing->setPosition(point + engine::Vec2(0, 50));
     layer->addChild(landing);
 }

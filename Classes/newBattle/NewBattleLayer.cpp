@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "data/CBattle.h"
+#include "engine/support/NotificationCenter.h"
+#include "model/DB_User.h"
 #include "data/CGlobalConfig.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
@@ -21,6 +23,7 @@
 #include "newBattle/PokerPatternData.h"
 #include "shell/BaseDialog.h"
 #include "base/CAudio.h"
+#include "base/DesignCanvas.h"
 #include "base/CLanguage.h"
 #include "base/GameSceneName.h"
 #include "shell/NewGameGuideManager.h"
@@ -46,9 +49,10 @@ hollin::ResetHook gTouchBlocksReset{"NewBattleLayer touch blocks", hollin::Reset
 constexpr int kTutorialBattle = 10000;
 constexpr int kExitDialogPriority = static_cast<int>(0x80000067);
 constexpr float kPlayfieldWidth = 2040.f;
-constexpr float kScreenWidth = 1136.f;
-constexpr float kScreenHeight = 640.f;
+constexpr float kScreenWidth = hollin::kDesignWidth;
+constexpr float kScreenHeight = hollin::kDesignHeight;
 constexpr int kAlertZ = 10000;
+constexpr int kTopZ = 0x7ffffffe;
 const engine::Vec2 kPlayerArrival(183.f, 280.f);
 
 enum SubLayer { kHidden = 0, kBackground = 1, kCards = 2, kFigures = 3, kBars = 4, kHud = 5, kResults = 6, kDialogs = 7 };
@@ -129,6 +133,13 @@ void NewBattleLayer::onEnter() {
     exitLocked_ = false;
     alertPlaying_ = false;
     roundAlert_ = nullptr;
+    handAnimation_ = nullptr;
+    speedLineNode_ = nullptr;
+    skillBanner_ = nullptr;
+    skillLabel_ = nullptr;
+    skillOwner_ = 0;
+    skillOpening_ = skillClosing_ = false;
+    scoreQueues_.clear();
     background_ = nullptr;
     const CBattle* battle = model()->getBattle();
     battleUI_ = NewBattleUI::create(battleMode_, isPVE() && battle ? battle->getBattleType() : 1);
@@ -152,27 +163,31 @@ void NewBattleLayer::onEnter() {
     if (!isPVE()) return;
     changeBattleBg();
     if (model()->getBattleId() == kTutorialBattle) {
+        DB_User::GetData()->setNeedFireCardLongTouch(false);
         hideExitButton(true);
         battleUI_->setAutoButtonShown(false);
     }
     BattleDialogue::init(model()->getBattleId());
     battleUIFadeIn();
+    engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
+    center->addObserver(this, "PokerLongTouchInEvent304", [this](engine::Ref* object) { showCardInfo(object); });
+    center->addObserver(this, "PokerLongTouchOutEvent378", [this](engine::Ref* object) { hideCardInfo(object); });
 }
 
 void NewBattleLayer::onExit() {
     if (NewBattleData::hasInstance() && model()->getHand() == pokerManager_) model()->setHand(nullptr);
-    battleUI_ = nullptr;
-    background_ = nullptr;
+    releaseBattleUI();
     roundAlert_ = nullptr;
+    if (battleMode_ != kModeArenaReplay) {
+        engine::NotificationCenter::getInstance()->removeObserver(this, "PokerLongTouchInEvent304");
+        engine::NotificationCenter::getInstance()->removeObserver(this, "PokerLongTouchOutEvent378");
+        if (model()->getBattleId() == kTutorialBattle) DB_User::GetData()->setNeedFireCardLongTouch(true);
+    }
     for (engine::Node* sub : subLayers_) sub->removeAllChildren();
     BattleShakeScreen::cancel();
     resumeTouch();
     unscheduleUpdate();
     clearBattleStack();
-    if (pokerManager_) {
-        pokerManager_->release();
-        pokerManager_ = nullptr;
-    }
     NewBattleData::getInstance()->reset();
     engine::Layer::onExit();
 }
@@ -249,7 +264,17 @@ void NewBattleLayer::post(float delay, int signal, int index) {
 
 // ---- Units ----
 
+NewBattleLayer::ArenaHooks& NewBattleLayer::arena() {
+    static ArenaHooks hooks;
+    return hooks;
+}
+
 BattleUnit NewBattleLayer::getBattleUnit(int location) const {
+    if (battleMode_ == kModeArenaReplay) {
+        // The arena's record of that location, when it is the record of that location.
+        const BattleUnit unit = arena().unit(location);
+        return unit.getLocation() == location ? unit : BattleUnit();
+    }
     auto found = units_.find(location);
     return found == units_.end() ? BattleUnit() : found->second;
 }
@@ -352,9 +377,18 @@ void NewBattleLayer::dispatchSignal(int signal, const std::vector<engine::Ref*>&
             return;
         case LS_PLAYBACK:
             break;
+        case LS_PVP_ENTER:
+        case LS_PVP_ATTACK: {
+            // The arena director hears the figures' reports in its two states
+            // that wait for them.
+            const bool heard = signal == BS_IN_POSITION ||
+                               (state_ == LS_PVP_ATTACK && (signal == BS_ATTACK_MOVED || signal == BS_UNIT_DEAD ||
+                                                            signal == BS_ATTACKER_GONE || signal == BS_ATTACK_DONE));
+            if (heard) arena().signal(signal, index, figureArgument(arguments));
+            return;
+        }
         default:
-            // The halted state ignores everything; the arena states belong to
-            // the arena director.
+            // The halted state ignores everything, and so do the arena's other states.
             return;
     }
     switch (signal) {
@@ -386,6 +420,7 @@ void NewBattleLayer::dispatchSignal(int signal, const std::vector<engine::Ref*>&
             return;
         }
         case BS_PLAYER_DONE:
+            recoverBattleBackground();
             delayCallback(1.f, [this] { beforeEnemyAttack(); });
             return;
         case BS_ENEMY_DONE:
@@ -618,14 +653,19 @@ void NewBattleLayer::fromFlushPokerToIdle() {
     resumeExitButton();
 }
 
+SKAnimationSprite* NewBattleLayer::addLanguageAnimation(const std::string& name, const std::string& atlas, int subLayer,
+                                                        int z) {
+    const std::string language = CLanguage::Self()->getCurrentLanguage();
+    SKAnimationSprite* animation = SKAnimationSprite::create(name + language, atlas + language);
+    if (!animation) return nullptr;
+    animation->setPosition(engine::Vec2(568.f, 320.f));
+    subLayers_[static_cast<size_t>(subLayer)]->addChild(animation, z);
+    return animation;
+}
+
 void NewBattleLayer::showNewRoundAlert() {
     if (!roundAlert_) {
-        const std::string language = CLanguage::Self()->getCurrentLanguage();
-        roundAlert_ = SKAnimationSprite::create("ni_de_hui_hui_zi_" + language, "SKAnimationAtlas_" + language);
-        if (roundAlert_) {
-            roundAlert_->setPosition(engine::Vec2(568.f, 320.f));
-            subLayers_[kHud]->addChild(roundAlert_, kAlertZ);
-        }
+        roundAlert_ = addLanguageAnimation("ni_de_hui_hui_zi_", "SKAnimationAtlas_", kHud, kAlertZ);
     }
     if (alertPlaying_) return;
     alertPlaying_ = true;
@@ -764,12 +804,29 @@ void NewBattleLayer::addPokerSP() {
         handleSignal(BS_HAND_SHOWN);
         return;
     }
-    // The hand-type animation joins with the HUD; its end goes on at once.
-    CAudio::Self()->playEffect("Texas_holdem");
+    if (!handAnimation_) {
+        handAnimation_ = addLanguageAnimation("pai_xing_da_xiao_", "pokerTypeAnimation_", kBars, kTopZ);
+        if (handAnimation_) {
+            // Both go on outside the skeleton's own callback.
+            handAnimation_->addCallbackX(NSK_E_Gongji, [this](NewSKBaseSprite*) {
+                delayCallback(kNextFrame, [this] { firePokerEffect(); });
+            }, true);
+            handAnimation_->addCallbackX(NSK_E_End, [this](NewSKBaseSprite*) {
+                delayCallback(kNextFrame, [this] { startPokerSend(); });
+            }, true);
+        }
+    }
+    if (handAnimation_ && handAnimation_->setAnimationByName(animation, false)) return;
+    // Nothing would end the wait: the hand shows its effect and the turn goes on.
+    engine::log("@@ LOGIC: The hand-type animation %s cannot play; the turn goes on.", animation.c_str());
+    firePokerEffect();
     startPokerSend();
 }
 
-void NewBattleLayer::startPokerSend() { handleSignal(BS_HAND_SHOWN); }
+void NewBattleLayer::startPokerSend() {
+    fadeBattleBackground(pokerLevel_);
+    handleSignal(BS_HAND_SHOWN);
+}
 
 void NewBattleLayer::playQueue(int signal) {
     BattleUnitAttackInfluence influence;
@@ -908,6 +965,7 @@ void NewBattleLayer::attackerMove(unsigned index) {
     }
     const engine::Vec2 target = battlePosition(attacker.info.location, skill.position, offset);
     setFlag(altFlagKey(BS_IN_POSITION, static_cast<int>(index)), 99);
+    if (attacker.info.showSkillName) addSkillName(skill.skillName, index);
     attacker.figure->moveToPosition(index, target, skill.moveAction, false);
 }
 
@@ -946,7 +1004,8 @@ void NewBattleLayer::attackerFinish(unsigned index) {
     auto walkHome = [held, index, location, skill] {
         held->moveToPosition(index, battlePosition(location, BP_STAND), skill.moveAction, false);
     };
-    if (figure->getCurrentState() == NSK_S_Idle) {
+    // A figure with nothing playing has no next start event to wait for.
+    if (figure->getCurrentState() == NSK_S_Idle || !figure->getAnimation()->getCurrent(1)) {
         walkHome();
     } else {
         figure->addCallbackX(NSK_E_Start, [this, walkHome](NewSKBaseSprite*) { delayCallback(kNextFrame, walkHome); },
@@ -963,12 +1022,14 @@ void NewBattleLayer::checkAttackCounter(unsigned index) {
     if (delAndCheckSignalCount(BS_ATTACK_MOVED) &&
         (player ? model()->isPlayerAttackFinished() : model()->isEnemyAttackFinished()))
         handleSignal(player ? BS_PLAYER_DONE : BS_ENEMY_DONE);
+    if (info.showSkillName) removeSkillName(index);
     if (!player) {
         if (NewBattleUnitStateBar* bar = getBattleUnit(info.location).getStateBar()) bar->openBar();
     }
 }
 
 void NewBattleLayer::beforeEnemyAttack() {
+    removeSkillName(skillOwner_);
     if (model()->getFriendRound()) {
         handleSignal(BS_BEFORE_ENEMY);
         return;
@@ -998,6 +1059,7 @@ void NewBattleLayer::startEnemyFight() {
 }
 
 void NewBattleLayer::afterAllAttack() {
+    removeSkillName(skillOwner_);
     bool living = false;
     for (auto& [location, unit] : units_) {
         if (location == BattleUnitLocation_Player) continue;
@@ -1027,6 +1089,12 @@ void NewBattleLayer::unitDied(BattleSKPlayerSprite* figure) {
         engine::RefPtr<NewBattleUnitStateBar> held(bar);
         bar->runAction(engine::Sequence::create(engine::FadeOut::create(0.32f), engine::Hide::create(),
                                                 engine::CallFunc::create([held] { held->closeBar(); })));
+    }
+    const unsigned points = model()->getKillScore(location);
+    if (model()->getIsScoreBattle() && points != 0) {
+        const engine::Vec2 at = figure->getParent() ? figure->getParent()->convertToWorldSpace(figure->getPosition())
+                                                    : figure->getPosition();
+        delayCallback(0.2f, [this, at, points] { addEnemyKillScore(at, points); });
     }
 }
 
@@ -1133,17 +1201,6 @@ int NewBattleLayer::calculateScore() const {
     const float kill = static_cast<float>(model()->getEnemyKillScore());
     const float total = static_cast<float>(model()->getTotalMultiply());
     return static_cast<int>(static_cast<double>(kill) * (1.0 + static_cast<double>(total) * c * 0.01));
-}
-
-void NewBattleLayer::addCurrentMultiply(int v) {
-    model()->setCurrentMultiply(std::max(0, model()->getCurrentMultiply() + v));
-    updateLabels();
-}
-
-void NewBattleLayer::addTotalMultiply(int v) {
-    model()->setTotalMultiply(std::max(0, model()->getTotalMultiply() + v));
-    model()->setScore(calculateScore());
-    updateLabels();
 }
 
 BattleAttacker NewBattleLayer::getInfo(unsigned index) const {

@@ -8,6 +8,7 @@
 // on its clock. Its state decides whether a signal acts or is dropped.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,6 +28,10 @@ class CPokerManager;
 class NewBattleData;
 class NewBattleUI;
 class SKAnimationSprite;
+namespace engine {
+class LabelBMFont;
+class LabelTTF;
+}
 
 // An attack being played: its figure (held) and a copy of the attack.
 struct BattleAttacker {
@@ -57,6 +62,15 @@ public:
     static hollin::Seam<void(int, const std::vector<engine::Ref*>&)>& signalSink();
     // Starts the playback of a turn; replaced the same way.
     static hollin::Seam<void()>& fightStarter();
+    // The arena replay's director, which lives above the battle and installs
+    // these while it runs a replay: the figures' reports of its states 6 and
+    // 9 (signal, key, figure), and its unit of a location. The defaults hear
+    // nothing and know no unit.
+    struct ArenaHooks {
+        hollin::Seam<void(int, unsigned, BattleSKPlayerSprite*)> signal{"NewBattleLayer arenaSignal", nullptr};
+        hollin::Seam<BattleUnit(int)> unit{"NewBattleLayer arenaUnit", nullptr};
+    };
+    static ArenaHooks& arena();
 
     const char* getDescriptionClass() const override { return "NewBattleLayer"; }
     std::string getDescriptionDetail() const override;
@@ -121,6 +135,34 @@ public:
 
     // ---- Playback ----
     void startFight();
+    // The hand-type animation's attack point: the sound and the bursts on the played cards.
+    void firePokerEffect();
+    // The speed lines of a hand of level 2 or 3; recoverBattleBackground takes them away.
+    void fadeBattleBackground(int level);
+    void recoverBattleBackground();
+    // The skill-name banner: opened by an attack that shows its skill name,
+    // closed by the same attack (the arena replay uses it too).
+    void addSkillName(const std::string& name, unsigned index);
+    void removeSkillName(unsigned index);
+    SKAnimationSprite* getSkillBanner() const { return skillBanner_; }
+    const std::string& getSkillBannerText() const;
+    // Score battles: a kill's points fly to the score; the score and count
+    // labels show their values one after the other.
+    void addEnemyKillScore(const engine::Vec2& point, unsigned value);
+    void addCurrentMultiply(int v);
+    void addTotalMultiply(int v);
+    void updateScoreLabel(engine::LabelBMFont* label, unsigned value);
+    // The panel of a long-pressed card of the hand (the observers of
+    // "PokerLongTouchInEvent304" and "PokerLongTouchOutEvent378", whose
+    // object is the card's index).
+    void showCardInfo(engine::Ref* object);
+    void hideCardInfo(engine::Ref* object);
+    engine::Node* getCardInfoPanel() const { return cardInfo_; }
+    int getCardInfoIndex() const { return cardInfoIndex_; }
+    // What the screen shows of a visit, forgotten as the screen is left (the
+    // arena replay releases the first part itself).
+    void releaseBattleUIPVP();
+    void releaseBattleUI();
     BattleAttacker getInfo(unsigned index) const;
     const std::map<unsigned, BattleAttacker>& getAttackers() const { return attackers_; }
     int calculateScore() const;
@@ -152,6 +194,8 @@ private:
     void flushNewPokerToHand();
     void fromFlushPokerToIdle();
     void showNewRoundAlert();
+    // A skeleton animation of the player's language at the screen's centre on a sub-layer.
+    SKAnimationSprite* addLanguageAnimation(const std::string& name, const std::string& atlas, int subLayer, int z);
     void gotoNextRound();
     void enemyFlee();
     void showRewardView();
@@ -181,9 +225,8 @@ private:
     void callNextAttacker(int side);
     void unitDied(BattleSKPlayerSprite* figure);
     void influenceAction(const BattleUnitAttackInfluence& influence, int signal, unsigned index);
-    void addCurrentMultiply(int v);
-    void addTotalMultiply(int v);
     void updateLabels();
+    void showSkillName(unsigned index, const std::string& name);
 
     int battleMode_ = 0;
     int state_ = LS_IDLE;
@@ -207,5 +250,15 @@ private:
     bool exitLocked_ = false;
     bool alertPlaying_ = false;
     SKAnimationSprite* roundAlert_ = nullptr;
+    SKAnimationSprite* handAnimation_ = nullptr;
+    engine::Node* speedLineNode_ = nullptr;
+    SKAnimationSprite* skillBanner_ = nullptr;
+    engine::LabelTTF* skillLabel_ = nullptr;
+    unsigned skillOwner_ = 0;
+    bool skillOpening_ = false;
+    bool skillClosing_ = false;
+    std::map<engine::Node*, std::deque<unsigned>> scoreQueues_;
+    engine::Node* cardInfo_ = nullptr;
+    int cardInfoIndex_ = -1;
     bool initialised_ = false;
 };

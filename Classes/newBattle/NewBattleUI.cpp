@@ -8,6 +8,14 @@ NewBattleUI* NewBattleUI::create(int /*battleMode*/, int /*battleType*/) {
     ui->pokerNode_ = engine::Node::create();
     ui->pokerNode_->setName("pokerNode");
     ui->addChild(ui->pokerNode_);
+    ui->scoreLabel_ = engine::LabelBMFont::create("0", "FNT/num_zhan_dou_ti_shi_zhong.fnt");
+    ui->scoreLabel_->setName("scoreLabel");
+    ui->scoreLabel_->setPosition(engine::Vec2(1040.f, 600.f));
+    ui->addChild(ui->scoreLabel_);
+    ui->countLabel_ = engine::LabelBMFont::create("0", "FNT/num_zhan_dou_ti_shi_zhong.fnt");
+    ui->countLabel_->setName("countLabel");
+    ui->countLabel_->setPosition(engine::Vec2(1040.f, 560.f));
+    ui->addChild(ui->countLabel_);
     ui->autorelease();
     return ui;
 }
@@ -18,3 +26,13 @@ std::string NewBattleUI::getDescriptionDetail() const {
 }
 
 void NewBattleUI::setSP(int sp, bool /*animated*/) { sp_ = std::clamp(sp, 0, 100); }
+
+void NewBattleUI::setScoreText(const std::string& text) {
+    score_ = text;
+    scoreLabel_->setString(text);
+}
+
+void NewBattleUI::setCountText(const std::string& text) {
+    count_ = text;
+    countLabel_->setString(text);
+}

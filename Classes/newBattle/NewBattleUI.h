@@ -1,5 +1,5 @@
 // The battle HUD: the card row, the SP bar, the score, count and wave
-// labels, the attack, auto and exit buttons. For now it keeps what the
+// labels (the score and count labels as bitmap-font labels), the attack, auto and exit buttons. For now it keeps what the
 // battle layer shows on it (SP, the label texts, whether the exit and auto
 // buttons show) on plain nodes; its builder file, buttons and flare join it
 // later with the same signatures.
@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/labels/LabelBMFont.h"
 #include "engine/nodes/Node.h"
 
 class NewBattleUI : public engine::Node {
@@ -21,8 +22,11 @@ public:
     engine::Node* getPokerNode() const { return pokerNode_; }
     void setSP(int sp, bool animated);
     int getSP() const { return sp_; }
-    void setScoreText(const std::string& text) { score_ = text; }
-    void setCountText(const std::string& text) { count_ = text; }
+    void setScoreText(const std::string& text);
+    void setCountText(const std::string& text);
+    // The score and count numbers that the battle layer animates.
+    engine::LabelBMFont* getScoreLabel() const { return scoreLabel_; }
+    engine::LabelBMFont* getCountLabel() const { return countLabel_; }
     void setWaveText(const std::string& text) { wave_ = text; }
     const std::string& getScoreText() const { return score_; }
     const std::string& getCountText() const { return count_; }
@@ -36,6 +40,8 @@ private:
     NewBattleUI() = default;
 
     engine::Node* pokerNode_ = nullptr;
+    engine::LabelBMFont* scoreLabel_ = nullptr;
+    engine::LabelBMFont* countLabel_ = nullptr;
     int sp_ = 0;
     std::string score_, count_, wave_;
     bool exitShown_ = true;

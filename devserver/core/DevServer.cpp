@@ -7,9 +7,17 @@
 #include <sstream>
 
 #include "core/Form.h"
+#include "core/HttpServer.h"
+#include "core/PlayerState.h"
 #include "core/UpdatePackages.h"
 
 namespace devserver {
+
+namespace {
+// The longest delay the control interface scripts: well past every time-out
+// of the game, and short enough that a forgotten one ends.
+constexpr int64_t kMaxDelayMs = 600000;
+}  // namespace
 
 Server::Server(GameState state) : state_(std::move(state)) {}
 
@@ -17,7 +25,11 @@ Server::~Server() { stop(); }
 
 bool Server::start(int port) {
     if (http_) return true;
-    http_ = std::make_unique<httplib::Server>();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+    }
+    http_ = std::make_unique<HttpServer>();
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         int status = 200;
         std::string reply;
@@ -46,11 +58,7 @@ bool Server::start(int port) {
     };
     http_->Post(R"(/(.*))", handler);
     http_->Get(R"(/(.*))", handler);
-    if (port == 0) {
-        port_ = http_->bind_to_any_port("127.0.0.1");
-    } else {
-        port_ = http_->bind_to_port("127.0.0.1", port) ? port : -1;
-    }
+    port_ = http_->bindLoopback(port);
     if (port_ <= 0) {
         http_.reset();
         port_ = 0;
@@ -66,6 +74,11 @@ bool Server::start(int port) {
 
 void Server::stop() {
     if (!http_) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
     http_->stop();
     if (thread_.joinable()) thread_.join();
     http_.reset();
@@ -132,8 +145,16 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
     if (what == "queue" && method == "POST") {
         ScriptedReply r;
         r.body = form["body"];
-        if (!form["status"].empty()) r.httpStatus = std::atoi(form["status"].c_str());
-        r.delayMs = std::atoi(form["delay_ms"].c_str());
+        int64_t httpStatus = r.httpStatus, delayMs = 0;
+        bool valid = (form["status"].empty() || boundedInt(form["status"], 100, 599, httpStatus)) &&
+                     (form["delay_ms"].empty() || boundedInt(form["delay_ms"], 0, kMaxDelayMs, delayMs));
+        if (!valid) {
+            status = 400;
+            reply = "status must be 100 to 599, delay_ms 0 to " + std::to_string(kMaxDelayMs);
+            return true;
+        }
+        r.httpStatus = static_cast<int>(httpStatus);
+        r.delayMs = static_cast<int>(delayMs);
         r.drop = form["drop"] == "1";
         queueReply(form["path"], r);
         reply = "ok";
@@ -174,7 +195,11 @@ void Server::handle(const std::string& method, const std::string& path, const st
         if (ex != extraRoutes_.end()) extra = ex->second;
     }
     if (haveScripted) {
-        if (scripted.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(scripted.delayMs));
+        if (scripted.delayMs > 0) {
+            // A server that stops answers at once rather than finishing the wait.
+            std::unique_lock<std::mutex> lock(mutex_);
+            stopped_.wait_for(lock, std::chrono::milliseconds(scripted.delayMs), [this] { return stopping_; });
+        }
         status = scripted.httpStatus;
         reply = scripted.body;
         drop = scripted.drop;

@@ -11,12 +11,15 @@
 //
 // The same controls are reachable over HTTP under "/__control/" (a prefix the
 // game never uses), for runs where the server is a separate process:
-//   POST /__control/queue     path, body, status, delay_ms, drop   (form)
+//   POST /__control/queue     path, body, status, delay_ms, drop   (form;
+//                             status 100 to 599, delay_ms 0 to 600000,
+//                             anything else is answered with HTTP 400)
 //   POST /__control/reset     forget scripted replies and received requests
 //   GET  /__control/requests  one line per request: path TAB raw body
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -28,11 +31,9 @@
 
 #include "core/GameState.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace devserver {
+
+class HttpServer;
 
 struct ReceivedRequest {
     std::string method;
@@ -99,10 +100,12 @@ private:
     bool handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
                        std::string& reply);
 
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;
+    std::condition_variable stopped_;  // ends scripted delays when the server stops
+    bool stopping_ = false;
     GameState state_;
     std::map<std::string, std::deque<ScriptedReply>> scripted_;
     std::vector<ReceivedRequest> received_;

@@ -1,6 +1,7 @@
 #include "core/GeneralRoutes.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ constexpr size_t kLevel = 1, kPost = 2, kFirstFlag = 3, kEquipAttack = 9, kRarit
 constexpr int kSlots = 6;
 constexpr int64_t kMaxPost = 12;
 constexpr int64_t kMaxRarity = 6;
+constexpr int64_t kMaxPricedLevel = 100000;
 
 
 int64_t number(const std::string& text, int64_t fallback = 0) { return profileInt(Profile{{"v", text}}, "v", fallback); }
@@ -85,6 +87,10 @@ int fit(const GameState& state, Account& a, Record& general, int64_t item, int64
 }  // namespace
 
 int64_t trainingPrice(int64_t k) {
+    // Far beyond every level table: a price no account can pay, rather than
+    // arithmetic that overflows.
+    if (k > kMaxPricedLevel) return std::numeric_limits<int64_t>::max();
+    if (k < 0) k = 0;
     int t = static_cast<int>(static_cast<float>(k) / 10.0f + 1.0f);
     float cost = static_cast<float>(100 * k * t) * static_cast<float>(k + 1) / 20.0f + 40.0f;
     return static_cast<int64_t>(cost);
@@ -98,9 +104,9 @@ RouteReply trainGeneral(const ReceivedRequest& req, GameState&, Account& a, int 
     int64_t accountLevel = profileInt(a.profile, "level", 1);
     int64_t from = (*g)[kLevel];
     if (from >= accountLevel) return refuse(3);
-    int64_t to = std::min(from + levels, accountLevel);
+    int64_t to = std::min(addCapped(from, levels), accountLevel);
     int64_t price = 0;
-    for (int64_t k = from; k < to; ++k) price += trainingPrice(k);
+    for (int64_t k = from; k < to; ++k) price = addCapped(price, trainingPrice(k));
     if (profileInt(a.profile, "money") < price) return refuse(2);
     setProfileInt(a.profile, "money", profileInt(a.profile, "money") - price);
     (*g)[kLevel] = to;

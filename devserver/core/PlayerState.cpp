@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -45,6 +46,25 @@ int64_t profileInt(const Profile& profile, const std::string& key, int64_t fallb
     long long v = std::strtoll(it->second.c_str(), &end, 10);
     if (end == it->second.c_str() || errno == ERANGE) return fallback;
     return v;
+}
+
+bool boundedInt(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
+    if (text.empty()) return false;
+    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+int64_t addCapped(int64_t a, int64_t b) {
+    int64_t sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
 void setProfileInt(Profile& profile, const std::string& key, int64_t value) { profile[key] = std::to_string(value); }

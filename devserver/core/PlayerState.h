@@ -26,6 +26,12 @@ Account& createAccount(GameState& state, const std::string& deviceId);
 int64_t profileInt(const Profile& profile, const std::string& key, int64_t fallback = 0);
 void setProfileInt(Profile& profile, const std::string& key, int64_t value);
 
+// A whole decimal integer (an optional sign, digits, nothing else) within
+// [lo, hi]; false for anything else, `out` unchanged.
+bool boundedInt(const std::string& text, int64_t lo, int64_t hi, int64_t& out);
+// a + b, held at the limits of 64 bits instead of wrapping.
+int64_t addCapped(int64_t a, int64_t b);
+
 // A decoded request parameter; "" when absent.
 std::string param(const ReceivedRequest& request, const std::string& key);
 // Pieces of a record text between separators. With `keepEmpty`, empty pieces

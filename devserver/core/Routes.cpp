@@ -27,6 +27,7 @@ constexpr int64_t kEnergyPerClaim = 60;
 constexpr int64_t kClaimInterval = 3 * 3600;
 constexpr int64_t kMintGems = 10;          // gems per gold-mint use
 constexpr int64_t kMintMoney = 1000;
+constexpr int64_t kMintUsesAtOnce = 10;
 constexpr int64_t kRechargeGems = 60;
 
 
@@ -83,9 +84,9 @@ RouteReply buyEnergy(const ReceivedRequest&, GameState&, Account& a) {
     if (profileInt(p, "energy") >= profileInt(p, "maxEnergy")) return refuse(1);
     if (profileInt(p, "energyBought") >= profileInt(p, "energyBuyLimit", 3)) return refuse(2);
     if (profileInt(p, "gems") < kEnergyPrice) return refuse(3);
-    setProfileInt(p, "energy", profileInt(p, "energy") + kEnergyPerPurchase);
+    setProfileInt(p, "energy", addCapped(profileInt(p, "energy"), kEnergyPerPurchase));
     setProfileInt(p, "gems", profileInt(p, "gems") - kEnergyPrice);
-    setProfileInt(p, "energyBought", profileInt(p, "energyBought") + 1);
+    setProfileInt(p, "energyBought", addCapped(profileInt(p, "energyBought"), 1));
     return ok(num(p, "energy") + "#" + num(p, "gems") + "#" + num(p, "energyBought"));
 }
 
@@ -94,17 +95,17 @@ RouteReply claimEnergy(const ReceivedRequest&, GameState& state, Account& a) {
     int64_t now = serverNow(state);
     if (profileInt(p, "energyClaimsLeft") <= 0) return refuse(1);
     if (now < profileInt(p, "nextEnergyTime")) return refuse(2);
-    setProfileInt(p, "energy", profileInt(p, "energy") + kEnergyPerClaim);
+    setProfileInt(p, "energy", addCapped(profileInt(p, "energy"), kEnergyPerClaim));
     setProfileInt(p, "energyClaimsLeft", profileInt(p, "energyClaimsLeft") - 1);
-    setProfileInt(p, "nextEnergyTime", now + kClaimInterval);
+    setProfileInt(p, "nextEnergyTime", addCapped(now, kClaimInterval));
     return ok(num(p, "energy") + "#" + num(p, "nextEnergyTime") + "#" + num(p, "energyClaimsLeft"));
 }
 
 RouteReply recharge(const ReceivedRequest& req, GameState& state, Account& a) {
     if (param(req, "data").empty()) return refuse(4);
     Profile& p = a.profile;
-    setProfileInt(p, "gems", profileInt(p, "gems") + kRechargeGems);
-    setProfileInt(p, "vipPoints", profileInt(p, "vipPoints") + kRechargeGems);
+    setProfileInt(p, "gems", addCapped(profileInt(p, "gems"), kRechargeGems));
+    setProfileInt(p, "vipPoints", addCapped(profileInt(p, "vipPoints"), kRechargeGems));
     int64_t rechargeId = state.nextOrderId++;
     return ok(num(p, "gems") + "#" + std::to_string(rechargeId) + "#" + num(p, "vipPoints") + "#" +
               num(p, "vipLevel") + "#0");
@@ -117,13 +118,15 @@ RouteReply monthlyCard(const ReceivedRequest&, GameState&, Account& a) {
 
 RouteReply goldToCash(const ReceivedRequest& req, GameState&, Account& a) {
     Profile& p = a.profile;
-    int64_t count = std::max<int64_t>(1, toInt(param(req, "count"), 1));
+    // One use, or up to ten in a row; any other count is a general failure.
+    int64_t count = 1;
+    if (req.params.count("count") && !boundedInt(param(req, "count"), 1, kMintUsesAtOnce, count)) return refuse(3);
     if (profileInt(p, "gems") < kMintGems * count) return refuse(1);
     setProfileInt(p, "gems", profileInt(p, "gems") - kMintGems * count);
-    setProfileInt(p, "money", profileInt(p, "money") + kMintMoney * count);
-    setProfileInt(p, "mintTimes", profileInt(p, "mintTimes") + count);
+    setProfileInt(p, "money", addCapped(profileInt(p, "money"), kMintMoney * count));
+    setProfileInt(p, "mintTimes", addCapped(profileInt(p, "mintTimes"), count));
     std::string outcome = std::to_string(kMintMoney) + "," + std::to_string(kMintGems) + ",1";
-    std::vector<std::string> outcomes(static_cast<size_t>(std::min<int64_t>(count, 100)), outcome);
+    std::vector<std::string> outcomes(static_cast<size_t>(count), outcome);
     return ok(num(p, "money") + "#" + num(p, "gems") + "#" + num(p, "mintTimes") + "#" + joinText(outcomes, '%'));
 }
 
@@ -210,7 +213,8 @@ const std::vector<Route>& routeTable() {
                          "refusal 4 without a record",
          withAccount(recharge)},
         {"user/buycard", "monthly card: 1#<days>#<vipPoints>#<gems>", withAccount(monthlyCard)},
-        {"user/GoldToCash", "gold mint: 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; refusal 1 gems",
+        {"user/GoldToCash", "gold mint of \"count\" uses (1-10): 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; "
+                            "refusals 1 gems, 3 count",
          withAccount(goldToCash)},
         {"user/SetName", "renames: 1#<name>#<gems>; refusals 1 empty, 2 separator characters", withAccount(setName)},
         {"User/BuyElite", "elite runs are full: refusal 2", fixed("0#2")},

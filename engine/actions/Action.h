@@ -40,9 +40,12 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-    // Book-keeping of the ActionManager.
+    // Book-keeping of the ActionManager: the target it runs on and its place
+    // among that target's actions.
     bool managerRemoved_ = false;
     bool managerFresh_ = false;
+    Node* managerTarget_ = nullptr;
+    size_t managerSlot_ = 0;
 
 protected:
     Node* target_ = nullptr;

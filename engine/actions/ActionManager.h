@@ -1,8 +1,16 @@
 // Runs actions on their targets each frame. A target with actions is retained
 // until its last action ends or is removed.
+//
+// Costs: every target has its own record, found through an index, and every
+// action knows its place in its target's record, so adding, stopping,
+// pausing and resuming cost a constant per action, whatever else runs.
+// Stopped actions leave a gap that is closed once gaps make up half of a
+// target's record; targets and actions are released once the manager is
+// consistent again (a release can run destructors that call back here).
 #pragma once
 
-#include <memory>
+#include <cstddef>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +18,7 @@ namespace engine {
 
 class Action;
 class Node;
+class Ref;
 
 class ActionManager {
 public:
@@ -18,6 +27,7 @@ public:
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
+    // An action that already runs is left where it runs (and logged).
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
@@ -34,14 +44,22 @@ public:
 private:
     struct Element {
         Node* target = nullptr;
-        std::vector<Action*> actions;  // retained
+        std::vector<Action*> slots;  // retained; null where an action was removed
+        size_t live = 0;
+        size_t gaps = 0;
         bool paused = false;
+        bool dirty = false;  // in dirty_: has gaps to close or no action left
     };
     Element* find(Node* target) const;
-    void removeAt(Element* e, size_t index);
-    void purge();
-    std::vector<std::unique_ptr<Element>> elements_;
-    std::unordered_map<Node*, Element*> index_;
+    void removeAt(Element* e, size_t slot);
+    // Closes gaps, drops targets without actions and releases what was
+    // removed; only while no frame runs.
+    void tidy();
+    std::list<Element> elements_;  // in the order targets got their first action
+    std::unordered_map<Node*, std::list<Element>::iterator> index_;
+    std::vector<Element*> dirty_;
+    std::vector<Action*> fresh_;      // added while a frame runs: they start with the next one
+    std::vector<Action*> released_;   // removed, to be released by tidy
     bool locked_ = false;
 };
 

@@ -18,6 +18,19 @@ HttpClient* gClient = nullptr;
 uint64_t gGeneration = 0;
 std::once_flag gCurlInit;
 
+// Connections opened to one host at most; further transfers to it wait inside
+// libcurl for one of them to come free. Servers give each open connection a
+// worker of their own, so a client that opened one per request could take
+// them all.
+constexpr long kMaxConnectionsPerHost = 6;
+
+// Handles of finished transfers kept for the next ones.
+constexpr size_t kSpareHandles = 8;
+
+// The worker sleeps this long at most when nothing wakes it; sends, cancels
+// and the client's end wake it at once.
+constexpr int kIdlePollMs = 1000;
+
 long toMillis(double seconds) {
     if (!(seconds > 0)) return 0;  // no limit (also for NaN)
     double ms = std::ceil(seconds * 1000.0);
@@ -41,6 +54,14 @@ size_t collectHeader(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+struct HttpClient::Transfer {
+    Job job;  // owns the body libcurl sends from
+    Result result;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
 HttpClient* HttpClient::getInstance() {
     if (!gClient) gClient = new HttpClient();
     return gClient;
@@ -57,8 +78,11 @@ bool HttpClient::hasInstance() { return gClient != nullptr; }
 HttpClient::HttpClient() : generation_(++gGeneration) {
     std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
-    easy_ = curl_easy_init();
-    if (!multi_ || !easy_) log("HttpClient: libcurl could not be initialised; requests will fail");
+    if (!multi_) {
+        log("HttpClient: libcurl could not be initialised; requests will fail");
+        return;
+    }
+    curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -69,10 +93,8 @@ HttpClient::~HttpClient() {
         queue_.clear();
         done_.clear();
     }
-    wake_.notify_all();
     if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
     if (worker_.joinable()) worker_.join();
-    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
     held_.clear();
 }
@@ -94,75 +116,140 @@ void HttpClient::send(HttpRequest* request) {
     job.connectTimeout = connectTimeout_;
     job.readTimeout = readTimeout_;
     held_[job.id] = request;
+    if (!multi_) {
+        Result failed;
+        failed.id = job.id;
+        failed.curlCode = CURLE_FAILED_INIT;
+        failed.error = "libcurl could not be initialised";
+        post(std::move(failed));
+        return;
+    }
     {
         std::lock_guard<std::mutex> l(mutex_);
         queue_.push_back(std::move(job));
     }
-    wake_.notify_one();
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
-bool HttpClient::stopRequested() {
-    std::lock_guard<std::mutex> l(mutex_);
-    return stopping_;
+void HttpClient::cancelAll() {
+    {
+        std::unique_lock<std::mutex> l(mutex_);
+        queue_.clear();
+        done_.clear();
+        if (worker_.joinable()) {
+            uint64_t wanted = ++cancelRequests_;
+            curl_multi_wakeup(static_cast<CURLM*>(multi_));
+            cancelled_.wait(l, [&] { return cancelsDone_ >= wanted; });
+        }
+    }
+    // Released outside the lock and after the worker let go: a request's
+    // callback objects may run destructors of their own.
+    auto dropped = std::move(held_);
+    held_.clear();
+}
+
+void HttpClient::post(Result result) {
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        // A cancel on its way: the main thread no longer wants this result.
+        if (stopping_ || cancelRequests_ != cancelsDone_) return;
+        done_.push_back(std::move(result));
+    }
+    uint64_t generation = generation_;
+    runOnMainThread([generation] { deliver(generation); });
 }
 
 void HttpClient::workerLoop() {
+    auto* multi = static_cast<CURLM*>(multi_);
     for (;;) {
-        Job job;
-        {
-            std::unique_lock<std::mutex> l(mutex_);
-            wake_.wait(l, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        Result result;
-        result.id = job.id;
-        if (!perform(job, result)) return;
+        std::deque<Job> jobs;
+        bool cancel = false;
         {
             std::lock_guard<std::mutex> l(mutex_);
-            if (stopping_) return;
-            done_.push_back(std::move(result));
+            if (stopping_) break;
+            cancel = cancelRequests_ != cancelsDone_;
+            if (!cancel) jobs.swap(queue_);
         }
-        uint64_t generation = generation_;
-        runOnMainThread([generation] { deliver(generation); });
+        if (cancel) {
+            dropAll();
+            {
+                std::lock_guard<std::mutex> l(mutex_);
+                cancelsDone_ = cancelRequests_;
+            }
+            cancelled_.notify_all();
+            continue;
+        }
+        for (Job& job : jobs) start(std::move(job));
+
+        if (!running_.empty()) {
+            int still = 0;
+            CURLMcode mc = curl_multi_perform(multi, &still);
+            if (mc != CURLM_OK) {
+                // The multi handle itself failed: every transfer on it ends.
+                std::string text = curl_multi_strerror(mc);
+                while (!running_.empty()) {
+                    Transfer* t = running_.begin()->second;
+                    std::snprintf(t->error, sizeof t->error, "%s", text.c_str());
+                    finish(t, CURLE_FAILED_INIT);
+                }
+            }
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                auto it = running_.find(msg->easy_handle);
+                if (it != running_.end()) finish(it->second, msg->data.result);
+            }
+        }
+        // Wakes on socket activity, libcurl's own timeouts, or curl_multi_wakeup.
+        curl_multi_poll(multi, nullptr, 0, kIdlePollMs, nullptr);
     }
+    dropAll();
+    for (void* easy : spareEasy_) curl_easy_cleanup(static_cast<CURL*>(easy));
+    spareEasy_.clear();
 }
 
-bool HttpClient::perform(const Job& job, Result& out) {
-    auto* easy = static_cast<CURL*>(easy_);
-    auto* multi = static_cast<CURLM*>(multi_);
-    if (!easy || !multi) {
-        out.curlCode = CURLE_FAILED_INIT;
-        out.error = "libcurl could not be initialised";
-        return true;
+void HttpClient::start(Job job) {
+    auto* t = new Transfer();
+    t->job = std::move(job);
+    t->result.id = t->job.id;
+    if (!spareEasy_.empty()) {
+        t->easy = spareEasy_.back();
+        spareEasy_.pop_back();
+    } else {
+        t->easy = curl_easy_init();
     }
-    // Reset clears the options of the previous transfer but keeps its live
-    // connections, which the multi handle's cache hands to the next transfer.
-    curl_easy_reset(easy);
-    char errorBuffer[CURL_ERROR_SIZE];
-    errorBuffer[0] = '\0';
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+    if (!t->easy) {
+        Result failed = std::move(t->result);
+        failed.curlCode = CURLE_FAILED_INIT;
+        failed.error = "libcurl could not make a transfer";
+        delete t;
+        post(std::move(failed));
+        return;
+    }
+    ++liveTransfers_;
+    CURL* easy = t->easy;
+    const Job& j = t->job;
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
+    curl_easy_setopt(easy, CURLOPT_URL, j.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Proxies from the environment are not used: the game talks to its server directly.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMillis(job.connectTimeout));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMillis(job.readTimeout));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMillis(j.connectTimeout));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMillis(j.readTimeout));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &out.body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->result.body);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &out.headers);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t->result.headers);
 
-    curl_slist* headers = nullptr;
-    for (const auto& h : job.headers) headers = curl_slist_append(headers, h.c_str());
+    for (const auto& h : j.headers) t->headers = curl_slist_append(t->headers, h.c_str());
     // No "100 continue" round before large bodies.
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    t->headers = curl_slist_append(t->headers, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
 
-    const char* body = job.body.empty() ? "" : job.body.data();
-    auto bodySize = static_cast<curl_off_t>(job.body.size());
-    switch (job.type) {
+    const char* body = j.body.empty() ? "" : j.body.data();
+    auto bodySize = static_cast<curl_off_t>(j.body.size());
+    switch (j.type) {
         case HttpRequest::Type::Get:
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
             break;
@@ -173,70 +260,58 @@ bool HttpClient::perform(const Job& job, Result& out) {
             break;
         case HttpRequest::Type::Put:
         case HttpRequest::Type::Delete:
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, HttpRequest::typeName(job.type));
-            if (job.type == HttpRequest::Type::Put || !job.body.empty()) {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, HttpRequest::typeName(j.type));
+            if (j.type == HttpRequest::Type::Put || !j.body.empty()) {
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body);
             }
             break;
     }
 
-    bool abandoned = false;
-    CURLcode code = CURLE_OK;
-    CURLMcode mc = curl_multi_add_handle(multi, easy);
+    running_[easy] = t;
+    CURLMcode mc = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
     if (mc != CURLM_OK) {
-        code = CURLE_FAILED_INIT;
-        std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(mc));
-    } else {
-        int running = 1;
-        bool finished = false;
-        while (!finished) {
-            mc = curl_multi_perform(multi, &running);
-            if (mc != CURLM_OK) {
-                code = CURLE_FAILED_INIT;
-                std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(mc));
-                break;
-            }
-            int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-                    code = msg->data.result;
-                    finished = true;
-                }
-            }
-            if (finished) break;
-            if (running == 0) {
-                // Nothing left to run yet no completion reported: do not spin.
-                code = CURLE_RECV_ERROR;
-                break;
-            }
-            if (stopRequested()) {
-                abandoned = true;
-                break;
-            }
-            // Wakes on socket activity, libcurl's own timeouts, or curl_multi_wakeup from destroy.
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-            if (stopRequested()) {
-                abandoned = true;
-                break;
-            }
-        }
-        curl_multi_remove_handle(multi, easy);
+        std::snprintf(t->error, sizeof t->error, "%s", curl_multi_strerror(mc));
+        finish(t, CURLE_FAILED_INIT);
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
-    curl_slist_free_all(headers);
-    if (abandoned) return false;
+}
 
-    out.curlCode = static_cast<int>(code);
-    if (code == CURLE_OK) {
+void HttpClient::finish(Transfer* t, int curlCode) {
+    Result result = std::move(t->result);
+    result.curlCode = curlCode;
+    if (curlCode == CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        out.status = status;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        result.status = status;
     } else {
-        out.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        result.error = t->error[0] ? t->error : curl_easy_strerror(static_cast<CURLcode>(curlCode));
     }
-    return true;
+    running_.erase(t->easy);
+    // Removing a finished transfer leaves its connection in the multi
+    // handle's cache for the next transfer to the same host; the handle
+    // itself, its options cleared, serves a later transfer.
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
+    if (spareEasy_.size() < kSpareHandles) {
+        curl_easy_reset(t->easy);
+        spareEasy_.push_back(t->easy);
+    } else {
+        curl_easy_cleanup(t->easy);
+    }
+    curl_slist_free_all(t->headers);
+    delete t;
+    --liveTransfers_;
+    post(std::move(result));
+}
+
+void HttpClient::dropAll() {
+    for (auto& [easy, t] : running_) {
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
+        curl_easy_cleanup(t->easy);
+        curl_slist_free_all(t->headers);
+        delete t;
+        --liveTransfers_;
+    }
+    running_.clear();
 }
 
 void HttpClient::deliver(uint64_t generation) {

@@ -16,6 +16,20 @@ namespace engine {
 namespace {
 int gArrival = 0;
 long gDrawCalls = 0;
+constexpr size_t kNoSlot = static_cast<size_t>(-1);
+
+unsigned long currentFrame() { return Director::hasInstance() ? Director::getInstance()->getTotalFrames() : 0; }
+
+// Drawing order of two children of one parent.
+bool drawnBefore(const Node* a, const Node* b) {
+    return a->getZOrder() < b->getZOrder() ||
+           (a->getZOrder() == b->getZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
+template <class Slot>
+bool slotBefore(const Slot& a, const Slot& b) {
+    return a.z < b.z || (a.z == b.z && a.arrival < b.arrival);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- Camera
@@ -62,11 +76,14 @@ Node::~Node() {
         Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
         Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
     }
-    for (Node* c : children_) {
-        c->parent_ = nullptr;
-        c->release();
+    for (ChildSlot& slot : childSlots_) {
+        if (!slot.node) continue;
+        slot.node->parent_ = nullptr;
+        slot.node->release();
     }
-    children_.clear();
+    childSlots_.clear();
+    childList_.clear();
+    childCount_ = 0;
     delete camera_;
     if (userObject_) userObject_->release();
 }
@@ -98,25 +115,80 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     }
 }
 
+const std::vector<Node*>& Node::getChildren() const {
+    if (childListStale_) {
+        childList_.clear();
+        childList_.reserve(childCount_);
+        for (const ChildSlot& slot : childSlots_)
+            if (slot.node) childList_.push_back(slot.node);
+        childListStale_ = false;
+    }
+    childListLentOnce_ = true;
+    childListLentFrame_ = currentFrame();
+    return childList_;
+}
+
+bool Node::childListLent() const {
+    return !childListStale_ && childListLentOnce_ && childListLentFrame_ == currentFrame();
+}
+
+size_t Node::slotOf(const Node* child) const {
+    ChildSlot key{nullptr, child->zOrder_, child->orderOfArrival_};
+    auto it = std::lower_bound(childSlots_.begin(), childSlots_.end(), key, slotBefore<ChildSlot>);
+    if (it != childSlots_.end() && it->node == child) return static_cast<size_t>(it - childSlots_.begin());
+    // The keys are out of step with the child's (which should not happen): a plain search.
+    for (size_t i = 0; i < childSlots_.size(); ++i)
+        if (childSlots_[i].node == child) return i;
+    return kNoSlot;
+}
+
+void Node::closeChildGaps() {
+    if (childWalks_ > 0 || childGaps_ == 0 || childGaps_ * 2 < childSlots_.size()) return;
+    size_t out = 0;
+    for (const ChildSlot& slot : childSlots_)
+        if (slot.node) childSlots_[out++] = slot;
+    childSlots_.resize(out);
+    childGaps_ = 0;
+}
+
 void Node::insertChild(Node* child, int z) {
     child->zOrder_ = z;
     child->orderOfArrival_ = ++gArrival;
-    auto pos = std::upper_bound(children_.begin(), children_.end(), child, [](const Node* a, const Node* b) {
-        return a->zOrder_ < b->zOrder_ || (a->zOrder_ == b->zOrder_ && a->orderOfArrival_ < b->orderOfArrival_);
-    });
-    children_.insert(pos, child);
+    ChildSlot slot{child, z, child->orderOfArrival_};
+    auto pos = std::upper_bound(childSlots_.begin(), childSlots_.end(), slot, slotBefore<ChildSlot>);
+    bool last = pos == childSlots_.end();
+    bool lent = childListLent();
+    childSlots_.insert(pos, slot);
+    ++childCount_;
+    if (childListStale_) return;
+    if (last) {
+        childList_.push_back(child);
+    } else if (lent) {
+        childList_.insert(std::upper_bound(childList_.begin(), childList_.end(), child, drawnBefore), child);
+    } else {
+        childListStale_ = true;
+    }
 }
 
 void Node::sortChildren() {
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        return a->zOrder_ < b->zOrder_ || (a->zOrder_ == b->zOrder_ && a->orderOfArrival_ < b->orderOfArrival_);
-    });
+    std::stable_sort(childSlots_.begin(), childSlots_.end(), slotBefore<ChildSlot>);
+    if (childListLent()) {
+        childList_.clear();
+        for (const ChildSlot& slot : childSlots_)
+            if (slot.node) childList_.push_back(slot.node);
+    } else {
+        childListStale_ = true;
+    }
 }
 
 void Node::reorderChild(Node* child, int zOrder) {
     if (!child || child->parent_ != this) return;
+    size_t i = slotOf(child);
+    if (i == kNoSlot) return;
     child->zOrder_ = zOrder;
     child->orderOfArrival_ = ++gArrival;
+    childSlots_[i].z = zOrder;
+    childSlots_[i].arrival = child->orderOfArrival_;
     sortChildren();
 }
 
@@ -125,7 +197,7 @@ void Node::setZOrder(int z) {
     else zOrder_ = z;
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::detachChild(Node* child, bool cleanup) {
     // Keep the child alive while it runs its exit hooks.
     RefPtr<Node> keep(child);
     if (running_) {
@@ -133,21 +205,33 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
         child->onExit();
     }
     if (cleanup) child->cleanup();
-    // The hooks may have changed the list; find the child again.
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) {
-        children_.erase(it);
-        child->parent_ = nullptr;
-        child->release();
+    // The hooks may have changed the children; find the child again.
+    if (child->parent_ != this) return;
+    size_t i = slotOf(child);
+    if (i == kNoSlot) return;
+    bool lent = childListLent();
+    childSlots_[i].node = nullptr;
+    ++childGaps_;
+    --childCount_;
+    if (!childListStale_) {
+        if (!childList_.empty() && childList_.back() == child) {
+            childList_.pop_back();
+        } else if (lent) {
+            auto it = std::lower_bound(childList_.begin(), childList_.end(), child, drawnBefore);
+            if (it == childList_.end() || *it != child) it = std::find(childList_.begin(), childList_.end(), child);
+            if (it != childList_.end()) childList_.erase(it);
+        } else {
+            childListStale_ = true;
+        }
     }
-    (void)index;
+    child->parent_ = nullptr;
+    child->release();
+    closeChildGaps();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (!child) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    detachChild(child, static_cast<size_t>(it - children_.begin()), cleanup);
+    if (!child || child->parent_ != this || slotOf(child) == kNoSlot) return;
+    detachChild(child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -155,9 +239,15 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    std::vector<Node*> old;
-    old.swap(children_);
-    for (Node* c : old) {
+    std::vector<ChildSlot> old;
+    old.swap(childSlots_);
+    childCount_ = 0;
+    childGaps_ = 0;
+    childList_.clear();
+    childListStale_ = false;
+    for (const ChildSlot& slot : old) {
+        Node* c = slot.node;
+        if (!c) continue;
         if (running_) {
             c->onExitTransitionDidStart();
             c->onExit();
@@ -173,15 +263,23 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 Node* Node::getChildByTag(int tag) const {
-    for (Node* c : children_)
-        if (c->tag_ == tag) return c;
+    for (const ChildSlot& slot : childSlots_)
+        if (slot.node && slot.node->tag_ == tag) return slot.node;
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
-    for (Node* c : children_)
-        if (c->name_ == name) return c;
+    for (const ChildSlot& slot : childSlots_)
+        if (slot.node && slot.node->name_ == name) return slot.node;
     return nullptr;
+}
+
+std::vector<RefPtr<Node>> Node::retainedChildren() const {
+    std::vector<RefPtr<Node>> out;
+    out.reserve(childCount_);
+    for (const ChildSlot& slot : childSlots_)
+        if (slot.node) out.emplace_back(slot.node);
+    return out;
 }
 
 bool Node::isVisibleInTree() const {
@@ -250,19 +348,19 @@ void Node::onEnter() {
     running_ = true;
     resumeSchedulerAndActions();
     // Children may be added or removed by hooks; walk a retained copy.
-    std::vector<RefPtr<Node>> copy(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> copy = retainedChildren();
     for (auto& c : copy)
         if (c->parent_ == this && !c->running_) c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<RefPtr<Node>> copy(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> copy = retainedChildren();
     for (auto& c : copy)
         if (c->parent_ == this) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<RefPtr<Node>> copy(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> copy = retainedChildren();
     for (auto& c : copy)
         if (c->parent_ == this) c->onExitTransitionDidStart();
 }
@@ -270,7 +368,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     pauseSchedulerAndActions();
     running_ = false;
-    std::vector<RefPtr<Node>> copy(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> copy = retainedChildren();
     for (auto& c : copy)
         if (c->parent_ == this && c->running_) c->onExit();
 }
@@ -278,7 +376,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
-    std::vector<RefPtr<Node>> copy(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> copy = retainedChildren();
     for (auto& c : copy) c->cleanup();
 }
 
@@ -286,7 +384,11 @@ void Node::visit() {
     if (!visible_) return;
     draw();
     ++gDrawCalls;
-    for (Node* c : children_) c->visit();
+    ++childWalks_;
+    for (size_t i = 0; i < childSlots_.size(); ++i)
+        if (Node* c = childSlots_[i].node) c->visit();
+    --childWalks_;
+    closeChildGaps();
 }
 
 long Node::drawCallCount() { return gDrawCalls; }
@@ -335,12 +437,12 @@ void Node::pauseSchedulerAndActions() {
 
 void Node::pauseSchedulerAndActionsInTree() {
     pauseSchedulerAndActions();
-    for (Node* c : children_) c->pauseSchedulerAndActionsInTree();
+    for (auto& c : retainedChildren()) c->pauseSchedulerAndActionsInTree();
 }
 
 void Node::resumeSchedulerAndActionsInTree() {
     resumeSchedulerAndActions();
-    for (Node* c : children_) c->resumeSchedulerAndActionsInTree();
+    for (auto& c : retainedChildren()) c->resumeSchedulerAndActionsInTree();
 }
 
 void Node::resumeSchedulerAndActions() {

@@ -77,8 +77,12 @@ public:
     virtual void reorderChild(Node* child, int zOrder);
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
-    const std::vector<Node*>& getChildren() const { return children_; }
-    size_t getChildrenCount() const { return children_.size(); }
+    // The children in drawing order (z order, then order of arrival). The
+    // list is rebuilt when asked for after changes; while it is lent out in a
+    // frame (asked for since the frame began), every change is applied to it
+    // at once, so a caller walking it sees what a plain vector would show.
+    const std::vector<Node*>& getChildren() const;
+    size_t getChildrenCount() const { return childCount_; }
     Node* getParent() const { return parent_; }
     void setParent(Node* parent) { parent_ = parent; }
     // True when this node is (or is inside) the director's running scene.
@@ -222,10 +226,32 @@ public:
 
 protected:
     void insertChild(Node* child, int z);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
     void sortChildren();
 
-    std::vector<Node*> children_;
+    // The children as kept: in drawing order with their sort keys, so a child
+    // is found by binary search; a removed child leaves a gap (null) that is
+    // closed once gaps make up half of the slots and no walk runs.
+    struct ChildSlot {
+        Node* node;
+        int z;
+        int arrival;
+    };
+    size_t slotOf(const Node* child) const;
+    // The children now, each retained: for walks whose calls may change them.
+    std::vector<RefPtr<Node>> retainedChildren() const;
+    void closeChildGaps();
+    bool childListLent() const;
+    std::vector<ChildSlot> childSlots_;
+    size_t childCount_ = 0;
+    size_t childGaps_ = 0;
+    int childWalks_ = 0;  // walks over childSlots_ under way
+    // What getChildren() hands out.
+    mutable std::vector<Node*> childList_;
+    mutable bool childListStale_ = false;
+    mutable unsigned long childListLentFrame_ = 0;
+    mutable bool childListLentOnce_ = false;
+
     Node* parent_ = nullptr;
     int tag_ = kNodeTagInvalid;
     std::string name_;
@@ -244,7 +270,6 @@ protected:
     Camera* camera_ = nullptr;
     Ref* userObject_ = nullptr;
     void* userData_ = nullptr;
-    bool childrenDirty_ = false;
 };
 
 // The colour and opacity protocol. Nodes that implement it can be tinted and

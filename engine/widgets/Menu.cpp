@@ -188,7 +188,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 
 std::vector<MenuItem*> Menu::items() const {
     std::vector<MenuItem*> out;
-    for (Node* child : children_)
+    for (Node* child : getChildren())
         if (auto* item = dynamic_cast<MenuItem*>(child)) out.push_back(item);
     return out;
 }
@@ -196,7 +196,8 @@ std::vector<MenuItem*> Menu::items() const {
 MenuItem* Menu::itemForTouch(Touch* touch) const {
     Vec2 world = touch->getLocation();
     // Children are kept in drawing order; the last drawn is on top.
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    const auto& children = getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         Vec2 local = item->convertToNodeSpace(world);

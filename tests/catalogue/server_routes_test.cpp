@@ -144,6 +144,73 @@ TEST_F(ServerRoutes, EnergyPurchaseRefusals) {
     EXPECT_EQ(post("User/BuyEn"), "0#3");  // too few gems
 }
 
+TEST_F(ServerRoutes, GoldMintTakesOneToTenUsesAndKeepsAmountsInRange) {
+    createAccount();
+    struct Case {
+        const char* count;
+        const char* money;  // before the request
+        const char* reply;
+    };
+    const std::vector<Case> cases = {
+        {"count=1", "0", "1#1000#90#1#1000,10,1"},
+        {"", "0", "1#1000#90#1#1000,10,1"},  // no count: one use
+        {"count=10", "0", "1#10000#0#10#1000,10,1%1000,10,1%1000,10,1%1000,10,1%1000,10,1%1000,10,1%1000,10,1%"
+                          "1000,10,1%1000,10,1%1000,10,1"},
+        {"count=11", "0", "0#3"},
+        {"count=0", "0", "0#3"},
+        {"count=-5", "0", "0#3"},
+        {"count=abc", "0", "0#3"},
+        {"count=2x", "0", "0#3"},
+        {"count=", "0", "0#3"},
+        // Once wrapped the gems negative (and aborted a sanitizer build).
+        {"count=922337203685477581", "0", "0#3"},
+        {"count=9223372036854775807", "0", "0#3"},
+        {"count=99999999999999999999", "0", "0#3"},
+        // Money already at the 64-bit limit stays there.
+        {"count=1", "9223372036854775807", "1#9223372036854775807#90#1#1000,10,1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        server->withState([&](devserver::GameState& s) {
+            auto& p = s.accounts.at(userId).profile;
+            p["gems"] = "100";
+            p["money"] = c.money;
+            p["mintTimes"] = "0";
+        });
+        EXPECT_EQ(post("user/GoldToCash", c.count), c.reply);
+        if (std::string(c.reply).rfind("0#", 0) == 0) {
+            auto fields = loginFields();
+            ASSERT_EQ(fields.size(), 55u);
+            EXPECT_EQ(fields[static_cast<int>(LoginField::Gems)], "100") << "a refused mint took gems";
+            EXPECT_EQ(fields[static_cast<int>(LoginField::Money)], c.money);
+        }
+    }
+}
+
+TEST_F(ServerRoutes, TrainingPricesOfHugeLevelsStayInRange) {
+    createAccount();
+    struct Case {
+        const char* generalLevel;
+        const char* accountLevel;
+        const char* reply;
+    };
+    const std::vector<Case> cases = {
+        {"1", "3", "1#999950#110001#2"},
+        {"1000000000000", "9223372036854775807", "0#2"},
+        {"9223372036854775806", "9223372036854775807", "0#2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.generalLevel);
+        server->withState([&](devserver::GameState& s) {
+            auto& p = s.accounts.at(userId).profile;
+            p["money"] = "1000000";
+            p["level"] = c.accountLevel;
+            p["generals"] = std::string("110001,") + c.generalLevel + ",0,0,0,0,0,0,0,40,30,200,1";
+        });
+        EXPECT_EQ(post("User/lvup", "id=110001"), c.reply);
+    }
+}
+
 TEST_F(ServerRoutes, QueuedPushRecordsGoOutOnce) {
     createAccount();
     server->withState([](devserver::GameState& s) { s.pushRecords = {"1#3,5", "6#100,0,10,1"}; });

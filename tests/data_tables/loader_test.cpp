@@ -65,6 +65,40 @@ INSTANTIATE_TEST_SUITE_P(Languages, LocalisedAttributeTest,
                                            LocalisedCase{"fr", "nom", "描述"}, LocalisedCase{"", "名字", "描述"}),
                          testsupport::caseNames([](const LocalisedCase& c) { return *c.language ? c.language : "none"; }));
 
+TEST_F(TablesTest, AttributesAreFoundInWhateverOrderTheRowHoldsThem) {
+    // The same values in the loader's order, reversed, shuffled among unknown
+    // attributes, and with the localised name far from the plain one; the
+    // rows in between read other values, which must not leak across.
+    writeFixture("t_troops.xml",
+                 "<troops>"
+                 "<row troop_id=\"1\" troop_Name=\"n\" text=\"t\" hp=\"5\" atk=\"6\" def=\"7\" type1=\"3\" Rarity=\"3\"/>"
+                 "<row x=\"0\" hp=\"1\" troop_id=\"9\"/>"
+                 "<row Rarity=\"3\" type1=\"3\" def=\"7\" atk=\"6\" hp=\"5\" text=\"t\" troop_Name=\"n\" troop_id=\"2\"/>"
+                 "<row def=\"7\" a=\"x\" troop_Name=\"n\" Rarity=\"3\" b=\"y\" hp=\"5\" troop_id=\"3\" type1=\"3\" "
+                 "text=\"t\" atk=\"6\"/>"
+                 "<row troop_Name=\"n\" hp=\"5\" atk=\"6\" def=\"7\" type1=\"3\" Rarity=\"3\" text=\"t\" c=\"z\" "
+                 "troop_id=\"4\"/>"
+                 "</troops>");
+    CTroopData* troops = GameData::TroopData();
+    for (int id : {1, 2, 3, 4}) {
+        SCOPED_TRACE(id);
+        const CTroop* row = troops->getElementByID(id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->getName(), "n");
+        EXPECT_EQ(row->getText(), "t");
+        EXPECT_EQ(row->getHP(), 5);
+        EXPECT_EQ(row->getAttacks(), 6);
+        EXPECT_EQ(row->getDefenses(), 7);
+        EXPECT_EQ(row->getNation(), Nation_Diamond);
+        EXPECT_EQ(row->getRarity(), 3);
+    }
+    const CTroop* other = troops->getElementByID(9);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->getHP(), 1);
+    EXPECT_EQ(other->getName(), "");
+    EXPECT_EQ(other->getRarity(), 0);
+}
+
 TEST_F(TablesTest, BooleansAcceptWordsAndNumbers) {
     useFixtures("loader");
     CVipLevelData* vip = CVipLevelData::Self();

@@ -7,8 +7,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include "core/DevServer.h"
 #include "core/Form.h"
+#include "core/HttpServer.h"
+#include "support/PumpUntil.h"
 #include "core/UpdatePackages.h"
 #include "support/EngineFixture.h"
 
@@ -84,6 +93,37 @@ TEST_F(DevServerTest, ControlInterfaceOverHttp) {
     EXPECT_EQ(list->body, "User/Ping\tk=v\n") << "control calls are not recorded as game requests";
     post("__control/reset", "");
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(DevServerTest, ControlQueueTakesStatusesAndDelaysOnlyWithinTheirLimits) {
+    struct Case {
+        const char* status;
+        const char* delayMs;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"", "", true},           {"100", "", true},       {"599", "0", true},     {"503", "600000", true},
+        {"99", "", false},        {"600", "", false},      {"0", "", false},       {"-200", "", false},
+        {"abc", "", false},       {"200x", "", false},     {" 200", "", false},    {"4294967496", "", false},
+        {"99999999999999999999", "", false},               {"200", "-1", false},   {"200", "600001", false},
+        {"200", "1e3", false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(std::string("status '") + c.status + "' delay '" + c.delayMs + "'");
+        std::string path = "case" + std::to_string(i);
+        std::string body = "path=" + path + "&body=1%23x";
+        if (*c.status) body += std::string("&status=") + devserver::percentEncode(c.status);
+        if (*c.delayMs) body += std::string("&delay_ms=") + c.delayMs;
+        auto r = post("__control/queue", body);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.accepted ? 200 : 400);
+        EXPECT_EQ(server.scriptedRepliesLeft(path), c.accepted ? 1u : 0u);
+    }
+    post("__control/queue", "path=answer&body=1%23x&status=503");
+    auto r = post("answer", "");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
 }
 
 TEST_F(DevServerTest, ScenarioRepliesAndRoutes) {
@@ -183,6 +223,112 @@ TEST(DevServerLifecycle, StopRightAfterStart) {
         ASSERT_TRUE(server.start(0));
         server.stop();
     }
+}
+
+// A stop ends a scripted wait at once instead of waiting it out (the test
+// would otherwise hang for ten minutes).
+TEST(DevServerLifecycle, StopEndsAScriptedDelayInFlight) {
+    devserver::Server server;
+    ASSERT_TRUE(server.start(0));
+    server.queueReply("slow", devserver::ScriptedReply{"1#late", 200, 600000});
+    std::thread client([&] {
+        httplib::Client c("127.0.0.1", server.port());
+        c.set_read_timeout(600, 0);
+        c.Post("/slow", "", "text/plain");
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.requestCount() == 1; }));
+    server.stop();
+    client.join();
+}
+
+// A raw client connection to 127.0.0.1:port with a receive time-out.
+int connectTo(int port, double timeoutSeconds) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    timeval tv{static_cast<time_t>(timeoutSeconds), static_cast<suseconds_t>((timeoutSeconds - int(timeoutSeconds)) * 1e6)};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+// Sends one keep-alive request for `path` and reads until the answer ends
+// with `expected`; false when it did not come.
+bool exchange(int fd, const std::string& path, const std::string& expected) {
+    std::string request = "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
+    std::string got;
+    char buf[4096];
+    while (got.size() < expected.size() || got.compare(got.size() - expected.size(), expected.size(), expected) != 0) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return false;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// True once the server has closed the connection.
+bool closedByPeer(int fd) {
+    char c;
+    return ::recv(fd, &c, 1, 0) == 0;
+}
+
+TEST(DevServerConnections, ManyIdleConnectionsDoNotStarveARealClient) {
+    devserver::Server server;
+    ASSERT_TRUE(server.start(0));
+    // Half of them never send a byte; the others send one request and keep
+    // their connection open without a second.
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i) {
+        int fd = connectTo(server.port(), 3.0);
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+        if (i % 2) {
+            ASSERT_TRUE(exchange(fd, "__ping", "1#pong")) << "connection " << i;
+        }
+    }
+    httplib::Client real("127.0.0.1", server.port());
+    real.set_connection_timeout(3, 0);
+    real.set_read_timeout(3, 0);
+    for (int i = 0; i < 3; ++i) {
+        auto r = real.Post("/__ping", "", "text/plain");
+        ASSERT_TRUE(r) << "the real client got no answer";
+        EXPECT_EQ(r->body, "1#pong");
+    }
+    for (int fd : idle) ::close(fd);
+    server.stop();
+}
+
+TEST(DevServerConnections, SilentConnectionsCloseAfterTheIdleLimitAndLiveOnesAreReused) {
+    devserver::HttpServer::Limits limits;
+    limits.idleMs = 1000;
+    devserver::HttpServer http(limits);
+    http.Post("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("1#x", "text/plain"); });
+    int port = http.bindLoopback(0);
+    ASSERT_GT(port, 0);
+    std::thread accept([&] { http.listen_after_bind(); });
+
+    // One connection carries several requests, each after the last answer.
+    std::vector<int> fds{connectTo(port, 5.0)};
+    ASSERT_GE(fds[0], 0);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(exchange(fds[0], "x", "1#x")) << "request " << i;
+    // A burst of connections that never send a byte.
+    for (int i = 0; i < 50; ++i) {
+        fds.push_back(connectTo(port, 5.0));
+        ASSERT_GE(fds.back(), 0);
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return http.openConnections() == 0; }));
+    for (int fd : fds) {
+        EXPECT_TRUE(closedByPeer(fd));
+        ::close(fd);
+    }
+    http.stop();
+    accept.join();
 }
 
 }  // namespace

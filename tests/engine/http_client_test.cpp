@@ -1,7 +1,9 @@
 // The HTTP client against a real server on loopback: bodies, methods, statuses,
 // transport failures, main-thread delivery, ordering, connection reuse and
 // tear-down with transfers in flight.
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +58,10 @@ protected:
             s.on("*", "/hold", [&s](const httplib::Request&, httplib::Response& res) {
                 s.hold();
                 res.set_content("late", "text/plain");
+            });
+            s.on("*", "/meet", [&s](const httplib::Request&, httplib::Response& res) {
+                bool met = waitUntil([&s] { return s.seenCount() >= 2; }, 3.0);
+                res.set_content(met ? "together" : "alone", "text/plain");
             });
         });
         ASSERT_TRUE(server_->ok());
@@ -257,7 +263,7 @@ TEST_F(HttpClientTest, CompletionRunsOnTheMainThreadOnlyWhenFramesArePumped) {
     EXPECT_EQ(client()->pendingCount(), 0u);
 }
 
-TEST_F(HttpClientTest, ManyRequestsCompleteInTheOrderSent) {
+TEST_F(HttpClientTest, ManyRequestsEachCompleteOnceWithTheirOwnReply) {
     const int n = 24;
     std::vector<std::string> order;
     for (int i = 0; i < n; ++i) {
@@ -273,12 +279,60 @@ TEST_F(HttpClientTest, ManyRequestsCompleteInTheOrderSent) {
         client()->send(request);
     }
     ASSERT_TRUE(pumpUntil([&] { return order.size() == static_cast<size_t>(n); }));
+    pump(5);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(std::unique(order.begin(), order.end()), order.end()) << "a request completed twice";
+    EXPECT_EQ(order.size(), static_cast<size_t>(n));
     auto seen = server_->seen();
-    ASSERT_EQ(seen.size(), static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(order[i], "r" + std::to_string(i));
-        EXPECT_EQ(seen[i].body, "i=" + std::to_string(i));
-    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(n));
+    std::set<int> connections;
+    for (const auto& s : seen) connections.insert(s.remotePort);
+    // At most six connections are open at a time and each carries several
+    // requests (the test server closes one after its fifth).
+    EXPECT_LT(connections.size(), static_cast<size_t>(n / 2)) << "the transfers did not share their connections";
+    EXPECT_EQ(client()->pendingCount(), 0u);
+}
+
+TEST_F(HttpClientTest, TransfersSentTogetherAreInFlightTogether) {
+    // The server answers "together" only when the other request reached it
+    // while this one waits: transfers run one after another would each meet
+    // nobody and answer "alone".
+    auto out1 = post("/meet", "a");
+    auto out2 = post("/meet", "b");
+    ASSERT_TRUE(finish(out1) && finish(out2));
+    EXPECT_EQ(out1->body, "together");
+    EXPECT_EQ(out2->body, "together");
+    auto seen = server_->seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].remotePort, seen[1].remotePort) << "two transfers at once need two connections";
+    // Both connections stay open for later transfers.
+    auto third = post("/echo", "c");
+    ASSERT_TRUE(finish(third));
+    int port = server_->seen().back().remotePort;
+    EXPECT_TRUE(port == seen[0].remotePort || port == seen[1].remotePort) << "a new connection was opened";
+}
+
+TEST_F(HttpClientTest, AHungTransferDelaysNoOtherAndCompletionsComeInTheOrderTheyFinish) {
+    std::vector<std::string> order;
+    auto sendTagged = [&](const std::string& path, const std::string& tag) {
+        auto* request = HttpRequest::create();
+        request->setRequestType(HttpRequest::Type::Post);
+        request->setUrl(server_->url(path));
+        request->setTag(tag);
+        request->setResponseCallback([&order](HttpClient*, HttpResponse* r) {
+            order.push_back(r->getHttpRequest()->getTag() + ":" + r->getResponseDataString());
+        });
+        client()->send(request);
+    };
+    sendTagged("/hold", "hung");
+    ASSERT_TRUE(waitUntil([&] { return server_->heldCount() == 1; }));
+    for (int i = 0; i < 3; ++i) sendTagged("/echo", "quick" + std::to_string(i));
+    ASSERT_TRUE(pumpUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(server_->heldCount(), 1) << "the quick requests completed while the first one hung";
+    for (const auto& o : order) EXPECT_EQ(o.substr(0, 5), "quick");
+    server_->release();
+    ASSERT_TRUE(pumpUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order.back(), "hung:late");
 }
 
 TEST_F(HttpClientTest, SequentialRequestsReuseTheConnection) {
@@ -329,12 +383,23 @@ TEST_F(HttpClientTest, TargetSelectorCallbackKeepsItsTargetAliveUntilDelivered) 
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST_F(HttpClientTest, DestroyWithTransfersInFlightAbandonsThemWithoutCallbacks) {
+// Destroying the client and cancelling its transfers both abandon what is in
+// flight, answered but not delivered, or not yet sent: no callback runs, the
+// libcurl state and the requests are freed at once, and the next request works.
+struct AbandonCase {
+    const char* name;
+    bool destroy;  // destroyInstance, else cancelAll
+};
+
+class HttpClientAbandonTest : public HttpClientTest, public ::testing::WithParamInterface<AbandonCase> {};
+
+TEST_P(HttpClientAbandonTest, TransfersInFlightGoWithoutCallbacksAndLeaveNothingBehind) {
     pump(1);
     long baseline = engine::Ref::liveObjectCount();
     int callbacks = 0;
     int destroyed = 0;
-    {
+    const int hung = 3, answered = 5;
+    for (int i = 0; i < hung; ++i) {
         auto* held = HttpRequest::create();
         held->setRequestType(HttpRequest::Type::Get);
         held->setUrl(server_->url("/hold"));
@@ -343,29 +408,50 @@ TEST_F(HttpClientTest, DestroyWithTransfersInFlightAbandonsThemWithoutCallbacks)
         held->setUserObject(receiver);
         receiver->release();
         client()->send(held);
-        for (int i = 0; i < 5; ++i) {
-            auto* queued = HttpRequest::create();
-            queued->setRequestType(HttpRequest::Type::Post);
-            queued->setUrl(server_->url("/echo"));
-            queued->setRequestData("q");
-            queued->setResponseCallback([&callbacks](HttpClient*, HttpResponse*) { ++callbacks; });
-            client()->send(queued);
-        }
     }
-    ASSERT_TRUE(waitUntil([&] { return server_->heldCount() == 1; }));
-    HttpClient::destroyInstance();
-    // The client did not wait for the held answer: the server still holds it.
-    EXPECT_EQ(server_->heldCount(), 1);
-    EXPECT_FALSE(HttpClient::hasInstance());
+    for (int i = 0; i < answered; ++i) {
+        auto* quick = HttpRequest::create();
+        quick->setRequestType(HttpRequest::Type::Post);
+        quick->setUrl(server_->url("/echo"));
+        quick->setRequestData("q");
+        quick->setResponseCallback([&callbacks](HttpClient*, HttpResponse*) { ++callbacks; });
+        client()->send(quick);
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return server_->heldCount() == hung && server_->seenCount() == hung + answered &&
+               client()->liveTransferCount() == static_cast<size_t>(hung);
+    }));
+    // One more that the worker may not even have started.
+    auto* late = HttpRequest::create();
+    late->setUrl(server_->url("/echo"));
+    late->setResponseCallback([&callbacks](HttpClient*, HttpResponse*) { ++callbacks; });
+    client()->send(late);
+
+    if (GetParam().destroy) {
+        HttpClient::destroyInstance();
+        EXPECT_FALSE(HttpClient::hasInstance());
+    } else {
+        client()->cancelAll();
+        EXPECT_TRUE(HttpClient::hasInstance());
+        EXPECT_EQ(client()->liveTransferCount(), 0u) << "libcurl state of a cancelled transfer is still alive";
+        EXPECT_EQ(client()->pendingCount(), 0u);
+    }
+    // The client did not wait for the held answers: the server still holds them.
+    EXPECT_EQ(server_->heldCount(), hung);
     pump(10);
     EXPECT_EQ(callbacks, 0);
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed, hung);
     EXPECT_EQ(engine::Ref::liveObjectCount(), baseline);
-    // A new client works at once.
+    // The client works at once.
     auto out = post("/echo", "again");
     ASSERT_TRUE(finish(out));
     EXPECT_EQ(out->body, "again");
+    EXPECT_EQ(callbacks, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(HttpClient, HttpClientAbandonTest,
+                         ::testing::Values(AbandonCase{"Destroy", true}, AbandonCase{"CancelAll", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, CallbacksMaySendAgainOrDestroyTheClient) {
     // A callback that sends a follow-up request.
@@ -395,13 +481,16 @@ TEST_F(HttpClientTest, CallbacksMaySendAgainOrDestroyTheClient) {
     killer->setUrl(server_->url("/echo"));
     killer->setResponseCallback([](HttpClient*, HttpResponse*) { HttpClient::destroyInstance(); });
     client()->send(killer);
+    // Completions are delivered in the order the transfers finished: the
+    // killer's finishes before the others are sent.
+    ASSERT_TRUE(waitUntil([&] { return server_->seenCount() == 3 && client()->liveTransferCount() == 0; }));
     for (int i = 0; i < 3; ++i) {
         auto* r = HttpRequest::create();
         r->setUrl(server_->url("/echo"));
         r->setResponseCallback([&later](HttpClient*, HttpResponse*) { ++later; });
         client()->send(r);
     }
-    ASSERT_TRUE(waitUntil([&] { return server_->seenCount() == 6; }));
+    ASSERT_TRUE(waitUntil([&] { return server_->seenCount() == 6 && client()->liveTransferCount() == 0; }));
     ASSERT_TRUE(pumpUntil([] { return !HttpClient::hasInstance(); }));
     pump(5);
     EXPECT_EQ(later, 0);

@@ -10,6 +10,7 @@
 #include "newBattle/BattleUnit.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
+#include "model/NewWeb.h"
 #include "newBattle/NewBattleUnitStateBar.h"
 #include "support/EngineFixture.h"
 
@@ -168,6 +169,94 @@ TEST_F(BattleLayerClockTest, CountersAndFlagsLiveUntilTheNextStateChange) {
     EXPECT_EQ(layer->getFlag(NewBattleLayer::altFlagKey(BS_IN_POSITION, 3)), 99);
     layer->changeBattleState(LS_CHOOSE);
     EXPECT_EQ(layer->getFlag(NewBattleLayer::altFlagKey(BS_IN_POSITION, 3)), 0);
+}
+
+// Every state against every signal (and signal 20 with every reply code):
+// the state it leaves the machine in, whether the turn's playback starts,
+// whether the arena director hears it, and whether a request goes out. The
+// playback state's steps are the subject of the playback tests.
+struct Outcome {
+    int state;
+    bool fight = false;
+    bool arena = false;
+    bool request = false;
+};
+
+Outcome expectedOutcome(int state, int signal, int code) {
+    const Outcome stays{state};
+    switch (state) {
+        case LS_IDLE: return stays;  // 20 with 17 switches scenes: the playback tests go through it
+        case LS_CHOOSE:
+            if (signal == BS_ATTACK) return Outcome{LS_WAIT_SERVER, false, false, true};
+            if (signal == BS_EXIT) return Outcome{LS_HALTED};
+            return stays;
+        case LS_WAIT_SERVER:
+            if (signal != BS_REPLY) return stays;
+            if (code == BS_ATTACK) return Outcome{LS_PLAYBACK, true};
+            if (code == BS_EXIT || code == BS_END) return Outcome{LS_HALTED};
+            if (code == BS_SCORE) return Outcome{LS_WAIT_SERVER, false, false, true};
+            return stays;
+        case LS_PVP_ENTER: return Outcome{state, false, signal == BS_IN_POSITION};
+        case LS_PVP_ATTACK:
+            return Outcome{state, false,
+                           signal == BS_ATTACK_MOVED || signal == BS_UNIT_DEAD || signal == BS_ATTACKER_GONE ||
+                               signal == BS_IN_POSITION || signal == BS_ATTACK_DONE};
+        default: return stays;
+    }
+}
+
+TEST_F(BattleLayerClockTest, EveryStateAgainstEverySignal) {
+    ASSERT_TRUE(NewBattleData::getInstance()->initBattle(10101));
+    int fights = 0;
+    std::vector<std::pair<int, unsigned>> heard;
+    NewBattleLayer::fightStarter() = [&] { ++fights; };
+    NewBattleLayer::arena().signal = [&](int signal, unsigned key, BattleSKPlayerSprite*) { heard.emplace_back(signal, key); };
+    std::vector<int> signals;
+    for (int s = 1; s <= 24; ++s) signals.push_back(s);
+    signals.push_back(BS_ATTACK_DONE);
+    for (int state = LS_IDLE; state <= LS_PVP_RESULT; ++state) {
+        if (state == LS_PLAYBACK) continue;  // its steps are the playback tests'
+        for (int signal : signals) {
+            const std::vector<int> codes =
+                signal == BS_REPLY ? std::vector<int>{BS_NEW_BATTLE, BS_ATTACK, BS_EXIT, BS_SCORE, BS_END, 5}
+                                   : std::vector<int>{7};
+            for (int code : codes) {
+                if (state == LS_IDLE && signal == BS_REPLY && code == BS_NEW_BATTLE) continue;
+                SCOPED_TRACE("state " + std::to_string(state) + " signal " + std::to_string(signal) + " argument " +
+                             std::to_string(code));
+                layer->changeBattleState(state);
+                fights = 0;
+                heard.clear();
+                const size_t pending = NewWeb::getInstance()->pendingCount();
+                layer->handleSignal(signal, {engine::Integer::create(code)});
+                const bool requested = NewWeb::getInstance()->pendingCount() > pending;
+                const Outcome want = expectedOutcome(state, signal, code);
+                EXPECT_EQ(layer->getBattleState(), want.state);
+                EXPECT_EQ(fights, want.fight ? 1 : 0);
+                EXPECT_EQ(requested, want.request);
+                EXPECT_EQ(heard.size(), want.arena ? 1u : 0u);
+                if (want.arena && !heard.empty()) {
+                    EXPECT_EQ(heard[0].first, signal);
+                    EXPECT_EQ(heard[0].second, 7u) << "the key travels";
+                }
+                layer->getLayerByIndex(7)->removeAllChildren();  // the exit question
+            }
+        }
+    }
+    EXPECT_EQ(layer->getCurrentTarget(), 7) << "signal 22 in state 2 chose the target";
+}
+
+TEST_F(BattleLayerClockTest, AnArenaReplayTakesItsUnitsFromTheArena) {
+    NewBattleLayer::arena().unit = [&](int location) {
+        BattleUnit unit;
+        unit.setLocation(location == 1 ? 2 : location);  // the record of 1 is another location's
+        return unit;
+    };
+    layer->setBattleMode(NewBattleLayer::kModeArenaReplay);
+    EXPECT_EQ(layer->getBattleUnit(0).getLocation(), 0);
+    EXPECT_EQ(layer->getBattleUnit(1).getLocation(), BattleUnitLocation_OutsideBattle) << "the no-unit value";
+    layer->setBattleMode(NewBattleLayer::kModePVE);
+    EXPECT_EQ(layer->getBattleUnit(0).getLocation(), BattleUnitLocation_OutsideBattle) << "no unit of the PVE field";
 }
 
 }  // namespace

@@ -173,26 +173,80 @@ TEST_F(WebTest, WatchdogCompletesOnceAndIgnoresTheLateAnswer) {
 }
 
 TEST_F(WebTest, WatchdogResendIsCompletedByTheFirstAnswer) {
-    server_.queueReply("User/Slow", devserver::ScriptedReply{"1#first", 200, 400});
-    server_.queueReply("User/Slow", "1#second");
-    auto calls = std::make_shared<std::vector<WebResponseInfo>>();
-    NewWeb::getInstance()->request("User/Slow", [calls](const WebResponseInfo& r) {
-        calls->push_back(r);
-        NewWeb::getInstance()->alert(r);
-    });
-    pump(16, 1.0f);
-    ASSERT_EQ(calls->size(), 1u);
-    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 1u) << "the resent request stays pending";
-    ASSERT_TRUE(drainHttp());
-    ASSERT_EQ(calls->size(), 2u);
-    EXPECT_EQ((*calls)[1].type, WEB_OK);
-    EXPECT_EQ((*calls)[1].payload, "first");
-    EXPECT_EQ((*calls)[1].id, (*calls)[0].id);
-    EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
-    EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
-    auto seen = server_.requestsTo("User/Slow");
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].rawBody, seen[1].rawBody);
+    // Both sends are in flight at once; whichever answer arrives first
+    // completes the request and the other is ignored.
+    struct Case {
+        const char* name;
+        int firstDelayMs, resendDelayMs;
+        const char* payload;
+    };
+    const std::vector<Case> cases = {
+        {"the first send's answer first", 400, 1200, "first"},
+        {"the resend's answer first", 1200, 0, "second"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.clearRequests();
+        server_.queueReply("User/Slow", devserver::ScriptedReply{"1#first", 200, c.firstDelayMs});
+        server_.queueReply("User/Slow", devserver::ScriptedReply{"1#second", 200, c.resendDelayMs});
+        auto calls = std::make_shared<std::vector<WebResponseInfo>>();
+        NewWeb::getInstance()->request("User/Slow", [calls](const WebResponseInfo& r) {
+            calls->push_back(r);
+            NewWeb::getInstance()->alert(r);
+        });
+        ASSERT_TRUE(testsupport::waitUntil([this] { return server_.requestsTo("User/Slow").size() == 1; }));
+        pump(16, 1.0f);
+        ASSERT_EQ(calls->size(), 1u);
+        EXPECT_EQ((*calls)[0].type, WEB_TIMEOUT);
+        EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 1u) << "the resent request stays pending";
+        ASSERT_TRUE(drainHttp());
+        ASSERT_EQ(calls->size(), 2u);
+        EXPECT_EQ((*calls)[1].type, WEB_OK);
+        EXPECT_EQ((*calls)[1].payload, c.payload);
+        EXPECT_EQ((*calls)[1].id, (*calls)[0].id);
+        EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
+        EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
+        auto seen = server_.requestsTo("User/Slow");
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].rawBody, seen[1].rawBody);
+    }
+}
+
+TEST_F(WebTest, ResetWithRequestsInFlightFreesTheirTransfers) {
+    pump(1);
+    long baseline = engine::Ref::liveObjectCount();
+    server_.queueReply("User/Hung", devserver::ScriptedReply{"1#late", 200, 1000});
+    server_.queueReply("User/Hung", devserver::ScriptedReply{"1#late", 200, 1000});
+    int calls = 0;
+    for (int i = 0; i < 2; ++i) NewWeb::getInstance()->request("User/Hung", [&calls](const WebResponseInfo&) { ++calls; });
+    auto* client = engine::HttpClient::getInstance();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server_.requestsTo("User/Hung").size() == 2; }));
+    EXPECT_EQ(client->liveTransferCount(), 2u);
+    webtest::resetServerLink();
+    EXPECT_EQ(client->liveTransferCount(), 0u) << "a transfer outlived the reset";
+    EXPECT_EQ(client->pendingCount(), 0u);
+    pump(5);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(engine::Ref::liveObjectCount(), baseline);
+}
+
+TEST_F(WebTest, AHungRequestDelaysNoOther) {
+    server_.queueReply("User/Hung", devserver::ScriptedReply{"1#late", 200, 1000});
+    server_.queueReply("User/Quick", "1#now");
+    std::vector<WebResponseInfo> hung, quick;
+    NewWeb::getInstance()->request("User/Hung", [&hung](const WebResponseInfo& r) { hung.push_back(r); });
+    ASSERT_TRUE(testsupport::waitUntil([this] { return server_.requestsTo("User/Hung").size() == 1; }));
+    NewWeb::getInstance()->request("User/Quick", [&quick](const WebResponseInfo& r) { quick.push_back(r); });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !quick.empty(); }, 5.0, 0.f));
+    EXPECT_EQ(quick[0].type, WEB_OK);
+    EXPECT_EQ(quick[0].payload, "now");
+    EXPECT_TRUE(hung.empty()) << "the quick request waited for the hung one";
+    // Frames of no game time: the answer, not the watchdog, completes it.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !hung.empty(); }, 5.0, 0.f));
+    EXPECT_EQ(hung[0].type, WEB_OK);
+    EXPECT_EQ(hung[0].payload, "late");
+    // A hung transfer ends no later than the request layer stops waiting for it.
+    EXPECT_DOUBLE_EQ(engine::HttpClient::getInstance()->getTimeoutForRead(), NewWeb::kRequestTimeout);
 }
 
 TEST_F(WebTest, AlertResendsUnderTheSameIdAndKeyWithCurrentCredentials) {

@@ -89,9 +89,11 @@ TEST_F(PushTest, ObserverAddedDuringDispatchHearsOnlyLaterAnswers) {
 
 TEST_F(PushTest, AnswerToAnOlderPollIsDropped) {
     listen("4", "A", true);
-    server_.queueReply(kPush, "1#4#old");
+    // The older poll's answer comes last, after the newer one was handled.
+    server_.queueReply(kPush, devserver::ScriptedReply{"1#4#old", 200, 300});
     server_.queueReply(kPush, "1#4#new");
     PushManager::getInstance()->requestPush(0);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return server_.requestsTo(kPush).size() == 1; }));
     PushManager::getInstance()->requestPush(0);
     ASSERT_TRUE(waitForRequests(2));
     EXPECT_EQ(*heard_, (std::vector<std::string>{"A:4=new"}));
