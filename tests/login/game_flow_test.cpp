@@ -41,8 +41,11 @@ constexpr int64_t kBeforeFive = 1699995590;
 constexpr int kPeriod = 300;
 
 // The requests the chain sends after the profile, in order.
-const std::vector<std::string> kChain{"User/GetInfo",   "user/GetActivity", "user/getuserranknum",
-                                      "user/getrank",   "User/GetExplore",  "User/GetBattle"};
+// The profile, then the event requests and the recruiting state (sent one
+// after the other without waiting; sorted here), then the battle check once
+// the recruiting state has arrived.
+const std::vector<std::string> kChain{"User/GetInfo", "User/GetExplore", "user/GetActivity",
+                                      "user/getrank", "user/getuserranknum", "User/GetBattle"};
 
 class GameFlowTest : public LoginTest {
 protected:
@@ -82,11 +85,14 @@ protected:
             if (r.method == "POST") out.push_back(r.path);
         return out;
     }
-    // The requests of the chain among those the server received.
+    // The requests of the chain among those the server received. Transfers
+    // run side by side, so the server takes the event requests and the
+    // recruiting state in any order: each step's group is sorted.
     std::vector<std::string> chainSent() {
         std::vector<std::string> chain;
         for (const std::string& path : paths())
             if (std::find(kChain.begin(), kChain.end(), path) != kChain.end()) chain.push_back(path);
+        if (chain.size() >= 5) std::sort(chain.begin() + 1, chain.begin() + 5);
         return chain;
     }
     // Frame time and device time pass together.
@@ -191,9 +197,13 @@ TEST_P(PendingRechargeTest, AtMostTheFirstTenAreSentAgainBeforeTheHub) {
     startButtons();
     guestLogin();
     EXPECT_TRUE(onMainPage());
-    const auto sent = server_.requestsTo("User/AddGold");
-    ASSERT_EQ(sent.size(), c.resent);
-    for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i].params.at("data"), datas[i]) << i;
+    // Transfers run side by side: the server may take them in any order.
+    std::vector<std::string> received;
+    for (const auto& r : server_.requestsTo("User/AddGold")) received.push_back(r.params.at("data"));
+    std::sort(received.begin(), received.end());
+    std::vector<std::string> first(datas.begin(), datas.begin() + static_cast<long>(c.resent));
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(received, first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, PendingRechargeTest,
@@ -357,6 +367,7 @@ struct BackgroundCase {
     int energy;
     int64_t claimIn;                     // seconds to the next free claim (claims are left)
     int shopHour;                        // shop 0's update hour; -1 without the shop
+    bool refreshHours;                   // shop 0 has refresh hours (9, 12, 21)
     // Expected notifications: text key and delay, in the order they are scheduled.
     std::vector<std::pair<std::string, int>> expected;
 };
@@ -369,7 +380,7 @@ TEST_P(BackgroundTest, TheThreeNotificationsAndTheirDelays) {
     setup->setSystemSetup(SYSTEMSETUPTYPE_ENERGYMAX, c.energyFull);
     setup->setSystemSetup(SYSTEMSETUPTYPE_GETENERGY, c.energyClaim);
     setup->setSystemSetup(SYSTEMSETUPTYPE_SHOPUPDATE, c.shop);
-    ShopRefreshDataManager::Self()->setRefreshHours(0, {9, 12, 21});
+    if (c.refreshHours) ShopRefreshDataManager::Self()->setRefreshHours(0, {9, 12, 21});
     if (c.shopHour >= 0) ShopManager::Self()->setStore(Store(0, c.shopHour));
     devserver::LoginRecordBuilder record;
     record.set(devserver::LoginField::FreeEnergyClaimsLeft, int64_t{2})
@@ -400,17 +411,19 @@ INSTANTIATE_TEST_SUITE_P(
     Switches, BackgroundTest,
     ::testing::Values(
         // Full in 9 periods after the next step (200 s); the claim in an hour; the shop at 13:00 (12 + 1 h).
-        BackgroundCase{"AllOn", true, true, true, 50, 3600, 9, {{kClaim, 3600}, {kFull, 9 * kPeriod + 200}, {kShop, 9570}}},
-        BackgroundCase{"AllOff", false, false, false, 50, 3600, 9, {}},
+        BackgroundCase{"AllOn", true, true, true, 50, 3600, 9, true, {{kClaim, 3600}, {kFull, 9 * kPeriod + 200}, {kShop, 9570}}},
+        BackgroundCase{"AllOff", false, false, false, 50, 3600, 9, true, {}},
         // The last energy missing: the next step fills it.
-        BackgroundCase{"OneMissing", true, false, false, 59, 3600, 9, {{kFull, 200}}},
-        BackgroundCase{"FullEnergyNoFullNotice", true, false, false, 60, 3600, 9, {}},
+        BackgroundCase{"OneMissing", true, false, false, 59, 3600, 9, true, {{kFull, 200}}},
+        BackgroundCase{"FullEnergyNoFullNotice", true, false, false, 60, 3600, 9, true, {}},
         // A claim already open is no claim to wait for.
-        BackgroundCase{"ClaimOpenNoNotice", false, true, false, 50, -10, 9, {}},
+        BackgroundCase{"ClaimOpenNoNotice", false, true, false, 50, -10, 9, true, {}},
         // From the shop's hour 21 the next refresh is tomorrow's 09:00: 10:00 tomorrow.
-        BackgroundCase{"ShopRefreshTomorrow", false, false, true, 50, 3600, 21, {{kShop, 85170}}},
+        BackgroundCase{"ShopRefreshTomorrow", false, false, true, 50, 3600, 21, true, {{kShop, 85170}}},
         // Without the shop the current hour (10) counts: 12:00, so 13:00.
-        BackgroundCase{"NoShopCountsFromNow", false, false, true, 50, 3600, -1, {{kShop, 9570}}}),
+        BackgroundCase{"NoShopCountsFromNow", false, false, true, 50, 3600, -1, true, {{kShop, 9570}}},
+        // Without refresh hours there is no refresh to announce.
+        BackgroundCase{"NoRefreshHoursNoShopNotice", false, false, true, 50, 3600, 9, false, {}}),
     testsupport::caseNames(&BackgroundCase::name));
 
 }  // namespace
