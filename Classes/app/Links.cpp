@@ -109,6 +109,8 @@ void installLinks() {
     WindowManager::Screens& scenes = WindowManager::screens();
     scenes.mainPage.install(
         [](engine::Ref* argument, int priority) -> engine::Layer* { return MainPage::create(argument, priority); });
+    GameManage::resumeBattle().install(
+        [](const std::string& text) { return NewBattleData::getInstance()->parseExistBattle(text); });
     scenes.battleLayer.install([]() -> engine::Node* { return NewBattleLayer::getInstance(); });
     scenes.currentBattle.install([] { return NewBattleData::getInstance()->getBattle(); });
     scenes.arenaReplay.install(

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/Singleton.h"
+#include "base/ResetNote.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Scene.h"
@@ -50,8 +51,15 @@ void SingletonRegistry::resetForNewGame() {
     // A copy: a reset may create and so enlist another singleton.
     for (Resettable* entry : entries()) {
         if (static_cast<int>(entry->order()) >= static_cast<int>(ResetOrder::EndOfGameReset)) break;
-        if (entry->exists()) entry->resetForGame();
+        if (!entry->exists()) continue;
+        gameResetNote()(entry->name());
+        entry->resetForGame();
     }
+}
+
+Seam<void(const char*)>& gameResetNote() {
+    static Seam<void(const char*)> seam{"SingletonRegistry gameResetNote", nullptr};
+    return seam;
 }
 
 void SingletonRegistry::resetAll() {

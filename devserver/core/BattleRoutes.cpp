@@ -380,6 +380,15 @@ RouteReply endBattle(const ReceivedRequest&, GameState& state, Account& account)
 }
 
 RouteReply openBattle(const ReceivedRequest&, GameState& state, Account& account) {
+    // A scenario's "runningBattle" stage is a battle the player left running:
+    // it opens at the first question, once.
+    const int running = static_cast<int>(profileInt(account.profile, "runningBattle"));
+    if (running > 0 && !state.battles[account.userId].active) {
+        account.profile.erase("runningBattle");
+        ReceivedRequest create;
+        create.params["id"] = std::to_string(running);
+        createBattle(create, state, account);
+    }
     ServerBattle& b = state.battles[account.userId];
     if (!b.active) return RouteReply{"0#0"};
     // A resumed hand is dealt again in this order: card i is index i.

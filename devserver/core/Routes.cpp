@@ -355,9 +355,16 @@ const std::vector<Route>& routeTable() {
         {"user/end_wait", "cards kept: 1#", fixed("1#")},
 
         // Campaign, challenge and events.
-        {"user/GetActivity", "no running event: 1#<eventId>#<end>#<start>", fixed("1#0#0#0")},
-        {"user/getuserranknum", "no rank: 1#0", fixed("1#0")},
-        {"user/getrank", "empty ranking: 1#", fixed("1#")},
+        {"user/GetActivity", "the current event 1#<eventId>#<end>#<start> from the profile's eventId, eventEnd, "
+                             "eventStart (none: 1#0#0#0)",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) {
+             return ok(num(a.profile, "eventId") + "#" + num(a.profile, "eventEnd") + "#" +
+                       num(a.profile, "eventStart"));
+         })},
+        {"user/getuserranknum", "the player's event rank from the profile's eventRank: 1#<rank>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "eventRank")); })},
+        {"user/getrank", "the event ranking from the profile's eventRanking: 1#<ranking>",
+         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(a.profile["eventRanking"]); })},
         {"user/BuyWeekBattle", "1#<clearsToday>#<gems>#<boughtToday>",
          withAccount([](const ReceivedRequest&, GameState&, Account& a) {
              return ok("0#" + num(a.profile, "gems") + "#1");

@@ -368,22 +368,20 @@ TEST_F(StartedLoginTest, TheRequestsGoToTheServerChosenAtThatMoment) {
 // Logout: the reset of the game brings the login screen back.
 
 TEST_F(StartedLoginTest, ALogoutResetsTheGameAndTheLoadingSceneShowsANewLoginScreen) {
+    UpdateLayer* first = screen();
+    engine::RefPtr<UpdateLayer> held(first);
     ASSERT_TRUE(tap("UpdateLayer/buttons/guest"));
     ASSERT_TRUE(pumpNoting([&] { return !server_.requestsTo("User/GetInfo").empty(); }));
     settle();
-    UpdateLayer* first = screen();
-    engine::RefPtr<UpdateLayer> held(first);
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_MAIN) << "the game went on to the hub";
+    server_.clearRequests();
     PublishManager::getInstance()->logout();
     settle();
     EXPECT_EQ(testsupport::journal("GameManage::resetGame").size(), 1u);
 
     // The reset ends in the loading scene: a new screen, a new check, the start buttons.
-    server_.clearRequests();
-    WindowManager::Self()->switchTo(GAME_SCENE_MAIN);
-    pumpFor(1.f, 1.f / 30.f);
-    EXPECT_EQ(screen(), nullptr);
-    WindowManager::Self()->switchTo(GAME_SCENE_LOADING);
     ASSERT_TRUE(pumpNoting([&] { return screen() && !buttons().empty(); }));
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_LOADING);
     EXPECT_NE(screen(), first);
     EXPECT_FALSE(first->isRunning());
     EXPECT_EQ(server_.requestsTo("version").size(), 1u);

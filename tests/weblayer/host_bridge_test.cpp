@@ -97,7 +97,8 @@ TEST_F(BridgeTest, AFirstGuestLoginCreatesTheAccountAndKeepsItAsTheGuest) {
     EXPECT_EQ(bound[0].params.at("userid"), GameSave::getLoginID());
     EXPECT_EQ(bound[0].params.at("vUID"), desk()->deviceIds().uniqueId);
     EXPECT_EQ(server_.requestsTo("User/GetInfo").size(), 1u) << "then the profile";
-    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
+    // The game goes on to the hub; once its scene has loaded nothing is locked.
+    EXPECT_TRUE(testsupport::pumpUntil([] { return CommonUtils::getTouchBlockCount() == 0; }));
 
     // The guest account carries the password: it is kept in the protected store only.
     engine::UserDefault::getInstance()->flush();
@@ -145,7 +146,9 @@ TEST_P(GuestFailureTest, EndsOrResendsAsTheAnswerSays) {
     auto creates = server_.requestsTo("User/CreatUser");
     EXPECT_EQ(creates.size(), c.requests);
     EXPECT_EQ(failures_.size(), c.loginFails ? 1u : 0u);
-    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0) << "the start buttons work again";
+    // A login that went through goes on to the hub, whose scene loads first.
+    EXPECT_TRUE(testsupport::pumpUntil([] { return CommonUtils::getTouchBlockCount() == 0; }))
+        << "the start buttons work again";
     if (c.loginFails) {
         EXPECT_TRUE(GameSave::getLoginID().empty());
         EXPECT_FALSE(bridge()->checkGuestData());

@@ -51,8 +51,9 @@ TEST(EnergyPopupFormatTest, CountdownsRunOnlyBelowTheMaximum) {
 
 class EnergyPopupTest : public SampleWidgetTest {
 protected:
-    // 04:59:57 of 2023-11-15 in UTC+8 (20:59:57 of the 14th in New York).
-    static constexpr long kBeforeReset = 1699995597;
+    // 05:59:57 of 2023-11-15 in UTC+8 (16:59:57 of the 14th in New York);
+    // the game's daily reset at 05:00 is behind.
+    static constexpr long kBeforeReset = 1699999197;
 
     void SetUp() override {
         now_ = kBeforeReset;
@@ -79,19 +80,19 @@ protected:
     }
 };
 
-TEST_F(EnergyPopupTest, ClockAndCountdownsTickInServerTimeAcrossFive) {
+TEST_F(EnergyPopupTest, ClockAndCountdownsTickInServerTimeAcrossTheHour) {
     popup()->open(nullptr);
     // The next point 60 s away, then four more of 90 s.
-    EXPECT_EQ(shown(), (std::vector<std::string>{"04:59:57", "00:01:00", "00:07:00"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"05:59:57", "00:01:00", "00:07:00"}));
     std::vector<std::vector<std::string>> seen;
     for (int i = 0; i < 4; ++i) {
         second();
         seen.push_back(shown());
     }
-    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"04:59:58", "00:00:59", "00:06:59"},
-                                                           {"04:59:59", "00:00:58", "00:06:58"},
-                                                           {"05:00:00", "00:00:57", "00:06:57"},
-                                                           {"05:00:01", "00:00:56", "00:06:56"}}));
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"05:59:58", "00:00:59", "00:06:59"},
+                                                           {"05:59:59", "00:00:58", "00:06:58"},
+                                                           {"06:00:00", "00:00:57", "00:06:57"},
+                                                           {"06:00:01", "00:00:56", "00:06:56"}}));
     EXPECT_EQ(labelOf(popup(), "1" + tr("分钟")) != nullptr, true) << "90 s";
     EXPECT_NE(labelOf(popup(), "2"), nullptr) << "today's purchases";
 }
