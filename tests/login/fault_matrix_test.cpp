@@ -54,7 +54,9 @@ const Step kSteps[] = {
     {"Account", "User/CreatUser", "1#555#pw5", "1#555", "ERREERRR"},
     {"BindDevice", "User/binddevice", "", "1", "NNNNNNNN"},
     {"Profile", "User/GetInfo", "", "1#Lord%1%0", "ERREERRR"},
-    {"Poll", "user/push", "", "1#", "PRRRRRRP"},
+    // The login's first poll gets through; the fault hits the poll the hub
+    // sends when its scene is shown.
+    {"Poll", "user/push", "1#", "1#", "PRRRRRRP"},
     // An empty or one-character reply reads as a refusal with code 0, which
     // the bind check asks again.
     {"BindCheck", "User/checkfacebook", "", "1", "ERRRRRRR", true},
@@ -188,7 +190,10 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
     // A request still out (a held reply, with the game going on beside it)
     // keeps the busy indicator until the watchdog gives it up.
     ASSERT_TRUE(framesUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 30.f));
-    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0) << "the touch lock is released";
+    // The switch to the hub holds its own lock until the hub's scene is shown
+    // (the loading page's minimum); a lock a failure left behind never goes.
+    EXPECT_TRUE(framesUntil([] { return CommonUtils::getTouchBlockCount() == 0; }, 5.f))
+        << "the touch lock is released (count " << CommonUtils::getTouchBlockCount() << ")";
     EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0) << "the busy indicator is closed";
     EXPECT_EQ(testsupport::journal("GameManage::userDataAnalysis").size(), 1u) << "the game starts once";
     server_.releaseHeldReplies();
