@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/DesignCanvas.h"
 #include "base/CAudio.h"
 #include "base/CLanguage.h"
 #include "base/TouchLock.h"
@@ -115,7 +116,7 @@ bool NewBattleUnitStateBar::init(const BattleUnitStateInfo& state, BattleSKPlaye
 
 void NewBattleUnitStateBar::buildPlayerStyle(const BattleUnitStateInfo&) {
     const bool rival = side_ == 5;
-    setPosition(rival ? engine::Vec2(1136.f, 522.f) : engine::Vec2(0.f, 522.f));
+    setPosition(rival ? engine::Vec2(hollin::kDesignWidth, 522.f) : engine::Vec2(0.f, 522.f));
     panelPosition_ = rival ? engine::Vec2(996.f, 375.f) : engine::Vec2(140.f, 375.f);
     if (!CommonUtils::loadBuilderFile(rival ? "RivalStateBar" : "PlayerStateBar", this, this) || !stateNode_) {
         engine::log("@@ HPCHG: (%d) The state bar has no builder file; it shows no bars.", location_);
