@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "newBattle/CBattleTutorial.h"
 #include "newBattle/CPoker.h"
 #include "newBattle/CPokerManager.h"
+#include "newBattle/NewBattleBuff.h"
+#include "newBattle/NewSKEffectSprite.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
 #include "newBattle/NewBattleUI.h"
@@ -114,13 +117,16 @@ protected:
         }
         return out;
     }
-    // The log lines that record signals, figures and bars, without the rest.
+    // The log lines that record signals, figures and bars (and those a test
+    // adds to `alsoEvents_`), without the rest.
     std::vector<std::string> events() const {
         std::vector<std::string> out;
-        for (const std::string& line : log_->lines())
-            if (line.rfind("SIGNAL", 0) == 0 || line.rfind("@@ SPRIT: BAT_", 0) == 0 || line.rfind("=> HPCHG", 0) == 0 ||
-                line.rfind("@@ ANIM  ", 0) == 0 || line.rfind("@@ ANIMD", 0) == 0)
-                out.push_back(line);
+        for (const std::string& line : log_->lines()) {
+            bool event = line.rfind("SIGNAL", 0) == 0 || line.rfind("@@ SPRIT: BAT_", 0) == 0 ||
+                         line.rfind("=> HPCHG", 0) == 0 || line.rfind("@@ ANIM  ", 0) == 0 || line.rfind("@@ ANIMD", 0) == 0;
+            for (const std::string& also : alsoEvents_) event = event || line.rfind(also, 0) == 0;
+            if (event) out.push_back(line);
+        }
         return out;
     }
     // The position of the first event at or after `from` that is `words`
@@ -129,13 +135,15 @@ protected:
         const std::vector<std::string> all = events();
         for (int i = std::max(from, 0); i < static_cast<int>(all.size()); ++i) {
             const std::string& e = all[static_cast<size_t>(i)];
-            if (e.rfind(words, 0) == 0 && (e.size() == words.size() || e[words.size()] == ' ' || e[words.size()] == '.'))
+            if (e.rfind(words, 0) == 0 && (e.size() == words.size() || e[words.size()] == ' ' || e[words.size()] == '.' ||
+                                           e[words.size()] == '\n'))
                 return i;
         }
         return -1;
     }
 
     std::unique_ptr<engine::LogCapture> log_;
+    std::vector<std::string> alsoEvents_;
 };
 
 // The tutorial's turns: the cards each turn plays, as the script has them.
@@ -234,6 +242,106 @@ TEST_F(BattlePlaybackTest, TheTutorialIsPlayedTurnByTurnThroughAKillAWaveChangeA
     EXPECT_GT(find("SIGNAL 20 24"), find("SIGNAL 4"));
     EXPECT_EQ(find("SIGNAL 20 24"), static_cast<int>(events().size()) - 1) << "nothing after the end";
     EXPECT_EQ(missing(), std::vector<std::string>{});
+}
+
+// The second wave's chief (location 1) walks in with his own buff 30001,
+// whose life is one round: it starts and loops once he stands, and the next
+// turn's script lets it expire after the enemies' attacks. Each frame the
+// buff's state and effect, the hit numbers on the field and the chief's
+// countdown join the signal log, so that one list holds their order.
+TEST_F(BattlePlaybackTest, AWavesBuffWithALifeOfOneRoundStartsLoopsAndExpiresInItsOrder) {
+    engine::RefPtr<NewBattleBuff> buff;
+    std::string last;
+    size_t numbers = 0;
+    int countdown = -1;
+    auto watch = [&] {
+        const BattleUnit chief = layer()->getBattleUnit(1);
+        BattleSKPlayerSprite* figure = chief.getCharacter();
+        if (!buff && figure && figure->getUnitId() == 1000201) {
+            auto found = figure->getBuffs().find(30001);
+            if (found != figure->getBuffs().end()) buff = found->second;
+        }
+        if (buff) {
+            auto* effect = dynamic_cast<NewSKEffectSprite*>(buff->getChildByTag(NewBattleBuff::kStateEffectTag));
+            const std::string now = buff->getParent() == nullptr
+                                        ? "WATCH buff gone"
+                                        : "WATCH buff " + std::to_string(buff->getState()) + " effect " +
+                                              std::to_string(effect ? effect->getEffectId() : 0);
+            if (now != last) engine::logLine(last = now);
+        }
+        const size_t shown =
+            engine::findAll(layer(), [](engine::Node* n) { return n->getName() == "hitNumber"; }).size();
+        if (shown > numbers) engine::logLine("WATCH number");
+        numbers = shown;
+        if (figure && figure->getUnitId() == 1000201 && chief.getStateBar() &&
+            chief.getStateBar()->getShownCountdown() != countdown) {
+            countdown = chief.getStateBar()->getShownCountdown();
+            engine::logLine("WATCH countdown " + std::to_string(countdown));
+        }
+        return false;
+    };
+    auto until = [&](int state, float seconds) {
+        return stepUntil([&] { return watch() || layer()->getBattleState() == state; }, seconds);
+    };
+    // The watched lines, the buff records and the player's bar join the events.
+    alsoEvents_ = {"WATCH", "@@ BUFFD: Removing", "@@ HPCHG: (-1) Change"};
+
+    startTutorial();
+    select(kTurn1);
+    log_->clear();
+    layer()->clickAttack();
+    ASSERT_TRUE(until(LS_PLAYBACK, 30.f));
+    ASSERT_TRUE(until(LS_CHOOSE, 30.f));
+    // Turn 1 clears the first wave; the chief walks in and his buff starts
+    // once he stands, then loops.
+    ASSERT_NE(buff.get(), nullptr) << "the chief brings his buff";
+    const int walkIn = find("SIGNAL 21 0", find("SIGNAL 10"));
+    const int started = find("WATCH buff 1 effect 40001");
+    const int looping = find("WATCH buff 2 effect 40002");
+    EXPECT_GT(walkIn, 0);
+    EXPECT_GT(started, walkIn);
+    EXPECT_GT(looping, started);
+    EXPECT_EQ(buff->getState(), BuffState_Looping) << "looping when the player's next turn begins";
+    const BattleUnitStateInfo& chief = data()->getState(1);
+    ASSERT_EQ(chief.buffs.size(), 1u);
+    EXPECT_EQ(chief.buffs[0].buffId, 30001);
+    EXPECT_EQ(chief.buffs[0].turns, 1) << "the buff's life in the buff table";
+
+    // Turn 2: both enemies attack; the chief's buff loops through his own
+    // attack (his hit lands on the player's bar as a number), his countdown
+    // starts again once the enemies are done, and only then the script lets
+    // the buff expire: it plays its end effect and leaves the figure.
+    select(kTurn2);
+    log_->clear();
+    last.clear();
+    layer()->clickAttack();
+    ASSERT_TRUE(until(LS_PLAYBACK, 30.f));
+    ASSERT_TRUE(until(LS_CHOOSE, 30.f));
+    const int enemyTurn = find("SIGNAL 3", find("SIGNAL 9"));
+    const int chiefAttacks = find("SIGNAL 7", enemyTurn);
+    const int hit = find("@@ HPCHG: (-1) Change to the HP: -88", chiefAttacks);
+    const int number = find("WATCH number", hit);
+    const int enemiesDone = find("SIGNAL 10", number);
+    const int restarted = find("WATCH countdown 2", enemiesDone);
+    const int expired = find("@@ BUFFD: Removing Buff 30001.", restarted);
+    const int ending = find("WATCH buff 3 effect 40003");
+    const int gone = find("WATCH buff gone");
+    EXPECT_GT(enemyTurn, 0);
+    EXPECT_GT(chiefAttacks, enemyTurn);
+    EXPECT_GT(hit, chiefAttacks);
+    EXPECT_GT(number, hit);
+    EXPECT_GT(enemiesDone, number);
+    EXPECT_GT(restarted, enemiesDone);
+    EXPECT_GT(expired, restarted);
+    EXPECT_GT(ending, expired) << "the buff ends only when it expires";
+    EXPECT_GT(gone, ending);
+    EXPECT_EQ(find("WATCH buff"), find("WATCH buff 2 effect 40002")) << "it loops until then";
+    EXPECT_EQ(find("WATCH buff", ending + 1), gone);
+    EXPECT_TRUE(data()->getState(1).buffs.empty());
+    ASSERT_NE(layer()->getBattleUnit(1).getCharacter(), nullptr);
+    EXPECT_TRUE(layer()->getBattleUnit(1).getCharacter()->getBuffs().empty());
+    EXPECT_EQ(buff->getParent(), nullptr);
+    EXPECT_EQ(buff->getReferenceCount(), 1u) << "only the test holds the expired buff";
 }
 
 // A troop and an enemy whose skeletons have none of the battle's animations:
