@@ -155,10 +155,6 @@ bool LotteryShow::initShow(const std::vector<_ItemInfo>& items, int price, int k
     return true;
 }
 
-void LotteryShow::onEnter() {
-    engine::Layer::onEnter();
-}
-
 void LotteryShow::step(int i) {
     step_ = i;
     switch (i) {

@@ -66,7 +66,8 @@ public:
     ~LotteryShow() override;
 
     const char* getDescriptionClass() const override { return "LotteryShow"; }
-    void onEnter() override;
+    // Takes every touch (at kTouchPriority, while in the scene); the first one
+    // after a reveal has finished closes it and sends its item on.
     bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
 
     // The reveal's done callback: the object is its closer.
