@@ -1,6 +1,8 @@
 // The recruiting model's two answers: the state answer ("User/GetExplore")
 // and a draw answer ("User/explore", "User/explore10"), read from the same
 // bytes. The readers keep to the fields the text has.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "model/QuestManager.h"
