@@ -462,6 +462,16 @@ void CLayerStrategySecPage::buildLayout() {
     auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
     background->setScale(1.44f);
     centre_->addChild(background, -1);
+    // The top bar's counters, placed from the bottom-left corner.
+    const std::pair<engine::Layer*, engine::Vec2> counters[] = {
+        {UserInfoPanelMoney::create(), engine::Vec2(867, 604.5f)},
+        {UserInfoPanelEnergy::create(), engine::Vec2(619, 604.5f)},
+        {UserInfoPanelRMB::create(), engine::Vec2(360, 604.5f)}};
+    for (const auto& [counter, at] : counters) {
+        if (!counter) continue;
+        counter->setPosition(at.x - hollin::kDesignWidth / 2, at.y - hollin::kDesignHeight / 2);
+        centre_->addChild(counter, 10);
+    }
     picture(centre_, "ji_ce_bei_jing.png", 567, 359.5f);
     picture(centre_, "ren_wu_biao_ti.png", 562, 99);
     picture(centre_, "ji_ce_pei_zhi_zi.png", 562, 99);

@@ -17,6 +17,7 @@
 #include "generals/CLayerTrainSecPage.h"
 #include "model/Backpack.h"
 #include "shell/CLayerConfirmationDialog.h"
+#include "shell/CLayerFilter.h"
 #include "shell/WindowManager.h"
 #include "support/GameReset.h"
 #include "support/PumpUntil.h"
@@ -197,6 +198,38 @@ TEST_F(HandbookTest, ARefusedSummonGivesTouchBack) {
     pump(5);
     EXPECT_EQ(sent("User/Exchange"), 1u);
     EXPECT_TRUE(handbook->isTouchEnable());
+}
+
+TEST_F(HandbookTest, TheFilterAndSortWindowsRebuildTheList) {
+    login(record(110001) + "#" + record(110002), "110001,1,0#110002,1,0#180005,20,0");
+    CLayerGeneralHandbook* handbook = openHandbook();
+    ASSERT_NE(handbook, nullptr);
+    ASSERT_EQ(listed(handbook->getList()->getEntries()), (Listed{{110005, S}, {110001, O}, {110002, O}}));
+    struct Case {
+        const char* button;
+        int choice;
+        int troop, sort;
+        Listed expected;
+    };
+    const Case cases[] = {
+        {"troopFilter", 2, 12, 2, {{110002, O}}},
+        {"troopFilter", 1, 11, 2, {{110005, S}, {110001, O}}},
+        {"troopFilter", 0, 0, 2, {{110005, S}, {110001, O}, {110002, O}}},
+        {"sort", 2, 0, 13, {{110005, S}, {110001, O}, {110002, O}}},
+    };
+    for (const Case& c : cases) {
+        tapNode(engine::findByName(handbook, c.button));
+        auto* window = dynamic_cast<CLayerFilter*>(topWindow());
+        ASSERT_NE(window, nullptr) << c.button;
+        auto* option = engine::as<engine::Node>(window->getButtons()->objectAtIndex(static_cast<size_t>(c.choice)));
+        ASSERT_NE(option, nullptr);
+        window->select(option);
+        pump(2);
+        EXPECT_EQ(topWindow(), handbook);
+        EXPECT_EQ(handbook->getTroopFilter(), c.troop) << c.button << " " << c.choice;
+        EXPECT_EQ(handbook->getSortKey(), c.sort) << c.button << " " << c.choice;
+        EXPECT_EQ(listed(handbook->getList()->getEntries()), c.expected) << c.button << " " << c.choice;
+    }
 }
 
 TEST_F(HandbookTest, TheCoverClosesOnTheFirstTouchAfterAQuarterSecond) {
