@@ -200,6 +200,22 @@ TEST_F(HandbookTest, ARefusedSummonGivesTouchBack) {
     EXPECT_TRUE(handbook->isTouchEnable());
 }
 
+TEST_F(HandbookTest, AnExchangeThatGainsNoGeneralGivesTouchBack) {
+    login(record(110001), "110001,1,0#180002,20,0");
+    server_.queueReply("User/Exchange", "1#6#180002#20|5#130001#1#1700000000#0");
+    CLayerGeneralHandbook* handbook = openHandbook();
+    ASSERT_NE(handbook, nullptr);
+    tapCard(cellAt(handbook, 0));
+    tapDialog(true);
+    EXPECT_FALSE(handbook->isTouchEnable());
+    ASSERT_TRUE(waitForRequests("User/Exchange", 1));
+    pump(5);
+    EXPECT_EQ(Backpack::pSelf()->getItemCount(130001), 1) << "the reply was booked";
+    EXPECT_TRUE(handbook->isTouchEnable());
+    EXPECT_TRUE(onScene<CLayerGetNewCardAnimation>().empty());
+    EXPECT_EQ(topWindow(), handbook);
+}
+
 TEST_F(HandbookTest, TheFilterAndSortWindowsRebuildTheList) {
     login(record(110001) + "#" + record(110002), "110001,1,0#110002,1,0#180005,20,0");
     CLayerGeneralHandbook* handbook = openHandbook();
