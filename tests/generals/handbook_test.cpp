@@ -66,6 +66,14 @@ protected:
     std::vector<T*> onScene() {
         return engine::findAllOfType<T>(WindowManager::Self()->getRunScene());
     }
+    // Summons the first entry by taps and waits for the answer; no touches meanwhile.
+    void summonFirst(CLayerGeneralHandbook* handbook) {
+        tapCard(cellAt(handbook, 0));
+        tapDialog(true);
+        EXPECT_FALSE(handbook->isTouchEnable());
+        ASSERT_TRUE(waitForRequests("User/Exchange", 1));
+        pump(5);
+    }
 };
 
 // The sample tables: general 110001 + k needs fragment 180001 + k; summoning
@@ -180,11 +188,7 @@ TEST_F(HandbookTest, ARefusedSummonGivesTouchBack) {
     setServerProfile({{"inventory", "110001,1,0#180002,10,0"}});
     CLayerGeneralHandbook* handbook = openHandbook();
     ASSERT_NE(handbook, nullptr);
-    tapCard(cellAt(handbook, 0));
-    tapDialog(true);
-    EXPECT_FALSE(handbook->isTouchEnable());
-    ASSERT_TRUE(waitForRequests("User/Exchange", 1));
-    pump(5);
+    summonFirst(handbook);
     EXPECT_TRUE(handbook->isTouchEnable());
     EXPECT_TRUE(onScene<CLayerGetNewCardAnimation>().empty());
     EXPECT_TRUE(onScene<CLayerCoverHandbook>().empty());
@@ -205,11 +209,7 @@ TEST_F(HandbookTest, AnExchangeThatGainsNoGeneralGivesTouchBack) {
     server_.queueReply("User/Exchange", "1#6#180002#20|5#130001#1#1700000000#0");
     CLayerGeneralHandbook* handbook = openHandbook();
     ASSERT_NE(handbook, nullptr);
-    tapCard(cellAt(handbook, 0));
-    tapDialog(true);
-    EXPECT_FALSE(handbook->isTouchEnable());
-    ASSERT_TRUE(waitForRequests("User/Exchange", 1));
-    pump(5);
+    summonFirst(handbook);
     EXPECT_EQ(Backpack::pSelf()->getItemCount(130001), 1) << "the reply was booked";
     EXPECT_TRUE(handbook->isTouchEnable());
     EXPECT_TRUE(onScene<CLayerGetNewCardAnimation>().empty());
