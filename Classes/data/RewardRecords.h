@@ -3,6 +3,17 @@
 
 #include <string>
 
+namespace HollinCommonData {
+
+// The currencies a price is paid in.
+enum CurrencyType : int {
+    CurrencyType_Money = 0,
+    CurrencyType_Gems = 1,
+    CurrencyType_ArenaCurrency = 2,
+};
+
+}  // namespace HollinCommonData
+
 // One entry of a reward or material list. A parsed list sets the item id and
 // the count; readers of server replies fill the flag and the extra number.
 struct _CReward {

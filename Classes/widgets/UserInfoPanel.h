@@ -10,15 +10,10 @@
 #pragma once
 
 #include "base/Seam.h"
+#include "data/RewardRecords.h"
 #include "engine/engine.h"
 
 namespace HollinCommonData {
-
-enum CurrencyType : int {
-    CurrencyType_Money = 0,
-    CurrencyType_Gems = 1,
-    CurrencyType_ArenaCurrency = 2,
-};
 
 // The icon picture of a currency ("" for another value).
 const char* currencyIcon(int type);

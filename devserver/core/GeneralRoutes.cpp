@@ -247,6 +247,24 @@ RouteReply levelSkill(const ReceivedRequest& req, GameState& state, Account& a) 
     return ok(reply);
 }
 
+void grantItem(const GameState& state, Account& a, int item, int64_t count, int64_t now) {
+    giveItems(a, item, count, now);
+    // A general card gained is a general of the account: a record at level 1.
+    auto type = state.tables.itemType.find(item);
+    Generals generals(a);
+    if (type != state.tables.itemType.end() && type->second == kGeneralCard && !generals.find(item)) {
+        Record record(kRecordValues, 0);
+        record[0] = item;
+        record[kLevel] = 1;
+        auto rarity = state.tables.generalRarity.find(item);
+        record[kRarity] = rarity != state.tables.generalRarity.end() ? rarity->second : 1;
+        generals.records.push_back(record);
+        generals.save();
+    }
+}
+
+int64_t heldItems(Account& a, int item) { return heldCount(a, item); }
+
 RouteReply exchangeItems(const ReceivedRequest& req, GameState& state, Account& a) {
     auto recipe = state.tables.recipes.find(static_cast<int>(number(param(req, "id"))));
     if (recipe == state.tables.recipes.end() || recipe->second.materials.empty()) return refuse(1);
@@ -260,19 +278,7 @@ RouteReply exchangeItems(const ReceivedRequest& req, GameState& state, Account& 
     }
     int64_t now = serverNow(state);
     const int product = recipe->second.product;
-    giveItems(a, product, times, now);
-    // A general card gained is a general of the account: a record at level 1.
-    auto type = state.tables.itemType.find(product);
-    Generals generals(a);
-    if (type != state.tables.itemType.end() && type->second == kGeneralCard && !generals.find(product)) {
-        Record record(kRecordValues, 0);
-        record[0] = product;
-        record[kLevel] = 1;
-        auto rarity = state.tables.generalRarity.find(product);
-        record[kRarity] = rarity != state.tables.generalRarity.end() ? rarity->second : 1;
-        generals.records.push_back(record);
-        generals.save();
-    }
+    grantItem(state, a, product, times, now);
     records += "5#" + std::to_string(product) + "#" + std::to_string(times) + "#" + std::to_string(now) + "#0";
     return ok(records);
 }

@@ -33,6 +33,12 @@ int64_t heldCount(Account& account, int64_t item);
 // The server's training price of one level k.
 int64_t trainingPrice(int64_t k);
 
+// Adds `count` of an item to the inventory (a new entry at `now` when none is
+// held); a general card gained also adds the general's record at level 1.
+void grantItem(const GameState& state, Account& account, int item, int64_t count, int64_t now);
+// The held count of an item; 0 when none is held.
+int64_t heldItems(Account& account, int item);
+
 RouteReply trainGeneral(const ReceivedRequest& req, GameState& state, Account& account, int levels);
 RouteReply promoteGeneral(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply fitPiece(const ReceivedRequest& req, GameState& state, Account& account);

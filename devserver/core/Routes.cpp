@@ -11,6 +11,7 @@
 
 #include "core/BattleRoutes.h"
 #include "core/DevServer.h"
+#include "core/ExploreRoutes.h"
 #include "core/GeneralRoutes.h"
 #include "core/LoadoutRoutes.h"
 #include "core/PlayerState.h"
@@ -341,7 +342,16 @@ const std::vector<Route>& routeTable() {
          "stores the current counselor's slots: 1#<counselor,s1,s2,s3,s4>; refusals 1 counselor, 2 list, 3 not held, "
          "4 slot closed or wrong kind",
          withAccount(editLoadout)},
-        {"User/GetExplore", "recruiting state: 1#", fixed("1#")},
+        // Recruiting draws (core/ExploreRoutes.h).
+        {"User/GetExplore", "recruiting state: <per kind preview%prices%free>$<now>$<used,next,0,counter#...>$"
+                            "<discount count>$<discount time>$<discount>",
+         withAccount(exploreState)},
+        {"User/explore", "one draw: 1#<gems>#<money>#<currency>#<counter>|0#<item>#<count>#<time>#<alternative>; "
+                         "refusals 1 currency, 2 free used up, 3 cooling down, 4 kind",
+         withAccount(exploreOnce)},
+        {"User/explore10", "ten draws at the price \"money\": record 0 as User/explore, then ten item records; "
+                           "refusals 1 currency, 4 kind or price",
+         withAccount(exploreTen)},
 
         // Battles.
         {"user/creatbattle_pve1",

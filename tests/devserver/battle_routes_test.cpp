@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RouteServer.h"
 #include "core/BattleRoutes.h"
 #include "core/DevServer.h"
 #include "core/PlayerState.h"
@@ -48,22 +49,11 @@ class BattleRoutesTest : public ::testing::Test {
 protected:
     void SetUp() override { start(7); }
     void start(uint32_t seed, const std::string& legions = "110001,120001,120002,120003$0,0,0,0", int energy = 60) {
-        client.reset();
-        server = std::make_unique<devserver::Server>();
-        devserver::GameState state;
-        state.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
-        state.battleSeed = seed;
-        state.accounts["7"] = devserver::Account{"7", "pw", "", {{"legions", legions}, {"energy", std::to_string(energy)}}};
-        server->withState([&](devserver::GameState& s) { s = state; });
-        ASSERT_TRUE(server->start(0));
-        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
-        client->set_read_timeout(5, 0);
+        ASSERT_TRUE(routes.start({{"legions", legions}, {"energy", std::to_string(energy)}},
+                                 [seed](devserver::GameState& s) { s.battleSeed = seed; }));
+        server = routes.server.get();
     }
-    std::string post(const std::string& path, const std::string& params = "") {
-        auto r = client->Post(("/" + path).c_str(), "userid=7&pwd=pw&clientver=2" + params,
-                              "application/x-www-form-urlencoded");
-        return r ? r->body : "no answer";
-    }
+    std::string post(const std::string& path, const std::string& params = "") { return routes.post(path, params); }
     std::string hand() {
         std::string out;
         server->withState([&](devserver::GameState& s) {
@@ -71,8 +61,8 @@ protected:
         });
         return out;
     }
-    std::unique_ptr<devserver::Server> server;
-    std::unique_ptr<httplib::Client> client;
+    devservertest::RouteServer routes;
+    devserver::Server* server = nullptr;
 };
 
 TEST_F(BattleRoutesTest, TheSeedFixesTheDeal) {

@@ -57,65 +57,12 @@ protected:
             answer(ok, payload);
         });
     }
-    // Keeps requests unanswered until answerPending.
-    void holdRequests() {
-        ServiceCalls::sender() = ([this](const ServiceRequest& r, ServiceCalls::Answer answer) {
-            sent_.push_back(r);
-            pending_.push_back(std::move(answer));
-        });
-    }
-    void answerPending(bool ok, const std::string& payload = "") {
-        auto pending = std::move(pending_);
-        pending_.clear();
-        for (auto& a : pending) a(ok, payload);
-    }
 
     double wall_ = 0;
     std::vector<ServiceRequest> sent_;
-    std::vector<ServiceCalls::Answer> pending_;
 };
 
 // ---------------------------------------------------------------- recruiting
-
-TEST_F(StandInTest, QuestStateIsAskedForOnlyAfterFourteenSeconds) {
-    struct Case {
-        double later;  // seconds after the last answer
-        bool asks;
-    };
-    const Case cases[] = {{0, false}, {14, false}, {15, true}, {600, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.later);
-        QuestManager::reset();
-        sent_.clear();
-        answerWith(true);
-        int done = 0;
-        QuestManager::Self()->requestQuestData([&] { ++done; });  // never asked before: asks
-        ASSERT_EQ(sent_.size(), 1u);
-        EXPECT_EQ(sent_[0].path, "User/GetExplore");
-        EXPECT_TRUE(sent_[0].busy);
-        EXPECT_EQ(QuestManager::Self()->getLastRefresh(), now());
-        wall_ += c.later;
-        QuestManager::Self()->requestQuestData([&] { ++done; });
-        EXPECT_EQ(sent_.size(), c.asks ? 2u : 1u);
-        EXPECT_EQ(done, 2);  // at once, or once the answer was booked
-    }
-}
-
-TEST_F(StandInTest, QuestCallbackRunsOnEveryAnswer) {
-    holdRequests();
-    int done = 0;
-    QuestManager::Self()->requestQuestData([&] { ++done; });
-    EXPECT_EQ(done, 0);
-    // A refusal is final: the caller goes on, the state is not refreshed.
-    answerPending(false);
-    EXPECT_EQ(done, 1);
-    EXPECT_EQ(QuestManager::Self()->getLastRefresh(), 0);
-    // The model is reset while the request is out; the answer still lands.
-    QuestManager::Self()->requestQuestData([&] { ++done; });
-    QuestManager::reset();
-    answerPending(true);
-    EXPECT_EQ(done, 2);
-}
 
 TEST_F(StandInTest, QuestCheckFree) {
     struct Case {

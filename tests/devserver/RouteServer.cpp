@@ -1,0 +1,28 @@
+#include "RouteServer.h"
+
+#include "core/PlayerState.h"
+
+namespace devservertest {
+
+bool RouteServer::start(const devserver::Profile& profile,
+                        const std::function<void(devserver::GameState&)>& configure) {
+    client.reset();
+    server = std::make_unique<devserver::Server>();
+    devserver::GameState state;
+    state.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
+    state.accounts["7"] = devserver::Account{"7", "pw", "", profile};
+    if (configure) configure(state);
+    server->withState([&](devserver::GameState& s) { s = state; });
+    if (!server->start(0)) return false;
+    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    client->set_read_timeout(5, 0);
+    return true;
+}
+
+std::string RouteServer::post(const std::string& path, const std::string& params) {
+    auto r = client->Post(("/" + path).c_str(), "userid=7&pwd=pw&clientver=2" + params,
+                          "application/x-www-form-urlencoded");
+    return r ? r->body : "no answer";
+}
+
+}  // namespace devservertest
