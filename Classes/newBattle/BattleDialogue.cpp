@@ -16,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
 #include "engine/base/Values.h"
+#include "engine/display/SpriteFrameCache.h"
 #include "model/CFormationConfig.h"
 #include "model/PVEManager.h"
 #include "shell/WindowManager.h"
@@ -388,8 +389,11 @@ bool CBossLayer::init(int enemyId) {
     const CEnemy* enemy = GameData::EnemyData()->getElementByID(enemyId);
     if (!enemy) engine::log("@@ DIALOG: No enemy %d for the boss splash.", enemyId);
     const std::string portraitName = (enemy ? enemy->getAvatarName() : std::string()) + "_detail.png";
-    Sprite* portrait = CommonUtils::MaskSprite::create(portraitName, {50.f, 50.f, 50.f, 50.f});
-    // The sample pictures are frames of an atlas rather than files.
+    // A portrait that is a frame of a loaded atlas is shown as it is; a
+    // picture file gets the mask.
+    Sprite* portrait = SpriteFrameCache::getInstance()->spriteFrameByName(portraitName)
+                           ? CommonUtils::loadSprite(portraitName)
+                           : CommonUtils::MaskSprite::create(portraitName, {50.f, 50.f, 50.f, 50.f});
     if (!portrait) portrait = CommonUtils::loadSprite(portraitName);
     portrait->setPosition(Vec2(kLeft + 480.f, 320.f));
     std::vector<Sprite*> words;
