@@ -13,6 +13,7 @@
 #include "engine/support/NotificationCenter.h"
 #include "model/DB_User.h"
 #include "newBattle/BattleFrameAnimation.h"
+#include "newBattle/CLayerBattleStrategySelect.h"
 #include "newBattle/CPokerManager.h"
 #include "newBattle/NewBattleLayer.h"
 #include "shell/NewGameGuideManager.h"
@@ -25,6 +26,8 @@ constexpr int kModePVE = NewBattleLayer::kModePVE;
 constexpr int kModeArena = NewBattleLayer::kModeArenaReplay;
 constexpr int kAutoBattleUnlock = 5;
 constexpr int kStrategyBarZ = 2;
+constexpr int kStrategyBarPriority = -129;
+constexpr float kStrategyBarX = -117.f;
 constexpr const char* kStrategyLine = "StrategyLine";
 constexpr const char* kFlareFrames = "paixingchufa";
 constexpr int kFlareFrameCount = 15;
@@ -91,6 +94,12 @@ bool NewBattleUI::init(int battleMode, int battleType) {
             {"m_countLabel", countLabel_.get() != nullptr},     {"m_waveLabel", waveLabel_.get() != nullptr}};
         for (const auto& [name, present] : members)
             if (!present) engine::log("@@ LOGIC: The battle HUD's builder file lacks %s.", name);
+    }
+
+    if (battleMode_ != kModeArena) {
+        strategyBar_ = CLayerBattleStrategySelect::create(nullptr, kStrategyBarPriority);
+        strategyBar_->setPositionX(kStrategyBarX);
+        addChild(strategyBar_, kStrategyBarZ);
     }
 
     // The SP bar fills from the bottom up.
@@ -194,6 +203,7 @@ void NewBattleUI::setSP(int sp, bool animated) {
     const int value = std::clamp(sp, 0, 100);
     if (value == shownSP_) return;
     shownSP_ = value;
+    if (strategyBar_) strategyBar_->spChange();
     if (!animated) {
         spUpdater_->setUpdate(false);
         showSPPercent(value);
@@ -261,7 +271,10 @@ void NewBattleUI::clickAttack() {
     NewBattleLayer::getInstance()->clickAttack();
 }
 
-void NewBattleUI::clickStrategy() { NewGameGuideManager::Self()->fireTrigger("select"); }
+void NewBattleUI::clickStrategy() {
+    if (strategyBar_) strategyBar_->toogle();
+    NewGameGuideManager::Self()->fireTrigger("select");
+}
 
 void NewBattleUI::clickExit() { NewBattleLayer::getInstance()->exitBattle(); }
 

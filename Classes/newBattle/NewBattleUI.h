@@ -14,6 +14,7 @@
 #include "engine/labels/LabelBMFont.h"
 #include "engine/nodes/Scene.h"
 
+class CLayerBattleStrategySelect;
 namespace CommonUtils {
 class ButtonNode;
 class UpdateNode;
@@ -74,6 +75,9 @@ public:
     engine::ProgressTimer* getSPBar() const { return spBar_.get(); }
     engine::Node* getFlareNode() const { return flareNode_.get(); }
     engine::Sprite* getAttackSprite() const { return attackSprite_.get(); }
+    // The strategy bar (none in arena mode), which the strategy button opens
+    // and closes.
+    CLayerBattleStrategySelect* getStrategyBar() const { return strategyBar_; }
 
     CommonUtils::ButtonNode* getAttackButton() const { return attack_.get(); }
     CommonUtils::ButtonNode* getStrategyButton() const { return strategy_.get(); }
@@ -104,6 +108,7 @@ private:
     engine::RefPtr<CommonUtils::ButtonNode> attack_, strategy_, auto_, exit_;
     engine::RefPtr<engine::ProgressTimer> spBar_;
     CommonUtils::UpdateNode* spUpdater_ = nullptr;
+    CLayerBattleStrategySelect* strategyBar_ = nullptr;  // a child
     engine::Sprite* flare_ = nullptr;
     bool clickLock_ = false;
     int shownSP_ = -1;
