@@ -35,9 +35,9 @@ const std::vector<HudCase> kHuds = {
     {"TypeThreeHidesTheScore", 1, 3, true, false, true, true, true, true, true},
     {"TypeFiveHidesTheScore", 1, 5, true, false, true, true, true, true, true},
     {"ArenaHidesTheDeckAndDisablesTheButtons", 2, 0, true, false, false, false, false, false, false},
-    {"NoHudForAPVETypeBelowOne", 1, 0, false},
-    {"NoHudForAPVETypeAboveFive", 1, 6, false},
-    {"NoHudForAnotherMode", 3, 1, false},
+    {"NoHudForAPVETypeBelowOne", 1, 0, false, false, false, false, false, false, false},
+    {"NoHudForAPVETypeAboveFive", 1, 6, false, false, false, false, false, false, false},
+    {"NoHudForAnotherMode", 3, 1, false, false, false, false, false, false, false},
 };
 
 class HudBuild : public testsupport::EngineTest, public testing::WithParamInterface<HudCase> {};
