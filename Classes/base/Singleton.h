@@ -131,6 +131,9 @@ enum class ResetOrder : int {
     BattleShakeMap,
     NewBattleBuffMap,
     BattleBuffEffectMap,
+    SpriteTouchManager,
+    AnalyzeXMLData,
+    BattleDialogue,
     // State that is not an object: test seams back to their production
     // defaults, and the touch lock lifted, last.
     Seams = 300,

@@ -186,7 +186,7 @@ CPoker* CPoker::create(int index, const std::string& cardText) {
 bool CPoker::initWithData(int index, const Poker& data) {
     if (!engine::Layer::init()) return false;
     data_ = data;
-    data_.index = index;
+    setIndex(index);
     colour_ = colourOf(data_);
     const PokerState state = data_.state;
     data_.state = PokerState_None;

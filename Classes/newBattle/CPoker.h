@@ -92,7 +92,12 @@ public:
     virtual void setPokerData(const Poker& data);
 
     int getIndex() const { return data_.index; }
-    void setIndex(int index) { data_.index = index; }
+    // The card is named after its place in the hand ("poker3"), so that
+    // scripted input and the scene dump find it.
+    void setIndex(int index) {
+        data_.index = index;
+        setName("poker" + std::to_string(index));
+    }
     int getValue() const { return data_.value; }
     int getTroopID() const { return data_.troopId; }
     bool isGeneralCard() const { return data_.isGeneralCard(); }

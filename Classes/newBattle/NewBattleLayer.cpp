@@ -147,12 +147,18 @@ void NewBattleLayer::onEnter() {
     scoreQueues_.clear();
     background_ = nullptr;
     const CBattle* battle = model()->getBattle();
+    autoAttackFlag_ = false;
+    autoAttackEnable_ = true;
+    autoTickId_ = 0;
+    autoAttackStep_ = AutoBattle::Step_Start;
+    autoSelectList_.clear();
+    ++autoRun_;
     battleUI_ = NewBattleUI::create(battleMode_, isPVE() && battle ? battle->getBattleType() : 1);
-    subLayers_[kHud]->addChild(battleUI_);
-    if (isPVE()) battleUI_->setSP(model()->getCurrentSP(), false);
+    if (battleUI_) subLayers_[kHud]->addChild(battleUI_);
+    if (isPVE() && battleUI_) battleUI_->setSP(model()->getCurrentSP(), false);
     model()->setScore(calculateScore());
     updateLabels();
-    pokerManager_ = CPokerManager::create(battleUI_->getPokerNode());
+    pokerManager_ = CPokerManager::create(battleUI_ ? battleUI_->getPokerNode() : nullptr);
     pokerManager_->retain();
     model()->setHand(pokerManager_);
     if (battleMode_ == kModeArenaReplay) {
@@ -170,9 +176,9 @@ void NewBattleLayer::onEnter() {
     if (model()->getBattleId() == kTutorialBattle) {
         DB_User::GetData()->setNeedFireCardLongTouch(false);
         hideExitButton(true);
-        battleUI_->setAutoButtonShown(false);
+        hideAutoButton();
     }
-    BattleDialogue::init(model()->getBattleId());
+    BattleDialogue::Self()->init(model()->getBattleId());
     battleUIFadeIn();
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
     center->addObserver(this, "PokerLongTouchInEvent304", [this](engine::Ref* object) { showCardInfo(object); });
@@ -181,6 +187,9 @@ void NewBattleLayer::onEnter() {
 
 void NewBattleLayer::onExit() {
     if (NewBattleData::hasInstance() && model()->getHand() == pokerManager_) model()->setHand(nullptr);
+    setAutoAttackFlag(false);
+    autoSelectList_.clear();
+    ++autoRun_;
     releaseBattleUI();
     roundAlert_ = nullptr;
     if (battleMode_ != kModeArenaReplay) {
@@ -623,7 +632,7 @@ void NewBattleLayer::unitArrived(BattleSKPlayerSprite* figure) {
 
 void NewBattleLayer::callBattleDialog() {
     resumeTouch();
-    BattleDialogue::trigger(model()->getCurrentRound(), [] { getInstance()->fromStartToFlushPoker(); });
+    BattleDialogue::Self()->trigger(model()->getCurrentRound(), [] { getInstance()->fromStartToFlushPoker(); });
 }
 
 void NewBattleLayer::fromStartToFlushPoker() {
@@ -755,6 +764,7 @@ void NewBattleLayer::battleUIFadeOut() {
 }
 
 void NewBattleLayer::showRewardView() {
+    setAutoAttackFlag(false);
     CAudio::Self()->stopBackgroundMusic();
     CAudio::Self()->playEffect("battle_victory");
     const CBattle* battle = model()->getBattle();
@@ -767,6 +777,7 @@ void NewBattleLayer::showRewardView() {
 }
 
 void NewBattleLayer::showFailedView() {
+    setAutoAttackFlag(false);
     CAudio::Self()->stopBackgroundMusic();
     CAudio::Self()->playEffect("battle_fail");
     subLayers_[kResults]->addChild(

@@ -11,6 +11,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,14 @@
 #include "base/Singleton.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
+#include "newBattle/AutoBattle.h"
 #include "newBattle/BattleRecords.h"
 #include "newBattle/BattleSignal.h"
 #include "newBattle/BattleUnit.h"
 #include "newBattle/PokerType.h"
 
 class BattleSKPlayerSprite;
+class CPoker;
 class CPokerManager;
 class NewBattleData;
 class NewBattleUI;
@@ -71,6 +75,9 @@ public:
         hollin::Seam<BattleUnit(int)> unit{"NewBattleLayer arenaUnit", nullptr};
     };
     static ArenaHooks& arena();
+    // Runs the auto battle's choice of a turn: by default on a new detached
+    // thread. Tests replace it to keep the thread and wait for it.
+    static hollin::Seam<void(std::function<void()>)>& autoWorker();
 
     const char* getDescriptionClass() const override { return "NewBattleLayer"; }
     std::string getDescriptionDetail() const override;
@@ -169,6 +176,20 @@ public:
     const std::map<unsigned, BattleAttacker>& getAttackers() const { return attackers_; }
     int calculateScore() const;
 
+    // ---- Auto battle ----
+    using AutoAttackStep = AutoBattle::Step;
+    virtual bool getAutoAttackFlag() const { return autoAttackFlag_ && autoAttackEnable_; }
+    virtual void setAutoAttackFlag(bool on);
+    virtual bool getAutoAttackEnable() const { return autoAttackEnable_; }
+    virtual void setAutoAttackEnable(bool on) { autoAttackEnable_ = on; }
+    virtual AutoAttackStep getAutoAttackStep() const { return autoAttackStep_; }
+    virtual void setAutoAttackStep(AutoAttackStep step) { autoAttackStep_ = step; }
+    virtual std::vector<CPoker*> getAutoSelectList() const { return autoSelectList_; }
+    virtual void setAutoSelectList(const std::vector<CPoker*>& cards) { autoSelectList_ = cards; }
+    // Hides the auto button for this visit; auto battle is not allowed in it.
+    void hideAutoButton();
+    unsigned getAutoTickId() const { return autoTickId_; }
+
 private:
     friend class hollin::Singleton<NewBattleLayer>;
     NewBattleLayer() = default;
@@ -263,4 +284,26 @@ private:
     engine::Node* cardInfo_ = nullptr;
     int cardInfoIndex_ = -1;
     bool initialised_ = false;
+
+    // The auto battle: its tick and steps, and the slot through which the
+    // worker hands its choice back (shared, so that a worker that outlives
+    // the visit writes into a slot nobody reads any more).
+    struct AutoResult {
+        std::mutex mutex;
+        unsigned run = 0;
+        AutoBattle::Choice choice;
+        bool ready = false;
+    };
+    void autoTick();
+    void takeOverAutoChoice();
+    void doAutoInit();
+    void doAutoSelect();
+    void doAutoFire();
+    bool autoAttackFlag_ = false;
+    bool autoAttackEnable_ = true;
+    unsigned autoTickId_ = 0;
+    AutoAttackStep autoAttackStep_ = AutoBattle::Step_Start;
+    std::vector<CPoker*> autoSelectList_;  // cards of the hand, which holds them
+    unsigned autoRun_ = 0;
+    std::shared_ptr<AutoResult> autoResult_ = std::make_shared<AutoResult>();
 };

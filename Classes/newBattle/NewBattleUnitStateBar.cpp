@@ -128,11 +128,10 @@ void NewBattleUnitStateBar::buildPlayerStyle(const BattleUnitStateInfo&) {
     frontBar_ = makeBar("hp_bar_2.png", midpoint, rival);
     stateNode_->addChild(backBar_);
     stateNode_->addChild(frontBar_);
-    if (headSprite_) {
-        const CItem* item = GameData::ItemData()->getElementByID(unitId_);
-        headSprite_->setDisplayFrame(
-            CommonUtils::loadSpriteFrame((item ? item->getItemImageName() : std::string()) + "_head.png"));
-    }
+    // A lord whose legion has no general yet keeps the builder file's head.
+    const CItem* item = GameData::ItemData()->getElementByID(unitId_);
+    if (headSprite_ && item)
+        headSprite_->setDisplayFrame(CommonUtils::loadSpriteFrame(item->getItemImageName() + "_head.png"));
     if (numberNode_) {
         const std::string most = std::to_string(std::max(maxHp_, 0));
         numberNode_->addChild(numberLabel("/", engine::TextAlignment::Center, engine::Vec2(0.5f, 0.5f)));

@@ -29,6 +29,7 @@
 #include "newBattle/NewBattleUnitStateBar.h"
 #include "shell/NewSKBaseSprite.h"
 #include "shell/WindowManager.h"
+#include "TutorialBattleFixture.h"
 #include "support/EngineFixture.h"
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
@@ -37,20 +38,11 @@ namespace {
 
 using engine::RefPtr;
 
-constexpr float kFrame = 1.f / 30.f;
 
-class BattlePlaybackTest : public testsupport::EngineTest {
+class BattlePlaybackTest : public battletest::TutorialBattleTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        testsupport::startLoadingScene(writableDir_);
-        pumpFor(1.5f);
-        WindowManager::screens().battleLayer = []() -> engine::Node* { return NewBattleLayer::getInstance(); };
-        WindowManager::screens().currentBattle = [] { return NewBattleData::getInstance()->getBattle(); };
-        BattleSKPlayerSprite::setSkeletonResolver({});
-        // The player's army: general 110001 with troops 120001 to 120003.
-        CFormationConfig::Self()->initWithConfigInfo("110001,120001,120002,120003$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0");
-        CFormationConfig::Self()->setFocusFormationRoom(0);
+        TutorialBattleTest::SetUp();
         // Every signal joins the log that the figures and bars write, so
         // that one list holds the order of all of them.
         const auto production = NewBattleLayer::signalSink().function();
@@ -66,37 +58,7 @@ protected:
     }
     void TearDown() override {
         log_.reset();
-        BattleSKPlayerSprite::setSkeletonResolver({});
-        testsupport::stopShellScene();
-        EngineTest::TearDown();
-    }
-    static NewBattleLayer* layer() { return NewBattleLayer::getInstance(); }
-    static NewBattleData* data() { return NewBattleData::getInstance(); }
-
-    bool stepUntil(const std::function<bool()>& done, float seconds = 30.f) {
-        for (float t = 0.f; t < seconds; t += kFrame) {
-            if (done()) return true;
-            director()->tick(kFrame);
-        }
-        return done();
-    }
-    // The tutorial battle is created; its first wave walks in and the
-    // player's first turn begins.
-    void startTutorial() {
-        data()->requestBattleStart(10000);
-        ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }))
-            << "state " << layer()->getBattleState();
-    }
-    // Selects the hand's cards of these (troop, value) pairs, as taps would.
-    void select(const std::vector<std::pair<int, int>>& cards) {
-        std::vector<std::pair<int, int>> wanted = cards;
-        for (const auto& card : layer()->getPokerManager()->getPorkerList()) {
-            auto found = std::find(wanted.begin(), wanted.end(), std::make_pair(card->getTroopID(), card->getValue()));
-            if (found == wanted.end()) continue;
-            card->postSelected();
-            wanted.erase(found);
-        }
-        ASSERT_TRUE(wanted.empty()) << "the hand lacks a card of the turn";
+        TutorialBattleTest::TearDown();
     }
     // Lines that name a frame, file or skeleton of the battle field's own
     // pieces (figures, bars, the round alert, the hand, the banner, the speed
