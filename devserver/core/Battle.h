@@ -57,6 +57,9 @@ struct BattleTables {
     std::map<int, int> itemValue;
     std::vector<int> skillExp;
     std::map<int, int> generalRarity;  // a general's starting rarity
+    // A general's three following troops ("TroopList"), which a saved legion
+    // places beside him.
+    std::map<int, std::vector<int>> generalTroops;
     // The VIP points each VIP level needs to rise to the next one.
     std::map<int, int> vipNeedPoints;
     bool empty() const { return stages.empty(); }
