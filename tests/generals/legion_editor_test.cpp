@@ -234,6 +234,27 @@ TEST_F(LegionTest, SwitchingLegionsAsksFirstWhenTheLegionChanged) {
     EXPECT_EQ(server_.requestsTo("User/ChangeBattleArray").size(), 2u);
 }
 
+TEST_F(LegionTest, AChosenGeneralBringsHisFollowingTroopsAndBadChoicesChangeNothing) {
+    const struct {
+        const char* payload;
+        const char* room;
+    } cases[] = {
+        {"2#110002", "110001,120001,120002,120003$0,0,0,0$110002,120002,120003,120004$0,0,0,0$0,0,0,0"},
+        // A general the table lacks keeps no troops.
+        {"2#999999", "110001,120001,120002,120003$0,0,0,0$999999,0,0,0$0,0,0,0$0,0,0,0"},
+        {"5#110002", "110001,120001,120002,120003$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0"},
+        {"-1#110002", "110001,120001,120002,120003$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0"},
+        {"110002", "110001,120001,120002,120003$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0"},
+    };
+    CLayerLegion* editor = openEditor();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        Notification(GAME_EVENT_LEGION_GENERAL_PICKED, c.payload);
+        EXPECT_EQ(room(), c.room);
+        editor->unSave();
+    }
+}
+
 TEST_F(LegionTest, BackWithoutChangesClosesAtOnceAndForgetsTheScrollOffset) {
     CFormationConfig::Self()->setLegionTableOffSet(35);
     CLayerLegion* editor = openEditor();
