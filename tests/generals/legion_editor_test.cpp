@@ -255,6 +255,19 @@ TEST_F(LegionTest, AChosenGeneralBringsHisFollowingTroopsAndBadChoicesChangeNoth
     }
 }
 
+TEST_F(LegionTest, TheMarkerStandsOnTheFocusedLegionsTab) {
+    // Focus index, then the tab's y from the top of the screen.
+    const std::pair<int, float> cases[] = {{0, 198.f}, {1, 362.5f}, {2, 527.f}, {3, 198.f}, {4, 198.f}};
+    for (const auto& [focus, y] : cases) {
+        SCOPED_TRACE(focus);
+        CFormationConfig::Self()->setFocusFormationRoom(focus);
+        CLayerLegion* editor = openEditor();
+        EXPECT_FLOAT_EQ(engine::findByName(editor, "activeCaption")->getPositionY(), 320.f - y);
+        tapButton(editor, "back");
+        ASSERT_EQ(topWindow(), hub_);
+    }
+}
+
 TEST_F(LegionTest, BackWithoutChangesClosesAtOnceAndForgetsTheScrollOffset) {
     CFormationConfig::Self()->setLegionTableOffSet(35);
     CLayerLegion* editor = openEditor();
