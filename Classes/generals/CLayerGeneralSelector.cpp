@@ -195,10 +195,8 @@ bool CLayerGeneralSelector::initWith(int position, int priority) {
 
     auto button = [this](const std::string& name, const char* normal, const char* pressed, std::function<void()> fn,
                          int priority, const engine::Size& size, float x, float y, int z) {
-        auto* b = CommonUtils::getButton(CommonUtils::loadSprite(normal), CommonUtils::loadSprite(pressed),
-                                         std::move(fn), size);
+        auto* b = legionButton(normal, pressed, std::move(fn), priority, size);
         b->setName(name);
-        b->setPriority(priority);
         place(b, x, y);
         container_->addChild(b, z);
     };

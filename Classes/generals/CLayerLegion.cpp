@@ -34,14 +34,6 @@ CFormationConfig* legions() { return CFormationConfig::Self(); }
 CFormationRoom& workingCopy() { return legions()->getFocusFormationRoom(); }
 std::string tr(const std::string& text) { return CLanguage::Self()->getData(text); }
 
-CommonUtils::ButtonNode* sizedButton(const std::string& normal, const std::string& pressed, std::function<void()> fn,
-                                     int priority, const engine::Size& size) {
-    CommonUtils::ButtonNode* b = CommonUtils::getButton(CommonUtils::loadSprite(normal),
-                                                        CommonUtils::loadSprite(pressed), std::move(fn), size);
-    if (b) b->setPriority(priority);
-    return b;
-}
-
 engine::LabelBMFont* totalLabel(engine::Node* panel, float lineWidth, float scale, float x, float y) {
     auto* l = engine::LabelBMFont::create("0", kTotalsFont, lineWidth);
     l->setAnchorPoint(kLeftMiddle);
@@ -142,7 +134,7 @@ bool CLayerLegion::initWith(int priority) {
     defence_->setName("defence");
     detaillayout::sprite(container_, "jun_tuan_heng_fu.png", 87, 316);
 
-    auto* back = sizedButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { exit(); },
+    auto* back = legionButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { exit(); },
                              priority - 100, engine::Size(106, 62));
     back->setName("back");
     place(back, 69, 49);
@@ -151,7 +143,7 @@ bool CLayerLegion::initWith(int priority) {
     leader->setZOrder(10);
 
     for (int t = 0; t < kLegions; ++t) {
-        auto* tab = sizedButton("jun_tuan_di_yi_an_1.png", "jun_tuan_di_yi_an_1.png", [this, t] { switchLegion(t); },
+        auto* tab = legionButton("jun_tuan_di_yi_an_1.png", "jun_tuan_di_yi_an_1.png", [this, t] { switchLegion(t); },
                                 priority - 100, engine::Size(54, 155));
         tab->setName("tab" + std::to_string(t));
         tab->setTag(t);

@@ -61,6 +61,14 @@ engine::Node* buildLegionWindow(engine::Layer* window, int priority) {
     return container;
 }
 
+CommonUtils::ButtonNode* legionButton(const std::string& normal, const std::string& pressed, std::function<void()> fn,
+                                      int priority, const engine::Size& size) {
+    CommonUtils::ButtonNode* b = CommonUtils::getButton(CommonUtils::loadSprite(normal),
+                                                        CommonUtils::loadSprite(pressed), std::move(fn), size);
+    if (b) b->setPriority(priority);
+    return b;
+}
+
 // ---------------------------------------------------------------- cell
 
 LegionGeneralCell* LegionGeneralCell::create(int index, int priority, engine::CallFuncO* callback, int kind) {

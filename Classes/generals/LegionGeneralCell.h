@@ -5,9 +5,11 @@
 // horizontal table (LegionCardTable) that sees the touches its owner forwards.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/engine.h"
+#include "widgets/CommonUtils.h"
 
 class LegionCard;
 
@@ -15,6 +17,9 @@ class LegionCard;
 // every touch at `priority` and swallows it, with the background at the
 // screen centre and an empty node there for the layout, which is returned.
 engine::Node* buildLegionWindow(engine::Layer* window, int priority);
+// A two-picture button of the two windows with its touch size and priority.
+CommonUtils::ButtonNode* legionButton(const std::string& normal, const std::string& pressed, std::function<void()> fn,
+                                      int priority, const engine::Size& size);
 
 class LegionGeneralCell : public engine::Layer {
 public:
