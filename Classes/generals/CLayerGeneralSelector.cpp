@@ -18,70 +18,6 @@
 
 using detaillayout::place;
 
-// ---------------------------------------------------------------- filters and sort keys
-
-namespace generalorder {
-
-namespace {
-
-struct Choice {
-    int value;
-    const char* caption;
-};
-
-const Choice kSorts[kSortChoices] = {{SORT_TYPE_TIME, "jun_tuan_huo_de_zi.png"},
-                                     {SORT_TYPE_RARITY, "jun_tuan_xi_you_du_zi.png"},
-                                     {SORT_TYPE_LEVEL, "jun_tuan_xi_deng_ji_zi.png"},
-                                     {SORT_TYPE_FIGHTING, "jun_tuan_xi_zhan_li_zi.png"}};
-const Choice kTroopTypes[kChoices] = {{0, "jun_tuan_quan_bing_zhong_zi.png"},
-                                      {TroopType_Spearman, "jun_tuan_qiang_bing_zi.png"},
-                                      {TroopType_Infantry, "jun_tuan_xi_bu_bing_zi.png"},
-                                      {TroopType_Cavalry, "jun_tuan_xi_qi_bing_zi.png"},
-                                      {TroopType_Special, "jun_tuan_te_shu_zi.png"}};
-const Choice kColours[kChoices] = {{0, "jun_tuan_xi_quan_hua_se_zi.png"},
-                                   {21, "jun_tuan_xi_hong_tao_zi.png"},
-                                   {22, "jun_tuan_xi_fang_pian_zi.png"},
-                                   {23, "jun_tuan_xi_mei_hua_zi.png"},
-                                   {24, "jun_tuan_xi_hei_tao_zi.png"}};
-
-template <size_t N>
-const Choice& pick(const Choice (&table)[N], int choice) {
-    return choice >= 0 && choice < static_cast<int>(N) ? table[choice] : table[0];
-}
-
-}  // namespace
-
-SORT_TYPE sortKeyOfChoice(int choice) { return static_cast<SORT_TYPE>(pick(kSorts, choice).value); }
-const char* sortCaption(int choice) { return pick(kSorts, choice).caption; }
-int troopTypeOfChoice(int choice) { return pick(kTroopTypes, choice).value; }
-const char* troopTypeCaption(int choice) { return pick(kTroopTypes, choice).caption; }
-int colourOfChoice(int choice) { return pick(kColours, choice).value; }
-const char* colourCaption(int choice) { return pick(kColours, choice).caption; }
-
-bool passesFilter(int generalId, int troopType, int colour) {
-    const CGeneral* row = GameData::GeneralData()->getElementByID(generalId);
-    if (!row) return false;
-    return (troopType == 0 || row->getTroopType() == troopType) && (colour == 0 || row->getProperty() == colour);
-}
-
-void filterGenerals(std::vector<int>& ids, int troopType, int colour) {
-    ids.erase(std::remove_if(ids.begin(), ids.end(), [&](int id) { return !passesFilter(id, troopType, colour); }),
-              ids.end());
-}
-
-void sortGenerals(std::vector<int>& ids, int sortKey) {
-    bool (*comparator)(int, int) = sort_time;
-    switch (sortKey) {
-        case SORT_TYPE_RARITY: comparator = sort_General_Rarity; break;
-        case SORT_TYPE_LEVEL: comparator = sort_General_Level; break;
-        case SORT_TYPE_FIGHTING: comparator = sort_General_Fighting; break;
-        default: break;
-    }
-    std::stable_sort(ids.begin(), ids.end(), comparator);
-}
-
-}  // namespace generalorder
-
 // ---------------------------------------------------------------- list
 
 namespace {
@@ -222,11 +158,11 @@ bool CLayerGeneralSelector::initWith(int position, int priority) {
                            "jun_tuan_huo_de_an.png", "jun_tuan_huo_de_an_down.png");
            },
            priority - 2, engine::Size(153, 62), 1031.5f, 448, -1);
-    troopCaption_ = detaillayout::sprite(container_, generalorder::troopTypeCaption(0), 1031.5f, 248);
+    troopCaption_ = detaillayout::sprite(container_, generallist::troopChoice(0).caption, 1031.5f, 248);
     troopCaption_->setName("troopCaption");
-    colourCaption_ = detaillayout::sprite(container_, generalorder::colourCaption(0), 1031.5f, 347);
+    colourCaption_ = detaillayout::sprite(container_, generallist::colourChoice(0).caption, 1031.5f, 347);
     colourCaption_->setName("colourCaption");
-    sortCaption_ = detaillayout::sprite(container_, generalorder::sortCaption(0), 1031.5f, 448);
+    sortCaption_ = detaillayout::sprite(container_, generallist::sortChoice(0).caption, 1031.5f, 448);
     sortCaption_->setName("sortCaption");
 
     refill();
@@ -267,21 +203,21 @@ void CLayerGeneralSelector::openOptions(const WindowFactory& factory,
 }
 
 void CLayerGeneralSelector::sortChanged(int choice) {
-    sortKey_ = generalorder::sortKeyOfChoice(choice);
-    sortCaption_->setDisplayFrame(CommonUtils::loadSpriteFrame(generalorder::sortCaption(choice)));
+    sortKey_ = generallist::sortChoice(choice).value;
+    sortCaption_->setDisplayFrame(CommonUtils::loadSpriteFrame(generallist::sortChoice(choice).caption));
     resort();
 }
 
 void CLayerGeneralSelector::troopFilterChanged(int choice) {
-    troopFilter_ = generalorder::troopTypeOfChoice(choice);
-    troopCaption_->setDisplayFrame(CommonUtils::loadSpriteFrame(generalorder::troopTypeCaption(choice)));
+    troopFilter_ = generallist::troopChoice(choice).value;
+    troopCaption_->setDisplayFrame(CommonUtils::loadSpriteFrame(generallist::troopChoice(choice).caption));
     refill();
     resort();
 }
 
 void CLayerGeneralSelector::colourFilterChanged(int choice) {
-    colourFilter_ = generalorder::colourOfChoice(choice);
-    colourCaption_->setDisplayFrame(CommonUtils::loadSpriteFrame(generalorder::colourCaption(choice)));
+    colourFilter_ = generallist::colourChoice(choice).value;
+    colourCaption_->setDisplayFrame(CommonUtils::loadSpriteFrame(generallist::colourChoice(choice).caption));
     refill();
     resort();
 }
@@ -291,13 +227,13 @@ void CLayerGeneralSelector::refill() {
     others_.clear();
     // Every general meets the requirement "0": all go to the first list.
     Backpack::pSelf()->getGenerals(matching_, others_, "0", false);
-    generalorder::filterGenerals(matching_, troopFilter_, colourFilter_);
-    generalorder::filterGenerals(others_, troopFilter_, colourFilter_);
+    generallist::keepPassing(matching_, troopFilter_, colourFilter_);
+    generallist::keepPassing(others_, troopFilter_, colourFilter_);
 }
 
 void CLayerGeneralSelector::resort() {
-    generalorder::sortGenerals(matching_, sortKey_);
-    generalorder::sortGenerals(others_, sortKey_);
+    generallist::sortByKey(matching_, sortKey_);
+    generallist::sortByKey(others_, sortKey_);
     std::vector<int> shown = matching_;
     shown.insert(shown.end(), others_.begin(), others_.end());
     std::vector<int> flags(matching_.size(), 1);

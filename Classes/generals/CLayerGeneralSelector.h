@@ -10,40 +10,9 @@
 
 #include "base/GameListener.h"
 #include "engine/engine.h"
+#include "generals/GeneralListOrder.h"
 #include "generals/LegionGeneralCell.h"
 #include "shell/WindowManager.h"
-
-// Sort keys of the general lists; every order is descending and stable.
-enum SORT_TYPE : int {
-    SORT_TYPE_TIME = 2,       // time obtained
-    SORT_TYPE_FIGHTING = 7,   // fighting strength
-    SORT_TYPE_LEVEL = 13,     // level
-    SORT_TYPE_RARITY = 20,    // rarity (the owned general's, else the table's)
-};
-
-namespace generalorder {
-
-constexpr int kChoices = 5;      // filter choices: all and four values
-constexpr int kSortChoices = 4;  // sort choices
-
-// What the option windows' choices (0-based) stand for, and their captions.
-// A choice outside the table gives the first entry.
-SORT_TYPE sortKeyOfChoice(int choice);
-const char* sortCaption(int choice);
-int troopTypeOfChoice(int choice);  // 0 all, 11 spearmen, 12 infantry, 13 cavalry, 14 special
-const char* troopTypeCaption(int choice);
-int colourOfChoice(int choice);  // 0 all, 21 hearts, 22 diamonds, 23 clubs, 24 spades
-const char* colourCaption(int choice);
-
-// The general passes both filters (0 lets every general pass); a general the
-// general table does not know never passes.
-bool passesFilter(int generalId, int troopType, int colour);
-// Keeps the generals that pass, in their order.
-void filterGenerals(std::vector<int>& ids, int troopType, int colour);
-// Stable descending sort by the key; any other key sorts by time obtained.
-void sortGenerals(std::vector<int>& ids, int sortKey);
-
-}  // namespace generalorder
 
 // The selector's list of generals.
 class CLayerLegionGeneralList : public LegionCardTable {
@@ -114,7 +83,7 @@ private:
     int position_ = 0;
     int troopFilter_ = 0;
     int colourFilter_ = 0;
-    int sortKey_ = SORT_TYPE_TIME;
+    int sortKey_ = generallist::kSortByTime;
     int nation_ = 0;  // kept at 0, not used
     std::vector<int> matching_;
     std::vector<int> others_;

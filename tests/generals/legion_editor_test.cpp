@@ -337,7 +337,7 @@ TEST_F(LegionTest, SelectorFiltersAndSortOrders) {
         {"hearts", 0, 1, 0, {}},
         {"spades among spearmen", 1, 4, 0, {}},
     };
-    EXPECT_FALSE(generalorder::passesFilter(999999, 0, 0)) << "a general the table lacks";
+    EXPECT_FALSE(generallist::passesFilter(999999, 0, 0)) << "a general the table lacks";
     CLayerLegion* editor = openEditor();
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,24 +379,8 @@ TEST_F(LegionTest, TheOptionWindowsSetTheFilterTheSortAndTheirCaptions) {
     }
     EXPECT_EQ(s->getTroopFilter(), 12);
     EXPECT_EQ(s->getColourFilter(), 0);
-    EXPECT_EQ(s->getSortKey(), SORT_TYPE_FIGHTING);
+    EXPECT_EQ(s->getSortKey(), generallist::kSortByFighting);
     EXPECT_EQ(listed(), std::vector<int>{110002});
-}
-
-TEST(LegionSelectorRules, OptionChoicesStandForTheirValues) {
-    const struct {
-        int choice;
-        int sortKey, troopType, colour;
-    } cases[] = {
-        {0, SORT_TYPE_TIME, 0, 0},          {1, SORT_TYPE_RARITY, 11, 21}, {2, SORT_TYPE_LEVEL, 12, 22},
-        {3, SORT_TYPE_FIGHTING, 13, 23},    {4, SORT_TYPE_TIME, 14, 24},   {-1, SORT_TYPE_TIME, 0, 0},
-        {9, SORT_TYPE_TIME, 0, 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(generalorder::sortKeyOfChoice(c.choice), c.sortKey) << c.choice;
-        EXPECT_EQ(generalorder::troopTypeOfChoice(c.choice), c.troopType) << c.choice;
-        EXPECT_EQ(generalorder::colourOfChoice(c.choice), c.colour) << c.choice;
-    }
 }
 
 }  // namespace
