@@ -17,6 +17,7 @@ enum GAME_EVENTS : int {
     GAME_EVENT_CREATE_USER_MESSAGE = 2,         // "User/CreatUser" answered with a server message (raw)
     GAME_EVENT_CHANGE_BATTLE_ARRAY_SUCCESS = 5, // "User/ChangeBattleArray" (payload)
     GAME_EVENT_EDIT_BATTLE_ARRAY_SUCCESS = 7,   // "User/EditBattleArray" (raw)
+    GAME_EVENT_EDIT_BATTLE_ARRAY_REFUSED = 8,   // "User/EditBattleArray" refused (raw)
     GAME_EVENT_LEVY_SUCCESS = 11,               // "User/Levy" (raw)
     GAME_EVENT_BUY_ENERGY_SUCCESS = 13,         // "User/BuyEn" (raw)
     GAME_EVENT_EXCHANGE_SUCCESS = 27,           // "User/Exchange" (payload)

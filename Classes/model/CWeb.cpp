@@ -308,7 +308,11 @@ void CWeb::GetSystemRewardMail(int id) {
 // ---- Legions, generals and loadout ----
 
 void CWeb::EditBattleArray(const Params& params) {
-    send("User/EditBattleArray", answer(bus(GAME_EVENT_EDIT_BATTLE_ARRAY_SUCCESS, Part::Raw)), params);
+    // A refusal is told too: the legion editor waits for the answer before it
+    // lets the player switch or leave.
+    send("User/EditBattleArray",
+         answer(bus(GAME_EVENT_EDIT_BATTLE_ARRAY_SUCCESS, Part::Raw), bus(GAME_EVENT_EDIT_BATTLE_ARRAY_REFUSED, Part::Raw)),
+         params);
 }
 
 void CWeb::ChangeBattleArray(int id) {

@@ -90,7 +90,8 @@ public:
 
     // ---- Legions, generals and loadout ----
 
-    void EditBattleArray(const Params& params);            // "User/EditBattleArray" {"id","info"}: bus 7 with R
+    // "User/EditBattleArray" {"id","info"}: bus 7 with R; refused: bus 8 with R.
+    void EditBattleArray(const Params& params);
     // "User/ChangeBattleArray": notification "ChangeBattleArray" with P, then bus 5 with P.
     void ChangeBattleArray(int id);
     void Exchange(const Params& params);                   // "User/Exchange" {"id","count"}: bus 27 with P, 28 with P refused; lock resumed on any other answer

@@ -58,6 +58,9 @@ struct BattleTables {
     std::map<int, std::string> itemValueText;  // the whole "ItemValue" text
     std::vector<int> skillExp;
     std::map<int, int> generalRarity;  // a general's starting rarity
+    // A general's three following troops ("TroopList"), which a saved legion
+    // places beside him.
+    std::map<int, std::vector<int>> generalTroops;
     // The VIP points each VIP level needs to rise to the next one.
     std::map<int, int> vipNeedPoints;
     // Strategy items (type 14): the cost and effect type of "ItemValue"

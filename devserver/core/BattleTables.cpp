@@ -79,6 +79,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         t.unitHp[attr(row, "general_id")] = attr(row, "hp");
         t.generalRarity[attr(row, "general_id")] = std::max(1, attr(row, "Rarity"));
         if (attr(row, "frag") != 0) t.generalFragment[attr(row, "general_id")] = attr(row, "frag");
+        std::vector<int>& troops = t.generalTroops[attr(row, "general_id")];
+        for (const std::string& n : splitText(attrText(row, "TroopList"), ',', false)) troops.push_back(number(n));
     });
     read("t_troops.xml", [&t](const tinyxml2::XMLElement& row) { t.unitHp[attr(row, "troop_id")] = attr(row, "hp"); });
     read("buff_config.xml", [&t](const tinyxml2::XMLElement& row) { t.buffTurns[attr(row, "buff_id")] = attr(row, "turn"); });

@@ -13,6 +13,7 @@
 #include "core/DevServer.h"
 #include "core/ExploreRoutes.h"
 #include "core/GeneralRoutes.h"
+#include "core/LegionRoutes.h"
 #include "core/LoadoutRoutes.h"
 #include "core/PlayerState.h"
 #include "core/SocialRoutes.h"
@@ -219,23 +220,6 @@ RouteReply setName(const ReceivedRequest& req, GameState&, Account& a) {
     return ok(name + "#" + num(a.profile, "gems"));
 }
 
-RouteReply editLegion(const ReceivedRequest& req, GameState&, Account& a) {
-    int64_t id = toInt(param(req, "id"), -1);
-    if (id < 0 || id > 4) return refuse(1);
-    auto legions = splitText(a.profile["legions"], '#');
-    if (legions.size() <= static_cast<size_t>(id)) legions.resize(static_cast<size_t>(id) + 1);
-    legions[static_cast<size_t>(id)] = param(req, "info");
-    a.profile["legions"] = joinText(legions, '#');
-    return ok();
-}
-
-RouteReply chooseLegion(const ReceivedRequest& req, GameState&, Account& a) {
-    int64_t id = toInt(param(req, "id"), -1);
-    if (id < 0 || id > 2) return refuse(1);
-    setProfileInt(a.profile, "focusLegion", id);
-    return ok(std::to_string(id));
-}
-
 // Queued push records, or the energy record when nothing else waits: a poll
 // answered with "1#" alone counts as failed and is sent again at once.
 RouteReply push(const ReceivedRequest& req, GameState& state) {
@@ -334,7 +318,10 @@ const std::vector<Route>& routeTable() {
         {"User/SendMessage", "adds a chat message: the JSON array of it; refusal 1 empty", withAccount(chatSend)},
 
         // Legions, generals and loadout.
-        {"User/EditBattleArray", "stores legion \"id\" (0-4) as \"info\": 1#; refusal 1 bad id", withAccount(editLegion)},
+        {"User/EditBattleArray",
+         "stores legion \"id\" (0-4): the five generals of \"info\" with their troops: 1#; refusals 1 bad id, "
+         "2 not five generals, 3 a general not held, 4 a general twice",
+         withAccount(editLegion)},
         {"User/ChangeBattleArray", "focuses legion \"id\" (0-2): 1#<id>; refusal 1 bad id", withAccount(chooseLegion)},
         {"user/ChangeStaff", "makes a held counselor current: 1#<id>; refusal 1 not held (core/LoadoutRoutes.h)",
          withAccount(changeCounselor)},

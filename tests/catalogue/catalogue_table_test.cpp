@@ -80,7 +80,7 @@ const std::vector<Row>& rows() {
          {"bus 77 $P"}, {"bus 0 $P", "bus 78 $P"}, {}},
         // Legions, generals and loadout.
         {"EditBattleArray", [](CWeb* w) { w->EditBattleArray({{"id", "1"}, {"info", "1,2,3,4$5,6,7,8"}}); },
-         "User/EditBattleArray", {{"id", "1"}, {"info", "1,2,3,4$5,6,7,8"}}, {"bus 7 $R"}, {}, {}},
+         "User/EditBattleArray", {{"id", "1"}, {"info", "1,2,3,4$5,6,7,8"}}, {"bus 7 $R"}, {"bus 8 $R"}, {}},
         {"ChangeBattleArray", [](CWeb* w) { w->ChangeBattleArray(2); }, "User/ChangeBattleArray", {{"id", "2"}},
          {"note ChangeBattleArray $P", "bus 5 $P"}, {}, {}},
         {"Exchange", [](CWeb* w) { w->Exchange({{"id", "48"}, {"count", "2"}}); }, "User/Exchange",

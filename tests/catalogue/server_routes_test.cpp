@@ -101,7 +101,7 @@ TEST_F(ServerRoutes, StatefulRoutesAnswerAndRefuseByCode) {
         {"User/addFriend", "id=7", "0#2"},  // no invitation mail 7 in the box
         {"User/getfirned", "", "1#"},
         {"User/DelFriend", "id=100007", "1#100007"},
-        {"User/EditBattleArray", "id=1&info=1%2C2%2C3%2C4", "1#"},
+        {"User/EditBattleArray", "id=1&info=0%240%240%240%240", "1#"},
         {"User/EditBattleArray", "id=5&info=x", "0#1"},
         {"User/ChangeBattleArray", "id=1", "1#1"},
         {"user/UpdateTutorial", "text=1%2C3", "1#"},
@@ -117,7 +117,7 @@ TEST_F(ServerRoutes, StatefulRoutesAnswerAndRefuseByCode) {
     EXPECT_EQ(fields[static_cast<int>(LoginField::Name)], "赵云");
     EXPECT_EQ(fields[static_cast<int>(LoginField::NameChosen)], "1");
     EXPECT_EQ(fields[static_cast<int>(LoginField::FriendIds)], "");
-    EXPECT_EQ(fields[static_cast<int>(LoginField::Legions)], "#1,2,3,4");
+    EXPECT_EQ(fields[static_cast<int>(LoginField::Legions)], "#0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0");
     EXPECT_EQ(fields[static_cast<int>(LoginField::FocusedLegion)], "1");
     EXPECT_EQ(fields[static_cast<int>(LoginField::TutorialIds)], "1,3");
     EXPECT_EQ(fields[static_cast<int>(LoginField::Money)], "12000");

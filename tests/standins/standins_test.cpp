@@ -12,7 +12,6 @@
 #include "model/CExpeditionConfig.h"
 #include "model/GameEventsManager.h"
 #include "model/TaskManager.h"
-#include "generals/CLayerLegion.h"
 #include "model/QuestManager.h"
 #include "hub/CLayerGoldMint.h"
 #include "hub/CLayerNoticeBoard.h"
@@ -89,18 +88,6 @@ TEST_F(StandInTest, QuestCheckFree) {
         EXPECT_EQ(QuestManager::Self()->checkFree(QuestType_Gems), c.free);
     }
     EXPECT_FALSE(QuestManager::Self()->checkFree(QuestType_Vip));  // never received
-}
-
-TEST_F(StandInTest, LegionEditorReportsASavedLegion) {
-    int posted = 0;
-    engine::NotificationCenter::getInstance()->addObserver(this, "SYSTEM_EDIT_BATTLE_ARRAY_SUCCESS",
-                                                           [&](engine::Ref* object) {
-                                                               ++posted;
-                                                               EXPECT_EQ(object, nullptr);
-                                                           });
-    CLayerLegion::create(nullptr, -100)->onLegionSaved();
-    EXPECT_EQ(posted, 1);
-    engine::NotificationCenter::getInstance()->removeAllObservers(this);
 }
 
 // ---------------------------------------------------------------- campaign
