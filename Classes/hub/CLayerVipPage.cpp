@@ -583,6 +583,8 @@ void CLayerVipPage::create_purchase_method_layer(int) {
     if (auto* closeButton = dialoglayout::button("pay_close.png", "pay_close.png", [this] { removeMethodLayer(); },
                                                  kMethodPriority - 1)) {
         closeButton->setName("close");
+        // The layer goes with the tap: the touch must not reach the cells under it.
+        closeButton->setSwallow(true);
         closeButton->setPosition(centre.x + 242, centre.y + 129);
         layer->addChild(closeButton);
     }

@@ -259,6 +259,23 @@ TEST_F(VipPageTest, PrivilegesStartAtTheLevelAndTurnByTheButtons) {
     EXPECT_EQ(page->getPackageCells().size(), 7u);
 }
 
+TEST_F(VipPageTest, EveryPictureOfThePagesIsInTheSampleAtlases) {
+    configure({{"androidPublishedVersion", "9"}});
+    engine::LogCapture log;
+    CLayerVipPage* page = openPage({});
+    ASSERT_NE(page, nullptr);
+    tapNode(engine::findByName(page, "package0"));
+    ASSERT_NE(page->getPaymentMethodLayer(), nullptr);
+    tapNode(engine::findByName(page->getPaymentMethodLayer(), "close"));
+    EXPECT_EQ(page->getPaymentMethodLayer(), nullptr) << "the close button removes the methods";
+    EXPECT_TRUE(desk()->storeProducts().empty() && desk()->payOrders().empty()) << "and buys nothing";
+    tapNode(engine::findByName(page, "toggle"));
+    WindowManager::Self()->addWindow(FirstBuy::create);
+    pump(2);
+    for (const char* fragment : {"missing", "no frame", "cannot"})
+        EXPECT_FALSE(log.contains(fragment)) << log.joined();
+}
+
 // ---------------------------------------------------------------- recharges the desktop host answers
 
 struct RechargeCase {
