@@ -246,6 +246,26 @@ TEST_F(ShopTest, AResetRefusedOtherwiseKeepsTheGoods) {
     EXPECT_EQ(goodsText(ShopManager::Self()->getStore(0)), "0,21_110001,0,2,100,10000");
 }
 
+// A refresh that arrives while a reset is out may leave the store out: the
+// reset's answer books the balances and reports a data error.
+TEST_F(ShopTest, AResetWhoseStoreWasRefreshedAwayIsADataError) {
+    Profile player = kPurse;
+    player["stores"] = "0,21%0,21_30,60,1,40,10000";
+    ASSERT_EQ(openShop(player), StoreError_None);
+    server_.queueReply("User/ResetStore",
+                       devserver::ScriptedReply{"1#1000#90#300#1,21_30,60,1,40,10000", 200, 0, false, true});
+    std::vector<std::string> got;
+    ShopManager::Self()->getStore(1)->resetStore([&](StoreError e, const std::vector<Goods>& goods) {
+        got.push_back(std::to_string(e) + " " + std::to_string(goods.size()));
+    });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server_.heldReplies() == 1; }));
+    ASSERT_TRUE(ShopManager::Self()->setStoreData("0,21"));
+    server_.releaseHeldReplies();
+    settle();
+    EXPECT_EQ(got, std::vector<std::string>{"3 0"});
+    EXPECT_EQ(balances(), "1000,90,300");
+}
+
 TEST_F(ShopTest, TheSecondLookAnswersFromTheStores) {
     ASSERT_EQ(openShop(kPurse), StoreError_None);
     int answers = 0;
