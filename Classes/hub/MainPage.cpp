@@ -1,7 +1,7 @@
 #include "hub/MainPage.h"
 
 #include "hub/CLayerGoldMint.h"
-#include "hub/CLayerVipPage.h"
+#include "hub/CLayerGameEvents.h"
 #include "model/ServiceCalls.h"
 
 MainPage* MainPage::create(engine::Ref* argument, int priority) {
@@ -12,10 +12,10 @@ MainPage* MainPage::create(engine::Ref* argument, int priority) {
 
 void MainPage::accountInfo() { ServiceCalls::record("MainPage::accountInfo"); }
 
-CLayerVipPage* CLayerVipPage::create(engine::Ref* argument, int priority) {
-    return createWindow<CLayerVipPage>(argument, priority);
-}
-
 CLayerGoldMint* CLayerGoldMint::create(engine::Ref* argument, int priority) {
     return createWindow<CLayerGoldMint>(argument, priority);
+}
+
+CLayerGameEvents* CLayerGameEvents::create(engine::Ref* argument, int priority) {
+    return createWindow<CLayerGameEvents>(argument, priority);
 }

@@ -71,12 +71,21 @@ struct BattleTables {
         std::string value;
     };
     std::map<int, Strategy> strategies;
+    // The shops' refresh rows of "t_shopinfo.xml" by shop id: the daily
+    // refresh hours (server time), the prices of the 1st, 2nd, ... manual
+    // refresh and the manual refreshes a day.
+    struct ShopRow {
+        std::vector<int> hours;
+        std::vector<int> prices;
+        int refreshCount = 0;
+    };
+    std::map<int, ShopRow> shops;
     bool empty() const { return stages.empty(); }
 };
 
 // Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml",
 // "buff_config.xml", "t_iteminfo.xml", "t_exchange.xml", "globalConfig.xml" and
-// "t_vipinfo.xml" from a folder;
+// "t_vipinfo.xml" and "t_shopinfo.xml" from a folder;
 // tables that cannot be read stay empty (and `error` names them).
 BattleTables loadBattleTables(const std::string& dataDir, std::string* error = nullptr);
 

@@ -126,6 +126,16 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
     read("t_vipinfo.xml", [&t](const tinyxml2::XMLElement& row) {
         if (row.Attribute("viplv")) t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
     });
+    read("t_shopinfo.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (!row.Attribute("shopid")) return;
+        BattleTables::ShopRow shop;
+        for (const std::string& h : splitText(attrText(row, "time"), ',', false)) shop.hours.push_back(number(h));
+        auto price = splitText(attrText(row, "refreshPrice"), '#');
+        if (price.size() > 1)
+            for (const std::string& p : splitText(price[1], ',', false)) shop.prices.push_back(number(p));
+        shop.refreshCount = attr(row, "refreshCount");
+        t.shops.emplace(attr(row, "shopid"), shop);
+    });
     if (error) *error = missing.empty() ? std::string() : "cannot read " + missing;
     return t;
 }

@@ -16,6 +16,7 @@
 #include "core/LegionRoutes.h"
 #include "core/LoadoutRoutes.h"
 #include "core/PlayerState.h"
+#include "core/ShopRoutes.h"
 #include "core/SocialRoutes.h"
 #include "core/StrategyRoutes.h"
 #include "core/UpdatePackages.h"
@@ -166,20 +167,6 @@ RouteReply claimEnergy(const ReceivedRequest&, GameState& state, Account& a) {
     return ok(num(p, "energy") + "#" + num(p, "nextEnergyTime") + "#" + num(p, "energyClaimsLeft"));
 }
 
-// The VIP level the points reach from `level`, as the game counts it: one
-// level for each level in turn whose points are reached, while the next level
-// has a row, never past 15 and never down.
-int64_t vipLevelFor(const BattleTables& tables, int64_t level, int64_t points) {
-    constexpr int64_t kMaxVipLevel = 15;
-    while (level < kMaxVipLevel) {
-        auto here = tables.vipNeedPoints.find(static_cast<int>(level));
-        if (here == tables.vipNeedPoints.end() || points < here->second) break;
-        if (!tables.vipNeedPoints.count(static_cast<int>(level + 1))) break;
-        ++level;
-    }
-    return level;
-}
-
 RouteReply recharge(const ReceivedRequest& req, GameState& state, Account& a) {
     if (param(req, "data").empty()) return refuse(4);
     Profile& p = a.profile;
@@ -286,14 +273,22 @@ const std::vector<Route>& routeTable() {
          withAccount(buyElite)},
         {"user/BuyGoldNew_zeph", "a payment order: 1#<orderId>#", orderId},
         {"user/AddGold_Android", "the host's payment notice: 1#", fixed("1#")},
-        {"User/GooglePay", "store purchase check: 1#", fixed("1#")},
+        {"User/GooglePay", "books a store purchase of gems (core/ShopRoutes.h) and queues the recharge push: 1#; "
+                           "refusal 2 order booked",
+         storePurchase},
         {"User/GetEveryDayView", "sign-in days item,count,doubleVip,highlight joined by '#'",
          fixed("1#10,1000,0,0#80,10,0,0#30,30,0,1")},
         {"User/GetEveryDayCount", "sign-in state received,state: 1#0,0", fixed("1#0,0")},
         {"User/GetEveryDay", "sign-in claim: 1#0|0#<item>#<count>#<time>#0", signIn},
-        {"User/GetStore", "no stores yet: 1#", fixed("1#")},
-        {"User/ResetStore", "refusal 1", fixed("0#1")},
-        {"User/BuyItem", "the offer is stale: refusal 4", fixed("0#4")},
+        {"User/GetStore", "the stores, restocked at their refresh hours (core/ShopRoutes.h): "
+                          "1#<count,hour_item,stock,currency,price,discount_...%...>",
+         withAccount(storeList)},
+        {"User/ResetStore", "a manual refresh of store \"id\": 1#<money>#<gems>#<battleMoney>#<store>; "
+                            "refusals 1 gems, 2 none left today, 3 no store",
+         withAccount(storeReset)},
+        {"User/BuyItem", "buys slot \"itemindex\" of store \"id\": 1#<money>#<gems>#<battleMoney>|5#<item>#<count>#<time>#0; "
+                         "refusals 1#<balances>, 3 sold out, 4 stale \"iteminfo\", 5 no slot",
+         withAccount(storeBuy)},
         {"User/addgift", "wrong gift code: refusal 1", fixed("0#1")},
 
         // Social (core/SocialRoutes.h).

@@ -90,6 +90,8 @@ std::string mailText(const MailRecord& m) {
            "#" + std::to_string(m.time) + "#" + m.items;
 }
 
+}  // namespace
+
 // Books a claimed item on the account: the currencies on their counters,
 // anything else in the inventory ("id,count,time" joined by '#').
 void bookItem(Account& a, int64_t item, int64_t count, int64_t now) {
@@ -114,8 +116,6 @@ void bookItem(Account& a, int64_t item, int64_t count, int64_t now) {
 }
 
 std::vector<MailRecord>& boxOf(GameState& state, const Account& a) { return state.social.mailboxes[a.userId]; }
-
-}  // namespace
 
 int64_t deliverMail(GameState& state, const std::string& to, MailRecord mail) {
     mail.index = state.social.nextMailIndex++;

@@ -49,6 +49,11 @@ RouteReply playerRecords(const ReceivedRequest& req, GameState& state);
 // time; returns the index.
 int64_t deliverMail(GameState& state, const std::string& to, MailRecord mail);
 
+// Books an item on the account: the currencies (10 money, 20 experience,
+// 30 energy, 80 gems, 81 battle money) on their counters, anything else in
+// the inventory ("id,count,time" joined by '#').
+void bookItem(Account& a, int64_t item, int64_t count, int64_t now);
+
 // The account's public record (see above).
 std::string publicRecord(const GameState& state, const Account& account);
 

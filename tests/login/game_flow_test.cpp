@@ -380,8 +380,12 @@ TEST_P(BackgroundTest, TheThreeNotificationsAndTheirDelays) {
     setup->setSystemSetup(SYSTEMSETUPTYPE_ENERGYMAX, c.energyFull);
     setup->setSystemSetup(SYSTEMSETUPTYPE_GETENERGY, c.energyClaim);
     setup->setSystemSetup(SYSTEMSETUPTYPE_SHOPUPDATE, c.shop);
-    if (c.refreshHours) ShopRefreshDataManager::Self()->setRefreshHours(0, {9, 12, 21});
-    if (c.shopHour >= 0) ShopManager::Self()->setStore(Store(0, c.shopHour));
+    // Shop 0's refresh hours, found before the sample table.
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(
+        writableDir_ + "shop/t_shopinfo.xml",
+        c.refreshHours ? "<root><row shopid=\"0\" time=\"9,12,21\"/></root>" : "<root/>"));
+    engine::FileUtils::getInstance()->addSearchPath(writableDir_ + "shop/", true);
+    if (c.shopHour >= 0) ShopManager::Self()->setStoreData("0," + std::to_string(c.shopHour));
     devserver::LoginRecordBuilder record;
     record.set(devserver::LoginField::FreeEnergyClaimsLeft, int64_t{2})
         .set(devserver::LoginField::NextFreeEnergyClaim, kNow + c.claimIn);

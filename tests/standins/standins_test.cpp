@@ -18,7 +18,6 @@
 #include "hub/CLayerVipPage.h"
 #include "model/EveryDay.h"
 #include "hub/MainPage.h"
-#include "model/ShopManager.h"
 #include "model/DB_User.h"
 #include "shell/GameTips.h"
 #include "shell/NewGameGuideManager.h"
@@ -340,26 +339,6 @@ TEST_F(StandInTest, HubWindowFactoriesKeepTheirArgumentAndPriority) {
     }
     MainPage::create(nullptr, 0)->accountInfo();
     EXPECT_EQ(testsupport::journal("MainPage::accountInfo").size(), 1u);
-}
-
-TEST_F(StandInTest, RefreshHourIsTheNextListedHourOrTomorrowsFirst) {
-    ShopRefreshDataManager::Self()->setRefreshHours(0, {9, 12, 21});
-    struct Case {
-        int hour, refresh;
-    };
-    const Case cases[] = {{0, 9}, {8, 9}, {9, 12}, {11, 12}, {12, 21}, {20, 21}, {21, 9}, {23, 9}};
-    for (const auto& c : cases) EXPECT_EQ(ShopRefreshDataManager::Self()->getRefreshTime(0, c.hour), c.refresh) << c.hour;
-    EXPECT_EQ(ShopRefreshDataManager::Self()->getRefreshTime(5, 3), -1);  // a shop without hours
-}
-
-TEST_F(StandInTest, StoresAreFoundById) {
-    ShopManager::Self()->setStore(Store(0, 9));
-    ShopManager::Self()->setStore(Store(3, 21));
-    ShopManager::Self()->setStore(Store(0, 12));
-    ASSERT_NE(ShopManager::Self()->getStore(0), nullptr);
-    EXPECT_EQ(ShopManager::Self()->getStore(0)->getUpdataTime(), 12);
-    EXPECT_EQ(ShopManager::Self()->getStore(3)->getUpdataTime(), 21);
-    EXPECT_EQ(ShopManager::Self()->getStore(7), nullptr);
 }
 
 TEST_F(StandInTest, SignInClaimsOpenToday) {
