@@ -59,12 +59,18 @@ struct BattleTables {
     std::map<int, int> generalRarity;  // a general's starting rarity
     // The VIP points each VIP level needs to rise to the next one.
     std::map<int, int> vipNeedPoints;
+    // The experience that reaches each player level from the one below
+    // ("t_accountLevel.xml"), and the energy rules of a level rise
+    // ("baseMaxPower", "baseLvUpPower").
+    std::map<int, int64_t> levelExp;
+    int baseMaxEnergy = 0;
+    int levelUpEnergy = 0;
     bool empty() const { return stages.empty(); }
 };
 
 // Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml",
-// "buff_config.xml", "t_iteminfo.xml", "t_exchange.xml", "globalConfig.xml" and
-// "t_vipinfo.xml" from a folder;
+// "buff_config.xml", "t_iteminfo.xml", "t_exchange.xml", "globalConfig.xml",
+// "t_vipinfo.xml" and "t_accountLevel.xml" from a folder;
 // tables that cannot be read stay empty (and `error` names them).
 BattleTables loadBattleTables(const std::string& dataDir, std::string* error = nullptr);
 

@@ -101,6 +101,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
     });
     read("globalConfig.xml", [&t](const tinyxml2::XMLElement& row) {
         std::string key = attrText(row, "key");
+        if (key == "baseMaxPower") t.baseMaxEnergy = attr(row, "value");
+        if (key == "baseLvUpPower") t.levelUpEnergy = attr(row, "value");
         std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
                                  : key == "skillExp"         ? &t.skillExp
                                                              : nullptr;
@@ -110,6 +112,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
     read("t_vipinfo.xml", [&t](const tinyxml2::XMLElement& row) {
         if (row.Attribute("viplv")) t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
     });
+    read("t_accountLevel.xml",
+         [&t](const tinyxml2::XMLElement& row) { t.levelExp[attr(row, "toLevel")] = attr(row, "exp"); });
     if (error) *error = missing.empty() ? std::string() : "cannot read " + missing;
     return t;
 }
