@@ -65,6 +65,14 @@ struct BattleTables {
     std::map<int, int64_t> levelExp;
     int baseMaxEnergy = 0;
     int levelUpEnergy = 0;
+    // Strategy items (type 14): the cost and effect type of "ItemValue"
+    // (display,cost,effect,...) and the value text of "t_strategy.xml".
+    struct Strategy {
+        int cost = 0;
+        int effect = 0;
+        std::string value;
+    };
+    std::map<int, Strategy> strategies;
     bool empty() const { return stages.empty(); }
 };
 
@@ -115,6 +123,8 @@ struct ServerBattle {
     uint32_t rng = 1;
     std::vector<std::pair<int, int>> units;  // (troop, general) of the focused legion
     std::vector<ServerCard> hand;            // in the client's list order
+    std::vector<ServerCard> offer;           // cards a strategy offered, until "user/end_wait"
+    bool friendAssisted = false;             // the friend assist is used once a battle
 };
 
 }  // namespace devserver

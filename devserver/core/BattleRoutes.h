@@ -34,5 +34,13 @@ Rating rateCards(const std::vector<int>& values);
 // the level and the energy gains the rise's amount, as the client's player
 // model counts them.
 void addExperience(Profile& p, const BattleTables& tables, int64_t count);
+// What the strategy routes share with the battle: the next card of the
+// battle's deal (index 0), a card's "troop,general,value" text, the focused
+// legion's units (each position's general with his own card, then his
+// troops) and the first enemy slot still alive (-1 none).
+ServerCard dealCard(ServerBattle& b);
+std::string cardText(const ServerCard& c);
+std::vector<std::pair<int, int>> legionUnits(const Profile& p);
+int lowestAlive(const ServerBattle& b);
 
 }  // namespace devserver
