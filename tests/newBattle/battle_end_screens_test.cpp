@@ -193,11 +193,14 @@ TEST_F(BattleEndTest, TheShowRunsItsPartsInTurnAndOnlyThenCloses) {
     EXPECT_EQ(cards[0]->getPosition(), engine::Vec2(333, 91));
     EXPECT_EQ(cards[1]->getPosition(), engine::Vec2(451, 91));
 
-    // A held item card keeps the screen open.
-    screen->setCloseEnable(engine::Bool::create(false));
-    tap();
+    // A held item card (its tooltip open) keeps the screen open.
+    const engine::Vec2 onCard = screen->convertToWorldSpace(cards[0]->getPosition());
+    director()->getTouchDispatcher()->touchBegan(1, onCard);
+    EXPECT_FALSE(screen->isCloseEnabled());
+    tap();  // another finger
     EXPECT_NE(screen->getParent(), nullptr);
-    screen->setCloseEnable(engine::Bool::create(true));
+    director()->getTouchDispatcher()->touchEnded(1, onCard);
+    EXPECT_TRUE(screen->isCloseEnabled());
     tap();
     EXPECT_EQ(screen->getParent(), nullptr);
     EXPECT_EQ(closedNotices_, 1);
