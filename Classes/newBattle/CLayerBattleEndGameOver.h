@@ -1,6 +1,8 @@
-// The defeat screen. For now it is a plain layer on the results sub-layer;
-// a tap anywhere closes it and runs its callback (the cancel request). Its
-// pictures join later with the same signatures.
+// The defeat screen: the failure title and three hint pictures over the
+// battle. Once the hints are shown, a tap anywhere (or, in mode 1, the
+// confirm button) closes it and runs the close action the opener gave (the
+// PVE battle cancels the battle). The second action is kept for the arena
+// replay and released with the screen, never run.
 #pragma once
 
 #include <functional>
@@ -10,15 +12,31 @@
 class CLayerBattleEndGameOver : public engine::Layer {
 public:
     static constexpr int kPriority = -10000;
+    static constexpr int kButtonPriority = -10001;
+    static constexpr int kModeConfirm = 1;
 
-    // Auto-released.
-    static CLayerBattleEndGameOver* create(std::function<void()> closed, int kind, engine::Ref* argument);
+    // Auto-released. `closed` may be empty; `second` (any engine object, may
+    // be null) is retained until the screen goes.
+    static CLayerBattleEndGameOver* create(std::function<void()> closed, int mode, engine::Ref* second);
     const char* getDescriptionClass() const override { return "CLayerBattleEndGameOver"; }
+    void onEnter() override;
+    void onExit() override;
     bool ccTouchBegan(engine::Touch*, engine::Event*) override { return true; }
     void ccTouchEnded(engine::Touch*, engine::Event*) override { close(); }
+    // Closes the screen once the hints are shown.
     void close();
+
+    bool isBusy() const { return busy_; }
+    int getMode() const { return mode_; }
 
 private:
     CLayerBattleEndGameOver() = default;
+    void showTitle();
+    void showHints();
+
     std::function<void()> closed_;
+    engine::RefPtr<engine::Ref> second_;
+    int mode_ = 0;
+    bool busy_ = true;
+    bool started_ = false;
 };

@@ -63,6 +63,12 @@ struct BattleTables {
     std::map<int, std::vector<int>> generalTroops;
     // The VIP points each VIP level needs to rise to the next one.
     std::map<int, int> vipNeedPoints;
+    // The experience that reaches each player level from the one below
+    // ("t_accountLevel.xml"), and the energy rules of a level rise
+    // ("baseMaxPower", "baseLvUpPower").
+    std::map<int, int64_t> levelExp;
+    int baseMaxEnergy = 0;
+    int levelUpEnergy = 0;
     // Strategy items (type 14): the cost and effect type of "ItemValue"
     // (display,cost,effect,...) and the value text of "t_strategy.xml".
     struct Strategy {
@@ -84,8 +90,8 @@ struct BattleTables {
 };
 
 // Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml",
-// "buff_config.xml", "t_iteminfo.xml", "t_exchange.xml", "globalConfig.xml" and
-// "t_vipinfo.xml" and "t_shopinfo.xml" from a folder;
+// "buff_config.xml", "t_iteminfo.xml", "t_exchange.xml", "globalConfig.xml",
+// "t_vipinfo.xml", "t_shopinfo.xml" and "t_accountLevel.xml" from a folder;
 // tables that cannot be read stay empty (and `error` names them).
 BattleTables loadBattleTables(const std::string& dataDir, std::string* error = nullptr);
 

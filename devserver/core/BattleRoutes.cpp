@@ -128,11 +128,11 @@ std::string join(const std::vector<std::string>& records) {
     return out;
 }
 
-void addReward(Profile& p, int item, int count) {
+void addReward(Profile& p, const BattleTables& tables, int item, int count) {
     if (item == 10) {
         setProfileInt(p, "money", profileInt(p, "money") + count);
     } else if (item == 20) {
-        setProfileInt(p, "exp", profileInt(p, "exp") + count);
+        addExperience(p, tables, count);
     } else {
         auto entries = splitText(p["inventory"], '#', false);
         bool held = false;
@@ -160,6 +160,21 @@ bool addToList(Profile& p, const char* key, int id) {
 }
 
 }  // namespace
+
+void addExperience(Profile& p, const BattleTables& tables, int64_t count) {
+    int64_t exp = profileInt(p, "exp") + count;
+    int64_t level = profileInt(p, "level");
+    for (auto need = tables.levelExp.find(static_cast<int>(level + 1));
+         need != tables.levelExp.end() && need->second > 0 && exp >= need->second;
+         need = tables.levelExp.find(static_cast<int>(level + 1))) {
+        exp -= need->second;
+        ++level;
+        setProfileInt(p, "maxEnergy", tables.baseMaxEnergy + level - 1);
+        setProfileInt(p, "energy", profileInt(p, "energy") + tables.levelUpEnergy + 10 * (level / 10));
+    }
+    setProfileInt(p, "level", level);
+    setProfileInt(p, "exp", exp);
+}
 
 Rating rateCards(const std::vector<int>& values) {
     Rating r;
@@ -386,7 +401,7 @@ RouteReply endBattle(const ReceivedRequest&, GameState& state, Account& account)
         rewards.insert(rewards.end(), stage.firstLoot.begin(), stage.firstLoot.end());
     if (b.cardsPlayed < stage.minCards) addToList(p, "medals", b.stage);
     for (const auto& [item, count] : rewards) {
-        addReward(p, item, count);
+        addReward(p, state.tables, item, count);
         records.push_back("5#" + std::to_string(item) + "#" + std::to_string(count) + "#0#0");
     }
     state.battles.erase(account.userId);

@@ -29,6 +29,11 @@ struct Rating {
 };
 Rating rateCards(const std::vector<int>& values);
 
+// Books experience gained on the profile ("level", "exp"): while it reaches
+// the next level's need the level rises, the energy cap ("maxEnergy") follows
+// the level and the energy gains the rise's amount, as the client's player
+// model counts them.
+void addExperience(Profile& p, const BattleTables& tables, int64_t count);
 // What the strategy routes share with the battle: the next card of the
 // battle's deal (index 0), a card's "troop,general,value" text, the focused
 // legion's units (each position's general with his own card, then his

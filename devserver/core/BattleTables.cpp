@@ -117,6 +117,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
     });
     read("globalConfig.xml", [&t](const tinyxml2::XMLElement& row) {
         std::string key = attrText(row, "key");
+        if (key == "baseMaxPower") t.baseMaxEnergy = attr(row, "value");
+        if (key == "baseLvUpPower") t.levelUpEnergy = attr(row, "value");
         std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
                                  : key == "skillExp"         ? &t.skillExp
                                                              : nullptr;
@@ -136,6 +138,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         shop.refreshCount = attr(row, "refreshCount");
         t.shops.emplace(attr(row, "shopid"), shop);
     });
+    read("t_accountLevel.xml",
+         [&t](const tinyxml2::XMLElement& row) { t.levelExp[attr(row, "toLevel")] = attr(row, "exp"); });
     if (error) *error = missing.empty() ? std::string() : "cannot read " + missing;
     return t;
 }

@@ -344,7 +344,7 @@ const std::vector<Route>& routeTable() {
          withAccount(fightRound)},
         {"user/cancelbattle1", "forgets the battle: 1#; refusal 1 no battle", withAccount(cancelBattle)},
         {"user/getscores", "1#<kill score>#<cards played>; refusal 1 no battle", withAccount(battleScores)},
-        {"user/endbattle", "books a won battle: 1#<id>#<cards>|5#<item>#<count>#0#0...; refusal 1 not won",
+        {"user/endbattle", "books a won battle (experience raises the level): 1#<id>#<cards>|5#<item>#<count>#0#0...; refusal 1 not won",
          withAccount(endBattle)},
         {"User/CreateChallengeBattle_Pve", "challenge battles are not served yet: refusal 1", fixed("0#1")},
         {"User/MopUp", "the stage is not cleared: refusal 1", fixed("0#1")},

@@ -45,6 +45,29 @@ TEST(DevServerBattleRule, RatesTheCardsPlayedByValuesAlone) {
     }
 }
 
+TEST(DevServerBattleRule, ExperienceRaisesTheLevelWithItsEnergy) {
+    const devserver::BattleTables tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
+    struct Case {
+        int level, exp, gained;
+        const char *wantLevel, *wantExp, *wantEnergy, *wantMaxEnergy;
+    };
+    // Level 2 needs 100, level 3 400, level 10 8100, level 11 10000; a rise
+    // gives 10 energy (20 from level 10 on) and a cap of 59 + the level.
+    const Case cases[] = {
+        {1, 0, 99, "1", "99", "50", "60"},   {1, 0, 100, "2", "0", "60", "61"}, {1, 50, 460, "3", "10", "70", "62"},
+        {9, 8000, 100, "10", "0", "70", "69"}, {10, 0, 10000, "11", "0", "70", "70"},
+    };
+    for (const Case& c : cases) {
+        devserver::Profile p{{"level", std::to_string(c.level)}, {"exp", std::to_string(c.exp)}, {"energy", "50"},
+                             {"maxEnergy", "60"}};
+        devserver::addExperience(p, tables, c.gained);
+        EXPECT_EQ(p["level"], c.wantLevel) << c.level << "+" << c.gained;
+        EXPECT_EQ(p["exp"], c.wantExp) << c.level << "+" << c.gained;
+        EXPECT_EQ(p["energy"], c.wantEnergy) << c.level << "+" << c.gained;
+        EXPECT_EQ(p["maxEnergy"], c.wantMaxEnergy) << c.level << "+" << c.gained;
+    }
+}
+
 class BattleRoutesTest : public ::testing::Test {
 protected:
     void SetUp() override { start(7); }
