@@ -141,7 +141,7 @@ protected:
         boot();
         ASSERT_TRUE(pumpNoting([&] { return !buttons().empty(); }));
         ASSERT_TRUE(framesUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 30.f));
-        if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice"));
+        if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
     }
 
     std::vector<float> sent_;  // game time at which the step's path was asked
