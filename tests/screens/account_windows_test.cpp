@@ -63,6 +63,15 @@ TEST_F(AccountWindowTest, TheAccountWindowShowsTheProfileAndFollowsARename) {
     EXPECT_EQ(windows(), 1u);
 }
 
+TEST_F(AccountWindowTest, LogoutEndsTheSessionAndShowsTheLoginScreen) {
+    enterHub({{"name", "Aster"}});
+    ASSERT_NE(dynamic_cast<CLayerAccountInfo*>(openAccount()), nullptr);
+    ASSERT_TRUE(tap("logout"));
+    pumpFor(1.5f);
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_LOADING) << "a guest's logout resets the game";
+    EXPECT_TRUE(WindowManager::Self()->getWindowStack(GAME_SCENE_MAIN).empty());
+}
+
 TEST_F(AccountWindowTest, SwitchesOneAndFourAreSentAsSetupAndEveryChangeIsKept) {
     enterHub({{"name", "Aster"}});
     CLayerSystemSetup* settings = openSettings();
