@@ -414,7 +414,8 @@ void CWeb::endWait(const std::vector<int>& indexList, const std::vector<int>& ch
 }
 
 void CWeb::endWait(const std::string& indexList, const std::string& changeList) {
-    send("user/end_wait", answer(note("WEB_SelectedPoker_success", Part::Payload)),
+    // A refusal is final (no resend): it lifts the lock the window took.
+    send("user/end_wait", answer(note("WEB_SelectedPoker_success", Part::Payload), then(resumeTouch(), alert())),
          {{"index_list", indexList}, {"change_list", changeList}});
 }
 

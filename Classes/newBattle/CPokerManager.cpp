@@ -337,6 +337,8 @@ void CPokerManager::removeForCurPoker(CPoker* card) {
     removeFrom(addingCards_, card);
 }
 
+void CPokerManager::appendPoker(CPoker* card) { hand_.emplace_back(card); }
+
 bool CPokerManager::isHandCard(const CPoker* card) const { return contains(handCards_, card); }
 
 // ---- Server marks and bans ----

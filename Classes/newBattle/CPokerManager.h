@@ -79,6 +79,9 @@ public:
     CPoker* getPokerForIndex(int index) const;
     CPoker* getPokerForLocation(int slot) const;
     void removeForCurPoker(CPoker* card);
+    // Puts a card at the end of the hand list (a strategy's new card, shown
+    // once it has turned over).
+    void appendPoker(CPoker* card);
     bool isHandCard(const CPoker* card) const;
     int getTypeBan() const { return typeBan_; }
 

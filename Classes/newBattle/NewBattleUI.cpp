@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-NewBattleUI* NewBattleUI::create(int /*battleMode*/, int /*battleType*/) {
+#include "newBattle/CLayerBattleStrategySelect.h"
+#include "shell/NewGameGuideManager.h"
+
+NewBattleUI* NewBattleUI::create(int battleMode, int /*battleType*/) {
     auto* ui = new NewBattleUI();
     ui->init();
     ui->pokerNode_ = engine::Node::create();
@@ -16,6 +19,11 @@ NewBattleUI* NewBattleUI::create(int /*battleMode*/, int /*battleType*/) {
     ui->countLabel_->setName("countLabel");
     ui->countLabel_->setPosition(engine::Vec2(1040.f, 560.f));
     ui->addChild(ui->countLabel_);
+    if (battleMode != 2) {
+        ui->strategyBar_ = CLayerBattleStrategySelect::create(nullptr, -129);
+        ui->strategyBar_->setPositionX(-117.f);
+        ui->addChild(ui->strategyBar_, 2);
+    }
     ui->autorelease();
     return ui;
 }
@@ -25,7 +33,17 @@ std::string NewBattleUI::getDescriptionDetail() const {
            (exitShown_ ? "" : " exit-hidden") + (autoShown_ ? "" : " auto-hidden");
 }
 
-void NewBattleUI::setSP(int sp, bool /*animated*/) { sp_ = std::clamp(sp, 0, 100); }
+void NewBattleUI::setSP(int sp, bool /*animated*/) {
+    const int shown = std::clamp(sp, 0, 100);
+    if (shown == sp_) return;
+    sp_ = shown;
+    if (strategyBar_) strategyBar_->spChange();
+}
+
+void NewBattleUI::clickStrategy() {
+    if (strategyBar_) strategyBar_->toogle();
+    NewGameGuideManager::Self()->fireTrigger("select");
+}
 
 void NewBattleUI::setScoreText(const std::string& text) {
     score_ = text;

@@ -10,6 +10,8 @@
 #include "engine/labels/LabelBMFont.h"
 #include "engine/nodes/Node.h"
 
+class CLayerBattleStrategySelect;
+
 class NewBattleUI : public engine::Node {
 public:
     // Auto-released.
@@ -35,6 +37,10 @@ public:
     bool isExitButtonShown() const { return exitShown_; }
     void setAutoButtonShown(bool shown) { autoShown_ = shown; }
     bool isAutoButtonShown() const { return autoShown_; }
+    // The strategy bar (none in arena mode) and what the strategy button does:
+    // opens or closes it.
+    CLayerBattleStrategySelect* getStrategyBar() const { return strategyBar_; }
+    void clickStrategy();
 
 private:
     NewBattleUI() = default;
@@ -42,6 +48,7 @@ private:
     engine::Node* pokerNode_ = nullptr;
     engine::LabelBMFont* scoreLabel_ = nullptr;
     engine::LabelBMFont* countLabel_ = nullptr;
+    CLayerBattleStrategySelect* strategyBar_ = nullptr;
     int sp_ = 0;
     std::string score_, count_, wave_;
     bool exitShown_ = true;

@@ -59,6 +59,14 @@ struct BattleTables {
     std::map<int, int> generalRarity;  // a general's starting rarity
     // The VIP points each VIP level needs to rise to the next one.
     std::map<int, int> vipNeedPoints;
+    // Strategy items (type 14): the cost and effect type of "ItemValue"
+    // (display,cost,effect,...) and the value text of "t_strategy.xml".
+    struct Strategy {
+        int cost = 0;
+        int effect = 0;
+        std::string value;
+    };
+    std::map<int, Strategy> strategies;
     bool empty() const { return stages.empty(); }
 };
 
@@ -109,6 +117,8 @@ struct ServerBattle {
     uint32_t rng = 1;
     std::vector<std::pair<int, int>> units;  // (troop, general) of the focused legion
     std::vector<ServerCard> hand;            // in the client's list order
+    std::vector<ServerCard> offer;           // cards a strategy offered, until "user/end_wait"
+    bool friendAssisted = false;             // the friend assist is used once a battle
 };
 
 }  // namespace devserver

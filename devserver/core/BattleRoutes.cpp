@@ -32,11 +32,15 @@ uint32_t nextRandom(ServerBattle& b) {
     return b.rng = x;
 }
 
+}  // namespace
+
 ServerCard dealCard(ServerBattle& b) {
     const auto& unit = b.units[nextRandom(b) % b.units.size()];
     const int value = 1 + static_cast<int>(nextRandom(b) % 13);
     return ServerCard{unit.first, unit.second, value, 0};
 }
+
+namespace {
 
 // The client keeps its hand in this order: ascending by rank, equal ranks as dealt.
 void sortHand(ServerBattle& b) {
@@ -44,9 +48,13 @@ void sortHand(ServerBattle& b) {
                      [](const ServerCard& x, const ServerCard& y) { return rankOf(x.value) < rankOf(y.value); });
 }
 
+}  // namespace
+
 std::string cardText(const ServerCard& c) {
     return std::to_string(c.troop) + "," + std::to_string(c.general) + "," + std::to_string(c.value);
 }
+
+namespace {
 
 std::string handText(const ServerBattle& b) {
     std::string out;
@@ -54,8 +62,8 @@ std::string handText(const ServerBattle& b) {
     return out;
 }
 
-// The focused legion's units: each position's general with his own card,
-// then his troops.
+}  // namespace
+
 std::vector<std::pair<int, int>> legionUnits(const Profile& p) {
     std::vector<std::pair<int, int>> units;
     const auto legions = splitText(p.count("legions") ? p.at("legions") : std::string(), '#');
@@ -71,6 +79,8 @@ std::vector<std::pair<int, int>> legionUnits(const Profile& p) {
     }
     return units;
 }
+
+namespace {
 
 ServerEnemy makeEnemy(const GameState& state, int id) {
     ServerEnemy e;
@@ -102,11 +112,15 @@ int typePercent(int type) {
     return it == percent.end() ? 100 : it->second;
 }
 
+}  // namespace
+
 int lowestAlive(const ServerBattle& b) {
     for (int slot = 0; slot < 3; ++slot)
         if (b.enemies[slot].alive()) return slot;
     return -1;
 }
+
+namespace {
 
 std::string join(const std::vector<std::string>& records) {
     std::string out;

@@ -29,4 +29,13 @@ struct Rating {
 };
 Rating rateCards(const std::vector<int>& values);
 
+// What the strategy routes share with the battle: the next card of the
+// battle's deal (index 0), a card's "troop,general,value" text, the focused
+// legion's units (each position's general with his own card, then his
+// troops) and the first enemy slot still alive (-1 none).
+ServerCard dealCard(ServerBattle& b);
+std::string cardText(const ServerCard& c);
+std::vector<std::pair<int, int>> legionUnits(const Profile& p);
+int lowestAlive(const ServerBattle& b);
+
 }  // namespace devserver

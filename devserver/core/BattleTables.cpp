@@ -88,6 +88,19 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         t.itemValue[attr(row, "itemID")] = attr(row, "ItemValue");
         if (type >= 0 && type <= 9 && row.Attribute("itemType"))
             t.pieceStats[attr(row, "itemID")] = {attr(row, "atk"), attr(row, "def"), attr(row, "hp")};
+        if (type == 14) {
+            auto value = splitText(attrText(row, "ItemValue"), ',');
+            value.resize(3);
+            BattleTables::Strategy& s = t.strategies[attr(row, "itemID")];
+            s.cost = number(value[1]);
+            s.effect = number(value[2]);
+        }
+    });
+    // The strategy rows only add their value texts; a folder without them
+    // keeps the items' strategies.
+    eachRow(dir + "t_strategy.xml", [&t](const tinyxml2::XMLElement& row) {
+        auto it = t.strategies.find(attr(row, "strategyID"));
+        if (it != t.strategies.end()) it->second.value = attrText(row, "value");
     });
     read("t_exchange.xml", [&t](const tinyxml2::XMLElement& row) {
         int team = attr(row, "team"), id = attr(row, "exchange_id");

@@ -15,6 +15,7 @@
 #include "core/GeneralRoutes.h"
 #include "core/PlayerState.h"
 #include "core/SocialRoutes.h"
+#include "core/StrategyRoutes.h"
 #include "core/UpdatePackages.h"
 
 namespace devserver {
@@ -345,8 +346,9 @@ const std::vector<Route>& routeTable() {
          withAccount(endBattle)},
         {"User/CreateChallengeBattle_Pve", "challenge battles are not served yet: refusal 1", fixed("0#1")},
         {"User/MopUp", "the stage is not cleared: refusal 1", fixed("0#1")},
-        {"user/Sp", "strategy used: 1#", fixed("1#")},
-        {"user/end_wait", "cards kept: 1#", fixed("1#")},
+        {"user/Sp", "a strategy use or the friend assist in the running battle (core/StrategyRoutes.h)",
+         withAccount(useStrategy)},
+        {"user/end_wait", "takes offered cards into the hand (core/StrategyRoutes.h)", withAccount(endWait)},
 
         // Campaign, challenge and events.
         {"user/GetActivity", "the current event 1#<eventId>#<end>#<start> from the profile's eventId, eventEnd, "

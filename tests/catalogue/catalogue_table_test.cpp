@@ -106,7 +106,7 @@ const std::vector<Row>& rows() {
          {{"itemid", "57"}, {"list", "1,2"}, {"num", "2"}}, {"note WEBDATA_STRATEGY_USE_SUCCESS $R"},
          {"note WEBDATA_STRATEGY_USE_ERROR $R"}, {"resumeTouch"}},
         {"endWait", [](CWeb* w) { w->endWait(std::vector<int>{0, 3}, std::vector<int>{}); }, "user/end_wait",
-         {{"index_list", "0,3"}, {"change_list", ""}}, {"note WEB_SelectedPoker_success $P"}, {}, {}},
+         {{"index_list", "0,3"}, {"change_list", ""}}, {"note WEB_SelectedPoker_success $P"}, {"resumeTouch"}, {}},
         {"friendAttack", [](CWeb* w) { w->friendAttack(58, 2, 100002); }, "user/Sp",
          {{"itemid", "58"}, {"enemy", "2"}, {"friend", "100002"}}, {"note WEB_friendAttack_success $R"},
          {"toast 已经使用过该计策", "goBack", "resumeTouch"}, {}},

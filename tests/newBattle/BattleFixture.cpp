@@ -7,6 +7,7 @@
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "newBattle/NewBattleLayer.h"
+#include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
 
@@ -55,6 +56,14 @@ void BattleServerTest::SetUp() {
     };
     NewBattleLayer::fightStarter() = [] { ++gStartFights; };
     engine::Director::getInstance()->getRunningScene()->addChild(NewBattleLayer::getInstance());
+}
+
+void BattleServerTest::showBattleScene() {
+    NewBattleLayer::signalSink().restore();
+    NewBattleLayer::fightStarter().restore();
+    NewBattleLayer::getInstance()->removeFromParent();
+    WindowManager::screens().battleLayer = []() -> engine::Node* { return NewBattleLayer::getInstance(); };
+    WindowManager::screens().currentBattle = [] { return NewBattleData::getInstance()->getBattle(); };
 }
 
 void BattleServerTest::TearDown() {

@@ -35,6 +35,9 @@ protected:
     // The server's profile value of the account.
     std::string profile(const std::string& key);
     static NewBattleData* data() { return NewBattleData::getInstance(); }
+    // The whole battle screen instead: the real state machine and playback,
+    // and the battle scene showing the layer.
+    void showBattleScene();
     // The battle layer's signals and fight starts are taken by the fixture,
     // so that the model is seen alone.
 

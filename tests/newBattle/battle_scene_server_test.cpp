@@ -32,13 +32,7 @@ class BattleSceneServerTest : public BattleServerTest {
 protected:
     void SetUp() override {
         BattleServerTest::SetUp();
-        // The whole screen this time: the real state machine and playback,
-        // and the battle scene showing the layer.
-        NewBattleLayer::signalSink().restore();
-        NewBattleLayer::fightStarter().restore();
-        NewBattleLayer::getInstance()->removeFromParent();
-        WindowManager::screens().battleLayer = []() -> engine::Node* { return NewBattleLayer::getInstance(); };
-        WindowManager::screens().currentBattle = [] { return NewBattleData::getInstance()->getBattle(); };
+        showBattleScene();
     }
     static NewBattleLayer* layer() { return NewBattleLayer::getInstance(); }
     bool stepUntil(const std::function<bool()>& done, float seconds) {
