@@ -20,6 +20,7 @@ enum GAME_EVENTS : int {
     GAME_EVENT_LEVY_SUCCESS = 11,               // "User/Levy" (raw)
     GAME_EVENT_BUY_ENERGY_SUCCESS = 13,         // "User/BuyEn" (raw)
     GAME_EVENT_EXCHANGE_SUCCESS = 27,           // "User/Exchange" (payload)
+    GAME_EVENT_EXCHANGE_REFUSED = 28,           // "User/Exchange" refused (payload)
     GAME_EVENT_SEND_FRIEND_SUCCESS = 31,        // "User/SendFriend" (raw)
     GAME_EVENT_DEL_FRIEND_SUCCESS = 33,         // "User/DelFriend" (raw)
     GAME_EVENT_SEARCH_FRIEND_SUCCESS = 35,      // "User/SearchFriend" (payload)

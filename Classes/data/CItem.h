@@ -23,6 +23,7 @@ enum ItemType : int {
     ItemType_Strategy = 14,
     ItemType_OwnTooltip = 17,
     ItemType_Fragment = 18,
+    ItemType_Counselor = 19,
     ItemType_PokerSkill = 21,
 };
 

@@ -319,7 +319,9 @@ void CWeb::ChangeBattleArray(int id) {
 
 void CWeb::Exchange(const Params& params) {
     send("User/Exchange",
-         answer(bus(GAME_EVENT_EXCHANGE_SUCCESS, Part::Payload), then(resumeTouch(), alert()), then(resumeTouch(), alert())),
+         answer(bus(GAME_EVENT_EXCHANGE_SUCCESS, Part::Payload),
+                then(resumeTouch(), then(bus(GAME_EVENT_EXCHANGE_REFUSED, Part::Payload), alert())),
+                then(resumeTouch(), alert())),
          params);
 }
 

@@ -93,7 +93,7 @@ public:
     void EditBattleArray(const Params& params);            // "User/EditBattleArray" {"id","info"}: bus 7 with R
     // "User/ChangeBattleArray": notification "ChangeBattleArray" with P, then bus 5 with P.
     void ChangeBattleArray(int id);
-    void Exchange(const Params& params);                   // "User/Exchange" {"id","count"}: bus 27 with P; lock resumed on any other answer
+    void Exchange(const Params& params);                   // "User/Exchange" {"id","count"}: bus 27 with P, 28 with P refused; lock resumed on any other answer
     void generalRarityUp(int id);                          // "user/GeneralRarityUp": 104 R / 105 R
     void changeCounselor(int id);                          // "user/ChangeStaff": 109 R / 110 R
     // "user/EditStaff" {"id", "list": ids joined by ','}: 111 R / 112 R.

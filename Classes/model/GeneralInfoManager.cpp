@@ -340,18 +340,23 @@ bool GeneralInfoManager::checkGeneralPartRemindStatus() const {
         if (row && backpack->getItemCount(fragment) >= row->getFragNeedToSummon()) return true;
     }
 
-    for (const auto& entry : owned_) {
-        for (const RequirementEquipInfo& piece : entry.second.requirements) {
-            if (piece.fitted) continue;
-            if (piece.count > 0) return true;
-            if (!piece.exchangeable) continue;
-            const ExchangeData* recipe = GameData::ExchangeData()->getElementByID(itemRow(piece.itemId)->getExchangeID());
-            if (!recipe || recipe->materials.empty()) continue;
-            bool enough = std::all_of(recipe->materials.begin(), recipe->materials.end(), [&](const _CReward& m) {
-                return backpack->getItemCount(m.itemId) >= m.count;
-            });
-            if (enough) return true;
-        }
+    for (const auto& entry : owned_)
+        if (entry.second.isheight()) return true;
+    return false;
+}
+
+bool GeneralInfo::isheight() const {
+    Backpack* backpack = Backpack::pSelf();
+    for (const RequirementEquipInfo& piece : requirements) {
+        if (piece.fitted) continue;
+        if (piece.count > 0) return true;
+        if (!piece.exchangeable) continue;
+        const ExchangeData* recipe = GameData::ExchangeData()->getElementByID(itemRow(piece.itemId)->getExchangeID());
+        if (!recipe || recipe->materials.empty()) continue;
+        bool enough = std::all_of(recipe->materials.begin(), recipe->materials.end(), [&](const _CReward& m) {
+            return backpack->getItemCount(m.itemId) >= m.count;
+        });
+        if (enough) return true;
     }
     return false;
 }

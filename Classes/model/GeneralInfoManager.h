@@ -89,6 +89,9 @@ struct GeneralInfo {
     // floor(attack + defence + hp / 4) of the general plus the same of each
     // of his troops.
     int getFighting() const;
+    // True when an empty equipment slot's piece is held or can be forged now
+    // (the red dot on the general's card).
+    bool isheight() const;
 };
 
 class GeneralInfoManager {

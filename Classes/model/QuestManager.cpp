@@ -27,12 +27,12 @@ void QuestManager::requestQuestData(std::function<void()> done) {
     // The model may be reset while the request is out: the answer finds the
     // current model through Self.
     ServiceCalls::send("User/GetExplore", {}, true, [done = std::move(done)](bool ok, const std::string&) {
-        if (!ok) {
-            // The request layer sends failed requests again; `done` waits.
+        // A refusal is final (the request layer resends only other failures):
+        // whoever waits goes on without a refreshed state.
+        if (!ok)
             ServiceCalls::record("QuestManager::requestQuestData failed");
-            return;
-        }
-        QuestManager::Self()->lastRefresh_ = DB_User::GetData()->getTime();
+        else
+            QuestManager::Self()->lastRefresh_ = DB_User::GetData()->getTime();
         if (done) done();
     });
 }

@@ -55,6 +55,7 @@ struct BattleTables {
     std::map<int, Recipe> recipes;
     std::map<int, int> itemType;
     std::map<int, int> itemValue;
+    std::map<int, std::string> itemValueText;  // the whole "ItemValue" text
     std::vector<int> skillExp;
     std::map<int, int> generalRarity;  // a general's starting rarity
     // The VIP points each VIP level needs to rise to the next one.

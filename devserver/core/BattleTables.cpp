@@ -86,6 +86,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         int type = attr(row, "itemType");
         t.itemType[attr(row, "itemID")] = type;
         t.itemValue[attr(row, "itemID")] = attr(row, "ItemValue");
+        if (const char* value = row.Attribute("ItemValue")) t.itemValueText[attr(row, "itemID")] = value;
         if (type >= 0 && type <= 9 && row.Attribute("itemType"))
             t.pieceStats[attr(row, "itemID")] = {attr(row, "atk"), attr(row, "def"), attr(row, "hp")};
         if (type == 14) {

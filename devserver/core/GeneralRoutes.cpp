@@ -86,11 +86,6 @@ void giveItems(Account& a, int64_t item, int64_t count, int64_t now) {
     a.profile["inventory"] = writeRecords(items);
 }
 
-int64_t heldCount(Account& a, int64_t item) {
-    for (const Record& entry : readRecords(a.profile["inventory"]))
-        if (entry.size() >= 2 && entry[0] == item) return entry[1];
-    return 0;
-}
 
 // Fits one piece and adds its values to the general's equipment sums; 0 when
 // fitted, else the refusal code.
@@ -106,6 +101,12 @@ int fit(const GameState& state, Account& a, Record& general, int64_t item, int64
 }
 
 }  // namespace
+
+int64_t heldCount(Account& a, int64_t item) {
+    for (const Record& entry : readRecords(a.profile["inventory"]))
+        if (entry.size() >= 2 && entry[0] == item) return entry[1];
+    return 0;
+}
 
 int64_t trainingPrice(int64_t k) {
     // Far beyond every level table: a price no account can pay, rather than

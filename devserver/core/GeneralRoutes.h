@@ -27,6 +27,9 @@
 
 namespace devserver {
 
+// How many of an item the account's inventory holds (0 when none).
+int64_t heldCount(Account& account, int64_t item);
+
 // The server's training price of one level k.
 int64_t trainingPrice(int64_t k);
 

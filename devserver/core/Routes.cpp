@@ -13,6 +13,7 @@
 #include "core/BattleRoutes.h"
 #include "core/DevServer.h"
 #include "core/GeneralRoutes.h"
+#include "core/LoadoutRoutes.h"
 #include "core/PlayerState.h"
 #include "core/SocialRoutes.h"
 #include "core/StrategyRoutes.h"
@@ -328,9 +329,12 @@ const std::vector<Route>& routeTable() {
         // Legions, generals and loadout.
         {"User/EditBattleArray", "stores legion \"id\" (0-4) as \"info\": 1#; refusal 1 bad id", withAccount(editLegion)},
         {"User/ChangeBattleArray", "focuses legion \"id\" (0-2): 1#<id>; refusal 1 bad id", withAccount(chooseLegion)},
-        {"user/ChangeStaff", "1#<counselorId>", [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id")); }},
-        {"user/EditStaff", "1#<counselor,s1,s2,s3,s4>",
-         [](const ReceivedRequest& r, GameState&) { return ok(param(r, "id") + "," + param(r, "list")); }},
+        {"user/ChangeStaff", "makes a held counselor current: 1#<id>; refusal 1 not held (core/LoadoutRoutes.h)",
+         withAccount(changeCounselor)},
+        {"user/EditStaff",
+         "stores the current counselor's slots: 1#<counselor,s1,s2,s3,s4>; refusals 1 counselor, 2 list, 3 not held, "
+         "4 slot closed or wrong kind",
+         withAccount(editLoadout)},
         {"User/GetExplore", "recruiting state: 1#", fixed("1#")},
 
         // Battles.

@@ -25,8 +25,8 @@ namespace {
 // the count.
 constexpr int kHeldTouchBlocks = 100;
 
-const int kBusIds[] = {0,  2,  5,  7,  11, 13, 27, 31, 33, 35,  36,  39,  40,  41,  70,  71,  72,  73,  75, 76,
-                       77, 78, 84, 85, 86, 87, 93, 100, 101, 102, 103, 104, 105, 107, 108, 109, 110, 111, 112};
+const int kBusIds[] = {0,  2,  5,  7,  11, 13, 27, 28, 31, 33,  35,  36,  39,  40,  41,  70,  71,  72,  73, 75,
+                       76, 77, 78, 84, 85, 86, 87, 93, 100, 101, 102, 103, 104, 105, 107, 108, 109, 110, 111, 112};
 
 const char* const kNotifications[] = {
     "GetInfoSuccess",      "GetBattle",         "WEBDATA_LEVY_SUCCESS",     "WEBDATA_GET_BONUS_ENERGY_SUCCESS",

@@ -84,7 +84,7 @@ const std::vector<Row>& rows() {
         {"ChangeBattleArray", [](CWeb* w) { w->ChangeBattleArray(2); }, "User/ChangeBattleArray", {{"id", "2"}},
          {"note ChangeBattleArray $P", "bus 5 $P"}, {}, {}},
         {"Exchange", [](CWeb* w) { w->Exchange({{"id", "48"}, {"count", "2"}}); }, "User/Exchange",
-         {{"id", "48"}, {"count", "2"}}, {"bus 27 $P"}, {"resumeTouch"}, {"resumeTouch"}},
+         {{"id", "48"}, {"count", "2"}}, {"bus 27 $P"}, {"resumeTouch", "bus 28 $P"}, {"resumeTouch"}},
         {"generalRarityUp", [](CWeb* w) { w->generalRarityUp(49); }, "user/GeneralRarityUp", {{"id", "49"}},
          {"bus 104 $R"}, {"bus 105 $R"}, {}},
         {"changeCounselor", [](CWeb* w) { w->changeCounselor(50); }, "user/ChangeStaff", {{"id", "50"}},

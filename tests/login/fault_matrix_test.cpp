@@ -1,8 +1,9 @@
 // Every request of the login flow, from the announcement to the first push
-// poll, against every fault the local game server can script: the flow never
-// crashes, never asks again sooner than the resend pause, never leaves the
-// touch lock or the busy indicator on, and either goes on to the game or ends
-// on the login screen's failure text with its start buttons working.
+// poll, and of the game flow that follows it up to the main scene, against
+// every fault the local game server can script: the flows never crash, never
+// ask again sooner than the resend pause, never leave the touch lock or the
+// busy indicator on, and either go on to the main scene or end on the login
+// screen's failure text with its start buttons working.
 //
 // Frames advance the game clock in steps of 0.05 s; every transfer a frame
 // starts is answered before the next frame, so a test sees each request at
@@ -12,11 +13,13 @@
 
 #include "LoginFixture.h"
 #include "engine/inspect/Inspect.h"
+#include "hub/MainPage.h"
 #include "model/NewWeb.h"
 #include "model/PublishManager.h"
 #include "model/PushManager.h"
 #include "shell/BaseDialog.h"
 #include "shell/CLayerLoading.h"
+#include "shell/WindowManager.h"
 #include "support/CaseNames.h"
 #include "support/Journal.h"
 #include "support/PumpUntil.h"
@@ -39,6 +42,8 @@ const char* const kFaultNames[kFaultCount] = {"Refusal", "NotFound", "ServerErro
 //   E  ends on the login screen's failure text, not resent
 //   N  goes on to the game without resending the request
 //   P  (the push poll) not resent; the next period asks again
+//   L  (the social binding) the social login is undone: the game is reset to
+//      the login screen, whose start buttons work
 struct Step {
     const char* name;
     const char* path;
@@ -60,6 +65,18 @@ const Step kSteps[] = {
     // An empty or one-character reply reads as a refusal with code 0, which
     // the bind check asks again.
     {"BindCheck", "User/checkfacebook", "", "1", "ERRRRRRR", true},
+    // The player agreed to bind the guest account to the social one; a
+    // refusal (an empty or one-character reply reads as one) undoes the
+    // social login.
+    {"Binding", "User/bindingfacebookplayer", "", "1", "LRRLLRRR", true},
+    // The game flow, from the parsed profile to the main scene: a refusal is
+    // not asked again (the request layer never resends one), and the main
+    // scene opens without what it would have brought.
+    {"EventInfo", "user/GetActivity", "", "1", "NRRNNRRR"},
+    {"EventRank", "user/getuserranknum", "", "1", "NRRNNRRR"},
+    {"EventRanking", "user/getrank", "", "1", "NRRNNRRR"},
+    {"Recruiting", "User/GetExplore", "", "1", "NRRNNRRR"},
+    {"UnfinishedBattle", "User/GetBattle", "", "1", "NRRNNRRR"},
 };
 
 struct Cell {
@@ -130,7 +147,12 @@ protected:
     void framesFor(float seconds) {
         framesUntil([] { return false; }, seconds);
     }
-    bool inGame() { return !testsupport::journal("GameManage::userDataAnalysis").empty(); }
+    bool inGame() { return !testsupport::journal("GameManage::userDataAnalysis").empty() && onMainPage(); }
+    bool onMainPage() {
+        WindowManager* windows = WindowManager::Self();
+        return windows->getCurrentScene() == GAME_SCENE_MAIN && windows->getRunScene() &&
+               !engine::findAllOfType<MainPage>(windows->getRunScene()).empty();
+    }
     bool pollsAgain() {
         PushManager* push = PushManager::hasInstance() ? PushManager::getInstance() : nullptr;
         return push && push->isRunning() && !push->isResendPending() && sent_.size() >= 2;
@@ -183,6 +205,16 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
             EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
             EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
             // The start buttons work again, and the next try gets through.
+            ASSERT_TRUE(tap("UpdateLayer/buttons/guest"));
+            ASSERT_TRUE(framesUntil([&] { return inGame(); }, 40.f)) << "status " << status();
+            break;
+        case 'L':
+            ASSERT_TRUE(framesUntil([&] { return !testsupport::journal("GameManage::resetGame").empty(); }, 40.f))
+                << "status " << status();
+            ASSERT_TRUE(framesUntil([&] { return !buttons().empty(); }, 40.f)) << "status " << status();
+            framesFor(2.f);
+            EXPECT_EQ(sent_.size(), faulted + 1) << "not asked again";
+            EXPECT_FALSE(inGame());
             ASSERT_TRUE(tap("UpdateLayer/buttons/guest"));
             ASSERT_TRUE(framesUntil([&] { return inGame(); }, 40.f)) << "status " << status();
             break;

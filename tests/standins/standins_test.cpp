@@ -101,19 +101,20 @@ TEST_F(StandInTest, QuestStateIsAskedForOnlyAfterFourteenSeconds) {
     }
 }
 
-TEST_F(StandInTest, QuestCallbackWaitsForASuccessfulAnswer) {
+TEST_F(StandInTest, QuestCallbackRunsOnEveryAnswer) {
     holdRequests();
     int done = 0;
     QuestManager::Self()->requestQuestData([&] { ++done; });
     EXPECT_EQ(done, 0);
+    // A refusal is final: the caller goes on, the state is not refreshed.
     answerPending(false);
-    EXPECT_EQ(done, 0);
+    EXPECT_EQ(done, 1);
     EXPECT_EQ(QuestManager::Self()->getLastRefresh(), 0);
     // The model is reset while the request is out; the answer still lands.
     QuestManager::Self()->requestQuestData([&] { ++done; });
     QuestManager::reset();
     answerPending(true);
-    EXPECT_EQ(done, 1);
+    EXPECT_EQ(done, 2);
 }
 
 TEST_F(StandInTest, QuestCheckFree) {
