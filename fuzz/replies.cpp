@@ -66,18 +66,6 @@ const std::vector<std::function<void()>>& requests() {
     return list;
 }
 
-// Answers the pending request `id` with `body` (HTTP 200) as the HTTP client would.
-void answer(unsigned id, const std::string& body) {
-    auto* request = engine::HttpRequest::create();
-    request->setTag(std::to_string(id));
-    request->setUrl(NewWeb::getInstance()->getRequestInfo(id).path);
-    auto* response = engine::HttpResponse::create(request);
-    response->setResponseCode(200);
-    response->setSucceed(true);
-    response->setResponseData(std::vector<char>(body.begin(), body.end()));
-    NewWeb::getInstance()->webRequestCallbackCenter(nullptr, response);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -88,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Request ids are handed out in order: the next request gets the one after this.
     unsigned id = NewWeb::getInstance()->getNewRequestId() + 1;
     list[data[0] % list.size()]();
-    answer(id, fuzzsupport::text(data + 1, size - 1));
+    fuzzsupport::answer(id, fuzzsupport::text(data + 1, size - 1));
     // What the answer scheduled (toasts, timers, follow-up flows) runs.
     for (int i = 0; i < 3; ++i) engine::Director::getInstance()->tick(1.f / 30);
     return 0;

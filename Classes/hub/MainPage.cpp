@@ -1,8 +1,10 @@
 #include "hub/MainPage.h"
 
+#include "hub/CLayerAccount.h"
 #include "hub/CLayerGoldMint.h"
 #include "hub/CLayerGameEvents.h"
 #include "model/ServiceCalls.h"
+#include "shell/WindowManager.h"
 
 MainPage* MainPage::create(engine::Ref* argument, int priority) {
     MainPage* page = createWindow<MainPage>(argument, priority);
@@ -10,7 +12,10 @@ MainPage* MainPage::create(engine::Ref* argument, int priority) {
     return page;
 }
 
-void MainPage::accountInfo() { ServiceCalls::record("MainPage::accountInfo"); }
+void MainPage::accountInfo() {
+    ServiceCalls::record("MainPage::accountInfo");
+    WindowManager::Self()->addWindow(CLayerAccountInfo::create);
+}
 
 CLayerGoldMint* CLayerGoldMint::create(engine::Ref* argument, int priority) {
     return createWindow<CLayerGoldMint>(argument, priority);

@@ -54,6 +54,8 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
         for (const auto& p : doc["push"].GetArray()) s.pushRecords.push_back(text(p));
     if (doc.HasMember("replies") && doc["replies"].IsObject())
         for (const auto& m : doc["replies"].GetObject()) s.cannedReplies[m.name.GetString()] = text(m.value);
+    if (doc.HasMember("giftCodes") && doc["giftCodes"].IsObject())
+        for (const auto& m : doc["giftCodes"].GetObject()) s.giftCodes[m.name.GetString()].items = text(m.value);
     if (doc.HasMember("update") && doc["update"].IsObject()) {
         const auto& u = doc["update"];
         if (u.HasMember("dataVersion") && u["dataVersion"].IsInt64()) s.update.dataVersion = u["dataVersion"].GetInt64();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct UpdateOffer {
     std::map<std::string, std::string> packages;
 };
 
+// A gift code of the scenario: the items its mail brings ("id,count" joined
+// by '$') and the players who redeemed it.
+struct GiftCode {
+    std::string items;
+    std::set<std::string> redeemedBy;  // user ids
+};
+
 struct GameState {
     std::map<std::string, Account> accounts;  // by user id
     int64_t nextUserId = 100001;
@@ -58,6 +66,8 @@ struct GameState {
     std::map<std::string, ServerBattle> battles;
     // The chat room and the mailboxes.
     SocialWorld social;
+    // Gift codes by code.
+    std::map<std::string, GiftCode> giftCodes;
 };
 
 // Reads a scenario file (JSON):
@@ -65,7 +75,8 @@ struct GameState {
 //     "nextUserId": 100001, "now": 1700000000,
 //     "profile": {"name": "value", ...}, "push": ["record", ...],
 //     "replies": {"path": "1#payload", ...}, "battleSeed": 7,
-//     "update": {"dataVersion": 1, "imageVersion": 2, "size": 3072, "packages": "folder"} }
+//     "update": {"dataVersion": 1, "imageVersion": 2, "size": 3072, "packages": "folder"},
+//     "giftCodes": {"CODE": "itemId,count$itemId,count", ...} }
 // Profile keys are the login record's field keys (core/LoginRecord.h). An
 // account without a profile of its own starts from "profile"; one with a
 // profile starts from "profile" with its own values on top. "replies" fix the

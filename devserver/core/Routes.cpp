@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/AccountRoutes.h"
 #include "core/BattleRoutes.h"
 #include "core/DevServer.h"
 #include "core/ExploreRoutes.h"
@@ -197,16 +198,6 @@ RouteReply goldToCash(const ReceivedRequest& req, GameState&, Account& a) {
     return ok(num(p, "money") + "#" + num(p, "gems") + "#" + num(p, "mintTimes") + "#" + joinText(outcomes, '%'));
 }
 
-RouteReply setName(const ReceivedRequest& req, GameState&, Account& a) {
-    std::string name = param(req, "name");
-    if (name.empty()) return refuse(1);
-    // A name is written into records that use these separators.
-    if (name.find_first_of("%#,|^$") != std::string::npos) return refuse(2);
-    a.profile["name"] = name;
-    a.profile["nameSet"] = "1";
-    return ok(name + "#" + num(a.profile, "gems"));
-}
-
 // Queued push records, or the energy record when nothing else waits: a poll
 // answered with "1#" alone counts as failed and is sent again at once.
 RouteReply push(const ReceivedRequest& req, GameState& state) {
@@ -267,7 +258,9 @@ const std::vector<Route>& routeTable() {
         {"user/GoldToCash", "gold mint of \"count\" uses (1-10): 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; "
                             "refusals 1 gems, 3 count",
          withAccount(goldToCash)},
-        {"user/SetName", "renames: 1#<name>#<gems>; refusals 1 empty, 2 separator characters", withAccount(setName)},
+        {"user/SetName", "renames (free once, then 100 gems): 1#<name>#<gems>; refusals 1 empty, 2 separator "
+                         "characters, 3 gems",
+         withAccount(renamePlayer)},
         {"User/BuyElite", "resets an elite battle \"id\" at the price of the resets bought today: "
                           "1#<id>#<money>#<gems>; refusals 2 no run used, 1 no reset left, 0 gems",
          withAccount(buyElite)},
@@ -289,7 +282,8 @@ const std::vector<Route>& routeTable() {
         {"User/BuyItem", "buys slot \"itemindex\" of store \"id\": 1#<money>#<gems>#<battleMoney>|5#<item>#<count>#<time>#0; "
                          "refusals 1#<balances>, 3 sold out, 4 stale \"iteminfo\", 5 no slot",
          withAccount(storeBuy)},
-        {"User/addgift", "wrong gift code: refusal 1", fixed("0#1")},
+        {"User/addgift", "redeems the scenario's gift code \"key\" into a system mail: 1#; refusals 1 unknown, 2 used",
+         withAccount(redeemGiftCode)},
 
         // Social (core/SocialRoutes.h).
         {"User/RefashFirend", "up to 10 other players who are not friends, ids joined by ','",

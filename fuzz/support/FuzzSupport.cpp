@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "host/HostLoop.h"
 #include "model/DB_User.h"
+#include "model/NewWeb.h"
 #include "model/ServerManage.h"
 
 namespace fuzzsupport {
@@ -94,6 +95,17 @@ Run::~Run() {
     host::stopTransfers();
     hollin::SingletonRegistry::resetAll();
     host::shutdownEngine();
+}
+
+void answer(unsigned id, const std::string& body) {
+    auto* request = engine::HttpRequest::create();
+    request->setTag(std::to_string(id));
+    request->setUrl(NewWeb::getInstance()->getRequestInfo(id).path);
+    auto* response = engine::HttpResponse::create(request);
+    response->setResponseCode(200);
+    response->setSucceed(true);
+    response->setResponseData(std::vector<char>(body.begin(), body.end()));
+    NewWeb::getInstance()->webRequestCallbackCenter(nullptr, response);
 }
 
 std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }

@@ -51,6 +51,10 @@ void putChosenFile(const char* const (&files)[N], const uint8_t* data, size_t si
 // and drops the server list read so far.
 void putServerList();
 
+// Answers the request layer's pending request `id` with `body` (HTTP 200),
+// as the HTTP client would.
+void answer(unsigned id, const std::string& body);
+
 // Parses the sample account's login record (the login target's seed
 // "sample-account"), so that a target starts from a logged-in player with
 // generals, legions and every push observer registered.

@@ -163,7 +163,7 @@ protected:
         boot();
         ASSERT_TRUE(pumpNoting([&] { return !buttons().empty(); }));
         ASSERT_TRUE(framesUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 30.f));
-        if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice"));
+        if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
     }
 
     std::vector<float> sent_;  // game time at which the step's path was asked
@@ -215,6 +215,8 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
             framesFor(2.f);
             EXPECT_EQ(sent_.size(), faulted + 1) << "not asked again";
             EXPECT_FALSE(inGame());
+            // The login screen shows the announcement again; its button gives the touches back.
+            if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
             ASSERT_TRUE(tap("UpdateLayer/buttons/guest"));
             ASSERT_TRUE(framesUntil([&] { return inGame(); }, 40.f)) << "status " << status();
             break;

@@ -64,7 +64,7 @@ protected:
         boot();
         ASSERT_TRUE(pumpNoting([&] { return !buttons().empty(); }));
         settle();
-        ASSERT_TRUE(tap("UpdateLayer/notice"));
+        ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
     }
     void guestLogin() {
         server_.clearRequests();
@@ -266,7 +266,7 @@ TEST_F(GameFlowTest, FiveOClockServerTimeResetsTheGameAndASecondLoginWorks) {
     settle();
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
     if (shown("UpdateLayer/notice")) {
-        ASSERT_TRUE(tap("UpdateLayer/notice"));
+        ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
     }
     hollin::gameResetNote().restore();
     guestLogin();

@@ -59,8 +59,8 @@ TEST_F(LoginTest, WithNothingNewTheStartButtonsFadeInWithTheAnnouncement) {
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->getParagraphs(), std::vector<std::string>{"Welcome to Hollin"});
     EXPECT_EQ(screen()->getButtonMenu()->getOpacity(), 255);
-    // The board takes the first tap and goes.
-    ASSERT_TRUE(tap("UpdateLayer/notice"));
+    // The board's button takes it away.
+    ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
     EXPECT_FALSE(shown("UpdateLayer/notice"));
 }
 
@@ -237,7 +237,7 @@ protected:
         boot();
         ASSERT_TRUE(pumpNoting([&] { return !buttons().empty(); }));
         settle();
-        ASSERT_TRUE(tap("UpdateLayer/notice"));
+        ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
         server_.clearRequests();
     }
 };

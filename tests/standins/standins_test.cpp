@@ -414,12 +414,17 @@ TEST_F(StandInTest, NoticeBoardParagraphsAndTouches) {
     board->close();
     EXPECT_EQ(board->getParent(), nullptr);
 
-    // A tap anywhere closes the board and reaches nothing below it.
+    // A tap beside its button reaches nothing below it and leaves the board;
+    // the button closes it.
     auto* again = CLayerNoticeBoard::create();
     scene->addChild(again, 0x7ffffffe);
     engine::RefPtr<CLayerNoticeBoard> held(again);
     pump(1);
     director()->getTouchDispatcher()->tap(engine::Vec2(100, 100));
+    EXPECT_NE(again->getParent(), nullptr);
+    engine::Node* close = engine::findByName(again, "close");
+    ASSERT_NE(close, nullptr);
+    director()->getTouchDispatcher()->tap(close->getParent()->convertToWorldSpace(close->getPosition()));
     EXPECT_EQ(again->getParent(), nullptr);
 }
 
