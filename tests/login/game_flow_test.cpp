@@ -40,12 +40,12 @@ constexpr int64_t kBeforeFive = 1699995590;
 // The sample tables' regeneration period.
 constexpr int kPeriod = 300;
 
-// The requests the chain sends after the profile, in order.
-// The profile, then the event requests and the recruiting state (sent one
-// after the other without waiting; sorted here), then the battle check once
-// the recruiting state has arrived.
-const std::vector<std::string> kChain{"User/GetInfo", "User/GetExplore", "user/GetActivity",
-                                      "user/getrank", "user/getuserranknum", "User/GetBattle"};
+// The requests the chain sends after the profile: the profile, then the
+// event requests and the recruiting state (sent one after the other without
+// waiting), and the battle check once the recruiting state has arrived; all
+// after the profile sorted, as chainSent gives them.
+const std::vector<std::string> kChain{"User/GetInfo",     "User/GetBattle", "User/GetExplore",
+                                      "user/GetActivity", "user/getrank",   "user/getuserranknum"};
 
 class GameFlowTest : public LoginTest {
 protected:
@@ -86,13 +86,19 @@ protected:
         return out;
     }
     // The requests of the chain among those the server received. Transfers
-    // run side by side, so the server takes the event requests and the
-    // recruiting state in any order: each step's group is sorted.
+    // run side by side, so the server takes the event requests, the
+    // recruiting state and the battle check (sent once the recruiting state
+    // has arrived) in any order: after the profile they are sorted, and the
+    // battle check is checked to follow the recruiting state.
     std::vector<std::string> chainSent() {
         std::vector<std::string> chain;
         for (const std::string& path : paths())
             if (std::find(kChain.begin(), kChain.end(), path) != kChain.end()) chain.push_back(path);
-        if (chain.size() >= 5) std::sort(chain.begin() + 1, chain.begin() + 5);
+        const auto explore = std::find(chain.begin(), chain.end(), "User/GetExplore");
+        const auto battle = std::find(chain.begin(), chain.end(), "User/GetBattle");
+        if (battle != chain.end() && (explore == chain.end() || battle < explore))
+            ADD_FAILURE() << "the battle check went out before the recruiting state arrived";
+        if (chain.size() > 1) std::sort(chain.begin() + 1, chain.end());
         return chain;
     }
     // Frame time and device time pass together.
@@ -110,7 +116,7 @@ TEST_F(GameFlowTest, AGuestLoginRunsTheChainOnceAndEndsOnTheMainScene) {
     startButtons();
     guestLogin();
     EXPECT_TRUE(onMainPage());
-    EXPECT_EQ(chainSent(), kChain) << "each request of the chain once, in order";
+    EXPECT_EQ(chainSent(), kChain) << "each request of the chain once";
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
     // The regeneration tick and the daily reset are armed.
     EXPECT_TRUE(director()->getScheduler()->isScheduled(GameManage::Self(), "updateTimer"));

@@ -24,10 +24,13 @@
 #include "newBattle/CPokerManager.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
+#include "newBattle/NewBattleUI.h"
 #include "shell/NewGameGuideLayer.h"
 #include "shell/NewGameGuideManager.h"
 #include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
+#include "support/Taps.h"
+#include "widgets/CommonUtils.h"
 #include "widgets/ItemAvatars.h"
 
 namespace {
@@ -179,6 +182,50 @@ TEST_F(CampaignBattleTest, TheGuidesBattleIsWonBookedAndLeftThroughTheLevelUpPop
     EXPECT_EQ(end.find("NewBattleLayer"), std::string::npos) << end;
     EXPECT_EQ(end.find("CLayerBattleEnd"), std::string::npos);
     EXPECT_EQ(count(effects(), "player_levelup"), 1);
+}
+
+// From level 4 the auto battle is open: one tap on its button and the
+// battle is fought to its end without another touch.
+TEST_F(CampaignBattleTest, TheAutoBattleWinsTheGuidesBattleAndTheLevelUpPopupShows) {
+    // 1590 of the 1600 experience that reach level 5; stage 10101 gives 30.
+    startFromTheGuide({{"level", "4"}, {"exp", "1590"}, {"money", "1000"}});
+    ASSERT_FALSE(HasFatalFailure());
+    NewBattleUI* hud = layer()->getBattleUI();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->isAutoButtonShown());
+    for (float t = 0.f; t < 1.f; t += kFrame) ASSERT_TRUE(testsupport::tickAndAnswer(kFrame));  // cards settle
+    ASSERT_TRUE(testsupport::tapNode(hud->getAutoButton()));
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_HALTED; }, 600.f))
+        << "state " << layer()->getBattleState() << " after " << server_.requestsTo("user/battle_pve1").size()
+        << " turns";
+    EXPECT_GE(server_.requestsTo("user/battle_pve1").size(), 1u);
+    ASSERT_EQ(server_.requestsTo("user/endbattle").size(), 1u);
+    ASSERT_EQ(shown<CLayerBattleEndRewardShow>(), 1u) << "won";
+    CLayerBattleEndRewardShow* victory = engine::findAllOfType<CLayerBattleEndRewardShow>(layer())[0];
+
+    const DB_User* user = DB_User::GetData();
+    EXPECT_EQ(user->getLevel(), 5);
+    EXPECT_EQ(user->getExp(), 20);
+    EXPECT_EQ(user->getMoney(), 1500);
+    EXPECT_EQ(serverProfile("level"), "5");
+    EXPECT_EQ(serverProfile("exp"), "20");
+    EXPECT_EQ(serverProfile("money"), "1500");
+    for (const auto& [id, count] : serverInventory())
+        EXPECT_EQ(Backpack::pSelf()->getItemCount(id), count) << "item " << id;
+    EXPECT_TRUE(victory->isLevelledUp());
+
+    ASSERT_TRUE(stepUntil([victory] { return !victory->isBusy(); }, 5.f));
+    tapAt(568, 600);
+    pump(2);
+    ASSERT_EQ(shown<CLayerBattleEndLevelUp>(), 1u);
+    CLayerBattleEndLevelUp* popup = engine::findAllOfType<CLayerBattleEndLevelUp>(director()->getRunningScene())[0];
+    EXPECT_EQ(popup->getNewLevel(), 5);
+    EXPECT_EQ(popup->getFeatureName(), "Daily Tasks") << "level 5 opens the daily tasks";
+    ASSERT_TRUE(stepUntil([popup] { return popup->isClosable(); }, 4.f));
+    tapAt(568, 600);
+    pumpFor(1.5f);
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_MAIN) << "back where the player came from";
+    EXPECT_EQ(NewBattleLayer::getTouchBlockCount(), 0);
 }
 
 TEST_F(CampaignBattleTest, ALostBattleShowsTheDefeatScreenAndCancelsTheBattle) {

@@ -144,8 +144,12 @@ TEST_F(TutorialBattleFlowTest, ANewLordPlaysTheTutorialBattleToItsEndAndComesBac
     EXPECT_EQ(missing(*log), std::vector<std::string>{}) << "the battle has every picture, file and skeleton";
     EXPECT_EQ(server_.requestsTo("user/creatbattle_pve1").size(), 0u) << "the tutorial never asks the server";
 
-    // What the end screen's close does: back to the hub.
-    layer()->doExit();
+    // The end screen's show runs its course; a tap then closes it and the
+    // battle: back to the hub.
+    CLayerBattleEndRewardShow* victory = shown[0];
+    ASSERT_TRUE(stepUntil([victory] { return !victory->isBusy(); }, 10.f));
+    EXPECT_FALSE(victory->isLevelledUp());
+    tapAt(568, 600);
     ASSERT_TRUE(stepUntil([] { return WindowManager::Self()->getCurrentScene() == GAME_SCENE_MAIN; }, 5.f));
     pumpFor(1.5f);
     settle();

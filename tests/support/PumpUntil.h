@@ -20,8 +20,9 @@ bool pumpUntilAnswered(const std::function<bool()>& sent, double maxSeconds = 5.
 // `mayWait()` says the rest may stay out (a reply the server holds back), so
 // that what a frame sent is answered before the next frame: a test sees each
 // request at the frame that sent it. False when `maxSeconds` of real time
-// passed first.
-bool tickAndAnswer(float dt, const std::function<bool()>& mayWait = nullptr, double maxSeconds = 3.0);
+// passed first (generous: a loaded machine running sanitizer builds side by
+// side can take seconds to answer a loopback transfer).
+bool tickAndAnswer(float dt, const std::function<bool()>& mayWait = nullptr, double maxSeconds = 12.0);
 
 // Ticks until no request of the request layer waits for its resend pause
 // (the resends went out); false after `maxSeconds` of real time.
