@@ -196,9 +196,12 @@ TEST_F(StrategySceneTest, TheBarAsksOnlyWhenTheSPCoversTheCostAndTheFriendAssist
 TEST_F(StrategySceneTest, AnImmediateUseIsRefusedWithItsToastsAndThenApplied) {
     setSP(10);
     data()->setCurrentSP(100);  // the client believes it has enough; the server knows better
-    EXPECT_EQ(open<PokerSelectWindow>(151001), nullptr) << "panel 0 opens no window";
+    // Checked before any frame runs: the refusal may be delivered on the very next one.
+    bar()->useStrategy(151001);
     EXPECT_GT(CommonUtils::getTouchBlockCount(), locks_);
     EXPECT_EQ(StrategyManager::Self()->getPendingUseLocks(), 1);
+    pump(1, kFrame);
+    EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), windows_) << "panel 0 opens no window";
     ASSERT_TRUE(waitForAnswers("user/Sp", 1));
     const auto params = lastParams("user/Sp");
     EXPECT_EQ(params.count("friend"), 0u);
