@@ -4,7 +4,6 @@
 #include <set>
 #include <vector>
 
-#include "base/Fail.h"
 #include "base/Singleton.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -31,13 +30,13 @@ bool isSecretParam(const std::string& path, const std::string& key) {
     return names.count(key) || (path == "User/AddGold" && key == "data");
 }
 
-// Paths whose replies carry an account text "<status>#<user id>#<password>":
-// the logged copy hides every field after the user id.
 const std::vector<std::string>& formHeaders() {
     static const std::vector<std::string> headers = {"Content-Type: application/x-www-form-urlencoded"};
     return headers;
 }
 
+// Paths whose replies carry an account text "<status>#<user id>#<password>":
+// the logged copy hides every field after the user id.
 bool replyCarriesCredentials(const std::string& path) { return path == "User/CreatUser"; }
 
 std::string maskedReply(const std::string& path, const std::string& body) {
@@ -72,7 +71,6 @@ void appendValue(std::string& body, const std::string& value, bool secret, Spans
     appendFormEncoded(body, value);
     if (secret && secrets && body.size() > start) secrets->emplace_back(start, body.size() - start);
 }
-
 
 // Appends the body prefix: "userid=<id>&pwd=<pwd>&clientver=2" with a stored
 // account, "&clientver=2" before one exists.
