@@ -21,6 +21,7 @@
 #include "shell/WindowManager.h"
 #include "support/GameReset.h"
 #include "support/PumpUntil.h"
+#include "support/Taps.h"
 
 namespace gendevtest {
 namespace {
@@ -69,7 +70,10 @@ protected:
     // Summons the first entry by taps and waits for the answer; no touches meanwhile.
     void summonFirst(CLayerGeneralHandbook* handbook) {
         tapCard(cellAt(handbook, 0));
-        tapDialog(true);
+        // Checked before a frame runs: the answer may be applied on the very next one.
+        auto* dialog = dynamic_cast<CLayerConfirmationDialog*>(topWindow());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(testsupport::tapNode(engine::findByTag(dialog, CLayerConfirmationDialog::kTagOk)));
         EXPECT_FALSE(handbook->isTouchEnable());
         ASSERT_TRUE(waitForRequests("User/Exchange", 1));
         pump(5);

@@ -18,6 +18,7 @@
 #include "shell/CLayerFilter.h"
 #include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
+#include "support/Taps.h"
 
 namespace gendevtest {
 namespace {
@@ -131,7 +132,10 @@ TEST_F(LegionTest, AGeneralSwappedInByTapsIsSavedAndTheServerKeepsTheSameLegion)
     // Back with changes asks; OK saves the five generals and closes once answered.
     tapButton(editor, "back");
     EXPECT_NE(question(), nullptr);
-    answer(CLayerConfirmationDialog::kTagOk);
+    // Tapped without a frame after it: on a quick machine the answer closes (and frees)
+    // the editor within the next frame.
+    ASSERT_NE(question(), nullptr);
+    ASSERT_TRUE(testsupport::tapNode(engine::findByName(question(), "box")->getChildByTag(CLayerConfirmationDialog::kTagOk)));
     EXPECT_FALSE(editor->isReady());
     ASSERT_TRUE(waitForRequests("User/EditBattleArray", 1));
     pump(2);
