@@ -147,23 +147,15 @@ long long DB_User::getNextLevelExp(int level) const {
 // A level from the server above the cap counts as the cap: no gain raises it
 // further (nor past the int range when no cap is configured).
 long long DB_User::addExp(long long amount) {
-    auto atCap = [this] { return level_ == maxLevel_ || (maxLevel_ > 0 && level_ > maxLevel_) || level_ == INT_MAX; };
-    if (atCap()) return exp_;
-    const int before[3] = {level_, energy_, maxEnergy_};
-    exp_ = addAmounts(exp_, amount);
-    bool rose = false;
-    // A level without a row (need 0) ends the rise: a broken table must not
-    // hand out levels for nothing.
-    for (long long need = getNextLevelExp(); !atCap() && need > 0 && exp_ >= need; need = getNextLevelExp()) {
-        exp_ = subtractAmounts(exp_, need);
+    if (level_ == maxLevel_ || (maxLevel_ > 0 && level_ > maxLevel_) || level_ == INT_MAX) return exp_;
+    long long sum = addAmounts(exp_, amount);
+    long long need = getNextLevelExp();
+    if (sum < need) {
+        exp_ = sum;
+    } else {
+        exp_ = subtractAmounts(sum, need);
         ++level_;
         upLevel();
-        rose = true;
-    }
-    if (rose) {
-        levelUpRecord_[0] = before[0];
-        levelUpRecord_[2] = before[1];
-        levelUpRecord_[4] = before[2];
     }
     post(kUserInfoChange);
     return exp_;

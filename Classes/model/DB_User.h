@@ -93,12 +93,8 @@ public:
 
     long long getExp() const { return exp_; }
     void setExp(long long exp) { exp_ = exp; }      // silent
-    // Adds experience and raises the level once for every level the sum
-    // covers (`upLevel` for each), as the game server does; the rise stops at
-    // the max level or at a level without a row in the level table, and the
-    // rest stays as experience. The level-up record spans the whole gain
-    // (the level, energy and max energy before it and after the last rise).
-    // Nothing changes at the max level. Posts.
+    // Adds experience; at most one level is gained per call (the surplus
+    // stays as experience); nothing changes at the max level. Posts.
     long long addExp(long long amount);
     void minusExp(long long amount);                // posts
     // The experience to leave the current level (the account level table's

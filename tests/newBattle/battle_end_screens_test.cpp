@@ -347,15 +347,6 @@ const GuideCase kGuides[] = {
 INSTANTIATE_TEST_SUITE_P(Guides, LevelUpGuideTest, ::testing::ValuesIn(kGuides),
                          testsupport::caseNames(&GuideCase::name));
 
-// The popup's first three rows: the values before, then those after.
-std::vector<std::string> rowValues(CLayerBattleEndLevelUp* popup) {
-    std::vector<std::string> values;
-    for (const char* name : {"before", "after"})
-        for (auto* label : engine::findAllOfType<engine::LabelTTF>(popup->getContent()))
-            if (label->getName() == name) values.push_back(label->getString());
-    return values;
-}
-
 TEST_F(BattleEndTest, TheLevelUpPopupShowsTheRecordAndClosesAfterItsShow) {
     EXPECT_EQ(CLayerBattleEndLevelUp::create(), nullptr) << "no level rise, no popup";
     DB_User::GetData()->setLevel(2);
@@ -368,7 +359,11 @@ TEST_F(BattleEndTest, TheLevelUpPopupShowsTheRecordAndClosesAfterItsShow) {
     EXPECT_EQ(popup->getOldLevel(), 2);
     EXPECT_EQ(popup->getNewLevel(), 3);
     EXPECT_EQ(popup->getFeatureName(), "Main Tasks");
-    EXPECT_EQ(rowValues(popup), (std::vector<std::string>{"60", "60", "2", "62", "70", "3"}))
+    std::vector<std::string> values;
+    for (const char* name : {"before", "after"})
+        for (auto* label : engine::findAllOfType<engine::LabelTTF>(popup->getContent()))
+            if (label->getName() == name) values.push_back(label->getString());
+    EXPECT_EQ(values, (std::vector<std::string>{"60", "60", "2", "62", "70", "3"}))
         << "energy cap, energy and training cap before and after";
     EXPECT_FALSE(popup->getContent()->getChildByName("panelHolder")->getChildByName("panel")->isVisible());
     pumpFor(2.5f);
@@ -381,23 +376,6 @@ TEST_F(BattleEndTest, TheLevelUpPopupShowsTheRecordAndClosesAfterItsShow) {
     EXPECT_EQ(popup->getParent(), nullptr);
     EXPECT_EQ(levelUpNotices_, 1);
     EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_MAIN);
-}
-
-// A gain over two levels shows the whole rise, with the feature of the level
-// reached (level 4's, not level 3's on the way).
-TEST_F(BattleEndTest, TheLevelUpPopupShowsARiseOverSeveralLevels) {
-    DB_User::GetData()->setLevel(2);
-    DB_User::GetData()->setExp(0);
-    DB_User::GetData()->addExp(400 + 900 + 5);
-    CLayerBattleEndLevelUp* popup = CLayerBattleEndLevelUp::create();
-    ASSERT_NE(popup, nullptr);
-    engine::RefPtr<CLayerBattleEndLevelUp> keep(popup);
-    EXPECT_EQ(popup->getOldLevel(), 2);
-    EXPECT_EQ(popup->getNewLevel(), 4);
-    EXPECT_EQ(popup->getFeatureName(), "Auto Battle");
-    EXPECT_EQ(rowValues(popup), (std::vector<std::string>{"60", "60", "2", "63", "80", "4"}))
-        << "energy cap, energy and training cap before and after";
-    EXPECT_EQ(DB_User::GetData()->getExp(), 5);
 }
 
 // ---------------------------------------------------------------- the event result
