@@ -2,12 +2,10 @@
 // (send, then tick the director until the callback ran) and through raw
 // libcurl (one reused easy handle, same URL, same POST body, same headers).
 //
-// Reading the ratio: both benchmarks take the body size as argument, so
-// BM_HttpClientRoundTrip/N and BM_RawCurlRoundTrip/N describe the same
-// request; their time per iteration divided is the cost factor of the client
-// (worker hand-off, main-thread queue, frame pump). The client benchmark also
-// reports it directly: counter "vs_raw" = client time per round trip / raw
-// libcurl time per round trip, the latter measured just before the run.
+// The argument is the body size. Every iteration makes one round trip of each
+// kind, in alternating order, so that the machine's noise hits both alike;
+// counter "vs_raw" is the client's median round trip over raw libcurl's: the
+// cost factor of the client (worker hand-off, main-thread queue, frame pump).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -66,32 +64,32 @@ bool clientRoundTrip(const std::string& url, const std::string& body) {
 
 const std::vector<std::string> kHeaders = {kContentType};
 
-void BM_RawCurlRoundTrip(benchmark::State& state) {
-    auto body = bodyOf(static_cast<size_t>(state.range(0)));
-    benchsupport::RawCurl raw(server().url("/echo"), body, kHeaders);
-    benchsupport::timedLoop(state, [&] { return raw.roundTrip(body); }, [] { return "raw round trip failed"; });
-    state.SetItemsProcessed(state.iterations());
-}
-
 void BM_HttpClientRoundTrip(benchmark::State& state) {
     auto body = bodyOf(static_cast<size_t>(state.range(0)));
     auto url = server().url("/echo");
-    double rawSeconds = 0;
-    {
-        benchsupport::RawCurl raw(url, body, kHeaders);
-        rawSeconds = benchsupport::secondsPer(200, [&] { return raw.roundTrip(body); });
+    benchsupport::RawCurl raw(url, body, kHeaders);
+    // The worker thread and both connections are up before timing.
+    if (!clientRoundTrip(url, body) || !raw.roundTrip(body)) {
+        state.SkipWithError("the loopback server did not answer");
+        return;
     }
-    clientRoundTrip(url, body);  // the worker thread and its connection are up before timing
-    double clientSeconds =
-        benchsupport::timedLoop(state, [&] { return clientRoundTrip(url, body); }, [] { return "client round trip failed"; });
-    state.SetItemsProcessed(state.iterations());
-    if (rawSeconds > 0 && clientSeconds > 0) state.counters["vs_raw"] = clientSeconds / rawSeconds;
+    bool rawFailed = false;
+    double client = 0, base = 0;
+    if (benchsupport::alternate(
+            state, [&] { return clientRoundTrip(url, body); }, [&] { return !(rawFailed = !raw.roundTrip(body)); },
+            [&] { return rawFailed ? std::string("raw round trip failed") : std::string("client round trip failed"); },
+            client, base)) {
+        state.SetItemsProcessed(state.iterations());
+        state.counters["client_us"] = client * 1e6;
+        state.counters["raw_us"] = base * 1e6;
+        state.counters["vs_raw"] = client / base;
+    }
     engine::HttpClient::destroyInstance();
     engine::Director::destroyInstance();
 }
 
-// Wall time for both: the raw transfer waits in poll, the client spins the frame loop.
-BENCHMARK(BM_RawCurlRoundTrip)->Arg(64)->Arg(4096)->Arg(65536)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HttpClientRoundTrip)->Arg(64)->Arg(4096)->Arg(65536)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// The client's time per round trip (manual time); its raw libcurl baseline
+// runs in the same loop and shows in the counters.
+BENCHMARK(BM_HttpClientRoundTrip)->Arg(64)->Arg(4096)->Arg(65536)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

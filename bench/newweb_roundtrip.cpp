@@ -1,23 +1,25 @@
 // One request round trip through the request layer against the local game
-// server in-process, beside raw libcurl doing the same round trip (same URL,
-// same body, one reused handle) in the same run.
+// server in-process, measured beside raw libcurl doing the same round trip
+// (same server, same URL, same body, one reused handle) in the same run.
 //
 // BM_NewWebRoundTrip covers body building and encoding, the HTTP client's
 // hand-off to its transfer thread, the server's decoding and reply, the
 // classification and the callback on the main thread, with the frame pump
-// that delivers it. Frames advance no game time, so the request watchdog
-// never fires; every iteration checks that the callback saw the success and
-// the server's payload. Its counter "vs_raw" is its time per round trip over
-// raw libcurl's, measured just before it on the same server. The argument is
-// the number of parameters of the request (short player texts that need
-// encoding). While it waits, the main thread runs a frame whenever a
-// completion is queued for it and yields otherwise, as raw libcurl sleeps in
-// its poll.
+// that delivers it. Every iteration makes one round trip of each kind, the
+// two in alternating order, so that whatever the machine does in between hits
+// both alike; both are checked (the callback saw a success with the server's
+// payload, raw libcurl got status 200 and the same reply). The iteration time
+// is the request layer's round trip; the counters are the medians of both
+// ("newweb_us", "raw_us") and their ratio "vs_raw". The argument is the
+// number of parameters of the request (short player texts that need
+// encoding). Frames advance no game time, so the request watchdog never
+// fires. While it waits, the main thread runs a frame whenever a completion
+// is queued for it and yields otherwise, as raw libcurl sleeps in its poll.
 //
 // BM_NewWebTwoTogether sends two requests at once (as the login sends
-// "User/binddevice" and "User/GetInfo") and waits for both; "vs_single" is
-// its time over one round trip's: near 1 when the two travel side by side,
-// near 2 when the second waits for the first.
+// "User/binddevice" and "User/GetInfo") and waits for both, alternating with
+// a single round trip; "vs_single" is the ratio of their medians: near 1 when
+// the two travel side by side, near 2 when the second waits for the first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -50,7 +52,7 @@ const char* const kPath = "User/Bench";
 class Rig {
 public:
     Rig() {
-        engine::setLogSink([](const std::string&) {});
+        engine::discardLog();
         if (!server_.start(0)) return;
         server_.addRoute(kPath, [](const devserver::ReceivedRequest& r, devserver::GameState&) {
             return devserver::RouteReply{"1#" + std::to_string(r.params.size())};
@@ -138,7 +140,7 @@ bool capture(Rig& rig, const std::map<std::string, std::string>& params, std::st
 
 const std::vector<std::string> kFormHeaders = {"Content-Type: application/x-www-form-urlencoded"};
 
-void BM_RawCurlRoundTrip(benchmark::State& state) {
+void BM_NewWebRoundTrip(benchmark::State& state) {
     Rig rig;
     auto params = paramsOf(static_cast<int>(state.range(0)));
     std::string url, body;
@@ -148,28 +150,19 @@ void BM_RawCurlRoundTrip(benchmark::State& state) {
     }
     const std::string expected = "1#" + std::to_string(params.size() + 4);
     benchsupport::RawCurl raw(url, body, kFormHeaders);
-    benchsupport::timedLoop(state, [&] { return raw.roundTrip(expected); }, [] { return "raw round trip failed"; });
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_NewWebRoundTrip(benchmark::State& state) {
-    Rig rig;
-    auto params = paramsOf(static_cast<int>(state.range(0)));
-    std::string url, body;
-    if (!rig.ok() || !capture(rig, params, url, body)) {
-        state.SkipWithError("the local server did not answer the request layer");
+    bool rawFailed = false;
+    auto rawTrip = [&] { return !(rawFailed = !raw.roundTrip(expected)); };
+    if (!rawTrip()) {  // its connection is up before timing, as the layer's is
+        state.SkipWithError("raw libcurl got no answer from the local server");
         return;
     }
-    double raw = 0;
-    {
-        const std::string expected = "1#" + std::to_string(params.size() + 4);
-        benchsupport::RawCurl curl(url, body, kFormHeaders);
-        curl.roundTrip(expected);  // its connection is up before timing
-        raw = benchsupport::secondsPer(300, [&] { return curl.roundTrip(expected); });
-    }
-    double mine = benchsupport::timedLoop(state, [&] { return rig.roundTrips(params, 1); }, [&] { return rig.failure(); });
+    double mine = 0, base = 0;
+    auto why = [&] { return rawFailed ? std::string("a raw libcurl round trip failed") : rig.failure(); };
+    if (!benchsupport::alternate(state, [&] { return rig.roundTrips(params, 1); }, rawTrip, why, mine, base)) return;
     state.SetItemsProcessed(state.iterations());
-    if (raw > 0 && mine > 0) state.counters["vs_raw"] = mine / raw;
+    state.counters["newweb_us"] = mine * 1e6;
+    state.counters["raw_us"] = base * 1e6;
+    state.counters["vs_raw"] = mine / base;
 }
 
 void BM_NewWebTwoTogether(benchmark::State& state) {
@@ -179,15 +172,18 @@ void BM_NewWebTwoTogether(benchmark::State& state) {
         state.SkipWithError("the local server did not answer the request layer");
         return;
     }
-    double single = benchsupport::secondsPer(300, [&] { return rig.roundTrips(params, 1); });
-    double pair = benchsupport::timedLoop(state, [&] { return rig.roundTrips(params, 2); }, [&] { return rig.failure(); });
+    double pair = 0, single = 0;
+    if (!benchsupport::alternate(state, [&] { return rig.roundTrips(params, 2); }, [&] { return rig.roundTrips(params, 1); },
+                   [&] { return rig.failure(); }, pair, single))
+        return;
     state.SetItemsProcessed(2 * state.iterations());
-    if (single > 0 && pair > 0) state.counters["vs_single"] = pair / single;
+    state.counters["pair_us"] = pair * 1e6;
+    state.counters["single_us"] = single * 1e6;
+    state.counters["vs_single"] = pair / single;
 }
 
 }  // namespace
 
-// Wall time: both sides wait for the server.
-BENCHMARK(BM_RawCurlRoundTrip)->Arg(1)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewWebRoundTrip)->Arg(1)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewWebTwoTogether)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Wall time of the request layer's side (both sides wait for the server).
+BENCHMARK(BM_NewWebRoundTrip)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewWebTwoTogether)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -111,7 +111,7 @@ void BM_ParseUserInfo(benchmark::State& state) {
     // Nothing leaves for a server and nothing is written out: what is timed
     // is the parse and the models it fills.
     ServiceCalls::sender() = nullptr;
-    engine::setLogSink([](const std::string&) {});
+    engine::discardLog();
     const std::string record = buildRecord();
     // The tables every login reads, loaded once as the game loads them.
     DB_User::GetData()->parseUserInfo(record);

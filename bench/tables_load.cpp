@@ -67,7 +67,7 @@ bool parseEveryFile() {
 // benchmark's own timing) so that both see the same load of the machine.
 void BM_LoadEveryTable(benchmark::State& state) {
     useSampleData();
-    engine::setLogSink([](const std::string&) {});
+    engine::discardLog();
     CLanguage::Self();  // the text table is there before any table loads
     using Clock = std::chrono::steady_clock;
     double loading = 0, parsing = 0;

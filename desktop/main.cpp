@@ -8,15 +8,16 @@
 // Boots the engine on the sample assets, starts the game through the
 // renderer's initialisation entry, runs the frame loop for N seconds of frame
 // time (default 3; in real time unless --fast), prints the log as it goes
-// and, with --dump, the scene tree at the end. --server points the game at a
-// game server (the local one in scripts/run): its version check, update
-// packages and requests. The host options set how the desktop host answers a
+// (each line behind the seconds since launch) and, with --dump, the scene
+// tree at the end. --server points the game at a game server (the local one
+// in scripts/run): its version check, update packages and requests. The host options set how the desktop host answers a
 // social login, an order payment and a store purchase (OUTCOME is success,
 // failure or cancel) and which application version it reports. --script and
 // --input drive the screens as a person would: taps on nodes by their name
 // path, the back key and waits (host/InputScript.h), read from a file or given
 // on the command line (commands separated by ';'); both may be given, the
 // file's commands first.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,9 +56,21 @@ bool writeServerList(const std::string& writableDir, const std::string& url) {
     return engine::FileUtils::writeFileAtomically(dir + "Update/server.xml", xml);
 }
 
+// Every log line goes to stderr behind the wall-clock seconds since launch,
+// so a run's log shows where time went (the login's requests one after
+// another, a stall between them).
+void stampLogLines() {
+    const auto start = std::chrono::steady_clock::now();
+    engine::setLogSink([start](const std::string& line) {
+        double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "[%9.3f] %s\n", at, line.c_str());
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    stampLogLines();
     host::HostConfig config;
     config.assetDir = HOLLIN_ASSET_DIR;
     config.writableDir = "/tmp/hollin-desktop/";

@@ -29,9 +29,12 @@ void CLanguage::reset() {
 }
 
 std::string CLanguage::getData(const std::string& text) {
-    if (texts_.find(kCodeKey) == texts_.end() && engine::Application::getInstance()) initLanguageEngine();
-    if (text == kCodeKey) return getCurrentLanguage();
     auto code = texts_.find(kCodeKey);
+    if (code == texts_.end() && engine::Application::getInstance()) {
+        initLanguageEngine();
+        code = texts_.find(kCodeKey);
+    }
+    if (text == kCodeKey) return getCurrentLanguage();
     if (code == texts_.end() || code->second != "zh") {
         auto it = texts_.find(text);
         if (it != texts_.end()) return it->second;

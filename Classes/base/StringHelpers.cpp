@@ -1,5 +1,6 @@
 #include "base/StringHelpers.h"
 
+#include <charconv>
 #include <sstream>
 
 #include "base/Numbers.h"
@@ -19,6 +20,26 @@ T fromStream(const std::string& text) {
     std::istringstream in(text);
     in >> value;
     return value;
+}
+
+// A float read as a stream reads it. The plain forms that tables carry (an
+// optional sign, digits with a decimal point, an exponent with digits) are
+// read in place; everything else (leading space, a dangling exponent, a value
+// beyond the float range, no number at all) goes through the stream, so the
+// result is the stream's in every case.
+float readFloat(const std::string& text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* at = begin;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    if (at < end && ((*at >= '0' && *at <= '9') || *at == '.')) {
+        float value = 0;
+        auto result = std::from_chars(at, end, value, std::chars_format::general);
+        bool dangling = result.ptr < end && (*result.ptr == 'e' || *result.ptr == 'E');
+        if (result.ec == std::errc() && !dangling) return negative ? -value : value;
+    }
+    return fromStream<float>(text);
 }
 
 // At least two digits with a leading zero below 10; negative prints as 00.
@@ -57,7 +78,7 @@ std::string vectorToString(const std::vector<int>& values) {
 
 int StringToInt(const std::string& text) { return hollin::toInteger<int>(text); }
 unsigned int StringToUInt(const std::string& text) { return hollin::toInteger<unsigned int>(text); }
-float StringToFloat(const std::string& text) { return fromStream<float>(text); }
+float StringToFloat(const std::string& text) { return readFloat(text); }
 
 std::vector<std::string> split(const std::string& text, const std::string& separator) {
     std::vector<std::string> fields;

@@ -1,12 +1,9 @@
 #include "model/NewWeb.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <set>
 #include <vector>
 
-#include "base/Fail.h"
 #include "base/Singleton.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -33,6 +30,11 @@ bool isSecretParam(const std::string& path, const std::string& key) {
     return names.count(key) || (path == "User/AddGold" && key == "data");
 }
 
+const std::vector<std::string>& formHeaders() {
+    static const std::vector<std::string> headers = {"Content-Type: application/x-www-form-urlencoded"};
+    return headers;
+}
+
 // Paths whose replies carry an account text "<status>#<user id>#<password>":
 // the logged copy hides every field after the user id.
 bool replyCarriesCredentials(const std::string& path) { return path == "User/CreatUser"; }
@@ -41,8 +43,58 @@ std::string maskedReply(const std::string& path, const std::string& body) {
     return replyCarriesCredentials(path) ? webMaskAccount(body) : body;
 }
 
-std::string maskValue(const std::string& value) { return std::string(value.size(), '*'); }
+// Where secret values stand in a body: (offset, length) of each.
+using Spans = std::vector<std::pair<size_t, size_t>>;
 
+// Appends the text percent-encoded as libcurl's escape does it: the
+// unreserved characters (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes
+// %XX with upper-case hex digits. Written here rather than through libcurl so
+// that a body is built in one buffer without an allocation per value.
+void appendFormEncoded(std::string& out, const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+            out.append(escaped, 3);
+        }
+    }
+}
+
+// Appends the encoded value; when `secrets` is given and the value is a
+// secret, remembers where it stands so the logged copy can hide it.
+void appendValue(std::string& body, const std::string& value, bool secret, Spans* secrets) {
+    size_t start = body.size();
+    appendFormEncoded(body, value);
+    if (secret && secrets && body.size() > start) secrets->emplace_back(start, body.size() - start);
+}
+
+// Appends the body prefix: "userid=<id>&pwd=<pwd>&clientver=2" with a stored
+// account, "&clientver=2" before one exists.
+void appendPlayerParam(std::string& body, Spans* secrets) {
+    const std::string id = GameSave::getLoginID();
+    if (!id.empty()) {
+        body += "userid=";
+        appendFormEncoded(body, id);
+        body += "&pwd=";
+        appendValue(body, GameSave::getLoginPassword(), true, secrets);
+    }
+    body += "&clientver=";
+    body += kClientVersion;
+}
+
+// What a callback is handed of its request: every field but the parameters,
+// which stay in the table for a resend. The copy keeps the callback alive
+// while it runs, whatever it does to the table.
+WebRequestInfo callbackCopy(WebRequestInfo& info) {
+    auto params = std::move(info.params);
+    WebRequestInfo copy = info;
+    info.params = std::move(params);
+    return copy;
+}
 
 }  // namespace
 
@@ -74,12 +126,8 @@ WebErrorType webTransferFailure(int transportCode, long httpStatus, const std::s
 }
 
 std::string webFormEncode(const std::string& text) {
-    // libcurl's escape: the unreserved characters stay, every other byte becomes %XX.
-    if (text.empty()) return std::string();
-    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-    if (!escaped) return HOLLIN_FAIL("HTTPD", "libcurl could not escape a form value", std::string());
-    std::string out(escaped);
-    curl_free(escaped);
+    std::string out;
+    appendFormEncoded(out, text);
     return out;
 }
 
@@ -148,26 +196,19 @@ int NewWeb::request(const std::string& path, WebCallback callback, std::map<std:
 
 std::string NewWeb::getPlayerParam() const {
     std::string prefix;
-    std::string id = GameSave::getLoginID();
-    if (!id.empty())
-        prefix = "userid=" + webFormEncode(id) + "&" + "pwd=" + webFormEncode(GameSave::getLoginPassword());
-    return prefix + "&clientver=" + kClientVersion;
+    appendPlayerParam(prefix, nullptr);
+    return prefix;
 }
 
-std::string NewWeb::buildBody(const WebRequestInfo& info, bool forLog) const {
+std::string NewWeb::buildBody(const WebRequestInfo& info, Spans* secrets) const {
     std::string body;
-    std::string id = GameSave::getLoginID();
-    if (!id.empty()) {
-        std::string password = webFormEncode(GameSave::getLoginPassword());
-        body = "userid=" + webFormEncode(id) + "&" + "pwd=" + (forLog ? maskValue(password) : password);
-    }
-    body += "&clientver=";
-    body += kClientVersion;
+    appendPlayerParam(body, secrets);
     for (const auto& [key, value] : info.params) {
         if (key.empty()) continue;
-        std::string encoded = webFormEncode(value);
-        if (forLog && isSecretParam(info.path, key)) encoded = maskValue(encoded);
-        body += "&" + webFormEncode(key) + "=" + encoded;
+        body += '&';
+        appendFormEncoded(body, key);
+        body += '=';
+        appendValue(body, value, isSecretParam(info.path, key), secrets);
     }
     return body;
 }
@@ -176,7 +217,15 @@ void NewWeb::doRequest(unsigned id) {
     auto it = pending_.find(id);
     if (it == pending_.end()) return;
     const WebRequestInfo& info = it->second;
-    engine::log("@@ HTTPD: %s - %s", info.path.c_str(), buildBody(info, true).c_str());
+    // One body serves the wire and the log: the logged copy is the same bytes
+    // with every secret value starred (only built when the log is read).
+    Spans secrets;
+    std::string body = buildBody(info, &secrets);
+    if (engine::logEnabled()) {
+        std::string logged = body;
+        for (const auto& [at, length] : secrets) logged.replace(at, length, length, '*');
+        engine::log("@@ HTTPD: %s - %s", info.path.c_str(), logged.c_str());
+    }
     if (info.showBusy) screens().busyIndicator(true);
 
     const HollinCommonData::ServerData* server = ServerManage::Self()->getLastJoinServer();
@@ -189,8 +238,8 @@ void NewWeb::doRequest(unsigned id) {
     auto* request = engine::HttpRequest::create();
     request->setRequestType(engine::HttpRequest::Type::Post);
     request->setUrl(server->indexURL + info.path);
-    request->setRequestData(buildBody(info, false));
-    request->setHeaders({"Content-Type: application/x-www-form-urlencoded"});
+    request->setRequestData(body);
+    request->setHeaders(formHeaders());
     request->setTag(std::to_string(id));
     unsigned generation = generation_;
     request->setResponseCallback([generation](engine::HttpClient* client, engine::HttpResponse* response) {
@@ -231,11 +280,13 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
 
     std::string body = response->getResponseDataString();
     if (body.size() < 2) body = "0#";
-    std::string logged = maskedReply(it->second.path, body);
-    engine::log("@@ HTTPD: Server response: %s", logged.substr(0, kLogPiece).c_str());
-    if (logged.size() > kLogPiece)
-        for (size_t at = kLogPiece; at <= logged.size(); at += kLogPiece)
-            engine::log("%s", logged.substr(at, kLogPiece).c_str());
+    if (engine::logEnabled()) {
+        std::string logged = maskedReply(it->second.path, body);
+        engine::log("@@ HTTPD: Server response: %s", logged.substr(0, kLogPiece).c_str());
+        if (logged.size() > kLogPiece)
+            for (size_t at = kLogPiece; at <= logged.size(); at += kLogPiece)
+                engine::log("%s", logged.substr(at, kLogPiece).c_str());
+    }
 
     WebErrorType type = webStatusType(body[0]);
     if (type == WEB_BAD_STATUS) {
@@ -256,7 +307,7 @@ void NewWeb::complete(unsigned id, WebErrorType type, const std::string& payload
     info.retrying = false;
     if (type == WEB_OK) info.resendPause = 0.f;  // a success starts the pauses afresh
     if (info.showBusy) screens().busyIndicator(false);
-    WebRequestInfo copy = info;  // the callback may queue requests and move the table
+    WebRequestInfo copy = callbackCopy(info);  // the callback may resend, queue or drop requests
     requestCallback(copy, WebResponseInfo(id, copy.tag, type, payload, raw));
     it = pending_.find(id);
     if (it != pending_.end() && !it->second.retrying) pending_.erase(it);
@@ -336,7 +387,7 @@ void NewWeb::update(float dt) {
         if (info.showBusy) screens().busyIndicator(false);
         info.done = true;
         info.retrying = false;
-        WebRequestInfo copy = info;
+        WebRequestInfo copy = callbackCopy(info);
         requestCallback(copy, WebResponseInfo(id, copy.tag, WEB_TIMEOUT, "", ""));
         timedOut.push_back(id);
     }

@@ -23,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Seam.h"
 #include "base/Singleton.h"
@@ -147,8 +149,9 @@ private:
     NewWeb();
     ~NewWeb() override;
 
-    // Builds the body; `forLog` masks every credential value.
-    std::string buildBody(const WebRequestInfo& info, bool forLog) const;
+    // Builds the body as it goes out; `secrets` receives the (offset, length)
+    // of every credential or purchase value in it, for the logged copy.
+    std::string buildBody(const WebRequestInfo& info, std::vector<std::pair<size_t, size_t>>* secrets) const;
     void complete(unsigned id, WebErrorType type, const std::string& payload, const std::string& raw);
     // Sends every resend whose pause has run out.
     void sendDueResends();

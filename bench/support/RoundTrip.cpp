@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace benchsupport {
@@ -13,8 +14,12 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-double since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Seconds one call of `once` took; false when it failed.
+bool timed(const std::function<bool()>& once, double& seconds) {
+    auto start = std::chrono::steady_clock::now();
+    bool ok = once();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ok;
 }
 
 }  // namespace
@@ -48,22 +53,35 @@ bool RawCurl::roundTrip(const std::string& expected) {
     return ok && status == 200 && reply_ == expected;
 }
 
-double secondsPer(int n, const std::function<bool()>& once) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i)
-        if (!once()) return 0;
-    return since(start) / n;
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    size_t mid = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(mid), values.end());
+    double upper = values[mid];
+    if (values.size() % 2) return upper;
+    double lower = *std::max_element(values.begin(), values.begin() + static_cast<long>(mid));
+    return (lower + upper) / 2;
 }
 
-double timedLoop(benchmark::State& state, const std::function<bool()>& once, const std::function<std::string()>& why) {
-    auto start = std::chrono::steady_clock::now();
+bool alternate(benchmark::State& state, const std::function<bool()>& mine, const std::function<bool()>& baseline,
+               const std::function<std::string()>& why, double& mineMedian, double& baseMedian) {
+    std::vector<double> mineTimes, baseTimes;
+    bool mineFirst = true;
     for (auto _ : state) {
-        if (!once()) {
+        double m = 0, b = 0;
+        bool ok = mineFirst ? timed(mine, m) && timed(baseline, b) : timed(baseline, b) && timed(mine, m);
+        if (!ok) {
             state.SkipWithError(why().c_str());
-            return 0;
+            return false;
         }
+        state.SetIterationTime(m);
+        mineTimes.push_back(m);
+        baseTimes.push_back(b);
+        mineFirst = !mineFirst;
     }
-    return since(start) / static_cast<double>(state.iterations() ? state.iterations() : 1);
+    mineMedian = median(std::move(mineTimes));
+    baseMedian = median(std::move(baseTimes));
+    return mineMedian > 0 && baseMedian > 0;
 }
 
 }  // namespace benchsupport

@@ -1,6 +1,6 @@
 // What the round-trip benchmarks share: raw libcurl as the baseline (one
 // reused handle, set up as the engine's client sets up its transfers), and
-// timing loops that stop at the first failed round trip.
+// the loop that times a round trip beside its baseline in the same run.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -31,11 +31,16 @@ private:
     std::string reply_;
 };
 
-// Seconds per call of `once` over `n` calls; 0 when a call failed.
-double secondsPer(int n, const std::function<bool()>& once);
+// The median of the values (0 for none).
+double median(std::vector<double> values);
 
-// The benchmark's loop over `once`: the seconds per iteration, or 0 once an
-// iteration failed (then the benchmark stops with the text `why` gives).
-double timedLoop(benchmark::State& state, const std::function<bool()>& once, const std::function<std::string()>& why);
+// The benchmark's loop: every iteration times one call of `mine` and one of
+// `baseline`, in alternating order, so that the machine's noise hits both
+// alike; the iteration time (manual time) is `mine`'s. Stops at the first
+// failed call of either, the benchmark skipped with the text `why` gives.
+// The medians of both go to `mineMedian` and `baseMedian`; true when the run
+// finished and both are above 0.
+bool alternate(benchmark::State& state, const std::function<bool()>& mine, const std::function<bool()>& baseline,
+               const std::function<std::string()>& why, double& mineMedian, double& baseMedian);
 
 }  // namespace benchsupport

@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -9,11 +10,13 @@ namespace engine {
 namespace {
 std::mutex gLogMutex;
 LogSink gSink;
+std::atomic<bool> gDiscard{false};
 
 LogSink& sinkRef() { return gSink; }
 }  // namespace
 
 void logLine(const std::string& line) {
+    if (gDiscard.load(std::memory_order_relaxed)) return;
     LogSink sink;
     {
         std::lock_guard<std::mutex> lock(gLogMutex);
@@ -27,6 +30,7 @@ void logLine(const std::string& line) {
 }
 
 void log(const char* format, ...) {
+    if (gDiscard.load(std::memory_order_relaxed)) return;
     va_list ap;
     va_start(ap, format);
     va_list copy;
@@ -48,11 +52,20 @@ void logBug(const char* what) { logLine(std::string("engine: bug: ") + what); }
 void setLogSink(LogSink sink) {
     std::lock_guard<std::mutex> lock(gLogMutex);
     sinkRef() = std::move(sink);
+    gDiscard = false;
 }
+
+void discardLog() {
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    gDiscard = true;
+}
+
+bool logEnabled() { return !gDiscard.load(std::memory_order_relaxed); }
 
 LogCapture::LogCapture() {
     std::lock_guard<std::mutex> lock(gLogMutex);
     previous_ = sinkRef();
+    previousDiscard_ = gDiscard.exchange(false);
     sinkRef() = [this](const std::string& line) {
         std::lock_guard<std::mutex> l(mutex_);
         lines_.push_back(line);
@@ -62,6 +75,7 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() {
     std::lock_guard<std::mutex> lock(gLogMutex);
     sinkRef() = previous_;
+    gDiscard = previousDiscard_;
 }
 
 bool LogCapture::contains(const std::string& fragment) const { return count(fragment) > 0; }

@@ -20,8 +20,14 @@ void logBug(const char* what);
 
 // Replaces the sink; an empty function restores stderr.
 void setLogSink(LogSink sink);
+// Drops every line, unformatted, until the next setLogSink (benchmarks and
+// fuzzing, where nobody reads the log and formatting it would only cost).
+void discardLog();
+// False while the log is discarded: a caller may skip building a text that
+// would only be logged.
+bool logEnabled();
 
-// Collects log lines while it lives (tests).
+// Collects log lines while it lives (tests), also while the log is discarded.
 class LogCapture {
 public:
     LogCapture();
@@ -38,6 +44,7 @@ private:
     std::vector<std::string> lines_;
     mutable std::mutex mutex_;
     LogSink previous_;
+    bool previousDiscard_ = false;
 };
 
 }  // namespace engine

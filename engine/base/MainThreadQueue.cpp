@@ -7,6 +7,7 @@ namespace engine {
 void MainThreadQueue::post(std::function<void()> fn, float delaySeconds) {
     std::lock_guard<std::mutex> l(mutex_);
     incoming_.push_back(Item{std::move(fn), delaySeconds < 0.f ? 0.f : delaySeconds});
+    count_.store(incoming_.size() + waiting_.size(), std::memory_order_release);
 }
 
 void MainThreadQueue::drain(double now) {
@@ -25,20 +26,17 @@ void MainThreadQueue::drain(double now) {
             else later.push_back(std::move(it));
         }
         waiting_.swap(later);
+        count_.store(waiting_.size(), std::memory_order_release);
     }
     for (auto& it : due)
         if (it.fn) it.fn();
-}
-
-size_t MainThreadQueue::pending() const {
-    std::lock_guard<std::mutex> l(mutex_);
-    return incoming_.size() + waiting_.size();
 }
 
 void MainThreadQueue::clear() {
     std::lock_guard<std::mutex> l(mutex_);
     incoming_.clear();
     waiting_.clear();
+    count_.store(0, std::memory_order_release);
 }
 
 void runOnMainThread(std::function<void()> fn, float delaySeconds) {

@@ -4,6 +4,7 @@
 // functions posted while the queue drains run on a later tick.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -15,7 +16,9 @@ public:
     void post(std::function<void()> fn, float delaySeconds = 0.f);
     // Runs what is due; `now` is the director's accumulated frame time.
     void drain(double now);
-    size_t pending() const;
+    // Functions posted and not run yet. Read without the lock, so that a
+    // thread that watches for work does not contend with the posters.
+    size_t pending() const { return count_.load(std::memory_order_acquire); }
     void clear();
 
 private:
@@ -27,6 +30,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Item> incoming_;
     std::vector<Item> waiting_;
+    std::atomic<size_t> count_{0};  // incoming_ + waiting_, kept under mutex_
 };
 
 // Posts to the director's queue (thread-safe).

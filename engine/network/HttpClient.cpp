@@ -2,6 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,8 +32,8 @@ constexpr long kMaxConnectionsPerHost = 6;
 // Handles of finished transfers kept for the next ones.
 constexpr size_t kSpareHandles = 8;
 
-// The worker sleeps this long at most when nothing wakes it; sends, cancels
-// and the client's end wake it at once.
+// The worker waits this long at most when nothing wakes it; sends and the
+// client's end wake it at once.
 constexpr int kIdlePollMs = 1000;
 
 long toMillis(double seconds) {
@@ -78,11 +83,18 @@ bool HttpClient::hasInstance() { return gClient != nullptr; }
 HttpClient::HttpClient() : generation_(++gGeneration) {
     std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
-    if (!multi_) {
+    if (!multi_ || ::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         log("HttpClient: libcurl could not be initialised; requests will fail");
+        if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        multi_ = nullptr;
         return;
     }
-    curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
+    auto* multi = static_cast<CURLM*>(multi_);
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &HttpClient::onSocket);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &HttpClient::onTimer);
+    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -90,12 +102,20 @@ HttpClient::~HttpClient() {
     {
         std::lock_guard<std::mutex> l(mutex_);
         stopping_ = true;
-        queue_.clear();
         done_.clear();
     }
-    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    wakeWorker();
     if (worker_.joinable()) worker_.join();
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) {
+        std::lock_guard<std::mutex> m(multiMutex_);
+        dropAll();
+        for (void* easy : spareEasy_) curl_easy_cleanup(static_cast<CURL*>(easy));
+        spareEasy_.clear();
+        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        multi_ = nullptr;
+    }
+    for (int& fd : wakePipe_)
+        if (fd >= 0) ::close(fd), fd = -1;
     held_.clear();
 }
 
@@ -125,25 +145,27 @@ void HttpClient::send(HttpRequest* request) {
         return;
     }
     {
-        std::lock_guard<std::mutex> l(mutex_);
-        queue_.push_back(std::move(job));
+        // The transfer starts here: on a kept connection the request is
+        // written before send returns, and the worker's wake-up overlaps
+        // with the server's work instead of coming before it.
+        std::lock_guard<std::mutex> m(multiMutex_);
+        start(std::move(job));
+        drive(CURL_SOCKET_TIMEOUT, 0);
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    wakeWorker();
 }
 
 void HttpClient::cancelAll() {
-    {
-        std::unique_lock<std::mutex> l(mutex_);
-        queue_.clear();
-        done_.clear();
-        if (worker_.joinable()) {
-            uint64_t wanted = ++cancelRequests_;
-            curl_multi_wakeup(static_cast<CURLM*>(multi_));
-            cancelled_.wait(l, [&] { return cancelsDone_ >= wanted; });
-        }
+    if (multi_) {
+        std::lock_guard<std::mutex> m(multiMutex_);
+        dropAll();
     }
-    // Released outside the lock and after the worker let go: a request's
-    // callback objects may run destructors of their own.
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        done_.clear();
+    }
+    // Released outside the locks: a request's callback objects may run
+    // destructors of their own.
     auto dropped = std::move(held_);
     held_.clear();
 }
@@ -151,61 +173,99 @@ void HttpClient::cancelAll() {
 void HttpClient::post(Result result) {
     {
         std::lock_guard<std::mutex> l(mutex_);
-        // A cancel on its way: the main thread no longer wants this result.
-        if (stopping_ || cancelRequests_ != cancelsDone_) return;
+        if (stopping_) return;
         done_.push_back(std::move(result));
     }
     uint64_t generation = generation_;
     runOnMainThread([generation] { deliver(generation); });
 }
 
+void HttpClient::wakeWorker() {
+    if (wakePipe_[1] >= 0) (void)!::write(wakePipe_[1], "x", 1);
+}
+
+int HttpClient::onSocket(void*, int socket, int what, void* client, void*) {
+    auto* self = static_cast<HttpClient*>(client);
+    if (what == CURL_POLL_REMOVE) {
+        self->sockets_.erase(socket);
+    } else {
+        short events = 0;
+        if (what & CURL_POLL_IN) events |= POLLIN;
+        if (what & CURL_POLL_OUT) events |= POLLOUT;
+        self->sockets_[socket] = events;
+    }
+    return 0;
+}
+
+int HttpClient::onTimer(void*, long timeoutMs, void* client) {
+    auto* self = static_cast<HttpClient*>(client);
+    self->timerSet_ = timeoutMs >= 0;
+    if (self->timerSet_) self->timerDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return 0;
+}
+
+void HttpClient::drive(int socket, int readiness) {
+    int still = 0;
+    CURLMcode mc = curl_multi_socket_action(static_cast<CURLM*>(multi_), socket, readiness, &still);
+    if (mc != CURLM_OK) {
+        // The multi handle itself failed: every transfer on it ends.
+        std::string text = curl_multi_strerror(mc);
+        while (!running_.empty()) {
+            Transfer* t = running_.begin()->second;
+            std::snprintf(t->error, sizeof t->error, "%s", text.c_str());
+            finish(t, CURLE_FAILED_INIT);
+        }
+        return;
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(static_cast<CURLM*>(multi_), &queued)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        auto it = running_.find(msg->easy_handle);
+        if (it != running_.end()) finish(it->second, msg->data.result);
+    }
+}
+
 void HttpClient::workerLoop() {
-    auto* multi = static_cast<CURLM*>(multi_);
+    using Clock = std::chrono::steady_clock;
+    std::vector<pollfd> fds;
     for (;;) {
-        std::deque<Job> jobs;
-        bool cancel = false;
         {
             std::lock_guard<std::mutex> l(mutex_);
             if (stopping_) break;
-            cancel = cancelRequests_ != cancelsDone_;
-            if (!cancel) jobs.swap(queue_);
         }
-        if (cancel) {
-            dropAll();
-            {
-                std::lock_guard<std::mutex> l(mutex_);
-                cancelsDone_ = cancelRequests_;
-            }
-            cancelled_.notify_all();
-            continue;
-        }
-        for (Job& job : jobs) start(std::move(job));
-
-        if (!running_.empty()) {
-            int still = 0;
-            CURLMcode mc = curl_multi_perform(multi, &still);
-            if (mc != CURLM_OK) {
-                // The multi handle itself failed: every transfer on it ends.
-                std::string text = curl_multi_strerror(mc);
-                while (!running_.empty()) {
-                    Transfer* t = running_.begin()->second;
-                    std::snprintf(t->error, sizeof t->error, "%s", text.c_str());
-                    finish(t, CURLE_FAILED_INIT);
-                }
-            }
-            int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-                if (msg->msg != CURLMSG_DONE) continue;
-                auto it = running_.find(msg->easy_handle);
-                if (it != running_.end()) finish(it->second, msg->data.result);
+        int waitMs = kIdlePollMs;
+        {
+            std::lock_guard<std::mutex> m(multiMutex_);
+            fds.assign(1, pollfd{wakePipe_[0], POLLIN, 0});
+            for (const auto& [socket, events] : sockets_) fds.push_back(pollfd{socket, events, 0});
+            if (timerSet_) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timerDue_ - Clock::now()).count();
+                waitMs = static_cast<int>(std::clamp<long long>(left, 0, kIdlePollMs));
             }
         }
-        // Wakes on socket activity, libcurl's own timeouts, or curl_multi_wakeup.
-        curl_multi_poll(multi, nullptr, 0, kIdlePollMs, nullptr);
+        // Wakes on socket activity, libcurl's next timer, or wakeWorker.
+        int ready = ::poll(fds.data(), fds.size(), waitMs);
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            char drain[64];
+            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
+            }
+        }
+        std::lock_guard<std::mutex> m(multiMutex_);
+        for (size_t i = 1; ready > 0 && i < fds.size(); ++i) {
+            short got = fds[i].revents;
+            // A socket libcurl has let go of meanwhile is no longer watched.
+            if (!got || (got & POLLNVAL) || !sockets_.count(fds[i].fd)) continue;
+            int readiness = 0;
+            if (got & (POLLIN | POLLHUP)) readiness |= CURL_CSELECT_IN;
+            if (got & POLLOUT) readiness |= CURL_CSELECT_OUT;
+            if (got & (POLLERR | POLLHUP)) readiness |= CURL_CSELECT_ERR;
+            drive(fds[i].fd, readiness);
+        }
+        if (timerSet_ && Clock::now() >= timerDue_) {
+            timerSet_ = false;
+            drive(CURL_SOCKET_TIMEOUT, 0);
+        }
     }
-    dropAll();
-    for (void* easy : spareEasy_) curl_easy_cleanup(static_cast<CURL*>(easy));
-    spareEasy_.clear();
 }
 
 void HttpClient::start(Job job) {

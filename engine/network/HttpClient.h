@@ -1,13 +1,17 @@
 // The engine's HTTP client.
 //
-// `send` queues a request; one worker thread runs every transfer at the same
-// time on one libcurl multi handle, so a slow or hung transfer never holds
-// back the others (up to six connections per host; transfers beyond them wait
-// for a connection to come free). The multi handle keeps the connections of finished
-// transfers and hands them to later ones to the same host. Each completion is
-// handed to the main thread through the main-thread queue as soon as its
-// transfer ends, so response callbacks run only inside Director::tick, in the
-// order the transfers finished.
+// `send` starts the transfer at once on the calling (main) thread: libcurl
+// takes a kept connection to the host, or begins a new one, and writes the
+// request as far as the socket takes it without waiting. One worker thread
+// then waits on every transfer's sockets and timers together and runs each
+// on as its socket becomes ready, so a slow or hung transfer never holds back
+// the others (up to six connections per host; transfers beyond them wait for
+// a connection to come free). All transfers share one libcurl multi handle,
+// used by one thread at a time under a lock; it keeps the connections of
+// finished transfers and hands them to later ones to the same host. Each
+// completion is handed to the main thread through the main-thread queue as
+// soon as its transfer ends, so response callbacks run only inside
+// Director::tick, in the order the transfers finished.
 //
 // Timeouts are taken from the client when a request is sent: the connect
 // timeout limits establishing the connection, the read timeout limits the
@@ -17,15 +21,15 @@
 // which the game's request layer gives a request up, so a transfer that hangs
 // is ended and its connection closed no later than the game stops waiting.
 //
-// `cancelAll` abandons every queued and running transfer: no callback runs for
-// them, their libcurl handles are freed before it returns, and the requests
-// are released. `destroyInstance` does the same, stops the worker and joins;
-// no callback runs after it. It must be called on the main thread before the
+// `cancelAll` abandons every running transfer: no callback runs for them,
+// their libcurl handles are freed before it returns, and the requests are
+// released. `destroyInstance` does the same, stops the worker and joins; no
+// callback runs after it. It must be called on the main thread before the
 // director is destroyed, since the worker posts to the director's queue.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -71,7 +75,7 @@ private:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // What the worker needs of a request, copied on the main thread.
+    // What a transfer needs of a request, copied on the main thread.
     struct Job {
         uint64_t id = 0;
         HttpRequest::Type type = HttpRequest::Type::Get;
@@ -81,7 +85,7 @@ private:
         double connectTimeout = 0;
         double readTimeout = 0;
     };
-    // What the worker found, turned into an HttpResponse on the main thread.
+    // What a transfer found, turned into an HttpResponse on the main thread.
     struct Result {
         uint64_t id = 0;
         int curlCode = 0;
@@ -93,15 +97,23 @@ private:
     struct Transfer;  // one running transfer: its job, its easy handle, what came back
 
     void workerLoop();
-    // Worker: adds the job's transfer to the multi handle, or finishes it at
-    // once with the error that kept it from starting.
+    // Under multiMutex_: adds the job's transfer to the multi handle, or
+    // finishes it at once with the error that kept it from starting.
     void start(Job job);
-    // Worker: hands the finished transfer's result to the main thread and
-    // frees its libcurl state.
+    // Under multiMutex_: lets libcurl act on a ready socket (or on its timers
+    // with CURL_SOCKET_TIMEOUT), then finishes every transfer that ended.
+    void drive(int socket, int readiness);
+    // Under multiMutex_: hands the finished transfer's result to the main
+    // thread and frees its libcurl state.
     void finish(Transfer* transfer, int curlCode);
-    // Worker: frees every running transfer without a result.
+    // Under multiMutex_: frees every running transfer without a result.
     void dropAll();
     void post(Result result);
+    // Wakes the worker's wait, so that it sees new sockets and timers.
+    void wakeWorker();
+    // libcurl's socket and timer callbacks (under multiMutex_).
+    static int onSocket(void* easy, int socket, int what, void* client, void* socketData);
+    static int onTimer(void* multi, long timeoutMs, void* client);
     // Runs on the main thread: delivers every finished transfer of the client
     // generation that posted it.
     static void deliver(uint64_t generation);
@@ -112,17 +124,20 @@ private:
     double readTimeout_ = kDefaultReadTimeout;
     std::map<uint64_t, RefPtr<HttpRequest>> held_;  // main thread only
 
-    std::mutex mutex_;
-    std::condition_variable cancelled_;
-    std::deque<Job> queue_;
+    std::mutex mutex_;  // done_, stopping_
     std::deque<Result> done_;
     bool stopping_ = false;
-    uint64_t cancelRequests_ = 0;  // raised by cancelAll
-    uint64_t cancelsDone_ = 0;     // raised by the worker once it dropped its transfers
 
-    void* multi_ = nullptr;  // CURLM*, owned; used by the worker, woken from the main thread
-    std::map<void*, Transfer*> running_;  // worker only: by easy handle
-    std::vector<void*> spareEasy_;        // worker only: handles of finished transfers, options cleared
+    // The multi handle and what belongs to it, used by the main thread (send,
+    // cancel) and the worker, one at a time.
+    std::mutex multiMutex_;
+    void* multi_ = nullptr;               // CURLM*, owned
+    std::map<void*, Transfer*> running_;  // by easy handle
+    std::vector<void*> spareEasy_;        // handles of finished transfers, options cleared
+    std::map<int, short> sockets_;        // the sockets libcurl waits on, with the poll events it wants
+    bool timerSet_ = false;               // libcurl wants to act at timerDue_
+    std::chrono::steady_clock::time_point timerDue_;
+    int wakePipe_[2] = {-1, -1};          // a byte written to [1] ends the worker's wait
     std::atomic<size_t> liveTransfers_{0};
     std::thread worker_;
 };

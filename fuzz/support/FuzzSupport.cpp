@@ -43,7 +43,7 @@ void searchPaths() {
 // Once per process: the log, and a writable folder of its own.
 void startProcess() {
     const char* keepLog = std::getenv("HOLLIN_FUZZ_LOG");
-    if (!keepLog || std::string(keepLog) != "1") engine::setLogSink([](const std::string&) {});
+    if (!keepLog || std::string(keepLog) != "1") engine::discardLog();
     // Every run rewrites the folder: in memory where the system offers it.
     std::error_code ec;
     std::filesystem::path base =

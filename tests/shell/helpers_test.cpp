@@ -2,6 +2,8 @@
 // positions, partial numbers) and the countdown and amount formats.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -88,6 +90,17 @@ TEST(StringToNumber, FollowsStreamExtraction) {
 
     EXPECT_FLOAT_EQ(StringToFloat(" 2.5x"), 2.5f);
     EXPECT_FLOAT_EQ(StringToFloat("x"), 0.f);
+}
+
+// Floats read as a stream reads them, in the plain forms and at the edges.
+TEST(TextToNumber, FloatsReadTheLeadingNumberAsAStreamDoes) {
+    const std::pair<std::string, float> cases[] = {
+        {"1.5", 1.5f},     {"-0.25", -0.25f}, {"+2", 2.f},     {"100", 100.f},   {".5", 0.5f},     {"3.", 3.f},
+        {"2e3", 2000.f},   {"1.5E-1", 0.15f}, {"1.5abc", 1.5f}, {"1.2.3", 1.2f},  {"\t7", 7.f},     {"", 0.f},
+        {"-", 0.f},        {".", 0.f},        {"1e", 0.f},     {"1e+", 0.f},     {"inf", 0.f},     {"-nan", 0.f},
+        {"--1", 0.f},      {"1e39", std::numeric_limits<float>::max()}, {"-1e39", -std::numeric_limits<float>::max()},
+    };
+    for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(StringToFloat(text), value) << "'" << text << "'";
 }
 
 TEST(NumberToText, WritesPlainDecimals) {

@@ -1,6 +1,8 @@
 // The request layer end to end: real HTTP client, in-process local server.
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <memory>
 
 #include "WebFixture.h"
@@ -88,6 +90,24 @@ TEST_F(WebTest, PlayerTextIsPercentEncodedAndCannotAddParameters) {
     EXPECT_EQ(seen[0].params.at("k&=#"), "keyed");
     EXPECT_EQ(seen[0].params.count("admin"), 0u);
     EXPECT_EQ(seen[0].params.size(), params.size() + 2) << "the parameters, clientver and key";
+}
+
+// The body is built by the layer's own encoder; what goes on the wire stays
+// what libcurl's escape gave for every byte.
+TEST(WebFormEncodeTest, EveryByteIsEncodedAsLibcurlEscapesIt) {
+    std::string all;
+    for (int c = 0; c < 256; ++c) {
+        std::string one(1, static_cast<char>(c));
+        char* byCurl = curl_easy_escape(nullptr, one.data(), 1);
+        ASSERT_NE(byCurl, nullptr);
+        EXPECT_EQ(webFormEncode(one), byCurl) << "byte " << c;
+        curl_free(byCurl);
+        all += one;
+    }
+    char* byCurl = curl_easy_escape(nullptr, all.data(), static_cast<int>(all.size()));
+    EXPECT_EQ(webFormEncode(all), byCurl);
+    curl_free(byCurl);
+    EXPECT_EQ(webFormEncode(""), "");
 }
 
 struct ClassifyCase {
