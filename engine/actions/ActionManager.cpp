@@ -122,16 +122,25 @@ bool ActionManager::isTargetPaused(Node* target) const {
     return e && e->paused;
 }
 
+namespace {
+// Hands a list that was worked through back to where it came from, so that
+// its room is reused, unless new entries arrived there meanwhile.
+template <class T>
+void giveBack(std::vector<T>& list, std::vector<T>& home) {
+    list.clear();
+    if (home.empty()) home.swap(list);
+}
+}  // namespace
+
 void ActionManager::tidy() {
     std::vector<uint32_t> dirty;
     dirty.swap(dirty_);
-    std::vector<Node*> targets;
     for (uint32_t k : dirty) {
         Element& e = elements_[k];
         e.dirty = false;
         if (!e.target) continue;
         if (e.live == 0) {
-            targets.push_back(e.target);
+            releasedTargets_.push_back(e.target);
             e.target->actionRecord_ = kNoRecord;
             e = Element();
             ++elementGaps_;
@@ -149,6 +158,7 @@ void ActionManager::tidy() {
         e.slots.resize(out);
         e.gaps = 0;
     }
+    giveBack(dirty, dirty_);
     if (elementGaps_ > 0 && elementGaps_ * 2 >= elements_.size()) {
         // No record is dirty now: every index to move is a target's.
         uint32_t out = 0;
@@ -165,8 +175,30 @@ void ActionManager::tidy() {
     // destructor calls back into this manager.
     std::vector<Action*> actions;
     actions.swap(released_);
+    std::vector<Node*> targets;
+    targets.swap(releasedTargets_);
     for (Action* a : actions) a->release();
     for (Node* n : targets) n->release();
+    giveBack(actions, released_);
+    giveBack(targets, releasedTargets_);
+}
+
+void ActionManager::prefetchAhead(uint32_t k) const {
+    // Targets and actions live apart in memory, and a step reads an action,
+    // then its target: asking for them some records ahead hides the waits
+    // behind the steps of the records before. The slot lists are asked for
+    // first, their first action once the list has arrived.
+    constexpr uint32_t kAhead = 4;
+    if (k + 2 * kAhead < elements_.size()) {
+        const Element& e = elements_[k + 2 * kAhead];
+        if (!e.slots.empty()) __builtin_prefetch(e.slots.data());
+        if (const char* t = reinterpret_cast<const char*>(e.target))
+            for (size_t line = 0; line < sizeof(Node); line += 64) __builtin_prefetch(t + line, 1);
+    }
+    if (k + kAhead < elements_.size()) {
+        const Element& e = elements_[k + kAhead];
+        if (!e.slots.empty() && e.slots[0]) __builtin_prefetch(e.slots[0], 1);
+    }
 }
 
 void ActionManager::update(float dt) {
@@ -176,6 +208,7 @@ void ActionManager::update(float dt) {
     // them, but their actions are fresh and wait for the next frame. The
     // records may move when one is added, so each is looked up by its index.
     for (uint32_t k = 0; k < elements_.size(); ++k) {
+        prefetchAhead(k);
         if (!elements_[k].target || elements_[k].paused) continue;
         for (size_t i = 0; i < elements_[k].slots.size(); ++i) {
             Action* a = elements_[k].slots[i];

@@ -55,6 +55,7 @@ private:
     // Closes gaps, drops targets without actions and releases what was
     // removed; only while no frame runs.
     void tidy();
+    void prefetchAhead(uint32_t element) const;
     // In the order targets got their first action; each target keeps the
     // index of its record. Records let go of leave a gap that is closed once
     // gaps make up half of the list.
@@ -63,6 +64,7 @@ private:
     std::vector<uint32_t> dirty_;
     std::vector<Action*> fresh_;      // added while a frame runs: they start with the next one
     std::vector<Action*> released_;   // removed, to be released by tidy
+    std::vector<Node*> releasedTargets_;  // without actions now, to be released by tidy
     bool locked_ = false;
 };
 

@@ -254,7 +254,9 @@ void Scheduler::purge() {
     // Take the functions out first and let go of them afterwards: they may
     // hold the last reference to a node whose destructor unschedules itself
     // here, and finds the lists consistent.
+    // The lists' room is reused from one purge to the next.
     std::vector<Function> functions;
+    functions.swap(spareFunctions_);
     std::vector<UpdateEntry*> deadUpdates;
     std::vector<uint32_t> deadTimers;
     deadUpdates.swap(deadUpdates_);
@@ -272,6 +274,10 @@ void Scheduler::purge() {
         bodies_[t].key.clear();
         ++timerHusks_;
     }
+    deadUpdates.clear();
+    if (deadUpdates_.empty()) deadUpdates_.swap(deadUpdates);
+    deadTimers.clear();
+    if (deadTimers_.empty()) deadTimers_.swap(deadTimers);
     for (auto it = updates_.begin(); it != updates_.end();) {
         Run& run = it->second;
         if (run.husks > 0 && run.husks * 2 >= run.entries.size()) {
@@ -290,6 +296,8 @@ void Scheduler::purge() {
         it = run.entries.empty() ? updates_.erase(it) : std::next(it);
     }
     if (timerHusks_ > 0 && timerHusks_ * 2 >= clocks_.size()) compactTimers();
+    functions.clear();
+    if (spareFunctions_.empty()) spareFunctions_.swap(functions);
 }
 
 void Scheduler::update(float dt) {

@@ -150,6 +150,7 @@ private:
 
     std::vector<UpdateEntry*> deadUpdates_;  // removed, function not yet let go
     std::vector<uint32_t> deadTimers_;
+    std::vector<Function> spareFunctions_;  // room for the functions a purge lets go of
     size_t liveTimers_ = 0;
     size_t liveUpdates_ = 0;
     long seq_ = 0;

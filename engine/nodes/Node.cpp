@@ -384,10 +384,12 @@ void Node::visit() {
     if (!visible_) return;
     draw();
     ++gDrawCalls;
+    // A leaf is only read, so that its memory is not written back.
+    if (childSlots_.empty()) return;
     ++childWalks_;
     // Children live apart in memory: asking for the next ones ahead hides
     // the wait for them behind the current one's walk.
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < childSlots_.size(); ++i) {
         if (i + kAhead < childSlots_.size())
             if (const Node* ahead = childSlots_[i + kAhead].node) __builtin_prefetch(ahead);

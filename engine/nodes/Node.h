@@ -248,6 +248,13 @@ protected:
     // node's first cache line with the object's header.
     int childWalks_ = 0;  // walks over childSlots_ under way
     bool visible_ = true;
+
+private:
+    friend class ActionManager;
+    // The index of this node's record in the action manager.
+    uint32_t actionRecord_ = 0xffffffffu;
+
+protected:
     std::vector<ChildSlot> childSlots_;
     size_t childGaps_ = 0;
     size_t childCount_ = 0;
@@ -274,11 +281,6 @@ protected:
     Camera* camera_ = nullptr;
     Ref* userObject_ = nullptr;
     void* userData_ = nullptr;
-
-private:
-    friend class ActionManager;
-    // The index of this node's record in the action manager.
-    uint32_t actionRecord_ = 0xffffffffu;
 };
 
 // The colour and opacity protocol. Nodes that implement it can be tinted and
