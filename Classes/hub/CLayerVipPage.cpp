@@ -200,11 +200,7 @@ void CLayerVipPage::readPlayer() {
 bool CLayerVipPage::initWithUI() {
     CAudio::Self()->playEffect("popup_window");
     readPlayer();
-    // One flag per pay item; the player model's text may be short or empty.
-    const std::string& status = DB_User::GetData()->getVipPackStatus();
-    firstBuyFlags_ = status.empty() ? std::vector<int>{} : split_int(status, ",");
-    const int items = std::max(contiguousPayIds(), 6);
-    if (static_cast<int>(firstBuyFlags_.size()) < items) firstBuyFlags_.resize(static_cast<size_t>(items), 0);
+    firstBuyFlags_ = DB_User::GetData()->getFirstPurchaseFlags();
     monthlyCardShown_ = hollin::toInteger<int>(CGlobalConfig::Self()->getData("isMonthlyCardOpen")) != 0;
     monthlyCardPayId_ = 0;
     for (int id = 0; CPayInfoData::Self()->getElementByID(id); ++id) {

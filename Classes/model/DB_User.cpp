@@ -303,18 +303,14 @@ void DB_User::setVipPoint(int points) {
     vipPoints_ = points;
     CVipLevelData* table = CVipLevelData::Self();
     int candidate = vipLevel_;
-    const CVipLevel* row = table->getElementByID(candidate);
-    while (row && points >= row->getNeedPoint()) {
-        ++candidate;
-        if (candidate > kMaxVipLevel) {
-            candidate = kMaxVipLevel;
+    while (candidate < kMaxVipLevel) {
+        const CVipLevel* next = table->getElementByID(candidate + 1);
+        if (!next) {
+            engine::log("@@ PROFILE: no VIP row %d; the VIP level stops below it", candidate + 1);
             break;
         }
-        row = table->getElementByID(candidate);
-        if (!row) {
-            engine::log("@@ PROFILE: no VIP row %d; the VIP level stops below it", candidate);
-            --candidate;
-        }
+        if (points < next->getNeedPoint()) break;
+        ++candidate;
     }
     if (candidate > vipLevel_) {
         CExpeditionConfig::Self()->setMaxGenPos();
@@ -327,6 +323,16 @@ int DB_User::getBuyTotal() const {
     long long sum = 0;
     for (int flag : profiletext::ints(vipPackStatus_, ',')) sum += flag;
     return clampToInt(sum);
+}
+
+std::vector<int> DB_User::getFirstPurchaseFlags() const {
+    constexpr size_t kAtLeast = 6;
+    std::vector<int> flags = profiletext::ints(vipPackStatus_, ',');
+    size_t payIds = 0;
+    while (CPayInfoData::Self()->getElementByID(static_cast<int>(payIds))) ++payIds;
+    const size_t cells = std::max(kAtLeast, payIds > 0 ? payIds - 1 : 0);
+    if (flags.size() < cells) flags.resize(cells, 0);
+    return flags;
 }
 
 // ---------------------------------------------------------------- events, pillage, daily sign-in

@@ -176,7 +176,9 @@ public:
     int getVipLevel() const { return vipLevel_; }
     void setVipLevel(int level);                    // posts "VipLevelChange"
     int getVipPoint() const { return vipPoints_; }
-    // Stores the points and raises the VIP level (up to 15) by the rows' need points.
+    // Stores the points and raises the VIP level (up to 15): row k's need
+    // points are what level k takes, so the level rises while the next row's
+    // need is met.
     void setVipPoint(int points);
     int getDaysForMonthlyCard() const { return monthlyCardDays_; }
     void setDaysForMonthlyCard(int days) { monthlyCardDays_ = days; }
@@ -185,6 +187,10 @@ public:
     void setVipPackStatus(const std::string& status) { vipPackStatus_ = status; }
     // The number of pay items ever bought: the sum of the purchase flags.
     int getBuyTotal() const;
+    // The purchase flags as integers, one at least for every pay item that has
+    // a package cell of its own (the pay ids below the highest, six at least);
+    // items the status text leaves out read 0.
+    std::vector<int> getFirstPurchaseFlags() const;
     int getMintTimes() const { return mintTimes_; }
     void setMintTimes(int times) { mintTimes_ = times; }
 
@@ -264,6 +270,8 @@ public:
     void energyBonusSuccess(const std::string& raw);
     void recharge_succeess(const std::string& raw);
     void monthlyCardSuccess(const std::string& payload);
+    // "gems,monthlyDays,vipPoints,vipLevel[,payIndex]": with the pay index the
+    // bought item's first-purchase flag is booked as the recharge answer books it.
     void rechargePushed(const std::string& value);
     // The object of "recharge_error_message": [record id, whole refusal reply].
     void rechargeError(engine::Ref* object);
@@ -293,6 +301,10 @@ private:
     // Books one fitted piece: removes it from the inventory and, with an
     // equipment row, adds its values to the general and tells the listeners.
     void bookFittedPiece(int general, int item, int slot);
+    // Marks the bought pay item's first-purchase flag (an index outside the
+    // flags changes none) and posts "FirstBuyChange" when no item had been
+    // bought before.
+    void bookFirstPurchase(int payIndex);
     void registerPushObservers();
 
     long timeDifference_ = 0;

@@ -110,14 +110,19 @@ void DB_User::recharge_succeess(const std::string& raw) {
     int payIndex = toInt(f[5]);
     if (payIndex == 6) monthlyCardDays_ = 30;
 
-    std::vector<int> flags = profiletext::ints(vipPackStatus_, ',');
-    bool hadFirst = std::find(flags.begin(), flags.end(), 1) != flags.end();
-    if (payIndex >= 0 && payIndex < static_cast<int>(flags.size()) && flags[payIndex] == 0) {
-        flags[payIndex] = 1;
+    bookFirstPurchase(payIndex);
+    rechargeBooked(raw);
+}
+
+void DB_User::bookFirstPurchase(int payIndex) {
+    std::vector<int> flags = getFirstPurchaseFlags();
+    const bool hadFirst = std::find(flags.begin(), flags.end(), 1) != flags.end();
+    // The monthly card, the highest pay id, has no flag of its own.
+    if (payIndex >= 0 && payIndex < static_cast<int>(flags.size()) && flags[static_cast<size_t>(payIndex)] == 0) {
+        flags[static_cast<size_t>(payIndex)] = 1;
         vipPackStatus_ = vectorToString(flags);
     }
     if (!hadFirst) post("FirstBuyChange");
-    rechargeBooked(raw);
 }
 
 void DB_User::monthlyCardSuccess(const std::string& payload) {
@@ -139,6 +144,7 @@ void DB_User::rechargePushed(const std::string& value) {
     monthlyCardDays_ = v[1];
     setVipPoint(v[2]);
     setVipLevel(v[3]);
+    if (v.size() > 4) bookFirstPurchase(v[4]);
     rechargeBooked("");
 }
 

@@ -176,9 +176,8 @@ std::string orderOf(const std::string& purchaseData) {
 int64_t vipLevelFor(const BattleTables& tables, int64_t level, int64_t points) {
     constexpr int64_t kMaxVipLevel = 15;
     while (level < kMaxVipLevel) {
-        auto here = tables.vipNeedPoints.find(static_cast<int>(level));
-        if (here == tables.vipNeedPoints.end() || points < here->second) break;
-        if (!tables.vipNeedPoints.count(static_cast<int>(level + 1))) break;
+        auto next = tables.vipNeedPoints.find(static_cast<int>(level + 1));
+        if (next == tables.vipNeedPoints.end() || points < next->second) break;
         ++level;
     }
     return level;
@@ -268,7 +267,7 @@ RouteReply storePurchase(const ReceivedRequest& req, GameState& state) {
     state.pushRecords.push_back("6#" + std::to_string(profileInt(p, "gems")) + "," +
                                 std::to_string(profileInt(p, "monthlyCardDays")) + "," +
                                 std::to_string(profileInt(p, "vipPoints")) + "," +
-                                std::to_string(profileInt(p, "vipLevel")));
+                                std::to_string(profileInt(p, "vipLevel")) + "," + std::to_string(item));
     return ok();
 }
 

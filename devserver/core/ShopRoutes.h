@@ -39,9 +39,9 @@ RouteReply storeReset(const ReceivedRequest& req, GameState& state, Account& acc
 RouteReply storeBuy(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply storePurchase(const ReceivedRequest& req, GameState& state);
 
-// The VIP level the points reach from `level`, as the game counts it: one
-// level for each level in turn whose points are reached, while the next level
-// has a row, never past 15 and never down.
+// The VIP level the points reach from `level`, as the game counts it: a level
+// row's points are what that level takes, so the level rises while the next
+// row's points are reached, never past 15 or a missing row and never down.
 int64_t vipLevelFor(const BattleTables& tables, int64_t level, int64_t points);
 
 }  // namespace devserver

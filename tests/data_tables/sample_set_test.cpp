@@ -54,7 +54,7 @@ TEST_F(SampleSetTest, UnitsCoverEveryNationTypeAndColour) {
     EXPECT_EQ(troopNations, (std::set<int>{1, 2, 3, 7}));
     EXPECT_EQ(types, (std::set<int>{11, 12, 13, 14}));
     EXPECT_EQ(troopTypes, (std::set<int>{11, 12, 13, 14}));
-    EXPECT_EQ(colours, (std::set<int>{31, 32, 33, 34, 35}));
+    EXPECT_EQ(colours, (std::set<int>{21, 22, 23, 24})) << "the four suits the selector filters by";
     EXPECT_EQ(troopColours, (std::set<int>{21, 22, 23}));
 }
 

@@ -109,7 +109,7 @@ void DetailTest::login(const std::string& general, const std::string& inventory,
     WindowManager::Self()->switchTo(GAME_SCENE_MAIN);
     pumpFor(1.5f);
     // The scene switch keeps only its own atlas sets; the captions come after it.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("generals.plist");
+    if (testPictures_) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("generals.plist");
     takeToasts();
 }
 

@@ -51,6 +51,9 @@ protected:
     engine::Layer* topWindow();
 
     devserver::Server server_;
+    // The login adds the tests' own caption pictures (and the recruiting
+    // tests theirs); a test of the sample assets alone turns this off first.
+    bool testPictures_ = true;
     engine::LogCapture log_;
 };
 

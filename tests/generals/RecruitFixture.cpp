@@ -17,8 +17,10 @@ void RecruitTest::loginWith(int vip, long long money, long long gems, const std:
     login(gendevtest::generalRecord(1, 0, "0,0,0,0,0,0", 1), inventory.empty() ? "110001,1,0" : inventory, money, 12,
           {{LoginField::VipLevel, std::to_string(vip)}, {LoginField::Gems, std::to_string(gems)}});
     // The recruiting pictures (after the scene switch, which keeps only its own atlas sets).
-    engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/recruiting/");
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("recruiting.plist");
+    if (testPictures_) {
+        engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/recruiting/");
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("recruiting.plist");
+    }
     // The state, as the game start asks for it once the profile is in.
     bool done = false;
     QuestManager::Self()->requestQuestData([&] { done = true; });

@@ -21,6 +21,7 @@
 #include "shell/WindowManager.h"
 #include "support/GameReset.h"
 #include "support/PumpUntil.h"
+#include "support/Taps.h"
 
 namespace gendevtest {
 namespace {
@@ -69,7 +70,10 @@ protected:
     // Summons the first entry by taps and waits for the answer; no touches meanwhile.
     void summonFirst(CLayerGeneralHandbook* handbook) {
         tapCard(cellAt(handbook, 0));
-        tapDialog(true);
+        // Checked before a frame runs: the answer may be applied on the very next one.
+        auto* dialog = dynamic_cast<CLayerConfirmationDialog*>(topWindow());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(testsupport::tapNode(engine::findByTag(dialog, CLayerConfirmationDialog::kTagOk)));
         EXPECT_FALSE(handbook->isTouchEnable());
         ASSERT_TRUE(waitForRequests("User/Exchange", 1));
         pump(5);
@@ -79,7 +83,8 @@ protected:
 // The sample tables: general 110001 + k needs fragment 180001 + k; summoning
 // takes 10, 20 or 30 of them (110001: 10, 110002: 20, 110003: 30, 110005: 20,
 // 110009: 30); troop types 11 (110001, 110005, 110009), 12 (110002, 110006,
-// 110010), 13 (110003) and 14 (110004); no general has a card colour of 21 to 24.
+// 110010), 13 (110003) and 14 (110004); card colours 21 hearts (110002,
+// 110007), 24 spades (110001, 110005, 110006).
 TEST_F(HandbookTest, ListsSummonableThenOwnedThenCollecting) {
     struct Case {
         const char* name;
@@ -94,7 +99,9 @@ TEST_F(HandbookTest, ListsSummonableThenOwnedThenCollecting) {
         {"summonables in fragment order", "180005,20,0#180002,20,0", 0, 0, 2, {{110002, S}, {110005, S}}},
         {"each group filtered by troop type", "110001,1,0#110002,1,0#180005,20,0#180006,30,0#180009,1,0#180010,1,0",
          11, 0, 2, {{110005, S}, {110001, O}, {110009, C}}},
-        {"a colour no general has", "110001,1,0#180002,20,0", 0, 21, 2, {}},
+        {"hearts", "110001,1,0#180002,20,0", 0, 21, 2, {{110002, S}}},
+        {"each group filtered by colour", "110001,1,0#110002,1,0#180005,20,0#180006,1,0#180007,1,0", 0, 24, 2,
+         {{110005, S}, {110001, O}, {110006, C}}},
         {"owned by time obtained, latest first", "110001,1,100#110002,1,300#110003,1,200", 0, 0, 2,
          {{110002, O}, {110003, O}, {110001, O}}},
         {"equal times keep the inventory order", "110003,1,5#110001,1,5#110002,1,9", 0, 0, 2,

@@ -18,6 +18,7 @@
 #include "shell/CLayerFilter.h"
 #include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
+#include "support/Taps.h"
 
 namespace gendevtest {
 namespace {
@@ -131,7 +132,10 @@ TEST_F(LegionTest, AGeneralSwappedInByTapsIsSavedAndTheServerKeepsTheSameLegion)
     // Back with changes asks; OK saves the five generals and closes once answered.
     tapButton(editor, "back");
     EXPECT_NE(question(), nullptr);
-    answer(CLayerConfirmationDialog::kTagOk);
+    // Tapped without a frame after it: on a quick machine the answer closes (and frees)
+    // the editor within the next frame.
+    ASSERT_NE(question(), nullptr);
+    ASSERT_TRUE(testsupport::tapNode(engine::findByName(question(), "box")->getChildByTag(CLayerConfirmationDialog::kTagOk)));
     EXPECT_FALSE(editor->isReady());
     ASSERT_TRUE(waitForRequests("User/EditBattleArray", 1));
     pump(2);
@@ -333,9 +337,14 @@ TEST_F(LegionTest, SelectorFiltersAndSortOrders) {
         {"infantry", 2, 0, 0, {110002}},
         {"cavalry by level", 3, 0, 2, {110003}},
         {"special", 4, 0, 0, {110004}},
-        // The sample generals' colours (31 to 35) are none of the four suits.
-        {"hearts", 0, 1, 0, {}},
-        {"spades among spearmen", 1, 4, 0, {}},
+        // Colours of the held sample generals: 110002 hearts, 110003 diamonds,
+        // 110004 clubs, 110001 and 110005 spades.
+        {"hearts", 0, 1, 0, {110002}},
+        {"diamonds", 0, 2, 0, {110003}},
+        {"clubs", 0, 3, 0, {110004}},
+        {"spades by rarity", 0, 4, 1, {110005, 110001}},
+        {"spades among spearmen", 1, 4, 0, {110005, 110001}},
+        {"hearts among cavalry", 3, 1, 0, {}},
     };
     EXPECT_FALSE(generallist::passesFilter(999999, 0, 0)) << "a general the table lacks";
     CLayerLegion* editor = openEditor();

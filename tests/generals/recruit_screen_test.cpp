@@ -372,6 +372,39 @@ TEST_F(RecruitScreenTest, ATenDrawShowsTenItemsAndOffersTheTenDrawAgain) {
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
 }
 
+// The sample assets alone (none of the tests' own pictures): the screen with
+// its three panels, a ten draw with its chest, bursts and a reveal, and the
+// single draw offered again log no missing file, frame or skeleton.
+TEST_F(RecruitScreenTest, TheScreenAndADrawLackNoPictureOfTheSamples) {
+    testPictures_ = false;
+    std::vector<std::string> paths;
+    for (const std::string& p : engine::FileUtils::getInstance()->getSearchPaths())
+        if (p.find(HOLLIN_TEST_DATA_DIR "/generals") == std::string::npos) paths.push_back(p);
+    engine::FileUtils::getInstance()->setSearchPaths(paths);
+    loginWith(15, 300000, 1000, {{"explorePool1", "120001,1#130001,1#110001,1"}, {"exploreSeed", "7"}});
+    engine::LogCapture log;
+    CLayerQuest* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getPanel(3), nullptr) << "VIP 15 shows the third panel";
+    tap(screen->getPanel(1)->getButton10());
+    LotteryShow* s = show();
+    ASSERT_NE(s, nullptr);
+    size_t reveals = 0;
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] {
+            if (reveal() && !s->isWaiting() && s->getIsFreezing()) {
+                ++reveals;
+                tapScreen();
+            }
+            return s->getAgainButton() != nullptr;
+        },
+        20.0));
+    EXPECT_GT(reveals, 0u);
+    pumpFor(1.f);
+    for (const char* fragment : {"missing", "no frame", "cannot", "not found"})
+        EXPECT_FALSE(log.contains(fragment)) << fragment << "\n" << log.joined();
+}
+
 // ---------------------------------------------------------------- the reveal on its own
 
 TEST_F(RecruitScreenTest, TheRevealHandsOverItsCloserOnceAndCloses) {

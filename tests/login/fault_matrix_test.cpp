@@ -13,6 +13,7 @@
 
 #include "LoginFixture.h"
 #include "engine/inspect/Inspect.h"
+#include "host/InputScript.h"
 #include "hub/MainPage.h"
 #include "model/NewWeb.h"
 #include "model/PublishManager.h"
@@ -136,6 +137,15 @@ protected:
             if (GetParam().step->social) dialog->clickOK();
     }
     // Frames until `done` (false after `seconds` of game time).
+    // A tap followed by one of this test's frames (not the fixture's shorter one), so
+    // that the request it sends is noted, and answered, on this test's clock.
+    bool press(const std::string& path) {
+        engine::Node* node = host::findNodeByPath(director()->getRunningScene(), path);
+        if (!node || !node->isVisibleInTree()) return false;
+        host::tapNode(node);
+        frame();
+        return !HasFatalFailure();
+    }
     bool framesUntil(const std::function<bool()>& done, float seconds) {
         for (float end = clock_ + seconds; clock_ < end;) {
             if (done()) return true;
@@ -180,7 +190,7 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
 
     toTheStartButtons();
     if (step.social) PublishManager::getInstance()->setGuestData("1#555#pw5");
-    ASSERT_TRUE(tap(step.social ? "UpdateLayer/buttons/social" : "UpdateLayer/buttons/guest"));
+    ASSERT_TRUE(press(step.social ? "UpdateLayer/buttons/social" : "UpdateLayer/buttons/guest"));
     const bool isPoll = std::string(step.path) == "user/push";
     switch (c.outcome) {
         case 'R':
@@ -205,7 +215,7 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
             EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
             EXPECT_EQ(CLayerLoading::Self()->getOpenCount(), 0);
             // The start buttons work again, and the next try gets through.
-            ASSERT_TRUE(tap("UpdateLayer/buttons/guest"));
+            ASSERT_TRUE(press("UpdateLayer/buttons/guest"));
             ASSERT_TRUE(framesUntil([&] { return inGame(); }, 40.f)) << "status " << status();
             break;
         case 'L':
@@ -217,7 +227,7 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
             EXPECT_FALSE(inGame());
             // The login screen shows the announcement again; its button gives the touches back.
             if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
-            ASSERT_TRUE(tap("UpdateLayer/buttons/guest"));
+            ASSERT_TRUE(press("UpdateLayer/buttons/guest"));
             ASSERT_TRUE(framesUntil([&] { return inGame(); }, 40.f)) << "status " << status();
             break;
     }

@@ -201,7 +201,7 @@ TEST_F(HandTest, TypeBansMarkMatchingCardsOnceAndLiftOnlyTheirOwnBan) {
 }
 
 TEST_F(HandTest, CardsAreClassifiedByTheColourOfTheirOwnUnit) {
-    // Troop 120001 has colour 21, general 110001 colour 31, general 110002 colour 32.
+    // Troop 120001 has colour 21, general 110001 colour 24, general 110002 colour 21.
     auto classify = [](const std::vector<Poker>& cards) {
         CPokerManager::CardList list, result;
         for (const Poker& p : cards) list.push_back(CPoker::create(p.index, p));

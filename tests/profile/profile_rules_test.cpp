@@ -211,20 +211,23 @@ TEST_F(ProfileRulesTest, VipPointsRaiseTheLevelUpToFifteen) {
         int points;
         int want;
     };
-    // The current level's row is the first step: points at least its need
-    // raise the level by one, and so on while the next rows' needs are met.
+    // Row k's need points are what level k takes: the level rises while the
+    // next row's need is met.
     const int needOf1 = vip->getElementByID(1)->getNeedPoint();
     const int needOf2 = vip->getElementByID(2)->getNeedPoint();
+    const int needOf3 = vip->getElementByID(3)->getNeedPoint();
     const int needOf15 = vip->getElementByID(15)->getNeedPoint();
     const Case cases[] = {
-        {"below the current row's need", 1, needOf1 - 1, 1},
-        {"the current row's need", 1, needOf1, 2},
-        {"two rows' needs", 1, needOf2, 3},
+        {"below the next row's need", 1, needOf2 - 1, 1},
+        {"the current row's need alone", 1, needOf1, 1},
+        {"the next row's need", 1, needOf2, 2},
+        {"two rows' needs", 1, needOf3, 3},
+        {"level 15's need", 0, needOf15, 15},
         {"beyond level 15", 0, needOf15 + 1000000, 15},
         {"never lowered", 5, 0, 5},
         {"no points at VIP 0", 0, 0, 0},
-        {"just below the first step", 0, vip->getElementByID(0)->getNeedPoint() - 1, 0},
-        {"the first step", 0, vip->getElementByID(0)->getNeedPoint(), 1},
+        {"just below VIP 1", 0, needOf1 - 1, 0},
+        {"VIP 1", 0, needOf1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -115,10 +115,15 @@ TEST_F(RepliesTest, RechargeBooksGemsVipAndPurchaseFlags) {
         bool firstBuy;
     };
     const Case cases[] = {
-        {"first purchase", "0,0,0", "1#700#r1#20#1#1", "0,1,0", 12, true},
-        {"a later purchase", "0,1,0", "1#700#r1#20#1#2", "0,1,1", 12, false},
+        // Flags the status leaves out count as not bought, up to the pay table's
+        // package items (0 to 5 of the sample; the monthly card 6 has none).
+        {"first purchase", "0,0,0", "1#700#r1#20#1#1", "0,1,0,0,0,0", 12, true},
+        {"first purchase without a status", "", "1#700#r1#20#1#5", "0,0,0,0,0,1", 12, true},
+        {"a later purchase", "0,1,0", "1#700#r1#20#1#2", "0,1,1,0,0,0", 12, false},
+        {"a status longer than the pay table", "0,0,0,0,0,0,0,0", "1#700#r1#20#1#7", "0,0,0,0,0,0,0,1", 12, true},
         {"monthly card", "0,0,0,0,0,0,0", "1#700#r1#20#1#6", "0,0,0,0,0,0,1", 30, true},
-        {"pay index outside the flags", "1,0", "1#700#r1#20#1#5", "1,0", 12, false},
+        {"monthly card beside six flags", "0,0,0,0,0,0", "1#700#r1#20#1#6", "0,0,0,0,0,0", 30, true},
+        {"pay index outside the flags", "1,0", "1#700#r1#20#1#6", "1,0", 30, false},
         {"negative pay index", "0,0", "1#700#r1#20#1#-1", "0,0", 12, true},
         // Far outside: a write there lands outside the process, not only in the sanitizer's eyes.
         {"pay index at the 32-bit limit", "0,0", "1#700#r1#20#1#2147483647", "0,0", 12, true},
@@ -150,7 +155,7 @@ TEST_F(RepliesTest, RechargeBooksGemsVipAndPurchaseFlags) {
 // the server too, and the next login record says what the client booked.
 TEST_F(RepliesTest, RechargeRaisesTheVipLevelOnBothSides) {
     server_.withState([](devserver::GameState& s) { s.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data"); });
-    // VIP 1 needs 100 points to rise, VIP 2 needs 300; a purchase adds 60.
+    // VIP 2 takes 100 points, VIP 3 300; a purchase adds 60.
     ASSERT_TRUE(loginWith(sampleRecord().set(LoginField::VipLevel, 1).set(LoginField::VipPoints, 90)));
     ASSERT_EQ(user->getVipLevel(), 1);
     RechargeDataSave::setRechargeList({"1"}, {"receipt"});
@@ -227,6 +232,35 @@ TEST_F(RepliesTest, PushMessagesUpdateEnergyRechargeAndHandTypes) {
     EXPECT_EQ(user->getVipLevel(), 3);
     EXPECT_EQ(user->getPokerPatternCount(3), 17);
     EXPECT_TRUE(recorder.saw("bus 10091"));
+
+    // A fifth value is the bought pay item: its first-purchase flag is booked
+    // as the recharge answer books it, the first one with "FirstBuyChange".
+    struct PushCase {
+        const char* name;
+        const char* flags;
+        const char* value;
+        const char* wantFlags;
+        bool firstBuy;
+    };
+    const PushCase pushCases[] = {
+        {"four values book no flag", "0,0,0,0,0,0", "6#700,25,300,3", "0,0,0,0,0,0", false},
+        {"the first item bought", "0,0,0,0,0,0", "6#700,25,300,3,2", "0,0,1,0,0,0", true},
+        {"without a status", "", "6#700,25,300,3,0", "1,0,0,0,0,0", true},
+        {"a later item", "1,0,0,0,0,0", "6#700,25,300,3,4", "1,0,0,0,1,0", false},
+        {"the monthly card", "1,0,0,0,0,0", "6#700,30,300,3,6", "1,0,0,0,0,0", false},
+        {"a pay index far out", "0,0,0,0,0,0", "6#700,25,300,3,2147483647", "0,0,0,0,0,0", true},
+        {"a negative pay index", "0,0,0,0,0,0", "6#700,25,300,3,-1", "0,0,0,0,0,0", true},
+    };
+    for (const PushCase& c : pushCases) {
+        SCOPED_TRACE(c.name);
+        user->setVipPackStatus(c.flags);
+        Recorder pushed;
+        pushOnce({c.value});
+        EXPECT_EQ(user->getVipPackStatus(), c.wantFlags);
+        EXPECT_EQ(pushed.saw("FirstBuyChange"), c.firstBuy);
+        EXPECT_TRUE(pushed.saw("bus 10091"));
+        EXPECT_EQ(pushed.events.back(), "SYSTEM_RECHARGE_SUCCESS");
+    }
 
     // Three values, a type without a count, a short recharge push: nothing changes.
     pushOnce({"2#4,1,1", "2#40,9", "6#1,2", "4#56"});

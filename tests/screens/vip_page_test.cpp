@@ -120,9 +120,51 @@ const HeaderCase kHeaderCases[] = {
     {"VipThreeHalfway", 3, 400, 50.f, "400/500", "100", false},
     {"VipFourteenPastTheNextNeed", 14, 90000, 100.f, "90000/80000", "0", false},
     {"VipFifteenIsTheTop", 15, 90000, 100.f, "90000/--", "(none)", true},
+    {"ALevelBeyondTheTableIsTheTop", 20, 90000, 100.f, "90000/--", "(none)", true},
 };
 INSTANTIATE_TEST_SUITE_P(Header, VipHeaderTest, ::testing::ValuesIn(kHeaderCases),
                          testsupport::caseNames(&HeaderCase::name));
+
+// The level the profile raises from the points and the header the page shows
+// for it read the VIP table alike: the header's target is never already met.
+struct AgreementCase {
+    const char* name;
+    int points;
+    int level;
+    std::string pointsText, missing;
+};
+
+class VipAgreementTest : public VipPageTest, public ::testing::WithParamInterface<AgreementCase> {};
+
+TEST_P(VipAgreementTest, TheProfilesLevelAndThePagesTarget) {
+    const AgreementCase& c = GetParam();
+    vipTable();
+    ASSERT_TRUE(login({{"vipLevel", "0"}, {"vipPoints", "0"}}));
+    enterMainScene();
+    DB_User::GetData()->setVipPoint(c.points);
+    EXPECT_EQ(DB_User::GetData()->getVipLevel(), c.level);
+    auto* page = dynamic_cast<CLayerVipPage*>(WindowManager::Self()->addWindow(
+        [](engine::Ref* a, int p) -> engine::Layer* { return CLayerVipPage::create(a, p); }));
+    ASSERT_NE(page, nullptr);
+    engine::Node* header = engine::findByName(page, "header");
+    ASSERT_NE(header, nullptr);
+    auto* level = dynamic_cast<engine::LabelBMFont*>(header->getChildByName("level"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getString(), std::to_string(c.level));
+    EXPECT_EQ(labelText(header->getChildByName("points")), c.pointsText);
+    EXPECT_EQ(labelText(header->getChildByName("missing")), c.missing);
+}
+
+const AgreementCase kAgreementCases[] = {
+    {"NoPointsStayAtVipZero", 0, 0, "0/10", "10"},
+    {"OnePointShortOfVipOne", 9, 0, "9/10", "1"},
+    {"VipOneExactly", 10, 1, "10/100", "90"},
+    {"AMiddleLevel", 450, 3, "450/500", "50"},
+    {"VipFifteenExactly", 80000, 15, "80000/--", "(none)"},
+    {"BeyondTheTable", 10000000, 15, "10000000/--", "(none)"},
+};
+INSTANTIATE_TEST_SUITE_P(Levels, VipAgreementTest, ::testing::ValuesIn(kAgreementCases),
+                         testsupport::caseNames(&AgreementCase::name));
 
 // ---------------------------------------------------------------- package slots
 
@@ -298,7 +340,7 @@ TEST_P(VipRechargeTest, TheHostsAnswerAndThePushedRecharge) {
     CLayerVipPage* page = openPage({{"gems", "100"}, {"vipPoints", "0"}, {"vipLevel", "0"}, {"packFlags", "0,0,0,0,0,0"}});
     ASSERT_NE(page, nullptr);
     engine::Node* header = engine::findByName(page, "header");
-    EXPECT_EQ(labelText(header->getChildByName("points")), "0/100");
+    EXPECT_EQ(labelText(header->getChildByName("points")), "0/10");
 
     tapNode(engine::findByName(page, "package0"));
     ASSERT_NE(page->getPaymentMethodLayer(), nullptr) << "published version 1, package 1";
@@ -321,14 +363,17 @@ TEST_P(VipRechargeTest, TheHostsAnswerAndThePushedRecharge) {
     if (c.booked) {
         EXPECT_EQ(takeToasts(), std::vector<std::string>{text("充值成功")});
         EXPECT_EQ(DB_User::GetData()->getRMB(), 220);
-        EXPECT_EQ(labelText(header->getChildByName("points")), "60/300") << "VIP 1 from 60 points";
+        EXPECT_EQ(labelText(header->getChildByName("points")), "60/100") << "VIP 1 from 60 points, VIP 2 at 100";
+        EXPECT_EQ(DB_User::GetData()->getVipLevel(), 1);
         EXPECT_EQ(page->getFirstBuyFlags()[0], 1);
         EXPECT_EQ(first->getIntroText(), "Get 60 Gems") << "the bonus is used";
         EXPECT_EQ(serverProfile("packFlags"), "1,0,0,0,0,0");
+        EXPECT_EQ(DB_User::GetData()->getVipPackStatus(), "1,0,0,0,0,0") << "the profile agrees with the server";
     } else {
         EXPECT_TRUE(takeToasts().empty());
         EXPECT_EQ(DB_User::GetData()->getRMB(), 100);
-        EXPECT_EQ(labelText(header->getChildByName("points")), "0/100");
+        EXPECT_EQ(labelText(header->getChildByName("points")), "0/10");
+        EXPECT_EQ(DB_User::GetData()->getVipPackStatus(), "0,0,0,0,0,0");
         EXPECT_EQ(first->getIntroText(), "Double on first purchase");
     }
 }
@@ -389,6 +434,44 @@ const FirstBuyCase kFirstBuyCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Routes, FirstBuyRouteTest, ::testing::ValuesIn(kFirstBuyCases),
                          testsupport::caseNames(&FirstBuyCase::name));
+
+// A store purchase paid on the recharge page, and the window opened before
+// the push poll brings the booking: the pushed recharge books the bought
+// item's flag, and the window closes.
+TEST_F(VipPageTest, TheFirstPurchaseWindowClosesWhenThePushBooksAStorePurchase) {
+    server_.withState([](devserver::GameState& s) {
+        s.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
+    });
+    desk()->config().storePurchase.outcome = host::HostOutcome::Success;
+    CLayerVipPage* page = openPage({{"gems", "100"}, {"vipPoints", "0"}, {"vipLevel", "0"}, {"packFlags", ""}});
+    ASSERT_NE(page, nullptr);
+    const size_t polls = server_.requestsTo("user/push").size();
+    tapNode(engine::findByName(page, "package1"));
+    ASSERT_NE(page->getPaymentMethodLayer(), nullptr);
+    tapNode(engine::findByName(page->getPaymentMethodLayer(), "menu"));
+    ASSERT_TRUE(waitForRequests("User/GooglePay", 1));
+    ASSERT_TRUE(testsupport::pumpUntil([] { return !CommonUtils::isChargeTouchBlocked(); }));
+    ASSERT_EQ(server_.requestsTo("user/push").size(), polls) << "no poll has taken the booking yet";
+    page->close();
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] { return engine::findAllOfType<CLayerVipPage>(WindowManager::Self()->getRunScene()).empty(); }));
+
+    WindowManager* manager = WindowManager::Self();
+    auto* window = dynamic_cast<FirstBuy*>(manager->addWindow(FirstBuy::create));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getButtonLabel(), "shou_chong_chong_zhi.png") << "nothing booked yet";
+    PushManager::getInstance()->requestPush(0);
+    ASSERT_TRUE(waitForRequests("user/push", polls + 1));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return engine::findAllOfType<FirstBuy>(manager->getRunScene()).empty(); }))
+        << "closed by the pushed recharge";
+    DB_User* user = DB_User::GetData();
+    EXPECT_EQ(user->getVipPackStatus(), "0,1,0,0,0,0") << "an empty status is sized by the pay table";
+    EXPECT_EQ(user->getBuyTotal(), 1);
+    EXPECT_EQ(user->getRMB(), 700) << "300 gems, doubled";
+    EXPECT_EQ(user->getVipPoint(), 300);
+    EXPECT_EQ(user->getVipLevel(), 3);
+    EXPECT_EQ(serverProfile("packFlags"), "0,1,0,0,0,0");
+}
 
 // A pending recharge the server books while the window is open closes it; the
 // same notice before any purchase leaves it.
