@@ -409,9 +409,11 @@ void CWeb::Battle_MopUp(int id, int count) {
 }
 
 void CWeb::strategySelect(int itemid, const std::string& list, int num) {
+    // A transport failure is only resent: the lock its sender took (if any)
+    // is lifted by the answer that finally comes, applied or refused, so a
+    // failure followed by that answer lifts it once, not twice.
     send("user/Sp",
-         answer(note("WEBDATA_STRATEGY_USE_SUCCESS", Part::Raw), note("WEBDATA_STRATEGY_USE_ERROR", Part::Raw),
-                then(resumeTouch(), alert())),
+         answer(note("WEBDATA_STRATEGY_USE_SUCCESS", Part::Raw), note("WEBDATA_STRATEGY_USE_ERROR", Part::Raw), alert()),
          {{"itemid", IntToString(itemid)}, {"list", list}, {"num", IntToString(num)}});
 }
 

@@ -544,8 +544,7 @@ void DB_User::parseUserInfo(const std::string& record) {
     if (!f[47].empty()) {
         std::vector<int> switches = profiletext::ints(f[47], ',');
         if (switches.size() >= 2) {
-            SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_PVPATTACK, switches[0] != 0);
-            SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_INFORMATION, switches[1] != 0);
+            SystemSetup::Self()->setServerSwitches(switches[0] != 0, switches[1] != 0);
         } else {
             engine::log("@@ PROFILE: player switches \"%s\" need two values; skipped", f[47].c_str());
         }

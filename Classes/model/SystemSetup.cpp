@@ -48,6 +48,17 @@ bool SystemSetup::checkOpen(SYSTEMSETUPTYPE type) {
 
 void SystemSetup::setSystemSetup(SYSTEMSETUPTYPE type, bool on) {
     if (type < 0 || type >= kSwitchCount) return;
+    store(type, on);
+    if (type == SYSTEMSETUPTYPE_PVPATTACK || type == SYSTEMSETUPTYPE_INFORMATION) sendServerSwitches();
+}
+
+void SystemSetup::setServerSwitches(bool pvpAttack, bool information) {
+    store(SYSTEMSETUPTYPE_PVPATTACK, pvpAttack);
+    store(SYSTEMSETUPTYPE_INFORMATION, information);
+    sendServerSwitches();
+}
+
+void SystemSetup::store(SYSTEMSETUPTYPE type, bool on) {
     switches_[type] = on;
     storeBool(kSwitchKeys[type], on);
     if (type == SYSTEMSETUPTYPE_SOUND) {
@@ -62,12 +73,13 @@ void SystemSetup::setSystemSetup(SYSTEMSETUPTYPE type, bool on) {
             audio->closeEffect();
         }
     }
-    if (type == SYSTEMSETUPTYPE_PVPATTACK || type == SYSTEMSETUPTYPE_INFORMATION) {
-        std::string info = std::string(checkOpen(SYSTEMSETUPTYPE_PVPATTACK) ? "1" : "0") + "," +
-                           (checkOpen(SYSTEMSETUPTYPE_INFORMATION) ? "1" : "0");
-        // A failed reply is sent again by the request layer; success changes nothing.
-        ServiceCalls::send("User/setup", {{"info", info}}, true, [](bool, const std::string&) {});
-    }
+}
+
+void SystemSetup::sendServerSwitches() {
+    std::string info = std::string(checkOpen(SYSTEMSETUPTYPE_PVPATTACK) ? "1" : "0") + "," +
+                       (checkOpen(SYSTEMSETUPTYPE_INFORMATION) ? "1" : "0");
+    // A failed reply is sent again by the request layer; success changes nothing.
+    ServiceCalls::send("User/setup", {{"info", info}}, true, [](bool, const std::string&) {});
 }
 
 // ---------------------------------------------------------------- NewItemRecord

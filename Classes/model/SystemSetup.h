@@ -31,10 +31,17 @@ public:
     // plays "hollin_02" and "click_01"; sound off closes both. Switches 1 and 4
     // are sent to the server ("User/setup", "info" = "<1>,<4>").
     void setSystemSetup(SYSTEMSETUPTYPE type, bool on);
+    // The login record's values of switches 1 and 4: both are set and stored,
+    // then sent once with both new values. (One at a time would first send
+    // the new switch 1 beside the old local switch 4; if that send failed and
+    // its resend came after the second, the server would keep the old value.)
+    void setServerSwitches(bool pvpAttack, bool information);
 
 private:
     friend class hollin::Singleton<SystemSetup>;
     SystemSetup() = default;
+    void store(SYSTEMSETUPTYPE type, bool on);
+    void sendServerSwitches();
     std::map<int, bool> switches_;
 };
 

@@ -10,8 +10,9 @@
 // The strategy windows send their "user/Sp" uses through `sendUse`, so that
 // each answer lifts exactly the touch lock its request took: the applied
 // answer and the refusal ("WEBDATA_STRATEGY_USE_ERROR", shown here as the
-// refusal's toasts) alike. A request sent without a lock (the offer of the
-// offered-card windows) lifts none.
+// refusal's toasts) alike. A failed transfer is only resent, so the lock
+// stays until that answer comes. A request sent without a lock (the offer of
+// the offered-card windows) lifts none.
 //
 // A process-wide singleton (created when the profile is parsed, deleted by
 // the game reset); `reset` deletes it and the next `Self` builds a new one.

@@ -65,10 +65,12 @@ struct BattleTables {
     std::map<int, int> vipNeedPoints;
     // The experience that reaches each player level from the one below
     // ("t_accountLevel.xml"), and the energy rules of a level rise
-    // ("baseMaxPower", "baseLvUpPower").
+    // ("baseMaxPower", "baseLvUpPower"), and the level cap ("maxPlayerLevel",
+    // 0 for none).
     std::map<int, int64_t> levelExp;
     int baseMaxEnergy = 0;
     int levelUpEnergy = 0;
+    int maxLevel = 0;
     // Strategy items (type 14): the cost and effect type of "ItemValue"
     // (display,cost,effect,...) and the value text of "t_strategy.xml".
     struct Strategy {

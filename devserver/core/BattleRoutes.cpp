@@ -161,12 +161,15 @@ bool addToList(Profile& p, const char* key, int id) {
 
 }  // namespace
 
+// Raises the level by at most one per gain, as the client does, and keeps the
+// surplus as experience; nothing at the level cap or without a row for the next
+// level.
 void addExperience(Profile& p, const BattleTables& tables, int64_t count) {
     int64_t exp = profileInt(p, "exp") + count;
     int64_t level = profileInt(p, "level");
-    for (auto need = tables.levelExp.find(static_cast<int>(level + 1));
-         need != tables.levelExp.end() && need->second > 0 && exp >= need->second;
-         need = tables.levelExp.find(static_cast<int>(level + 1))) {
+    if (tables.maxLevel > 0 && level >= tables.maxLevel) return;
+    auto need = tables.levelExp.find(static_cast<int>(level + 1));
+    if (need != tables.levelExp.end() && need->second > 0 && exp >= need->second) {
         exp -= need->second;
         ++level;
         setProfileInt(p, "maxEnergy", tables.baseMaxEnergy + level - 1);

@@ -119,6 +119,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         std::string key = attrText(row, "key");
         if (key == "baseMaxPower") t.baseMaxEnergy = attr(row, "value");
         if (key == "baseLvUpPower") t.levelUpEnergy = attr(row, "value");
+        if (key == "maxPlayerLevel") t.maxLevel = attr(row, "value");
         std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
                                  : key == "skillExp"         ? &t.skillExp
                                                              : nullptr;

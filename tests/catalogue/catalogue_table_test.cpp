@@ -104,7 +104,7 @@ const std::vector<Row>& rows() {
          {"note WEBDATA_MopUp_SUCCESS $R"}, {"resumeTouch", "toast 未完成", "toast $P"}, {}},
         {"strategySelect", [](CWeb* w) { w->strategySelect(57, "1,2", 2); }, "user/Sp",
          {{"itemid", "57"}, {"list", "1,2"}, {"num", "2"}}, {"note WEBDATA_STRATEGY_USE_SUCCESS $R"},
-         {"note WEBDATA_STRATEGY_USE_ERROR $R"}, {"resumeTouch"}},
+         {"note WEBDATA_STRATEGY_USE_ERROR $R"}, {}},  // the answer to the resend lifts the sender's lock
         {"endWait", [](CWeb* w) { w->endWait(std::vector<int>{0, 3}, std::vector<int>{}); }, "user/end_wait",
          {{"index_list", "0,3"}, {"change_list", ""}}, {"note WEB_SelectedPoker_success $P"}, {"resumeTouch"}, {}},
         {"friendAttack", [](CWeb* w) { w->friendAttack(58, 2, 100002); }, "user/Sp",

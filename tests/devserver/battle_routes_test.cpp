@@ -51,11 +51,15 @@ TEST(DevServerBattleRule, ExperienceRaisesTheLevelWithItsEnergy) {
         int level, exp, gained;
         const char *wantLevel, *wantExp, *wantEnergy, *wantMaxEnergy;
     };
-    // Level 2 needs 100, level 3 400, level 10 8100, level 11 10000; a rise
-    // gives 10 energy (20 from level 10 on) and a cap of 59 + the level.
+    // Level 2 needs 100, level 3 400, level 10 8100, level 11 10000, level
+    // 30 (the cap) 84100; a rise to level L gives 10 + 10 x (L div 10) energy and a
+    // cap of 59 + the level; one level at most per gain, the surplus kept, as the
+    // client's rule (the profile's rule test).
     const Case cases[] = {
-        {1, 0, 99, "1", "99", "50", "60"},   {1, 0, 100, "2", "0", "60", "61"}, {1, 50, 460, "3", "10", "70", "62"},
-        {9, 8000, 100, "10", "0", "70", "69"}, {10, 0, 10000, "11", "0", "70", "70"},
+        {1, 0, 99, "1", "99", "50", "60"},     {1, 0, 100, "2", "0", "60", "61"},
+        {1, 50, 460, "2", "410", "60", "61"},  {9, 8000, 100, "10", "0", "70", "69"},
+        {10, 0, 10000, "11", "0", "70", "70"}, {1, 0, 1401, "2", "1301", "60", "61"},
+        {29, 0, 200000, "30", "115900", "90", "89"}, {30, 7, 1000000, "30", "7", "50", "60"},
     };
     for (const Case& c : cases) {
         devserver::Profile p{{"level", std::to_string(c.level)}, {"exp", std::to_string(c.exp)}, {"energy", "50"},

@@ -20,6 +20,7 @@
 #include "data/CSkillData.h"
 #include "engine/engine.h"
 #include "model/CStrategyConfig.h"
+#include "model/NewWeb.h"
 #include "newBattle/CLayerBattleStrategySelect.h"
 #include "newBattle/CPoker.h"
 #include "newBattle/CPokerManager.h"
@@ -28,7 +29,9 @@
 #include "newBattle/PokerSelectWindow.h"
 #include "newBattle/StrategyManager.h"
 #include "shell/BaseDialog.h"
+#include "shell/CLayerLoading.h"
 #include "shell/WindowManager.h"
+#include "support/PumpUntil.h"
 #include "support/ShellScene.h"
 #include "widgets/CommonUtils.h"
 
@@ -221,6 +224,87 @@ TEST_F(StrategySceneTest, AnImmediateUseIsRefusedWithItsToastsAndThenApplied) {
     EXPECT_EQ(StrategyManager::Self()->getPendingUseLocks(), 0);
 }
 
+// Every outcome of a "user/Sp" lifts exactly the locks its use took: none
+// for an offer, one for an immediate use, whether the answer is applied or
+// refused, comes after a failed transfer and its resend, or arrives late
+// after the request layer's watchdog gave the send up. A lock held by
+// someone else (a scene load, another request) stays held throughout.
+TEST_F(StrategySceneTest, EveryOutcomeOfAUseLiftsTheLocksItTookAndNoOther) {
+    enum class Fault { None, Refusal, ServerError, Dropped, AnsweredLate };
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool offer;  // the offer of the multiple window (no lock) instead of an immediate use
+        int wantSP;
+    };
+    const Case cases[] = {
+        {"applied", Fault::None, false, 80},
+        {"refused", Fault::Refusal, false, 100},
+        {"server error, then applied", Fault::ServerError, false, 80},
+        {"dropped, then applied", Fault::Dropped, false, 80},
+        {"given up by the watchdog, then refused late", Fault::AnsweredLate, false, 100},
+        {"an offer after a server error", Fault::ServerError, true, 60},
+        {"an offer given up by the watchdog, then refused late", Fault::AnsweredLate, true, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSP(100);
+        server.clearRequests();
+        testsupport::clearToasts();
+        switch (c.fault) {
+            case Fault::None: break;
+            case Fault::Refusal: server.queueReply("user/Sp", "0#4"); break;
+            case Fault::ServerError: server.queueReply("user/Sp", devserver::ScriptedReply{"", 500}); break;
+            case Fault::Dropped: server.queueReply("user/Sp", devserver::ScriptedReply{"1#20#151001", 200, 0, true}); break;
+            case Fault::AnsweredLate: {
+                devserver::ScriptedReply held{"0#4"};
+                held.hang = true;
+                server.queueReply("user/Sp", held);
+                break;
+            }
+        }
+        CommonUtils::blockTouch();  // someone else's lock
+        const int base = CommonUtils::getTouchBlockCount();
+        const int taken = c.offer ? 0 : 1;
+        // The locks held for the use: the busy indicator holds one of its own
+        // while a request that shows it is out.
+        auto useLocks = [base] {
+            return CommonUtils::getTouchBlockCount() - base - (CLayerLoading::Self()->getOpenCount() > 0 ? 1 : 0);
+        };
+        PokerSelectWindow* window = nullptr;
+        if (c.offer)
+            window = open<StrategyMultiple>(152001);
+        else
+            bar()->useStrategy(151001);
+        EXPECT_EQ(useLocks(), taken) << "checked before the answer can arrive";
+        if (c.fault == Fault::ServerError || c.fault == Fault::Dropped) {
+            // The failure is in and its resend waits for its pause.
+            ASSERT_TRUE(testsupport::pumpUntil([] { return NewWeb::getInstance()->waitingResends() > 0; }));
+            EXPECT_EQ(useLocks(), taken) << "the use is still under way";
+        }
+        if (c.fault == Fault::AnsweredLate) {
+            ASSERT_TRUE(testsupport::pumpUntil([this] { return server.heldReplies() > 0; }));
+            // Game time runs past the watchdog; the held answer goes once it gave the send up.
+            ASSERT_TRUE(testsupport::pumpUntil([] { return NewWeb::getInstance()->waitingResends() > 0; }, 20.0, 0.1f));
+            EXPECT_EQ(useLocks(), taken) << "the use is still under way";
+            server.releaseHeldReplies();
+            // The late answer is taken before the resend's pause can end.
+            ASSERT_TRUE(testsupport::tickAndAnswer(0.f));
+        }
+        ASSERT_TRUE(testsupport::pumpUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 10.0));
+        stepFor(0.2f);
+        EXPECT_EQ(CommonUtils::getTouchBlockCount(), base) << "the use's locks, and only those, are lifted";
+        EXPECT_EQ(StrategyManager::Self()->getPendingUseLocks(), 0);
+        EXPECT_EQ(data()->getCurrentSP(), c.wantSP);
+        if (c.fault == Fault::Refusal || (c.fault == Fault::AnsweredLate && !c.offer))
+            EXPECT_EQ(testsupport::toastTexts(), (std::vector<std::string>{text("sp不足"), "4"}));
+        CommonUtils::resumeTouch();
+        if (window) tapNode(window->getCloseButton());
+        EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks_);
+        EXPECT_EQ(windowCount(), windows_);
+    }
+}
+
 TEST_F(StrategySceneTest, TheHandCardWindowReplacesTheChosenCardsInTheirPlaces) {
     auto* window = open<StrategySelectMini>(151002);  // count max 2
     ASSERT_NE(window, nullptr);
@@ -282,6 +366,7 @@ TEST_F(StrategySceneTest, TheNumberWindowMovesTheChosenCardsValues) {
     EXPECT_TRUE(window->getCells()[1]->isSelected());
     const int a = slot(0)->getIndex(), b = slot(4)->getIndex();
     const int va = slot(0)->getValue(), vb = slot(4)->getValue();
+    engine::LogCapture log;
     tapNode(window->getConfirmButton());
     ASSERT_TRUE(waitForAnswers("user/Sp", 1));
     EXPECT_EQ(lastParams("user/Sp").at("list"), std::to_string(a) + "," + std::to_string(b)) << "in hand order";
@@ -289,6 +374,7 @@ TEST_F(StrategySceneTest, TheNumberWindowMovesTheChosenCardsValues) {
     stepFor(1.f);
     EXPECT_EQ(hand()->getPokerForIndex(a)->getValue(), std::min(va + 1, 13));
     EXPECT_EQ(hand()->getPokerForIndex(b)->getValue(), std::min(vb + 1, 13));
+    EXPECT_EQ(log.count("kapai_shuzibianhuan_zt"), 0u) << "the shine has its frames:\n" << log.joined();
     EXPECT_EQ(clientHand(), serverHand());
     EXPECT_EQ(data()->getCurrentSP(), 75);
     EXPECT_EQ(windowCount(), windows_) << "the window closed once for both changes";

@@ -190,6 +190,36 @@ TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
     EXPECT_EQ(DB_User::GetData()->getPokerPatternCount(0), -1);
 }
 
+// The record's switches 1 and 4 replace the local ones and go back to the
+// server in one "User/setup" carrying both new values, whatever the device
+// held before: a send with the new switch 1 beside the old switch 4 could,
+// resent late, leave the server with the old value.
+TEST_F(LoginRecordTest, TheRecordsServerSwitchesAreStoredAndSentOnceTogether) {
+    struct Case {
+        bool localPvp, localInfo;
+        const char* record;
+        const char* wantInfo;
+    };
+    const Case cases[] = {
+        {true, true, "0,0", "0,0"}, {false, false, "1,1", "1,1"}, {true, false, "0,1", "0,1"},
+        {false, true, "1,0", "1,0"}, {true, true, "1,1", "1,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_PVPATTACK, c.localPvp);
+        SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_INFORMATION, c.localInfo);
+        std::vector<std::string> sent;
+        ServiceCalls::sender() = [&sent](const ServiceRequest& r, ServiceCalls::Answer) {
+            if (r.path == "User/setup") sent.push_back(r.params.count("info") ? r.params.at("info") : "(none)");
+        };
+        DB_User::GetData()->parseUserInfo(sampleRecord().set(LoginField::PlayerSwitches, c.record).build());
+        EXPECT_EQ(sent, std::vector<std::string>{c.wantInfo});
+        EXPECT_EQ(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_PVPATTACK), c.wantInfo[0] == '1');
+        EXPECT_EQ(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_INFORMATION), c.wantInfo[2] == '1');
+        ServiceCalls::sender() = nullptr;
+    }
+}
+
 struct BrokenRecord {
     const char* name;
     std::string record;

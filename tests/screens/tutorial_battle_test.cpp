@@ -2,8 +2,8 @@
 // starts it, the battle guide leads the first turn through its holes, the
 // script's three turns are played by taps on the cards and the attack button
 // through both waves and the boss splash, the end screen shows, and the hub
-// comes back with the next guide. The battle logs no missing picture, file or
-// skeleton.
+// comes back with the next guide, which leads to the village gate. The battle
+// logs no missing picture, file or skeleton.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +160,19 @@ TEST_F(TutorialBattleFlowTest, ANewLordPlaysTheTutorialBattleToItsEndAndComesBac
     EXPECT_EQ(tree.find("NewBattleLayer"), std::string::npos) << tree;
     EXPECT_TRUE(NewGameGuideManager::Self()->chackGuide(1));
     EXPECT_EQ(serverProfile("tutorial"), "1") << "the first guide is booked on the server";
+
+    // The hub goes on with the next guide at once: the adviser's pages lead
+    // to the village gate.
+    EXPECT_FALSE(PVEManager::Self()->isBattleClear(10000)) << "the tutorial battle is never booked";
+    EXPECT_EQ(NewGameGuideManager::Self()->getRunningGuide(), 2);
+    EXPECT_EQ(guidePage(), "A fine first victory!");
+    tapAt(60, 600);
+    tapAt(60, 600);
+    EXPECT_EQ(NewGameGuideManager::Self()->getRunningGuide(), 0);
+    ASSERT_TRUE(waitForRequests("user/creatbattle_pve1", 1));
+    EXPECT_EQ(sentParams("user/creatbattle_pve1", "id"), std::vector<std::string>{"10101"});
+    ASSERT_TRUE(waitForRequests("user/UpdateTutorial", 2));
+    EXPECT_EQ(sentParams("user/UpdateTutorial", "text").back(), "1,2");
 }
 
 }  // namespace
