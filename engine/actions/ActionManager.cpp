@@ -11,8 +11,10 @@ ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Element* ActionManager::find(Node* target) const {
-    auto it = index_.find(target);
-    return it == index_.end() ? nullptr : &*it->second;
+    if (!target) return nullptr;
+    uint32_t i = target->actionRecord_;
+    if (i >= elements_.size() || elements_[i].target != target) return nullptr;
+    return const_cast<Element*>(&elements_[i]);
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -23,13 +25,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     Element* e = find(target);
     if (!e) {
-        elements_.emplace_back();
-        auto it = std::prev(elements_.end());
-        it->target = target;
-        it->paused = paused;
+        target->actionRecord_ = static_cast<uint32_t>(elements_.size());
+        e = &elements_.emplace_back();
+        e->target = target;
+        e->paused = paused;
         target->retain();
-        index_[target] = it;
-        e = &*it;
     }
     action->retain();
     action->managerRemoved_ = false;
@@ -42,17 +42,18 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
-void ActionManager::removeAt(Element* e, size_t slot) {
-    Action* a = e->slots[slot];
-    e->slots[slot] = nullptr;
-    ++e->gaps;
-    --e->live;
+void ActionManager::removeAt(uint32_t element, size_t slot) {
+    Element& e = elements_[element];
+    Action* a = e.slots[slot];
+    e.slots[slot] = nullptr;
+    ++e.gaps;
+    --e.live;
     a->managerRemoved_ = true;
     a->managerTarget_ = nullptr;
     released_.push_back(a);
-    if (!e->dirty) {
-        e->dirty = true;
-        dirty_.push_back(e);
+    if (!e.dirty) {
+        e.dirty = true;
+        dirty_.push_back(element);
     }
 }
 
@@ -64,7 +65,7 @@ void ActionManager::removeAction(Action* action) {
         logBug("removeAction: the action is not where it runs");
         return;
     }
-    removeAt(e, slot);
+    removeAt(action->managerTarget_->actionRecord_, slot);
     if (!locked_) tidy();
 }
 
@@ -73,7 +74,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!e) return;
     for (size_t i = 0; i < e->slots.size(); ++i) {
         if (e->slots[i] && e->slots[i]->getTag() == tag) {
-            removeAt(e, i);
+            removeAt(target->actionRecord_, i);
             break;
         }
     }
@@ -84,14 +85,14 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* e = find(target);
     if (!e) return;
     for (size_t i = 0; i < e->slots.size(); ++i)
-        if (e->slots[i]) removeAt(e, i);
+        if (e->slots[i]) removeAt(target->actionRecord_, i);
     if (!locked_) tidy();
 }
 
 void ActionManager::removeAllActions() {
-    for (Element& e : elements_)
-        for (size_t i = 0; i < e.slots.size(); ++i)
-            if (e.slots[i]) removeAt(&e, i);
+    for (uint32_t k = 0; k < elements_.size(); ++k)
+        for (size_t i = 0; i < elements_[k].slots.size(); ++i)
+            if (elements_[k].slots[i]) removeAt(k, i);
     if (!locked_) tidy();
 }
 
@@ -121,54 +122,102 @@ bool ActionManager::isTargetPaused(Node* target) const {
     return e && e->paused;
 }
 
+namespace {
+// Hands a list that was worked through back to where it came from, so that
+// its room is reused, unless new entries arrived there meanwhile.
+template <class T>
+void giveBack(std::vector<T>& list, std::vector<T>& home) {
+    list.clear();
+    if (home.empty()) home.swap(list);
+}
+}  // namespace
+
 void ActionManager::tidy() {
-    std::vector<Element*> dirty;
+    std::vector<uint32_t> dirty;
     dirty.swap(dirty_);
-    std::vector<Node*> targets;
-    for (Element* e : dirty) {
-        e->dirty = false;
-        if (e->live == 0) {
-            targets.push_back(e->target);
-            auto it = index_.find(e->target);
-            elements_.erase(it->second);
-            index_.erase(it);
+    for (uint32_t k : dirty) {
+        Element& e = elements_[k];
+        e.dirty = false;
+        if (!e.target) continue;
+        if (e.live == 0) {
+            releasedTargets_.push_back(e.target);
+            e.target->actionRecord_ = kNoRecord;
+            e = Element();
+            ++elementGaps_;
             continue;
         }
         // Gaps are closed once they make up half of the record, keeping the
         // order the actions were added in.
-        if (e->gaps * 2 < e->slots.size()) continue;
+        if (e.gaps * 2 < e.slots.size()) continue;
         size_t out = 0;
-        for (Action* a : e->slots) {
+        for (Action* a : e.slots) {
             if (!a) continue;
             a->managerSlot_ = out;
-            e->slots[out++] = a;
+            e.slots[out++] = a;
         }
-        e->slots.resize(out);
-        e->gaps = 0;
+        e.slots.resize(out);
+        e.gaps = 0;
+    }
+    giveBack(dirty, dirty_);
+    if (elementGaps_ > 0 && elementGaps_ * 2 >= elements_.size()) {
+        // No record is dirty now: every index to move is a target's.
+        uint32_t out = 0;
+        for (uint32_t k = 0; k < elements_.size(); ++k) {
+            if (!elements_[k].target) continue;
+            if (out != k) elements_[out] = std::move(elements_[k]);
+            elements_[out].target->actionRecord_ = out;
+            ++out;
+        }
+        elements_.resize(out);
+        elementGaps_ = 0;
     }
     // Released last: a release can destroy an action or a node whose
     // destructor calls back into this manager.
     std::vector<Action*> actions;
     actions.swap(released_);
+    std::vector<Node*> targets;
+    targets.swap(releasedTargets_);
     for (Action* a : actions) a->release();
     for (Node* n : targets) n->release();
+    giveBack(actions, released_);
+    giveBack(targets, releasedTargets_);
+}
+
+void ActionManager::prefetchAhead(uint32_t k) const {
+    // Targets and actions live apart in memory, and a step reads an action,
+    // then its target: asking for them some records ahead hides the waits
+    // behind the steps of the records before. The slot lists are asked for
+    // first, their first action once the list has arrived.
+    constexpr uint32_t kAhead = 4;
+    if (k + 2 * kAhead < elements_.size()) {
+        const Element& e = elements_[k + 2 * kAhead];
+        if (!e.slots.empty()) __builtin_prefetch(e.slots.data());
+        if (const char* t = reinterpret_cast<const char*>(e.target))
+            for (size_t line = 0; line < sizeof(Node); line += 64) __builtin_prefetch(t + line, 1);
+    }
+    if (k + kAhead < elements_.size()) {
+        const Element& e = elements_[k + kAhead];
+        if (!e.slots.empty() && e.slots[0]) __builtin_prefetch(e.slots[0], 1);
+    }
 }
 
 void ActionManager::update(float dt) {
     bool nested = locked_;
     locked_ = true;
     // Targets can get their first action while actions run: the walk reaches
-    // them, but their actions are fresh and wait for the next frame.
-    for (Element& e : elements_) {
-        if (e.paused) continue;
-        for (size_t i = 0; i < e.slots.size(); ++i) {
-            Action* a = e.slots[i];
+    // them, but their actions are fresh and wait for the next frame. The
+    // records may move when one is added, so each is looked up by its index.
+    for (uint32_t k = 0; k < elements_.size(); ++k) {
+        prefetchAhead(k);
+        if (!elements_[k].target || elements_[k].paused) continue;
+        for (size_t i = 0; i < elements_[k].slots.size(); ++i) {
+            Action* a = elements_[k].slots[i];
             if (!a || a->managerFresh_) continue;
             RefPtr<Action> keep(a);
             a->step(dt);
-            if (e.slots[i] == a && a->isDone()) {
+            if (elements_[k].slots[i] == a && a->isDone()) {
                 a->stop();
-                if (e.slots[i] == a) removeAt(&e, i);
+                if (elements_[k].slots[i] == a) removeAt(k, i);
             }
         }
     }

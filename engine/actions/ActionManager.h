@@ -1,8 +1,8 @@
 // Runs actions on their targets each frame. A target with actions is retained
 // until its last action ends or is removed.
 //
-// Costs: every target has its own record, found through an index, and every
-// action knows its place in its target's record, so adding, stopping,
+// Costs: every target has its own record, whose index the target keeps, and
+// every action knows its place in its target's record, so adding, stopping,
 // pausing and resuming cost a constant per action, whatever else runs.
 // Stopped actions leave a gap that is closed once gaps make up half of a
 // target's record; targets and actions are released once the manager is
@@ -10,8 +10,7 @@
 #pragma once
 
 #include <cstddef>
-#include <list>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -42,8 +41,9 @@ public:
     void update(float dt);
 
 private:
+    static constexpr uint32_t kNoRecord = 0xffffffffu;
     struct Element {
-        Node* target = nullptr;
+        Node* target = nullptr;      // null once the record is let go of
         std::vector<Action*> slots;  // retained; null where an action was removed
         size_t live = 0;
         size_t gaps = 0;
@@ -51,15 +51,20 @@ private:
         bool dirty = false;  // in dirty_: has gaps to close or no action left
     };
     Element* find(Node* target) const;
-    void removeAt(Element* e, size_t slot);
+    void removeAt(uint32_t element, size_t slot);
     // Closes gaps, drops targets without actions and releases what was
     // removed; only while no frame runs.
     void tidy();
-    std::list<Element> elements_;  // in the order targets got their first action
-    std::unordered_map<Node*, std::list<Element>::iterator> index_;
-    std::vector<Element*> dirty_;
+    void prefetchAhead(uint32_t element) const;
+    // In the order targets got their first action; each target keeps the
+    // index of its record. Records let go of leave a gap that is closed once
+    // gaps make up half of the list.
+    std::vector<Element> elements_;
+    size_t elementGaps_ = 0;
+    std::vector<uint32_t> dirty_;
     std::vector<Action*> fresh_;      // added while a frame runs: they start with the next one
     std::vector<Action*> released_;   // removed, to be released by tidy
+    std::vector<Node*> releasedTargets_;  // without actions now, to be released by tidy
     bool locked_ = false;
 };
 

@@ -7,206 +7,246 @@
 
 namespace engine {
 
-void Scheduler::Entry::run(float dt) {
-    running = true;
-    fn(dt);
-    running = false;
-    if (replacement) {
-        fn = std::move(replacement);
-        replacement = nullptr;
-    }
+void Scheduler::replace(CallRef call, Function f) {
+    call.fn = std::move(f);
+    if (call.flags & kRunning) call.flags |= kReplaced;
 }
 
-void Scheduler::Entry::replace(Function f) {
-    // The running function must outlive its own call.
-    if (running) replacement = std::move(f);
-    else fn = std::move(f);
+template <class Get>
+void Scheduler::invoke(Get get, float dt) {
+    CallRef before = get();
+    // A function that is already running (a frame run from inside itself)
+    // is not entered again.
+    if ((before.flags & kRunning) || !before.fn) return;
+    Function fn = std::move(before.fn);
+    before.fn = nullptr;
+    before.flags |= kRunning;
+    fn(dt);
+    CallRef after = get();
+    after.flags &= static_cast<uint8_t>(~kRunning);
+    if (after.flags & kReplaced) after.flags &= static_cast<uint8_t>(~kReplaced);  // the old function goes now
+    else after.fn = std::move(fn);
 }
 
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
-Scheduler::TargetRecord* Scheduler::record(const void* target) {
-    auto it = targets_.find(target);
-    return it == targets_.end() ? nullptr : &it->second;
+uint32_t Scheduler::findRecord(const void* target) const { return index_.find(target); }
+
+uint32_t Scheduler::recordFor(const void* target) {
+    uint32_t r = index_.find(target);
+    if (r != kNone) return r;
+    if (freeRecords_.empty()) {
+        r = static_cast<uint32_t>(records_.size());
+        records_.emplace_back();
+    } else {
+        r = freeRecords_.back();
+        freeRecords_.pop_back();
+    }
+    records_[r] = TargetRecord();
+    records_[r].target = target;
+    index_.set(target, r);
+    return r;
 }
 
-const Scheduler::TargetRecord* Scheduler::record(const void* target) const {
-    auto it = targets_.find(target);
-    return it == targets_.end() ? nullptr : &it->second;
+void Scheduler::dropIfEmpty(uint32_t r) {
+    if (r == kNone) return;
+    TargetRecord& rec = records_[r];
+    if (rec.update || rec.firstTimer != kNone || rec.paused) return;
+    index_.erase(rec.target);
+    rec = TargetRecord();
+    freeRecords_.push_back(r);
 }
 
-void Scheduler::dropIfEmpty(const void* target) {
-    auto it = targets_.find(target);
-    if (it != targets_.end() && !it->second.update && it->second.timers.empty() && !it->second.paused)
-        targets_.erase(it);
+uint32_t Scheduler::findTimer(uint32_t r, const std::string& key) const {
+    for (uint32_t t = records_[r].firstTimer; t != kNone; t = bodies_[t].next)
+        if (bodies_[t].key == key) return t;
+    return kNone;
 }
 
 void Scheduler::kill(UpdateEntry* u) {
-    if (u->dead) return;
-    u->dead = true;
+    if (u->flags & kDead) return;
+    u->flags |= kDead;
     --liveUpdates_;
-    if (TargetRecord* r = record(u->target))
-        if (r->update == u) r->update = nullptr;
+    uint32_t r = findRecord(u->target);
+    if (r != kNone && records_[r].update == u) records_[r].update = nullptr;
     deadUpdates_.push_back(u);
 }
 
-void Scheduler::kill(Timer* t) {
-    if (t->dead) return;
-    t->dead = true;
+void Scheduler::killTimer(uint32_t t) {
+    TimerClock& c = clocks_[t];
+    if (c.flags & kDead) return;
+    c.flags |= kDead;
     --liveTimers_;
-    if (TargetRecord* r = record(t->target)) {
-        auto it = std::find(r->timers.begin(), r->timers.end(), t);
-        if (it != r->timers.end()) r->timers.erase(it);
+    // Unchain it from its target's timers.
+    TargetRecord& rec = records_[c.record];
+    uint32_t previous = kNone;
+    for (uint32_t i = rec.firstTimer; i != kNone; previous = i, i = bodies_[i].next) {
+        if (i != t) continue;
+        uint32_t next = bodies_[i].next;
+        if (previous == kNone) rec.firstTimer = next;
+        else bodies_[previous].next = next;
+        if (rec.lastTimer == t) rec.lastTimer = previous;
+        break;
     }
+    bodies_[t].next = kNone;
     deadTimers_.push_back(t);
 }
 
+void Scheduler::setTimersPaused(uint32_t r, bool paused) {
+    for (uint32_t t = records_[r].firstTimer; t != kNone; t = bodies_[t].next) {
+        if (paused) clocks_[t].flags |= kPaused;
+        else clocks_[t].flags &= static_cast<uint8_t>(~kPaused);
+    }
+}
+
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Function fn) {
-    TargetRecord& r = targets_[target];
-    if (r.update) {
+    uint32_t r = recordFor(target);
+    if (UpdateEntry* old = records_[r].update) {
         // Already scheduled: only the priority and function change.
-        if (r.update->priority == priority) {
-            r.update->replace(std::move(fn));
+        if (old->priority == priority) {
+            replace(old->call(), std::move(fn));
             return;
         }
-        kill(r.update);
+        kill(old);
     }
-    UpdateEntry* e = updatePool_.make();
+    UpdateEntry* e;
+    if (spareUpdates_.empty()) {
+        e = &updateStore_.emplace_back();
+    } else {
+        e = spareUpdates_.back();
+        spareUpdates_.pop_back();
+    }
     e->target = target;
     e->priority = priority;
     e->seq = ++seq_;
-    e->paused = paused || r.paused;
+    e->flags = paused || records_[r].paused ? kPaused : 0;
     e->fn = std::move(fn);
-    r.update = e;
+    records_[r].update = e;
     ++liveUpdates_;
     updates_[priority].entries.push_back(e);
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {
-    TargetRecord* r = record(target);
-    if (!r || !r->update) return;
-    kill(r->update);
-    dropIfEmpty(target);
+    uint32_t r = findRecord(target);
+    if (r == kNone || !records_[r].update) return;
+    kill(records_[r].update);
+    dropIfEmpty(r);
     if (!updating_) purge();
 }
 
 bool Scheduler::hasUpdate(const void* target) const {
-    const TargetRecord* r = record(target);
-    return r && r->update;
+    uint32_t r = findRecord(target);
+    return r != kNone && records_[r].update;
 }
 
 void Scheduler::schedule(const void* target, const std::string& key, Function fn, float interval, unsigned repeat,
                          float delay, bool paused) {
-    TargetRecord& r = targets_[target];
-    for (Timer* t : r.timers) {
-        if (t->key == key) {
-            t->interval = interval;
-            t->replace(std::move(fn));
-            return;
-        }
+    uint32_t r = recordFor(target);
+    uint32_t existing = findTimer(r, key);
+    if (existing != kNone) {
+        clocks_[existing].interval = interval;
+        replace({functions_[existing], clocks_[existing].flags}, std::move(fn));
+        return;
     }
-    Timer* t = timerPool_.make();
-    t->target = target;
-    t->key = key;
-    t->seq = ++seq_;
-    t->fn = std::move(fn);
-    t->interval = interval < 0.f ? 0.f : interval;
-    t->forever = repeat == kRepeatForever;
-    t->remaining = t->forever ? 0 : repeat + 1;
-    t->delay = delay;
-    t->delayPending = delay > 0.f;
-    t->paused = paused || r.paused;
-    r.timers.push_back(t);
+    uint32_t t = static_cast<uint32_t>(clocks_.size());
+    TimerClock& c = clocks_.emplace_back();
+    c.interval = interval < 0.f ? 0.f : interval;
+    c.remaining = repeat == kRepeatForever ? 0 : repeat + 1;
+    c.delay = delay;
+    c.record = r;
+    c.flags = static_cast<uint8_t>((repeat == kRepeatForever ? kForever : 0) | (delay > 0.f ? kDelayPending : 0) |
+                                   (paused || records_[r].paused ? kPaused : 0));
+    functions_.push_back(std::move(fn));
+    bodies_.emplace_back().key = key;
+    TargetRecord& rec = records_[r];
+    if (rec.lastTimer == kNone) rec.firstTimer = t;
+    else bodies_[rec.lastTimer].next = t;
+    rec.lastTimer = t;
     ++liveTimers_;
-    timers_.entries.push_back(t);
 }
 
 void Scheduler::unschedule(const void* target, const std::string& key) {
-    TargetRecord* r = record(target);
-    if (!r) return;
-    for (Timer* t : r->timers) {
-        if (t->key == key) {
-            kill(t);
-            break;
-        }
-    }
-    dropIfEmpty(target);
+    uint32_t r = findRecord(target);
+    if (r == kNone) return;
+    uint32_t t = findTimer(r, key);
+    if (t != kNone) killTimer(t);
+    dropIfEmpty(r);
     if (!updating_) purge();
 }
 
 bool Scheduler::isScheduled(const void* target, const std::string& key) const {
-    const TargetRecord* r = record(target);
-    if (!r) return false;
-    for (const Timer* t : r->timers)
-        if (t->key == key) return true;
-    return false;
+    uint32_t r = findRecord(target);
+    return r != kNone && findTimer(r, key) != kNone;
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
-    auto it = targets_.find(target);
-    if (it == targets_.end()) return;
-    std::vector<Timer*> timers = std::move(it->second.timers);
-    it->second.timers.clear();
-    for (Timer* t : timers) kill(t);
-    if (it->second.update) kill(it->second.update);
-    targets_.erase(target);
+    uint32_t r = findRecord(target);
+    if (r == kNone) return;
+    while (records_[r].firstTimer != kNone) killTimer(records_[r].firstTimer);
+    if (records_[r].update) kill(records_[r].update);
+    records_[r].paused = false;
+    dropIfEmpty(r);
     if (!updating_) purge();
 }
 
 void Scheduler::unscheduleAll() {
     for (auto& [priority, run] : updates_)
         for (UpdateEntry* u : run.entries) kill(u);
-    for (Timer* t : timers_.entries) kill(t);
-    targets_.clear();
+    for (uint32_t t = 0; t < clocks_.size(); ++t) killTimer(t);
+    records_.clear();
+    freeRecords_.clear();
+    index_.clear();
     if (!updating_) purge();
 }
 
 void Scheduler::pauseTarget(const void* target) {
-    TargetRecord& r = targets_[target];
-    r.paused = true;
-    for (Timer* t : r.timers) t->paused = true;
-    if (r.update) r.update->paused = true;
+    uint32_t r = recordFor(target);
+    records_[r].paused = true;
+    setTimersPaused(r, true);
+    if (records_[r].update) records_[r].update->flags |= kPaused;
 }
 
 void Scheduler::resumeTarget(const void* target) {
-    TargetRecord* r = record(target);
-    if (!r) return;
-    r->paused = false;
-    for (Timer* t : r->timers) t->paused = false;
-    if (r->update) r->update->paused = false;
-    dropIfEmpty(target);
+    uint32_t r = findRecord(target);
+    if (r == kNone) return;
+    records_[r].paused = false;
+    setTimersPaused(r, false);
+    if (records_[r].update) records_[r].update->flags &= static_cast<uint8_t>(~kPaused);
+    dropIfEmpty(r);
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-    const TargetRecord* r = record(target);
-    return r && r->paused;
+    uint32_t r = findRecord(target);
+    return r != kNone && records_[r].paused;
 }
 
-template <class E>
-E* Scheduler::Pool<E>::make() {
-    if (spare.empty()) return &store.emplace_back();
-    E* e = spare.back();
-    spare.pop_back();
-    return e;
-}
-
-template <class E>
-void Scheduler::Pool<E>::recycle(E* e) {
-    *e = E();
-    spare.push_back(e);
-}
-
-template <class E>
-void Scheduler::dropHusks(Run<E>& run, Pool<E>& pool) {
-    if (run.husks == 0 || run.husks * 2 < run.entries.size()) return;
-    size_t out = 0;
-    for (E* e : run.entries) {
-        if (e->dead) pool.recycle(e);
-        else run.entries[out++] = e;
+void Scheduler::compactTimers() {
+    // Closes the gaps of removed timers, keeping the order, and moves the
+    // chains of the targets' timers along.
+    std::vector<uint32_t> moved(clocks_.size(), kNone);
+    uint32_t out = 0;
+    for (uint32_t t = 0; t < clocks_.size(); ++t) {
+        if (clocks_[t].flags & kDead) continue;
+        moved[t] = out;
+        if (out != t) {
+            clocks_[out] = clocks_[t];
+            functions_[out] = std::move(functions_[t]);
+            bodies_[out] = std::move(bodies_[t]);
+        }
+        ++out;
     }
-    run.entries.resize(out);
-    run.husks = 0;
+    clocks_.resize(out);
+    functions_.resize(out);
+    bodies_.resize(out);
+    for (TimerBody& b : bodies_)
+        if (b.next != kNone) b.next = moved[b.next];
+    for (TargetRecord& rec : records_) {
+        if (rec.firstTimer == kNone) continue;
+        rec.firstTimer = moved[rec.firstTimer];
+        rec.lastTimer = moved[rec.lastTimer];
+    }
+    timerHusks_ = 0;
 }
 
 void Scheduler::purge() {
@@ -214,30 +254,50 @@ void Scheduler::purge() {
     // Take the functions out first and let go of them afterwards: they may
     // hold the last reference to a node whose destructor unschedules itself
     // here, and finds the lists consistent.
+    // The lists' room is reused from one purge to the next.
     std::vector<Function> functions;
+    functions.swap(spareFunctions_);
     std::vector<UpdateEntry*> deadUpdates;
-    std::vector<Timer*> deadTimers;
+    std::vector<uint32_t> deadTimers;
     deadUpdates.swap(deadUpdates_);
     deadTimers.swap(deadTimers_);
-    auto takeFunctions = [&functions](Entry* e) {
-        functions.push_back(std::move(e->fn));
-        functions.push_back(std::move(e->replacement));
-        e->fn = nullptr;
-        e->replacement = nullptr;
+    auto takeFunction = [&functions](Function& fn) {
+        if (fn) functions.push_back(std::move(fn));
+        fn = nullptr;
     };
     for (UpdateEntry* u : deadUpdates) {
-        takeFunctions(u);
+        takeFunction(u->fn);
         ++updates_[u->priority].husks;
     }
-    for (Timer* t : deadTimers) {
-        takeFunctions(t);
-        ++timers_.husks;
+    for (uint32_t t : deadTimers) {
+        takeFunction(functions_[t]);
+        bodies_[t].key.clear();
+        ++timerHusks_;
     }
+    deadUpdates.clear();
+    if (deadUpdates_.empty()) deadUpdates_.swap(deadUpdates);
+    deadTimers.clear();
+    if (deadTimers_.empty()) deadTimers_.swap(deadTimers);
     for (auto it = updates_.begin(); it != updates_.end();) {
-        dropHusks(it->second, updatePool_);
-        it = it->second.entries.empty() ? updates_.erase(it) : std::next(it);
+        Run& run = it->second;
+        if (run.husks > 0 && run.husks * 2 >= run.entries.size()) {
+            size_t out = 0;
+            for (UpdateEntry* e : run.entries) {
+                if (e->flags & kDead) {
+                    *e = UpdateEntry();
+                    spareUpdates_.push_back(e);
+                } else {
+                    run.entries[out++] = e;
+                }
+            }
+            run.entries.resize(out);
+            run.husks = 0;
+        }
+        it = run.entries.empty() ? updates_.erase(it) : std::next(it);
     }
-    dropHusks(timers_, timerPool_);
+    if (timerHusks_ > 0 && timerHusks_ * 2 >= clocks_.size()) compactTimers();
+    functions.clear();
+    if (spareFunctions_.empty()) spareFunctions_.swap(functions);
 }
 
 void Scheduler::update(float dt) {
@@ -251,34 +311,38 @@ void Scheduler::update(float dt) {
     for (auto& [priority, run] : updates_) {
         for (size_t i = 0; i < run.entries.size(); ++i) {
             UpdateEntry* u = run.entries[i];
-            if (u->seq > last || u->dead || u->paused) continue;
-            u->run(dt);
+            if (u->seq > last || (u->flags & (kDead | kPaused))) continue;
+            invoke([u]() { return u->call(); }, dt);
         }
     }
 
-    last = seq_;
-    for (size_t i = 0; i < timers_.entries.size(); ++i) {
-        Timer* t = timers_.entries[i];
-        if (t->seq > last) break;
-        if (t->dead || t->paused) continue;
-        t->elapsed += dt;
-        t->sinceFired += dt;
-        float threshold = t->delayPending ? t->delay : t->interval;
-        if (t->elapsed + 1e-5f < threshold) continue;
-        float since = t->sinceFired;
-        t->sinceFired = 0.f;
-        t->elapsed -= threshold;
-        if (t->interval <= 0.f || t->elapsed < 0.f) {
-            t->elapsed = 0.f;
-        } else if (t->elapsed >= t->interval) {
-            t->elapsed = std::fmod(t->elapsed, t->interval);  // at most one firing per frame
+    // Timers scheduled by the walk's callbacks are appended behind `end`.
+    size_t end = clocks_.size();
+    for (size_t i = 0; i < end; ++i) {
+        TimerClock& t = clocks_[i];
+        if (t.flags & (kDead | kPaused)) continue;
+        t.elapsed += dt;
+        t.sinceFired += dt;
+        bool delayPending = t.flags & kDelayPending;
+        float threshold = delayPending ? t.delay : t.interval;
+        if (t.elapsed + 1e-5f < threshold) continue;
+        float since = t.sinceFired;
+        t.sinceFired = 0.f;
+        t.elapsed -= threshold;
+        if (t.interval <= 0.f || t.elapsed < 0.f) {
+            t.elapsed = 0.f;
+        } else if (t.elapsed >= t.interval) {
+            t.elapsed = std::fmod(t.elapsed, t.interval);  // at most one firing per frame
         }
-        t->delayPending = false;
-        if (!t->forever && --t->remaining == 0) {
-            kill(t);
-            dropIfEmpty(t->target);
+        t.flags &= static_cast<uint8_t>(~kDelayPending);
+        if (!(t.flags & kForever) && --t.remaining == 0) {
+            uint32_t r = t.record;
+            killTimer(static_cast<uint32_t>(i));
+            dropIfEmpty(r);
         }
-        t->run(since);
+        // The reference to the clock is not used past this call: the
+        // callback may schedule timers, which can move the lists.
+        invoke([this, i]() { return CallRef{functions_[i], clocks_[i].flags}; }, since);
     }
 
     updating_ = nested;

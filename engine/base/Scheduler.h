@@ -8,20 +8,22 @@
 // receives the time since the previous firing. Interval 0 fires every frame.
 //
 // Costs: every target has its own record (its update, its timers, its pause
-// state), so scheduling, unscheduling, pausing and resuming cost the target's
-// own entries, whatever else is scheduled. A frame walks plain lists. Entries
-// removed while a frame runs are only marked; their functions are let go of
-// once the frame is over.
+// state), found through a flat index, so scheduling, unscheduling, pausing and
+// resuming cost the target's own entries, whatever else is scheduled. A frame
+// walks plain arrays in order. Entries removed while a frame runs are only
+// marked; their functions are let go of once the frame is over.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "engine/base/PointerIndex.h"
 
 namespace engine {
 
@@ -65,70 +67,90 @@ public:
     size_t updateCount() const { return liveUpdates_; }
 
 private:
+    static constexpr uint32_t kNone = 0xffffffffu;
+    // Flags of an update or a timer.
+    enum : uint8_t { kPaused = 1, kDead = 2, kForever = 4, kDelayPending = 8, kRunning = 16, kReplaced = 32 };
     // What an update and a timer share: the function, which may be replaced
-    // while it runs (the new one is used from its next call).
-    struct Entry {
+    // while it runs (the new one is used from its next call). While it runs
+    // it is held outside its entry, so the entry may move meanwhile.
+    struct CallRef {
+        Function& fn;
+        uint8_t& flags;
+    };
+    static void replace(CallRef call, Function f);
+    // Runs the function of the entry that `get` finds (before and after
+    // the call, as the call may move it).
+    template <class Get>
+    static void invoke(Get get, float dt);
+    struct UpdateEntry {
+        Function fn;
         const void* target = nullptr;
         long seq = 0;
-        bool paused = false;
-        bool dead = false;
-        bool running = false;
-        Function fn;
-        Function replacement;
-        void run(float dt);
-        void replace(Function f);
-    };
-    struct UpdateEntry : Entry {
         int priority = 0;
+        uint8_t flags = 0;
+        CallRef call() { return {fn, flags}; }
     };
-    struct Timer : Entry {
-        std::string key;
-        float interval = 0.f;
-        bool forever = false;
-        unsigned remaining = 0;  // firings left when not forever
-        float delay = 0.f;
-        bool delayPending = false;
+    // A timer is kept in three parallel lists, all in the order scheduled:
+    // what every frame reads (its clock and state) side by side, its
+    // function, read when it fires, and its key and place among its
+    // target's timers, read when it is looked up.
+    struct TimerClock {
         float elapsed = 0.f;     // towards the next firing, remainder kept
         float sinceFired = 0.f;  // frame time since the previous firing
+        float interval = 0.f;
+        float delay = 0.f;
+        uint32_t remaining = 0;  // firings left when not forever
+        uint32_t record = 0;     // the target's record while not dead
+        uint8_t flags = 0;
+    };
+    struct TimerBody {
+        std::string key;
+        uint32_t next = kNone;  // the target's next timer in the order scheduled
     };
     struct TargetRecord {
+        const void* target = nullptr;
         UpdateEntry* update = nullptr;
-        std::vector<Timer*> timers;  // live ones, in the order scheduled
+        uint32_t firstTimer = kNone;  // the target's live timers, chained in the order scheduled
+        uint32_t lastTimer = kNone;
         bool paused = false;
     };
-    TargetRecord* record(const void* target);
-    const TargetRecord* record(const void* target) const;
-    void dropIfEmpty(const void* target);
+    uint32_t findRecord(const void* target) const;
+    uint32_t recordFor(const void* target);
+    void dropIfEmpty(uint32_t record);
+    uint32_t findTimer(uint32_t record, const std::string& key) const;
     void kill(UpdateEntry* u);
-    void kill(Timer* t);
+    void killTimer(uint32_t timer);
+    void setTimersPaused(uint32_t record, bool paused);
     // Lets go of what was removed, once no frame is running.
     void purge();
+    void compactTimers();
 
-    // Entries in the order they run. A removed entry lets go of its function
+    // Updates in the order they run. A removed update lets go of its function
     // at once; its husk stays until husks make up half of its list.
-    template <class E>
     struct Run {
-        std::vector<E*> entries;
+        std::vector<UpdateEntry*> entries;
         size_t husks = 0;
     };
-    // Where entries live: side by side in the order they were made, so a
-    // frame's walk reads memory in sequence; husks are reused.
-    template <class E>
-    struct Pool {
-        std::deque<E> store;
-        std::vector<E*> spare;
-        E* make();
-        void recycle(E* e);
-    };
-    Pool<UpdateEntry> updatePool_;
-    Pool<Timer> timerPool_;
-    template <class E>
-    static void dropHusks(Run<E>& run, Pool<E>& pool);
-    std::map<int, Run<UpdateEntry>> updates_;  // by priority, each in the order scheduled
-    Run<Timer> timers_;                        // in the order scheduled
-    std::unordered_map<const void*, TargetRecord> targets_;
+    // Where updates live; husks are reused.
+    std::deque<UpdateEntry> updateStore_;
+    std::vector<UpdateEntry*> spareUpdates_;
+    std::map<int, Run> updates_;  // by priority, each in the order scheduled
+
+    // Timers in the order scheduled. A removed timer stays in place, marked,
+    // until removed ones make up half of the list.
+    std::vector<TimerClock> clocks_;
+    std::vector<Function> functions_;
+    std::vector<TimerBody> bodies_;
+    size_t timerHusks_ = 0;
+
+    // Records of targets, reused once free, found through the index.
+    std::vector<TargetRecord> records_;
+    std::vector<uint32_t> freeRecords_;
+    PointerIndex index_;
+
     std::vector<UpdateEntry*> deadUpdates_;  // removed, function not yet let go
-    std::vector<Timer*> deadTimers_;
+    std::vector<uint32_t> deadTimers_;
+    std::vector<Function> spareFunctions_;  // room for the functions a purge lets go of
     size_t liveTimers_ = 0;
     size_t liveUpdates_ = 0;
     long seq_ = 0;

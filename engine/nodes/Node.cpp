@@ -384,11 +384,19 @@ void Node::visit() {
     if (!visible_) return;
     draw();
     ++gDrawCalls;
+    // A leaf is only read, so that its memory is not written back.
+    if (childSlots_.empty()) return;
     ++childWalks_;
-    for (size_t i = 0; i < childSlots_.size(); ++i)
+    // Children live apart in memory: asking for the next ones ahead hides
+    // the wait for them behind the current one's walk.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < childSlots_.size(); ++i) {
+        if (i + kAhead < childSlots_.size())
+            if (const Node* ahead = childSlots_[i + kAhead].node) __builtin_prefetch(ahead);
         if (Node* c = childSlots_[i].node) c->visit();
+    }
     --childWalks_;
-    closeChildGaps();
+    if (childGaps_) closeChildGaps();
 }
 
 long Node::drawCallCount() { return gDrawCalls; }

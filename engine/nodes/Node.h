@@ -52,7 +52,9 @@ private:
     bool dirty_ = false;
 };
 
-class Node : public Ref {
+// Aligned to a cache line, so that what a frame's walk reads of a node (its
+// first bytes) is one line.
+class alignas(64) Node : public Ref {
 public:
     static Node* create();
     Node();
@@ -242,10 +244,20 @@ protected:
     std::vector<RefPtr<Node>> retainedChildren() const;
     void closeChildGaps();
     bool childListLent() const;
-    std::vector<ChildSlot> childSlots_;
-    size_t childCount_ = 0;
-    size_t childGaps_ = 0;
+    // What every frame's walk reads comes first, so that it shares the
+    // node's first cache line with the object's header.
     int childWalks_ = 0;  // walks over childSlots_ under way
+    bool visible_ = true;
+
+private:
+    friend class ActionManager;
+    // The index of this node's record in the action manager.
+    uint32_t actionRecord_ = 0xffffffffu;
+
+protected:
+    std::vector<ChildSlot> childSlots_;
+    size_t childGaps_ = 0;
+    size_t childCount_ = 0;
     // What getChildren() hands out.
     mutable std::vector<Node*> childList_;
     mutable bool childListStale_ = false;
@@ -262,7 +274,6 @@ protected:
     Size contentSize_;
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float rotation_ = 0.f;
-    bool visible_ = true;
     bool running_ = false;
     bool ignoreAnchor_ = false;
     float hue_ = 0.f, saturation_ = 0.f, value_ = 0.f;
