@@ -18,7 +18,8 @@
 //                            (product "com.vintrels.kvtm.t<n>" in the purchase data): gems (doubled on the
 //                            item's first purchase) and VIP points, the first-purchase flag, the monthly card
 //                            for item 6, and queues the recharge push "6#<gems>,<cardDays>,<vipPoints>,
-//                            <vipLevel>": 1#; refusal 2 an order booked before. Purchase data that names no
+//                            <vipLevel>,<n>" (the pay item last, so the client books its first-purchase
+//                            flag): 1#; refusal 2 an order booked before. Purchase data that names no
 //                            pay item, or no known account, passes the check and books nothing: 1#
 //
 // Profile keys: "stores" (the store texts as above), "storeSeeds" (the goods a refresh restocks, the same

@@ -331,6 +331,41 @@ TEST_F(ShopTest, EveryRefreshHourFetchesTheStoresAgainWhileStoreZeroStaysReadabl
     }
 }
 
+// Stores that next refresh at the same hour share one observer, so that hour
+// fetches once; each other hour gets its own.
+TEST_F(ShopTest, StoresThatRefreshAtTheSameHourArmOneObserver) {
+    ASSERT_TRUE(login(kPurse));
+    const std::string goods = "_110001,5,2,100,10000";
+    struct Case {
+        const char* name;
+        std::vector<int> lastRefreshed;  // per store
+        std::vector<int> armed;
+    };
+    const Case cases[] = {
+        {"OneStore", {12}, {21}},
+        {"TwoAtOneHour", {12, 12}, {21}},
+        {"TwoAtOneHourAndOneBefore", {12, 12, 9}, {21, 12}},
+        {"AfterTheLastHourTomorrowsFirst", {21, 12}, {9, 21}},
+    };
+    size_t oneStoreObservers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reply = "1#";
+        for (size_t n = 0; n < c.lastRefreshed.size(); ++n)
+            reply += (n ? "%0," : "0,") + std::to_string(c.lastRefreshed[n]) + goods;
+        server_.queueReply("User/GetStore", reply);
+        ShopManager::Self()->autoUpdateData();
+        settle();
+        const int stores = static_cast<int>(c.lastRefreshed.size());
+        ASSERT_NE(ShopManager::Self()->getStore(stores - 1), nullptr);
+        ASSERT_EQ(ShopManager::Self()->getStore(stores), nullptr);
+        EXPECT_EQ(ShopManager::Self()->getArmedHours(), c.armed);
+        const size_t observers = TimeManager::getInstance()->observerCount();
+        if (oneStoreObservers == 0) oneStoreObservers = observers;
+        EXPECT_EQ(observers, oneStoreObservers + c.armed.size() - 1) << "one observer per armed hour";
+    }
+}
+
 TEST_F(ShopTest, TheLoginAfterTheDailyResetArmsTheRefreshAgain) {
     ASSERT_EQ(openShop(kPurse), StoreError_None);
     hollin::SingletonRegistry::resetForNewGame();
