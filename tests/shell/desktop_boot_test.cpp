@@ -10,6 +10,7 @@
 #include "core/Battle.h"
 #include "core/DevServer.h"
 #include "core/GameState.h"
+#include "engine/inspect/Inspect.h"
 #include "host/HostLoop.h"
 #include "host/InputScript.h"
 #include "app/AppDelegate.h"
@@ -18,7 +19,9 @@
 #include "base/ResourceManager.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
+#include "newBattle/CLayerBattleEndRewardShow.h"
 #include "shell/WindowManager.h"
+#include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 #include "support/GameReset.h"
 #include "support/PumpUntil.h"
@@ -83,13 +86,23 @@ TEST_F(DesktopBootTest, SampleAssetsBootInTheChosenLanguage) {
     }
 }
 
-// The whole run of scripts/run, in this process: the local game server with
+// The whole runs of scripts/run, in this process: the local game server with
 // the new-guest scenario, the game on the sample assets through the update
-// check, the login screen and the guest's login into the main scene. Every
-// file, frame and skeleton it asks for is there: the log has no line of a
-// file that could not be read or a frame that is missing. (Where the game goes
-// after the profile is the game flow's; the run covers what it shows.)
-TEST_F(DesktopBootTest, WholeGuestRunFindsEveryFileAndFrame) {
+// check, the login screen and the guest's login into the main scene, and (the
+// default run) the first guide's pages and the tutorial battle played by its
+// script to its end. Every file, frame and skeleton it asks for is there: the
+// log has no line of a file that could not be read or a frame that is
+// missing, and the script found every node it taps.
+struct WholeRun {
+    const char* name;
+    const char* script;  // under the scenarios folder
+    bool battle;         // the script plays the tutorial battle
+};
+
+class WholeRunTest : public DesktopBootTest, public ::testing::WithParamInterface<WholeRun> {};
+
+TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
+    const WholeRun& run = GetParam();
     devserver::GameState state;
     std::string error;
     ASSERT_TRUE(devserver::loadScenario(HOLLIN_ASSET_DIR "/scenarios/new-guest.json", state, &error)) << error;
@@ -108,7 +121,7 @@ TEST_F(DesktopBootTest, WholeGuestRunFindsEveryFileAndFrame) {
         "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" + base +
             "\" checkVerURL=\"" + base + "version?ver=\" downloadURL=\"" + base + "download/\" status=\"1\"/></servers>"));
     std::string script;
-    ASSERT_TRUE(engine::FileUtils::readFile(HOLLIN_ASSET_DIR "/scenarios/new-guest.input", script));
+    ASSERT_TRUE(engine::FileUtils::readFile(std::string(HOLLIN_ASSET_DIR "/scenarios/") + run.script, script));
     std::vector<host::InputCommand> commands;
     ASSERT_TRUE(host::parseInputScript(script, commands, &error)) << error;
 
@@ -117,17 +130,20 @@ TEST_F(DesktopBootTest, WholeGuestRunFindsEveryFileAndFrame) {
     host::InputScriptPlayer input(std::move(commands));
     input.start();
     // The update package is fetched on a worker of its own: frames go on
-    // until the guest's profile has arrived and every request is answered,
-    // then the eight seconds of the run follow.
+    // until the guest's profile has arrived, the script has ended and every
+    // request is answered, then eight more seconds follow. Each frame's
+    // transfers are answered before the next frame, so the script's waits
+    // in game time do not depend on how fast this machine answers.
     const float frame = 1.f / 30.f;
     ASSERT_TRUE(testsupport::pumpUntil(
         [&] {
+            EXPECT_TRUE(testsupport::tickAndAnswer(frame));
             return input.finished() && DB_User::GetData()->getUserID() != 0 &&
                    NewWeb::getInstance()->pendingCount() == 0;
         },
-        20.0, frame))
+        240.0, 0.f))
         << log.joined();
-    EXPECT_FALSE(input.failed());
+    EXPECT_FALSE(input.failed()) << log.joined();
     for (int i = 0; i < 240; ++i) director()->tick(frame);
 
     std::vector<std::string> missing;
@@ -140,8 +156,20 @@ TEST_F(DesktopBootTest, WholeGuestRunFindsEveryFileAndFrame) {
         }
     }
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    if (run.battle) {
+        // The script ends on the tutorial battle's end screen.
+        std::vector<CLayerBattleEndRewardShow*> shown =
+            engine::findAllOfType<CLayerBattleEndRewardShow>(director()->getRunningScene());
+        ASSERT_EQ(shown.size(), 1u) << engine::dumpTree(director()->getRunningScene());
+        EXPECT_EQ(shown[0]->getPayload().substr(0, 6), "10000#");
+    }
     host::stopTransfers();
     server.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, WholeRunTest,
+                         ::testing::Values(WholeRun{"Login", "new-guest.input", false},
+                                           WholeRun{"TutorialBattle", "tutorial-battle.input", true}),
+                         testsupport::caseNames(&WholeRun::name));
 
 }  // namespace
