@@ -33,6 +33,16 @@ public:
     virtual Action* reverse() const { return nullptr; }
     // A fresh copy (not started), auto-released.
     virtual Action* clone() const = 0;
+    // Asks the processor for what the next step reads beyond this object
+    // (an inner action), so that a frame over many targets waits less; the
+    // action manager calls it a few targets ahead. Changes nothing.
+    virtual void prefetch() const {}
+    // Asks for the first two cache lines of an object (none for null).
+    static void prefetchObject(const void* object) {
+        if (!object) return;
+        __builtin_prefetch(object, 1);
+        __builtin_prefetch(static_cast<const char*>(object) + 64, 1);
+    }
 
     Node* getTarget() const { return target_; }
     void setTarget(Node* t) { target_ = t; }
@@ -432,6 +442,7 @@ public:
     Repeat* clone() const override;
     Repeat* reverse() const override;
     FiniteTimeAction* getInnerAction() const { return inner_; }
+    void prefetch() const override { prefetchObject(inner_); }
 protected:
     FiniteTimeAction* inner_ = nullptr;
     unsigned times_ = 1;
@@ -449,6 +460,7 @@ public:
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
     ActionInterval* getInnerAction() const { return inner_; }
+    void prefetch() const override { prefetchObject(inner_); }
 protected:
     ActionInterval* inner_ = nullptr;
 };
@@ -478,6 +490,7 @@ public:
     void stop() override;
     bool isDone() const override;
     Speed* clone() const override;
+    void prefetch() const override { prefetchObject(inner_); }
     void setSpeed(float s) { speed_ = s; }
     float getSpeed() const { return speed_; }
 protected:

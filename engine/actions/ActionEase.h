@@ -40,6 +40,7 @@ public:
     ActionEase* clone() const override;
     ActionEase* reverse() const override;
     ActionInterval* getInnerAction() const { return inner_; }
+    void prefetch() const override { prefetchObject(inner_); }
 
 protected:
     ActionInterval* inner_ = nullptr;

@@ -1,10 +1,43 @@
 #include "engine/actions/ActionManager.h"
 
+#include <algorithm>
+
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Node.h"
 
 namespace engine {
+
+void ActionManager::Slots::push_back(Action* a) {
+    if (size_ == capacity_) {
+        uint32_t capacity = capacity_ * 2;
+        Action** many = new Action*[capacity];
+        std::copy(begin(), end(), many);
+        uint32_t size = size_;
+        release();
+        many_ = many;
+        size_ = size;
+        capacity_ = capacity;
+    }
+    begin()[size_++] = a;
+}
+
+void ActionManager::Slots::take(Slots& o) {
+    if (o.inPlace()) one_ = o.one_;
+    else many_ = o.many_;
+    size_ = o.size_;
+    capacity_ = o.capacity_;
+    o.one_ = nullptr;
+    o.size_ = 0;
+    o.capacity_ = 1;
+}
+
+void ActionManager::Slots::release() {
+    if (!inPlace()) delete[] many_;
+    one_ = nullptr;
+    size_ = 0;
+    capacity_ = 1;
+}
 
 ActionManager::ActionManager() = default;
 
@@ -155,7 +188,7 @@ void ActionManager::tidy() {
             a->managerSlot_ = out;
             e.slots[out++] = a;
         }
-        e.slots.resize(out);
+        e.slots.shrink(out);
         e.gaps = 0;
     }
     giveBack(dirty, dirty_);
@@ -185,20 +218,34 @@ void ActionManager::tidy() {
 
 void ActionManager::prefetchAhead(uint32_t k) const {
     // Targets and actions live apart in memory, and a step reads an action,
-    // then its target: asking for them some records ahead hides the waits
-    // behind the steps of the records before. The slot lists are asked for
-    // first, their first action once the list has arrived.
+    // then what it holds (an inner action) and its target: asking for them
+    // some records ahead hides the waits behind the steps of the records
+    // before. An action kept in its record is asked for with its target,
+    // what it holds once it has arrived; an action in a separate list once
+    // the list has arrived, and what it holds a little later.
     constexpr uint32_t kAhead = 4;
-    if (k + 2 * kAhead < elements_.size()) {
-        const Element& e = elements_[k + 2 * kAhead];
-        if (!e.slots.empty()) __builtin_prefetch(e.slots.data());
+    size_t count = elements_.size();
+    auto first = [this](uint32_t i) -> const Action* {
+        const Slots& slots = elements_[i].slots;
+        return slots.empty() ? nullptr : slots[0];
+    };
+    if (k + 3 * kAhead < count) {
+        const Element& e = elements_[k + 3 * kAhead];
+        if (e.slots.inPlace()) Action::prefetchObject(first(k + 3 * kAhead));
+        else __builtin_prefetch(e.slots.begin());
         if (const char* t = reinterpret_cast<const char*>(e.target))
             for (size_t line = 0; line < sizeof(Node); line += 64) __builtin_prefetch(t + line, 1);
     }
-    if (k + kAhead < elements_.size()) {
-        const Element& e = elements_[k + kAhead];
-        if (!e.slots.empty() && e.slots[0]) __builtin_prefetch(e.slots[0], 1);
+    if (k + 2 * kAhead < count) {
+        const Element& e = elements_[k + 2 * kAhead];
+        if (e.slots.inPlace()) {
+            if (const Action* a = first(k + 2 * kAhead)) a->prefetch();
+        } else {
+            Action::prefetchObject(first(k + 2 * kAhead));
+        }
     }
+    if (k + kAhead < count && !elements_[k + kAhead].slots.inPlace())
+        if (const Action* a = first(k + kAhead)) a->prefetch();
 }
 
 void ActionManager::update(float dt) {

@@ -42,9 +42,48 @@ public:
 
 private:
     static constexpr uint32_t kNoRecord = 0xffffffffu;
+    // A target's actions: most targets run one, which is kept in the record
+    // itself, so that a frame reads it with the record, and adding it
+    // allocates nothing; more are kept in a separate list.
+    class Slots {
+    public:
+        Slots() = default;
+        Slots(Slots&& o) noexcept { take(o); }
+        Slots& operator=(Slots&& o) noexcept {
+            if (this != &o) {
+                release();
+                take(o);
+            }
+            return *this;
+        }
+        ~Slots() { release(); }
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        // True while the actions are kept in the record itself.
+        bool inPlace() const { return capacity_ == 1; }
+        Action** begin() { return inPlace() ? &one_ : many_; }
+        Action** end() { return begin() + size_; }
+        Action* const* begin() const { return inPlace() ? &one_ : many_; }
+        Action* const* end() const { return begin() + size_; }
+        Action*& operator[](size_t i) { return begin()[i]; }
+        Action* operator[](size_t i) const { return begin()[i]; }
+        void push_back(Action* a);
+        // Keeps the first n.
+        void shrink(size_t n) { size_ = static_cast<uint32_t>(n); }
+
+    private:
+        void take(Slots& o);
+        void release();
+        union {
+            Action* one_ = nullptr;
+            Action** many_;
+        };
+        uint32_t size_ = 0;
+        uint32_t capacity_ = 1;
+    };
     struct Element {
         Node* target = nullptr;      // null once the record is let go of
-        std::vector<Action*> slots;  // retained; null where an action was removed
+        Slots slots;                 // retained; null where an action was removed
         size_t live = 0;
         size_t gaps = 0;
         bool paused = false;

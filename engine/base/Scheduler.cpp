@@ -31,10 +31,20 @@ void Scheduler::invoke(Get get, float dt) {
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
-uint32_t Scheduler::findRecord(const void* target) const { return index_.find(target); }
+uint32_t Scheduler::findRecord(Target target) const {
+    if (target.node) {
+        uint32_t r = target.node->schedulerRecord_;
+        if (r < records_.size() && records_[r].target == target.ptr) return r;
+        // The node may have been named by its address alone.
+        if (unnamedRecords_ == 0) return kNone;
+    }
+    uint32_t r = index_.find(target.ptr);
+    if (r != kNone && target.node) target.node->schedulerRecord_ = r;
+    return r;
+}
 
-uint32_t Scheduler::recordFor(const void* target) {
-    uint32_t r = index_.find(target);
+uint32_t Scheduler::recordFor(Target target) {
+    uint32_t r = findRecord(target);
     if (r != kNone) return r;
     if (freeRecords_.empty()) {
         r = static_cast<uint32_t>(records_.size());
@@ -44,8 +54,14 @@ uint32_t Scheduler::recordFor(const void* target) {
         freeRecords_.pop_back();
     }
     records_[r] = TargetRecord();
-    records_[r].target = target;
-    index_.set(target, r);
+    records_[r].target = target.ptr;
+    index_.set(target.ptr, r);
+    if (target.node) {
+        target.node->schedulerRecord_ = r;
+    } else {
+        records_[r].unnamed = true;
+        ++unnamedRecords_;
+    }
     return r;
 }
 
@@ -54,6 +70,7 @@ void Scheduler::dropIfEmpty(uint32_t r) {
     TargetRecord& rec = records_[r];
     if (rec.update || rec.firstTimer != kNone || rec.paused) return;
     index_.erase(rec.target);
+    if (rec.unnamed) --unnamedRecords_;
     rec = TargetRecord();
     freeRecords_.push_back(r);
 }
@@ -68,8 +85,7 @@ void Scheduler::kill(UpdateEntry* u) {
     if (u->flags & kDead) return;
     u->flags |= kDead;
     --liveUpdates_;
-    uint32_t r = findRecord(u->target);
-    if (r != kNone && records_[r].update == u) records_[r].update = nullptr;
+    if (u->record < records_.size() && records_[u->record].update == u) records_[u->record].update = nullptr;
     deadUpdates_.push_back(u);
 }
 
@@ -100,7 +116,7 @@ void Scheduler::setTimersPaused(uint32_t r, bool paused) {
     }
 }
 
-void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Function fn) {
+void Scheduler::scheduleUpdate(Target target, int priority, bool paused, Function fn) {
     uint32_t r = recordFor(target);
     if (UpdateEntry* old = records_[r].update) {
         // Already scheduled: only the priority and function change.
@@ -117,7 +133,7 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Fu
         e = spareUpdates_.back();
         spareUpdates_.pop_back();
     }
-    e->target = target;
+    e->record = r;
     e->priority = priority;
     e->seq = ++seq_;
     e->flags = paused || records_[r].paused ? kPaused : 0;
@@ -127,7 +143,7 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Fu
     updates_[priority].entries.push_back(e);
 }
 
-void Scheduler::unscheduleUpdate(const void* target) {
+void Scheduler::unscheduleUpdate(Target target) {
     uint32_t r = findRecord(target);
     if (r == kNone || !records_[r].update) return;
     kill(records_[r].update);
@@ -135,12 +151,12 @@ void Scheduler::unscheduleUpdate(const void* target) {
     if (!updating_) purge();
 }
 
-bool Scheduler::hasUpdate(const void* target) const {
+bool Scheduler::hasUpdate(Target target) const {
     uint32_t r = findRecord(target);
     return r != kNone && records_[r].update;
 }
 
-void Scheduler::schedule(const void* target, const std::string& key, Function fn, float interval, unsigned repeat,
+void Scheduler::schedule(Target target, const std::string& key, Function fn, float interval, unsigned repeat,
                          float delay, bool paused) {
     uint32_t r = recordFor(target);
     uint32_t existing = findTimer(r, key);
@@ -166,7 +182,7 @@ void Scheduler::schedule(const void* target, const std::string& key, Function fn
     ++liveTimers_;
 }
 
-void Scheduler::unschedule(const void* target, const std::string& key) {
+void Scheduler::unschedule(Target target, const std::string& key) {
     uint32_t r = findRecord(target);
     if (r == kNone) return;
     uint32_t t = findTimer(r, key);
@@ -175,12 +191,12 @@ void Scheduler::unschedule(const void* target, const std::string& key) {
     if (!updating_) purge();
 }
 
-bool Scheduler::isScheduled(const void* target, const std::string& key) const {
+bool Scheduler::isScheduled(Target target, const std::string& key) const {
     uint32_t r = findRecord(target);
     return r != kNone && findTimer(r, key) != kNone;
 }
 
-void Scheduler::unscheduleAllForTarget(const void* target) {
+void Scheduler::unscheduleAllForTarget(Target target) {
     uint32_t r = findRecord(target);
     if (r == kNone) return;
     while (records_[r].firstTimer != kNone) killTimer(records_[r].firstTimer);
@@ -197,17 +213,18 @@ void Scheduler::unscheduleAll() {
     records_.clear();
     freeRecords_.clear();
     index_.clear();
+    unnamedRecords_ = 0;
     if (!updating_) purge();
 }
 
-void Scheduler::pauseTarget(const void* target) {
+void Scheduler::pauseTarget(Target target) {
     uint32_t r = recordFor(target);
     records_[r].paused = true;
     setTimersPaused(r, true);
     if (records_[r].update) records_[r].update->flags |= kPaused;
 }
 
-void Scheduler::resumeTarget(const void* target) {
+void Scheduler::resumeTarget(Target target) {
     uint32_t r = findRecord(target);
     if (r == kNone) return;
     records_[r].paused = false;
@@ -216,7 +233,7 @@ void Scheduler::resumeTarget(const void* target) {
     dropIfEmpty(r);
 }
 
-bool Scheduler::isTargetPaused(const void* target) const {
+bool Scheduler::isTargetPaused(Target target) const {
     uint32_t r = findRecord(target);
     return r != kNone && records_[r].paused;
 }

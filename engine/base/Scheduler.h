@@ -9,7 +9,9 @@
 //
 // Costs: every target has its own record (its update, its timers, its pause
 // state), found through a flat index, so scheduling, unscheduling, pausing and
-// resuming cost the target's own entries, whatever else is scheduled. A frame
+// resuming cost the target's own entries, whatever else is scheduled. A node
+// also keeps the place of its record, so a node's record is found without the
+// index (which a scene of many nodes would otherwise read all over). A frame
 // walks plain arrays in order. Entries removed while a frame runs are only
 // marked; their functions are let go of once the frame is over.
 #pragma once
@@ -27,9 +29,19 @@
 
 namespace engine {
 
+class Node;
+
 class Scheduler {
 public:
     using Function = std::function<void(float)>;
+    // What a schedule belongs to: any object, named by its address; a node
+    // is known as one, as it keeps the place of its record.
+    struct Target {
+        Target(const void* p) : ptr(p) {}
+        Target(const Node* n) : ptr(n), node(n) {}
+        const void* ptr;
+        const Node* node = nullptr;
+    };
 
     Scheduler();
     ~Scheduler();
@@ -38,23 +50,23 @@ public:
 
     // Per-frame update: lower priority values run first; equal priorities run
     // in the order they were scheduled. One update per target.
-    void scheduleUpdate(const void* target, int priority, bool paused, Function fn);
-    void unscheduleUpdate(const void* target);
-    bool hasUpdate(const void* target) const;
+    void scheduleUpdate(Target target, int priority, bool paused, Function fn);
+    void unscheduleUpdate(Target target);
+    bool hasUpdate(Target target) const;
 
     // Keyed timer. `repeat` counts repetitions after the first firing
     // (0 = once); kRepeatForever repeats forever. Scheduling an existing key
     // of the same target replaces its interval and function.
-    void schedule(const void* target, const std::string& key, Function fn, float interval, unsigned repeat,
+    void schedule(Target target, const std::string& key, Function fn, float interval, unsigned repeat,
                   float delay, bool paused);
-    void unschedule(const void* target, const std::string& key);
-    bool isScheduled(const void* target, const std::string& key) const;
-    void unscheduleAllForTarget(const void* target);
+    void unschedule(Target target, const std::string& key);
+    bool isScheduled(Target target, const std::string& key) const;
+    void unscheduleAllForTarget(Target target);
     void unscheduleAll();
 
-    void pauseTarget(const void* target);
-    void resumeTarget(const void* target);
-    bool isTargetPaused(const void* target) const;
+    void pauseTarget(Target target);
+    void resumeTarget(Target target);
+    bool isTargetPaused(Target target) const;
 
     void setTimeScale(float s) { timeScale_ = s; }
     float getTimeScale() const { return timeScale_; }
@@ -84,8 +96,8 @@ private:
     static void invoke(Get get, float dt);
     struct UpdateEntry {
         Function fn;
-        const void* target = nullptr;
         long seq = 0;
+        uint32_t record = 0;  // the target's record while not dead
         int priority = 0;
         uint8_t flags = 0;
         CallRef call() { return {fn, flags}; }
@@ -113,9 +125,10 @@ private:
         uint32_t firstTimer = kNone;  // the target's live timers, chained in the order scheduled
         uint32_t lastTimer = kNone;
         bool paused = false;
+        bool unnamed = false;  // made for a target not known as a node
     };
-    uint32_t findRecord(const void* target) const;
-    uint32_t recordFor(const void* target);
+    uint32_t findRecord(Target target) const;
+    uint32_t recordFor(Target target);
     void dropIfEmpty(uint32_t record);
     uint32_t findTimer(uint32_t record, const std::string& key) const;
     void kill(UpdateEntry* u);
@@ -147,6 +160,9 @@ private:
     std::vector<TargetRecord> records_;
     std::vector<uint32_t> freeRecords_;
     PointerIndex index_;
+    // Records of targets not known as nodes: while there are none, a node
+    // whose record is not where it says has none.
+    size_t unnamedRecords_ = 0;
 
     std::vector<UpdateEntry*> deadUpdates_;  // removed, function not yet let go
     std::vector<uint32_t> deadTimers_;

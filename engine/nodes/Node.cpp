@@ -277,8 +277,14 @@ Node* Node::getChildByName(const std::string& name) const {
 std::vector<RefPtr<Node>> Node::retainedChildren() const {
     std::vector<RefPtr<Node>> out;
     out.reserve(childCount_);
-    for (const ChildSlot& slot : childSlots_)
-        if (slot.node) out.emplace_back(slot.node);
+    // Each child is written to (retained): asking for the next ones ahead
+    // hides the waits for them.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < childSlots_.size(); ++i) {
+        if (i + kAhead < childSlots_.size())
+            if (const Node* ahead = childSlots_[i + kAhead].node) __builtin_prefetch(ahead, 1);
+        if (Node* c = childSlots_[i].node) out.emplace_back(c);
+    }
     return out;
 }
 
@@ -388,8 +394,11 @@ void Node::visit() {
     if (childSlots_.empty()) return;
     ++childWalks_;
     // Children live apart in memory: asking for the next ones ahead hides
-    // the wait for them behind the current one's walk.
-    constexpr size_t kAhead = 16;
+    // the wait for them behind the current one's walk; the first ones are
+    // asked for before the walk starts.
+    constexpr size_t kAhead = 24;
+    for (size_t i = 0; i < kAhead && i < childSlots_.size(); ++i)
+        if (const Node* ahead = childSlots_[i].node) __builtin_prefetch(ahead);
     for (size_t i = 0; i < childSlots_.size(); ++i) {
         if (i + kAhead < childSlots_.size())
             if (const Node* ahead = childSlots_[i + kAhead].node) __builtin_prefetch(ahead);

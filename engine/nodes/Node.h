@@ -251,8 +251,11 @@ protected:
 
 private:
     friend class ActionManager;
-    // The index of this node's record in the action manager.
+    friend class Scheduler;
+    // The indexes of this node's records in the action manager and the
+    // scheduler.
     uint32_t actionRecord_ = 0xffffffffu;
+    mutable uint32_t schedulerRecord_ = 0xffffffffu;
 
 protected:
     std::vector<ChildSlot> childSlots_;

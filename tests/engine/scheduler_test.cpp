@@ -111,6 +111,71 @@ TEST_F(SchedulerTest, NodeSelectorsByMemberPointer) {
     EXPECT_EQ(t->b, 4);
 }
 
+// A node is one target whether it is named as a node or by its address alone:
+// the two names find the same timers, pause them and take them off.
+TEST_F(SchedulerTest, ANodeNamedByItsAddressIsTheSameTarget) {
+    auto* scene = runScene();
+    for (bool byAddress : {true, false}) {
+        SCOPED_TRACE(byAddress ? "scheduled by address" : "scheduled as a node");
+        auto* n = engine::Node::create();
+        scene->addChild(n);
+        const void* address = n;
+        int fired = 0;
+        auto fn = [&fired](float) { ++fired; };
+        if (byAddress) sched()->schedule(address, "k", fn, 0.f, engine::kRepeatForever, 0.f, false);
+        else n->scheduleKeyed("k", fn);
+        EXPECT_TRUE(n->isScheduledKeyed("k"));
+        EXPECT_TRUE(sched()->isScheduled(address, "k"));
+        // Paused under the other name, resumed under the first.
+        if (byAddress) n->pauseSchedulerAndActions();
+        else sched()->pauseTarget(address);
+        EXPECT_TRUE(sched()->isTargetPaused(n));
+        EXPECT_TRUE(sched()->isTargetPaused(address));
+        pump(2);
+        EXPECT_EQ(fired, 0);
+        if (byAddress) sched()->resumeTarget(address);
+        else n->resumeSchedulerAndActions();
+        pump(2);
+        EXPECT_EQ(fired, 2);
+        // Taken off under the other name.
+        if (byAddress) n->unscheduleAllSelectors();
+        else sched()->unscheduleAllForTarget(address);
+        EXPECT_FALSE(n->isScheduledKeyed("k"));
+        EXPECT_FALSE(sched()->isScheduled(address, "k"));
+        EXPECT_EQ(sched()->timerCount(), 0u);
+        pump(1);
+        EXPECT_EQ(fired, 2);
+        n->removeFromParent();
+    }
+}
+
+// A record let go of by one node and taken by another leaves the first
+// without timers, however often records change hands.
+TEST_F(SchedulerTest, ARecordTakenByAnotherNodeIsNotTheFirstNodesAnyMore) {
+    auto* scene = runScene();
+    auto* a = engine::Node::create();
+    auto* b = engine::Node::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        a->scheduleKeyed("k", [](float) {});
+        a->unscheduleKeyed("k");
+        sched()->schedule(&target, "k", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+        b->scheduleKeyed("k", [](float) {});
+        EXPECT_FALSE(a->isScheduledKeyed("k"));
+        EXPECT_FALSE(sched()->isTargetPaused(a));
+        EXPECT_TRUE(b->isScheduledKeyed("k"));
+        a->pauseSchedulerAndActions();
+        EXPECT_TRUE(sched()->isTargetPaused(a));
+        EXPECT_FALSE(sched()->isTargetPaused(b));
+        a->resumeSchedulerAndActions();
+        sched()->unscheduleAllForTarget(&target);
+        b->unscheduleAllSelectors();
+        EXPECT_EQ(sched()->timerCount(), 0u);
+    }
+}
+
 TEST_F(SchedulerTest, MainThreadQueueFromOtherThreadsAndDelays) {
     std::vector<int> ran;
     std::thread worker([&] {
