@@ -22,7 +22,8 @@ const CItem* itemRow(int id) { return GameData::ItemData()->getElementByID(id); 
 void fillRequirements(GeneralInfo& info, const CGeneral& row, int position, const std::vector<int>* fitted,
                       bool allFitted) {
     info.requirements.clear();
-    std::vector<int> pieces = row.getEquipList(position);
+    const std::vector<int>& pieces = row.getEquipList(position);
+    info.requirements.reserve(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i) {
         RequirementEquipInfo piece;
         piece.itemId = pieces[i];
@@ -38,29 +39,31 @@ void refreshHeldCounts(GeneralInfo& info) {
     for (RequirementEquipInfo& piece : info.requirements) piece.count = Backpack::pSelf()->getItemCount(piece.itemId);
 }
 
-void fillTroopStats(TroopInfo& troop, int generalId) {
+void fillTroopStats(TroopInfo& troop, const CGeneral& general) {
     const CTroop* row = GameData::TroopData()->getElementByID(troop.troopId);
     if (!row) return;
-    troop.attack = row->getAttacks(generalId);
-    troop.defense = row->getDefenses(generalId);
-    troop.hp = row->getHP(generalId);
+    const CPeople::Stats stats = row->getStats(general);
+    troop.attack = stats.attack;
+    troop.defense = stats.defense;
+    troop.hp = stats.hp;
 }
 
 void fillTroops(GeneralInfo& info, const CGeneral& row, int level) {
     info.troops.clear();
+    info.troops.reserve(row.getFollowingTroopList().size());
     for (int troopId : row.getFollowingTroopList()) {
         TroopInfo troop;
         troop.troopId = troopId;
         troop.level = level;
-        fillTroopStats(troop, row.getID());
-        info.troops.push_back(troop);
+        fillTroopStats(troop, row);
+        info.troops.push_back(std::move(troop));
     }
 }
 
-void refreshLeadTroops(GeneralInfo& info, int generalId, const int* level) {
+void refreshLeadTroops(GeneralInfo& info, const CGeneral& general, const int* level) {
     for (size_t i = 0; i < std::min(kLeadTroops, info.troops.size()); ++i) {
         if (level) info.troops[i].level = *level;
-        fillTroopStats(info.troops[i], generalId);
+        fillTroopStats(info.troops[i], general);
     }
 }
 
@@ -77,16 +80,18 @@ void fillLevelCost(GeneralInfo& info, int id) {
 
 // Current, next-level and next-rarity values.
 void fillValues(GeneralInfo& info, const CGeneral& row) {
-    info.attack = row.getAttacks();
-    info.defense = row.getDefenses();
-    info.hp = row.getHP();
-    int next = GeneralLevel::levelAfter(info.level, 1);
-    info.nextLevelAttack = row.getAttacks(next, info.officialPos);
-    info.nextLevelDefense = row.getDefenses(next, info.officialPos);
-    info.nextLevelHP = row.getHP(next, info.officialPos);
-    info.nextRarityAttack = row.getNextRarityAttacks();
-    info.nextRarityDefense = row.getNextRarityDefenses();
-    info.nextRarityHP = row.getNextRarityHP();
+    const CPeople::Stats now = row.getStats();
+    info.attack = now.attack;
+    info.defense = now.defense;
+    info.hp = now.hp;
+    const CPeople::Stats next = row.getStats(GeneralLevel::levelAfter(info.level, 1), info.officialPos);
+    info.nextLevelAttack = next.attack;
+    info.nextLevelDefense = next.defense;
+    info.nextLevelHP = next.hp;
+    const CPeople::Stats rarity = row.getNextRarityStats();
+    info.nextRarityAttack = rarity.attack;
+    info.nextRarityDefense = rarity.defense;
+    info.nextRarityHP = rarity.hp;
 }
 
 void fillIdentity(GeneralInfo& info, const CGeneral& row, int position) {
@@ -248,7 +253,7 @@ GeneralInfo* GeneralInfoManager::update(int id, GeneralInfoUpdate kind) {
     switch (kind) {
         case GeneralInfoUpdate_Training: {
             info.level = progress->getGeneralLevel(id);
-            refreshLeadTroops(info, id, &info.level);
+            refreshLeadTroops(info, *row, &info.level);
             fillLevelCost(info, id);
             fillValues(info, *row);
             break;
@@ -267,7 +272,7 @@ GeneralInfo* GeneralInfoManager::update(int id, GeneralInfoUpdate kind) {
             info.equipDefense = progress->getEquipDefense(id);
             info.equipHP = progress->getEquipHP(id);
             fillValues(info, *row);
-            refreshLeadTroops(info, id, nullptr);
+            refreshLeadTroops(info, *row, nullptr);
             break;
         case GeneralInfoUpdate_Equipment: {
             std::vector<int> status = progress->getEquipStatus(id);
