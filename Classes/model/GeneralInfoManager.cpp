@@ -94,12 +94,13 @@ void fillValues(GeneralInfo& info, const CGeneral& row) {
     info.nextRarityHP = rarity.hp;
 }
 
-void fillIdentity(GeneralInfo& info, const CGeneral& row, int position) {
+// `title` is the title of the rank `position`.
+void fillIdentity(GeneralInfo& info, const CGeneral& row, int position, const std::string& title) {
     const CItem* item = itemRow(row.getID());
     info.name = item ? item->getName() : row.getName();
     info.skillText = row.getSkillText();
     info.officialPos = position;
-    info.officialName = GeneralLevel::getOfficialName(position);
+    info.officialName = title;
     info.officialTexts = row.getOfficialPostText();
 }
 
@@ -113,10 +114,11 @@ int fragsNeededOf(const std::vector<int>& needs, int rarity) {
 }
 
 // A record from one general record of the login record (13 values).
-GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r, const std::vector<int>& fragsNeeded) {
+GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r, const std::vector<int>& fragsNeeded,
+                            GeneralLevel::OfficialTitles& titles) {
     GeneralInfo info;
     info.level = r[1];
-    fillIdentity(info, row, r[2]);
+    fillIdentity(info, row, r[2], titles.of(r[2]));
     std::vector<int> fitted(r.begin() + 3, r.begin() + 9);
     fillRequirements(info, row, r[2], &fitted, false);
     info.equipAttack = r[9];
@@ -134,7 +136,7 @@ GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r, cons
 GeneralInfo freshRecord(const CGeneral& row) {
     GeneralInfo info;
     info.level = 1;
-    fillIdentity(info, row, 0);
+    fillIdentity(info, row, 0, GeneralLevel::getOfficialName(0));
     fillRequirements(info, row, 0, nullptr, false);
     info.rarity = row.getRarity();
     fillTroops(info, row, 0);
@@ -151,7 +153,7 @@ GeneralInfo placeholderRecord(const CGeneral& row) {
     GeneralInfo info;
     info.level = maxValue(1);
     int position = std::clamp(maxValue(4), 0, GeneralLevel::kMaxOfficialPos);
-    fillIdentity(info, row, position);
+    fillIdentity(info, row, position, GeneralLevel::getOfficialName(position));
     fillRequirements(info, row, position, nullptr, true);
     info.rarity = GeneralLevel::kMaxRarity;
     fillTroops(info, row, 1);
@@ -195,6 +197,7 @@ void GeneralInfoManager::init(const std::string& generalRecords) {
 void GeneralInfoManager::init(const modeltext::Records& generalRecords) {
     owned_.clear();
     const std::vector<int> needs = fragsNeededList();
+    GeneralLevel::OfficialTitles titles;
     for (const auto& r : generalRecords) {
         if (r.size() < GeneralLevel::kGeneralRecordValues) continue;  // logged by GeneralLevel
         const CItem* item = itemRow(r[0]);
@@ -203,7 +206,7 @@ void GeneralInfoManager::init(const modeltext::Records& generalRecords) {
         if (r[12] < GeneralLevel::kMinRarity || r[12] > GeneralLevel::kMaxRarity || r[2] < 0 ||
             r[2] > GeneralLevel::kMaxOfficialPos || r[1] < 1)
             continue;
-        owned_[r[0]] = recordFromLogin(*row, r, needs);
+        owned_.insert_or_assign(r[0], recordFromLogin(*row, r, needs, titles));
     }
 }
 
