@@ -114,7 +114,7 @@ int fragsNeededOf(const std::vector<int>& needs, int rarity) {
 }
 
 // A record from one general record of the login record (13 values).
-GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r, const std::vector<int>& fragsNeeded,
+GeneralInfo recordFromLogin(const CGeneral& row, const modeltext::Record& r, const std::vector<int>& fragsNeeded,
                             GeneralLevel::OfficialTitles& titles) {
     GeneralInfo info;
     info.level = r[1];

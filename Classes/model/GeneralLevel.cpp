@@ -112,7 +112,7 @@ void GeneralLevel::setGeneralInfo(const std::string& generalRecords) {
 
 void GeneralLevel::setGeneralInfo(const modeltext::Records& generalRecords) {
     OfficialTitles titles;
-    forEachGeneralRecord(generalRecords, kGeneralRecordValues, "general record", [&](const std::vector<int>& r) {
+    forEachGeneralRecord(generalRecords, kGeneralRecordValues, "general record", [&](const modeltext::Record& r) {
         if (r[12] < kMinRarity || r[12] > kMaxRarity || r[2] < 0 || r[2] > kMaxOfficialPos || r[1] < 1) {
             modeltext::logSkipped("general record of " + std::to_string(r[0]) + " out of range skipped");
             return;
@@ -132,7 +132,7 @@ void GeneralLevel::setGeneralInfo(const modeltext::Records& generalRecords) {
 void GeneralLevel::setGeneralSkilllv(const std::string& skillRecords) {
     const modeltext::Records records = modeltext::records(skillRecords, "#", ",");
     OfficialTitles titles;
-    forEachGeneralRecord(records, kSkillRecordValues, "skill record", [&](const std::vector<int>& r) {
+    forEachGeneralRecord(records, kSkillRecordValues, "skill record", [&](const modeltext::Record& r) {
         _GeneralLevelInfo& info = entry(r[0], titles);
         if (info.skills.size() < _GeneralLevelInfo::kSkillSlots) info.skills.resize(_GeneralLevelInfo::kSkillSlots);
         for (size_t i = 0; i < _GeneralLevelInfo::kSkillSlots; ++i) info.skills[i] = {r[2 * i + 1], r[2 * i + 2]};
@@ -140,7 +140,8 @@ void GeneralLevel::setGeneralSkilllv(const std::string& skillRecords) {
 }
 
 void GeneralLevel::setGenExpList(const std::string& text) {
-    forEachGeneralRecord(modeltext::records(text, "#", ","), 3, "experience record", [this](const std::vector<int>& r) {
+    const modeltext::Records records = modeltext::records(text, "#", ",");
+    forEachGeneralRecord(records, 3, "experience record", [this](const modeltext::Record& r) {
         const CGeneral* row = GameData::GeneralData()->getElementByID(r[0]);
         _GeneralLevelInfo info;
         info.id = r[0];
@@ -155,7 +156,7 @@ void GeneralLevel::setGenExpList(const std::string& text) {
 }
 
 void GeneralLevel::setGenOfficialPosList(const std::string& text) {
-    forEachGeneralRecord(modeltext::records(text, "#", ","), 2, "rank record", [this](const std::vector<int>& r) {
+    forEachGeneralRecord(modeltext::records(text, "#", ","), 2, "rank record", [this](const modeltext::Record& r) {
         if (r[1] < 0 || r[1] > kMaxOfficialPos) {
             modeltext::logSkipped("rank record of " + std::to_string(r[0]) + " out of range skipped");
             return;
