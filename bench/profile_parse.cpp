@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -20,8 +21,10 @@
 #include "data/CVipLevelData.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
+#include "model/Backpack.h"
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
+#include "model/GeneralLevel.h"
 #include "model/ServiceCalls.h"
 
 namespace {
@@ -65,11 +68,14 @@ std::string makeGeneralTables() {
     return dir;
 }
 
+// The item ids of the record's inventory entries (some ids repeat).
+int inventoryId(int i) { return i < kGenerals ? kFirstGeneral + i : 130000 + 100 * (i % 6) + 1 + i % 3 + 1000 * (i / 18); }
+
 std::string buildRecord() {
     using devserver::LoginField;
     std::string items, generals, skills;
     for (int i = 0; i < kItems; ++i) {
-        int id = i < kGenerals ? kFirstGeneral + i : 130000 + 100 * (i % 6) + 1 + i % 3 + 1000 * (i / 18);
+        int id = inventoryId(i);
         if (!items.empty()) items += '#';
         items += std::to_string(id) + "," + std::to_string(1 + i % 7) + ",0";
     }
@@ -101,6 +107,37 @@ void loadDroppedTables() {
     benchmark::DoNotOptimize(TaskData::getInstance());
 }
 
+// What the parse of the record must leave: "" when the models hold it, else
+// the first thing missing. Every general is booked with its record, its three
+// troops, its six pieces and its skills, and every inventory entry is held.
+std::string parseOutcomeProblem() {
+    std::set<int> itemIds;
+    for (int i = 0; i < kItems; ++i) itemIds.insert(inventoryId(i));
+    const auto& items = Backpack::pSelf()->getAllItems();
+    if (items.size() != itemIds.size()) return "inventory of " + std::to_string(items.size()) + " items";
+    for (int id : itemIds)
+        if (!items.count(id)) return "item " + std::to_string(id) + " not held";
+    const auto& owned = GeneralInfoManager::Self()->getOwnedRecords();
+    const auto& progress = GeneralLevel::Self()->getAllGenerals();
+    if (owned.size() != kGenerals || progress.size() != kGenerals)
+        return std::to_string(owned.size()) + " display records, " + std::to_string(progress.size()) + " progress entries";
+    for (int i = 0; i < kGenerals; ++i) {
+        const int id = kFirstGeneral + i;
+        auto record = owned.find(id);
+        auto entry = progress.find(id);
+        if (record == owned.end() || entry == progress.end()) return "general " + std::to_string(id) + " not booked";
+        const GeneralInfo& g = record->second;
+        const _GeneralLevelInfo& p = entry->second;
+        if (g.level != 1 + i % 30 || p.level != g.level || g.rarity != 1 + i % 6 || p.rarity != g.rarity ||
+            g.equipAttack != 40 || p.equipHP != 200 || g.troops.size() != 3 || g.requirements.size() != 6 ||
+            g.attack <= 0 || g.troops[0].attack <= 0 || g.officialName.empty() || p.skills.size() != 4 ||
+            p.skills[0].level != 2 || p.skills[2].level != 3 || p.skills[2].exp != 5)
+            return "general " + std::to_string(id) + " booked wrongly";
+    }
+    if (DB_User::GetData()->getName() != "Bench" || DB_User::GetData()->getLevel() != 30) return "the profile's values";
+    return "";
+}
+
 void BM_ParseUserInfo(benchmark::State& state) {
     // The profile hands over to the tutorial, the badges and the battle as in the game.
     hollin::installLinks();
@@ -120,7 +157,11 @@ void BM_ParseUserInfo(benchmark::State& state) {
     for (auto _ : state) {
         DB_User::GetData()->parseUserInfo(record);
         state.PauseTiming();
-        benchmark::DoNotOptimize(GeneralInfoManager::Self()->getOwnedRecords().size());
+        const std::string problem = parseOutcomeProblem();
+        if (!problem.empty()) {
+            state.SkipWithError(("the parse left " + problem).c_str());
+            break;
+        }
         // Every model back to empty, as the full reset leaves them; the
         // tables that reset drops are loaded again here, so the timed part is
         // the parse and the models it fills.

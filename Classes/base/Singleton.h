@@ -134,6 +134,8 @@ enum class ResetOrder : int {
     SpriteTouchManager,
     AnalyzeXMLData,
     BattleDialogue,
+    // The guide file's last parse (the guides are read again at each login).
+    GuideFile,
     // State that is not an object: test seams back to their production
     // defaults, and the touch lock lifted, last.
     Seams = 300,

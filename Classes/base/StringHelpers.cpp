@@ -1,6 +1,8 @@
 #include "base/StringHelpers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 
 #include "base/Numbers.h"
@@ -86,20 +88,62 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
     return fields;
 }
 
-std::vector<int> split_int(std::string_view text, std::string_view separator) {
-    // The fields of split(), read in place: each as a 64-bit unsigned value
-    // kept as its low 32 bits ("-3" wraps round to the same bits as -3).
-    std::vector<int> values;
-    if (!separator.empty()) {
-        size_t fields = 1;
-        for (size_t at = text.find(separator); at != std::string_view::npos;
-             at = text.find(separator, at + separator.size()))
-            ++fields;
-        values.reserve(fields);
+namespace {
+// One field of split_int: the field as a 64-bit unsigned value kept as its
+// low 32 bits ("-3" wraps round to the same bits as -3).
+int fieldValue(std::string_view field) {
+    return static_cast<int>(static_cast<uint32_t>(hollin::toInteger<uint64_t>(field)));
+}
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// split_int at a separator of one character that is no digit, in one pass:
+// a field of up to 18 digits alone (below 2^64, so the plain rule gives its
+// decimal value) is read as it is scanned; any other field goes through
+// fieldValue.
+void splitIntsAt(std::string_view text, char separator, std::vector<int>& values) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    constexpr ptrdiff_t kPlainDigits = 18;
+    for (;;) {
+        const char* start = at;
+        uint64_t value = 0;
+        while (at < end && isDigit(*at)) value = value * 10 + static_cast<uint64_t>(*at++ - '0');
+        if (at != start && at - start <= kPlainDigits && (at == end || *at == separator)) {
+            values.push_back(static_cast<int>(static_cast<uint32_t>(value)));
+        } else {
+            at = std::find(at, end, separator);
+            values.push_back(fieldValue(std::string_view(start, static_cast<size_t>(at - start))));
+        }
+        if (at == end) return;
+        ++at;
     }
-    forEachField(text, separator, [&values](std::string_view field) {
-        values.push_back(static_cast<int>(static_cast<uint32_t>(hollin::toInteger<uint64_t>(field))));
-    });
+}
+}  // namespace
+
+size_t fieldCount(std::string_view text, std::string_view separator) {
+    if (separator.empty()) return 1;
+    if (separator.size() == 1) return static_cast<size_t>(std::count(text.begin(), text.end(), separator[0])) + 1;
+    size_t fields = 1;
+    for (size_t at = text.find(separator); at != std::string_view::npos;
+         at = text.find(separator, at + separator.size()))
+        ++fields;
+    return fields;
+}
+
+void appendSplitInts(std::string_view text, std::string_view separator, std::vector<int>& values) {
+    // The fields of split(), read in place, each by fieldValue.
+    if (separator.size() == 1 && !isDigit(separator[0])) {
+        splitIntsAt(text, separator[0], values);
+        return;
+    }
+    forEachField(text, separator, [&values](std::string_view field) { values.push_back(fieldValue(field)); });
+}
+
+std::vector<int> split_int(std::string_view text, std::string_view separator) {
+    std::vector<int> values;
+    values.reserve(fieldCount(text, separator));
+    appendSplitInts(text, separator, values);
     return values;
 }
 

@@ -44,7 +44,7 @@ void forEachField(std::string_view text, std::string_view separator, Fn&& fn) {
     }
     size_t pos = 0;
     for (;;) {
-        size_t at = text.find(separator, pos);
+        size_t at = separator.size() == 1 ? text.find(separator[0], pos) : text.find(separator, pos);
         if (at == std::string_view::npos) {
             fn(text.substr(pos));
             return;
@@ -57,6 +57,11 @@ void forEachField(std::string_view text, std::string_view separator, Fn&& fn) {
 // `split`, then every field through a C-style decimal prefix conversion taken
 // as an unsigned value stored in an int: "" -> [0], "3,,4" -> [3, 0, 4].
 std::vector<int> split_int(std::string_view text, std::string_view separator);
+// split_int's values appended to `values` (a reader that gathers the numbers
+// of many texts in one array).
+void appendSplitInts(std::string_view text, std::string_view separator, std::vector<int>& values);
+// How many fields `split` gives: n separators give n + 1 fields.
+size_t fieldCount(std::string_view text, std::string_view separator);
 
 // "hh:mm:ss", two digits at least per field, a negative field shown as 00.
 // FormatTime wraps the hours within a day; FormatDiscountTime does not.

@@ -167,8 +167,9 @@ int CGeneral::getSkillID(int index) const {
     return index >= 0 && index < kSkillCount ? skillIds_[index] : 0;
 }
 
-std::vector<int> CGeneral::getEquipList(int post) const {
-    return post >= 0 && post < kPostCount ? equip_[post] : std::vector<int>();
+const std::vector<int>& CGeneral::getEquipList(int post) const {
+    static const std::vector<int> none;
+    return post >= 0 && post < kPostCount ? equip_[post] : none;
 }
 
 std::vector<std::string> CGeneral::getMaxValues() const { return tables::splitNonEmpty(maxValueText_, "#"); }

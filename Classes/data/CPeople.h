@@ -55,6 +55,13 @@ enum TroopMolding : int {
 
 class CPeople {
 public:
+    // Attack, defence and hit points computed together.
+    struct Stats {
+        int attack = 0;
+        int defense = 0;
+        int hp = 0;
+    };
+
     virtual ~CPeople() = default;
 
     // atk + def + hp of the static row.
@@ -134,6 +141,11 @@ public:
     int getDefenses(int generalId) const override;
     int getHP(int generalId) const override;
     int getFighting(int generalId) const override;
+    // The three values above from one reading of the general's row and
+    // progress (a display that shows all three); the same led by a general
+    // whose row the caller holds.
+    Stats getStats(int generalId) const;
+    Stats getStats(const class CGeneral& general) const;
 
     virtual void setTroopInfo(int id, const std::string& name, int hp, int atk, int def, Nation nation,
                               TroopType troopType, TroopProperty property, TroopMolding molding);
@@ -181,10 +193,10 @@ public:
     // Skill id 0 to 3; 0 for any other index.
     int getSkillID(int index) const;
     std::string getSkillText() const { return skillText_; }
-    std::vector<std::pair<std::string, bool>> getOfficialPostText() const { return officialPosts_; }
+    const std::vector<std::pair<std::string, bool>>& getOfficialPostText() const { return officialPosts_; }
     // Equipment required at official post 0 to 12; empty for any other post.
-    std::vector<int> getEquipList(int post) const;
-    std::vector<int> getFollowingTroopList() const { return troopList_; }
+    const std::vector<int>& getEquipList(int post) const;
+    const std::vector<int>& getFollowingTroopList() const { return troopList_; }
     // The max value text split on '#', empty pieces dropped.
     std::vector<std::string> getMaxValues() const;
     // Threshold (official post) -> trigger.
@@ -221,6 +233,11 @@ public:
     int getLastRarityDefenses() const;
     int getLastRarityHP() const;
     int getLastRarityFighting() const;
+    // getAttacks(), getDefenses() and getHP(); the same at a chosen level and
+    // post; the next rarity's previews: each from one reading of the progress.
+    Stats getStats() const;
+    Stats getStats(int level, int post) const;
+    Stats getNextRarityStats() const;
     // Sums of the troop bonuses of posts 0 to the current post, in 0.01 %.
     float getTroopPassiveAttackRatio() const;
     float getTroopPassiveDefRatio() const;

@@ -69,21 +69,23 @@ const char* attribute(const Element& e, const char* name) {
 
 std::string currentLanguage() { return CLanguage::Self()->getData("cLang"); }
 
-bool forEachRow(const std::string& fileName, const std::function<void(const Element&)>& row) {
-    auto* files = engine::FileUtils::getInstance();
-    bool ok = false;
-    std::vector<uint8_t> data = files->getFileData(files->fullPathForFilename(fileName), &ok);
-    if (!ok || data.empty()) {
-        logBadData(fileName.c_str(), "missing or empty; the table stays empty");
-        return false;
-    }
-    tinyxml2::XMLDocument doc;  // resolves character entities
-    if (doc.Parse(reinterpret_cast<const char*>(data.data()), data.size()) != tinyxml2::XML_SUCCESS) {
-        logBadData(fileName.c_str(), std::string("does not parse (") + doc.ErrorName() + "); the table stays empty");
-        return false;
-    }
-    data.clear();
-    data.shrink_to_fit();
+namespace {
+// The file's bytes through the search paths; "" (logged) when missing or empty.
+std::string readRows(const std::string& fileName) {
+    std::string data = engine::FileUtils::getInstance()->getStringFromFile(fileName);
+    if (data.empty()) logBadData(fileName.c_str(), "missing or empty; the table stays empty");
+    return data;
+}
+
+bool parseRows(const std::string& fileName, const std::string& data, tinyxml2::XMLDocument& doc) {
+    if (doc.Parse(data.data(), data.size()) == tinyxml2::XML_SUCCESS) return true;
+    logBadData(fileName.c_str(), std::string("does not parse (") + doc.ErrorName() + "); the table stays empty");
+    return false;
+}
+
+// Calls `row` for every child element of the document's root.
+bool walkRows(const std::string& fileName, const tinyxml2::XMLDocument& doc,
+              const std::function<void(const Element&)>& row) {
     const tinyxml2::XMLElement* root = doc.RootElement();
     if (!root) {
         logBadData(fileName.c_str(), "has no root element; the table stays empty");
@@ -99,6 +101,40 @@ bool forEachRow(const std::string& fileName, const std::function<void(const Elem
     g_loadLanguage = outer;
     g_rowIndex = outerIndex;
     return true;
+}
+}  // namespace
+
+bool forEachRow(const std::string& fileName, const std::function<void(const Element&)>& row) {
+    std::string data = readRows(fileName);
+    if (data.empty()) return false;
+    tinyxml2::XMLDocument doc;  // resolves character entities
+    if (!parseRows(fileName, data, doc)) return false;
+    data.clear();
+    data.shrink_to_fit();
+    return walkRows(fileName, doc, row);
+}
+
+ParsedFile::ParsedFile() = default;
+ParsedFile::~ParsedFile() = default;
+
+bool forEachRow(const std::string& fileName, ParsedFile& kept, const std::function<void(const Element&)>& row) {
+    // A row that reads the same file again meanwhile gets a parse of its own:
+    // the kept one stays as it is while it is walked.
+    if (kept.walking_) return forEachRow(fileName, row);
+    std::string data = readRows(fileName);
+    if (data.empty()) return false;
+    if (!kept.document_ || data != kept.bytes_) {
+        kept.document_.reset();
+        kept.bytes_.clear();
+        auto doc = std::make_unique<tinyxml2::XMLDocument>();  // resolves character entities
+        if (!parseRows(fileName, data, *doc)) return false;
+        kept.document_ = std::move(doc);
+        kept.bytes_ = std::move(data);
+    }
+    kept.walking_ = true;
+    const bool walked = walkRows(fileName, *kept.document_, row);
+    kept.walking_ = false;
+    return walked;
 }
 
 bool parseInt(const std::string& text, int& out) { return hollin::wholeInteger(text, out); }

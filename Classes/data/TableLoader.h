@@ -18,6 +18,7 @@
 #include "data/RewardRecords.h"
 
 namespace tinyxml2 {
+class XMLDocument;
 class XMLElement;
 }
 
@@ -33,6 +34,26 @@ std::string currentLanguage();
 // element of the root, in document order, whatever its name. A missing file or
 // a parse error calls nothing, is logged once and returns false.
 bool forEachRow(const std::string& fileName, const std::function<void(const Element&)>& row);
+
+// The parse of a file that is read again and again (at every login), kept
+// with the bytes it came from.
+class ParsedFile {
+public:
+    ParsedFile();
+    ~ParsedFile();
+    ParsedFile(const ParsedFile&) = delete;
+    ParsedFile& operator=(const ParsedFile&) = delete;
+
+private:
+    friend bool forEachRow(const std::string&, ParsedFile&, const std::function<void(const Element&)>&);
+    std::string bytes_;
+    std::unique_ptr<tinyxml2::XMLDocument> document_;
+    bool walking_ = false;
+};
+
+// forEachRow, the file still read each time, but parsed again only when its
+// bytes differ from the kept parse's; the same rows, calls and logs.
+bool forEachRow(const std::string& fileName, ParsedFile& kept, const std::function<void(const Element&)>& row);
 
 // Decimal integer; an absent or malformed value (not a whole number, or out of
 // the int range) gives `fallback`.

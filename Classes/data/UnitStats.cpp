@@ -85,12 +85,15 @@ int generalStat(const CGeneral& g, const CGeneral::Progress& p, int base, Stat s
     return toStat(s + std::floor(s * q * 0.0001));
 }
 
-double troopRatio(const CGeneral& g, int code) {
+// The troop bonus of one code summed over posts 0 to the general's post.
+double troopRatio(const CGeneral& g, const CGeneral::Progress& progress, int code) {
     double sum = 0;
-    int post = clampPost(progressOf(g.getID()).post);
+    int post = clampPost(progress.post);
     for (int p = 0; p <= post; ++p) sum += g.getOfficialBonus(p, code);
     return sum;
 }
+
+double troopRatio(const CGeneral& g, int code) { return troopRatio(g, progressOf(g.getID()), code); }
 }  // namespace
 
 // --- general stats -----------------------------------------------------------
@@ -111,19 +114,19 @@ int statAt(const CGeneral& g, const CGeneral::Progress& p, Stat stat, int level,
 
 int statAt(const CGeneral& g, Stat stat, int level, int post) { return statAt(g, progressOf(g.getID()), stat, level, post); }
 
-int statNow(const CGeneral& g, Stat stat) {
-    CGeneral::Progress p = progressOf(g.getID());
-    return statAt(g, p, stat, p.level, p.post);
-}
+int statNow(const CGeneral& g, const CGeneral::Progress& p, Stat stat) { return statAt(g, p, stat, p.level, p.post); }
+
+int statNow(const CGeneral& g, Stat stat) { return statNow(g, progressOf(g.getID()), stat); }
 
 // The stat with the factor rarity + step (step 1 or -1), as the rarity
 // previews show it; the current value when there is no such step.
-int statPreview(const CGeneral& g, Stat stat, int step) {
-    CGeneral::Progress p = progressOf(g.getID());
+int statPreview(const CGeneral& g, const CGeneral::Progress& p, Stat stat, int step) {
     int rarity = p.rarity;
-    if (!validRarity(rarity) || (step > 0 && rarity > 5) || (step < 0 && rarity <= 1)) return statNow(g, stat);
+    if (!validRarity(rarity) || (step > 0 && rarity > 5) || (step < 0 && rarity <= 1)) return statNow(g, p, stat);
     return generalStat(g, p, baseOf(g, stat), stat, p.level, p.post, static_cast<double>(rarity + step));
 }
+
+int statPreview(const CGeneral& g, Stat stat, int step) { return statPreview(g, progressOf(g.getID()), stat, step); }
 }  // namespace
 
 int CGeneral::getAttacks() const { return statNow(*this, kAttack); }
@@ -138,6 +141,23 @@ int CGeneral::getNextRarityHP() const { return statPreview(*this, kHitPoints, 1)
 int CGeneral::getLastRarityAttacks() const { return statPreview(*this, kAttack, -1); }
 int CGeneral::getLastRarityDefenses() const { return statPreview(*this, kDefence, -1); }
 int CGeneral::getLastRarityHP() const { return statPreview(*this, kHitPoints, -1); }
+
+CPeople::Stats CGeneral::getStats() const {
+    const Progress p = progressOf(id_);
+    return {statNow(*this, p, kAttack), statNow(*this, p, kDefence), statNow(*this, p, kHitPoints)};
+}
+
+CPeople::Stats CGeneral::getStats(int level, int post) const {
+    const Progress p = progressOf(id_);
+    return {statAt(*this, p, kAttack, level, post), statAt(*this, p, kDefence, level, post),
+            statAt(*this, p, kHitPoints, level, post)};
+}
+
+CPeople::Stats CGeneral::getNextRarityStats() const {
+    const Progress p = progressOf(id_);
+    return {statPreview(*this, p, kAttack, 1), statPreview(*this, p, kDefence, 1),
+            statPreview(*this, p, kHitPoints, 1)};
+}
 
 int CGeneral::getFighting() const {
     if (!validRarity(progressOf(id_).rarity)) return CPeople::getFighting();
@@ -165,13 +185,18 @@ float CGeneral::getTroopPassiveAllRatio() const { return static_cast<float>(troo
 // --- troop stats -------------------------------------------------------------
 
 namespace {
+// A troop stat led by a general at that progress: the base raised by the
+// general's level, then by the troop ratios of its code and of code 1014.
+int troopStat(int base, const CGeneral& general, const CGeneral::Progress& p, int ratioCode) {
+    double b = static_cast<double>(base) * (1.0 + (static_cast<double>(p.level) - 1) * 0.2);
+    double ratio = troopRatio(general, p, ratioCode) + troopRatio(general, p, CGeneral::kTroopBonusCodeFirst + 3);
+    return toStat(std::floor(b + b * ratio * 0.0001));
+}
+
 int troopStat(int base, int generalId, int ratioCode) {
     const CGeneral* general = GameData::GeneralData()->getElementByID(generalId);
     if (!general) return base;
-    int level = progressOf(generalId).level;
-    double b = static_cast<double>(base) * (1.0 + (static_cast<double>(level) - 1) * 0.2);
-    double ratio = troopRatio(*general, ratioCode) + troopRatio(*general, CGeneral::kTroopBonusCodeFirst + 3);
-    return toStat(std::floor(b + b * ratio * 0.0001));
+    return troopStat(base, *general, progressOf(generalId), ratioCode);
 }
 }  // namespace
 
@@ -179,8 +204,20 @@ int CTroop::getAttacks(int generalId) const { return troopStat(atk_, generalId, 
 int CTroop::getDefenses(int generalId) const { return troopStat(def_, generalId, CGeneral::kTroopBonusCodeFirst + 1); }
 int CTroop::getHP(int generalId) const { return troopStat(hp_, generalId, CGeneral::kTroopBonusCodeFirst + 2); }
 
+CPeople::Stats CTroop::getStats(int generalId) const {
+    const CGeneral* general = GameData::GeneralData()->getElementByID(generalId);
+    return general ? getStats(*general) : Stats{atk_, def_, hp_};
+}
+
+CPeople::Stats CTroop::getStats(const CGeneral& general) const {
+    const CGeneral::Progress p = progressOf(general.getID());
+    return {troopStat(atk_, general, p, CGeneral::kTroopBonusCodeFirst),
+            troopStat(def_, general, p, CGeneral::kTroopBonusCodeFirst + 1),
+            troopStat(hp_, general, p, CGeneral::kTroopBonusCodeFirst + 2)};
+}
+
 int CTroop::getFighting(int generalId) const {
     if (!GameData::GeneralData()->getElementByID(generalId)) return getFighting();
-    return toStat(
-        std::ceil(static_cast<double>(getAttacks(generalId)) + getDefenses(generalId) + getHP(generalId) / 4.0));
+    const Stats s = getStats(generalId);
+    return toStat(std::ceil(static_cast<double>(s.attack) + s.defense + s.hp / 4.0));
 }

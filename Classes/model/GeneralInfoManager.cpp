@@ -22,7 +22,8 @@ const CItem* itemRow(int id) { return GameData::ItemData()->getElementByID(id); 
 void fillRequirements(GeneralInfo& info, const CGeneral& row, int position, const std::vector<int>* fitted,
                       bool allFitted) {
     info.requirements.clear();
-    std::vector<int> pieces = row.getEquipList(position);
+    const std::vector<int>& pieces = row.getEquipList(position);
+    info.requirements.reserve(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i) {
         RequirementEquipInfo piece;
         piece.itemId = pieces[i];
@@ -38,29 +39,31 @@ void refreshHeldCounts(GeneralInfo& info) {
     for (RequirementEquipInfo& piece : info.requirements) piece.count = Backpack::pSelf()->getItemCount(piece.itemId);
 }
 
-void fillTroopStats(TroopInfo& troop, int generalId) {
+void fillTroopStats(TroopInfo& troop, const CGeneral& general) {
     const CTroop* row = GameData::TroopData()->getElementByID(troop.troopId);
     if (!row) return;
-    troop.attack = row->getAttacks(generalId);
-    troop.defense = row->getDefenses(generalId);
-    troop.hp = row->getHP(generalId);
+    const CPeople::Stats stats = row->getStats(general);
+    troop.attack = stats.attack;
+    troop.defense = stats.defense;
+    troop.hp = stats.hp;
 }
 
 void fillTroops(GeneralInfo& info, const CGeneral& row, int level) {
     info.troops.clear();
+    info.troops.reserve(row.getFollowingTroopList().size());
     for (int troopId : row.getFollowingTroopList()) {
         TroopInfo troop;
         troop.troopId = troopId;
         troop.level = level;
-        fillTroopStats(troop, row.getID());
-        info.troops.push_back(troop);
+        fillTroopStats(troop, row);
+        info.troops.push_back(std::move(troop));
     }
 }
 
-void refreshLeadTroops(GeneralInfo& info, int generalId, const int* level) {
+void refreshLeadTroops(GeneralInfo& info, const CGeneral& general, const int* level) {
     for (size_t i = 0; i < std::min(kLeadTroops, info.troops.size()); ++i) {
         if (level) info.troops[i].level = *level;
-        fillTroopStats(info.troops[i], generalId);
+        fillTroopStats(info.troops[i], general);
     }
 }
 
@@ -77,24 +80,27 @@ void fillLevelCost(GeneralInfo& info, int id) {
 
 // Current, next-level and next-rarity values.
 void fillValues(GeneralInfo& info, const CGeneral& row) {
-    info.attack = row.getAttacks();
-    info.defense = row.getDefenses();
-    info.hp = row.getHP();
-    int next = GeneralLevel::levelAfter(info.level, 1);
-    info.nextLevelAttack = row.getAttacks(next, info.officialPos);
-    info.nextLevelDefense = row.getDefenses(next, info.officialPos);
-    info.nextLevelHP = row.getHP(next, info.officialPos);
-    info.nextRarityAttack = row.getNextRarityAttacks();
-    info.nextRarityDefense = row.getNextRarityDefenses();
-    info.nextRarityHP = row.getNextRarityHP();
+    const CPeople::Stats now = row.getStats();
+    info.attack = now.attack;
+    info.defense = now.defense;
+    info.hp = now.hp;
+    const CPeople::Stats next = row.getStats(GeneralLevel::levelAfter(info.level, 1), info.officialPos);
+    info.nextLevelAttack = next.attack;
+    info.nextLevelDefense = next.defense;
+    info.nextLevelHP = next.hp;
+    const CPeople::Stats rarity = row.getNextRarityStats();
+    info.nextRarityAttack = rarity.attack;
+    info.nextRarityDefense = rarity.defense;
+    info.nextRarityHP = rarity.hp;
 }
 
-void fillIdentity(GeneralInfo& info, const CGeneral& row, int position) {
+// `title` is the title of the rank `position`.
+void fillIdentity(GeneralInfo& info, const CGeneral& row, int position, const std::string& title) {
     const CItem* item = itemRow(row.getID());
     info.name = item ? item->getName() : row.getName();
     info.skillText = row.getSkillText();
     info.officialPos = position;
-    info.officialName = GeneralLevel::getOfficialName(position);
+    info.officialName = title;
     info.officialTexts = row.getOfficialPostText();
 }
 
@@ -108,10 +114,11 @@ int fragsNeededOf(const std::vector<int>& needs, int rarity) {
 }
 
 // A record from one general record of the login record (13 values).
-GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r, const std::vector<int>& fragsNeeded) {
+GeneralInfo recordFromLogin(const CGeneral& row, const modeltext::Record& r, const std::vector<int>& fragsNeeded,
+                            GeneralLevel::OfficialTitles& titles) {
     GeneralInfo info;
     info.level = r[1];
-    fillIdentity(info, row, r[2]);
+    fillIdentity(info, row, r[2], titles.of(r[2]));
     std::vector<int> fitted(r.begin() + 3, r.begin() + 9);
     fillRequirements(info, row, r[2], &fitted, false);
     info.equipAttack = r[9];
@@ -129,7 +136,7 @@ GeneralInfo recordFromLogin(const CGeneral& row, const std::vector<int>& r, cons
 GeneralInfo freshRecord(const CGeneral& row) {
     GeneralInfo info;
     info.level = 1;
-    fillIdentity(info, row, 0);
+    fillIdentity(info, row, 0, GeneralLevel::getOfficialName(0));
     fillRequirements(info, row, 0, nullptr, false);
     info.rarity = row.getRarity();
     fillTroops(info, row, 0);
@@ -146,7 +153,7 @@ GeneralInfo placeholderRecord(const CGeneral& row) {
     GeneralInfo info;
     info.level = maxValue(1);
     int position = std::clamp(maxValue(4), 0, GeneralLevel::kMaxOfficialPos);
-    fillIdentity(info, row, position);
+    fillIdentity(info, row, position, GeneralLevel::getOfficialName(position));
     fillRequirements(info, row, position, nullptr, true);
     info.rarity = GeneralLevel::kMaxRarity;
     fillTroops(info, row, 1);
@@ -190,6 +197,7 @@ void GeneralInfoManager::init(const std::string& generalRecords) {
 void GeneralInfoManager::init(const modeltext::Records& generalRecords) {
     owned_.clear();
     const std::vector<int> needs = fragsNeededList();
+    GeneralLevel::OfficialTitles titles;
     for (const auto& r : generalRecords) {
         if (r.size() < GeneralLevel::kGeneralRecordValues) continue;  // logged by GeneralLevel
         const CItem* item = itemRow(r[0]);
@@ -198,7 +206,7 @@ void GeneralInfoManager::init(const modeltext::Records& generalRecords) {
         if (r[12] < GeneralLevel::kMinRarity || r[12] > GeneralLevel::kMaxRarity || r[2] < 0 ||
             r[2] > GeneralLevel::kMaxOfficialPos || r[1] < 1)
             continue;
-        owned_[r[0]] = recordFromLogin(*row, r, needs);
+        owned_.insert_or_assign(r[0], recordFromLogin(*row, r, needs, titles));
     }
 }
 
@@ -248,7 +256,7 @@ GeneralInfo* GeneralInfoManager::update(int id, GeneralInfoUpdate kind) {
     switch (kind) {
         case GeneralInfoUpdate_Training: {
             info.level = progress->getGeneralLevel(id);
-            refreshLeadTroops(info, id, &info.level);
+            refreshLeadTroops(info, *row, &info.level);
             fillLevelCost(info, id);
             fillValues(info, *row);
             break;
@@ -267,7 +275,7 @@ GeneralInfo* GeneralInfoManager::update(int id, GeneralInfoUpdate kind) {
             info.equipDefense = progress->getEquipDefense(id);
             info.equipHP = progress->getEquipHP(id);
             fillValues(info, *row);
-            refreshLeadTroops(info, id, nullptr);
+            refreshLeadTroops(info, *row, nullptr);
             break;
         case GeneralInfoUpdate_Equipment: {
             std::vector<int> status = progress->getEquipStatus(id);

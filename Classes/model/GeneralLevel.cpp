@@ -69,15 +69,20 @@ void GeneralLevel::reset() {
     gGenerals.drop();
 }
 
-_GeneralLevelInfo& GeneralLevel::entry(int id) {
+_GeneralLevelInfo& GeneralLevel::entry(int id, OfficialTitles& titles) {
     auto it = generals_.find(id);
     if (it == generals_.end()) {
         _GeneralLevelInfo info;
         info.id = id;
-        info.officialName = getOfficialName(0);
-        it = generals_.emplace(id, info).first;
+        info.officialName = titles.of(0);
+        it = generals_.emplace(id, std::move(info)).first;
     }
     return it->second;
+}
+
+_GeneralLevelInfo& GeneralLevel::entry(int id) {
+    OfficialTitles titles;
+    return entry(id, titles);
 }
 
 const _GeneralLevelInfo* GeneralLevel::find(int id) const {
@@ -90,13 +95,14 @@ const _GeneralLevelInfo* GeneralLevel::getGeneralInfo(int id) const { return fin
 void GeneralLevel::init(const std::string& inventoryText) { init(modeltext::records(inventoryText, "#", ",")); }
 
 void GeneralLevel::init(const modeltext::Records& inventory) {
-    forEachInventoryEntry(inventory, ItemType_General, [this](int id, int count) {
+    OfficialTitles titles;
+    forEachInventoryEntry(inventory, ItemType_General, [this, &titles](int id, int count) {
         _GeneralLevelInfo info;
         info.id = id;
-        info.officialName = getOfficialName(0);
+        info.officialName = titles.of(0);
         info.skills = emptySkills();
         info.limitBreak = limitBreakOf(count);
-        generals_[id] = info;
+        generals_.insert_or_assign(id, std::move(info));
     });
 }
 
@@ -105,15 +111,16 @@ void GeneralLevel::setGeneralInfo(const std::string& generalRecords) {
 }
 
 void GeneralLevel::setGeneralInfo(const modeltext::Records& generalRecords) {
-    forEachGeneralRecord(generalRecords, kGeneralRecordValues, "general record", [this](const std::vector<int>& r) {
+    OfficialTitles titles;
+    forEachGeneralRecord(generalRecords, kGeneralRecordValues, "general record", [&](const modeltext::Record& r) {
         if (r[12] < kMinRarity || r[12] > kMaxRarity || r[2] < 0 || r[2] > kMaxOfficialPos || r[1] < 1) {
             modeltext::logSkipped("general record of " + std::to_string(r[0]) + " out of range skipped");
             return;
         }
-        _GeneralLevelInfo& info = entry(r[0]);
+        _GeneralLevelInfo& info = entry(r[0], titles);
         info.level = r[1];
         info.officialPos = r[2];
-        info.officialName = getOfficialName(r[2]);
+        info.officialName = titles.of(r[2]);
         info.equipStatus.assign(r.begin() + 3, r.begin() + 9);
         info.equipAttack = r[9];
         info.equipDefense = r[10];
@@ -124,15 +131,17 @@ void GeneralLevel::setGeneralInfo(const modeltext::Records& generalRecords) {
 
 void GeneralLevel::setGeneralSkilllv(const std::string& skillRecords) {
     const modeltext::Records records = modeltext::records(skillRecords, "#", ",");
-    forEachGeneralRecord(records, kSkillRecordValues, "skill record", [this](const std::vector<int>& r) {
-        _GeneralLevelInfo& info = entry(r[0]);
+    OfficialTitles titles;
+    forEachGeneralRecord(records, kSkillRecordValues, "skill record", [&](const modeltext::Record& r) {
+        _GeneralLevelInfo& info = entry(r[0], titles);
         if (info.skills.size() < _GeneralLevelInfo::kSkillSlots) info.skills.resize(_GeneralLevelInfo::kSkillSlots);
         for (size_t i = 0; i < _GeneralLevelInfo::kSkillSlots; ++i) info.skills[i] = {r[2 * i + 1], r[2 * i + 2]};
     });
 }
 
 void GeneralLevel::setGenExpList(const std::string& text) {
-    forEachGeneralRecord(modeltext::records(text, "#", ","), 3, "experience record", [this](const std::vector<int>& r) {
+    const modeltext::Records records = modeltext::records(text, "#", ",");
+    forEachGeneralRecord(records, 3, "experience record", [this](const modeltext::Record& r) {
         const CGeneral* row = GameData::GeneralData()->getElementByID(r[0]);
         _GeneralLevelInfo info;
         info.id = r[0];
@@ -147,7 +156,7 @@ void GeneralLevel::setGenExpList(const std::string& text) {
 }
 
 void GeneralLevel::setGenOfficialPosList(const std::string& text) {
-    forEachGeneralRecord(modeltext::records(text, "#", ","), 2, "rank record", [this](const std::vector<int>& r) {
+    forEachGeneralRecord(modeltext::records(text, "#", ","), 2, "rank record", [this](const modeltext::Record& r) {
         if (r[1] < 0 || r[1] > kMaxOfficialPos) {
             modeltext::logSkipped("rank record of " + std::to_string(r[0]) + " out of range skipped");
             return;
@@ -237,6 +246,15 @@ std::string GeneralLevel::getGeneralOfficialName(int id) const {
 std::string GeneralLevel::getOfficialName(int position) {
     if (position < 0 || position > kMaxOfficialPos) position = 0;
     return CLanguage::Self()->getData(kOfficialTitles[position]);
+}
+
+const std::string& GeneralLevel::OfficialTitles::of(int position) {
+    if (position < 0 || position > kMaxOfficialPos) position = 0;
+    if (!known_[position]) {
+        titles_[position] = getOfficialName(position);
+        known_[position] = true;
+    }
+    return titles_[position];
 }
 
 int GeneralLevel::getGeneralRarity(int id) const {

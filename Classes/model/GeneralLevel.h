@@ -94,6 +94,16 @@ public:
     std::string getGeneralOfficialName(int id) const;
     // The localised title of an official rank (rank 0's for any other value).
     static std::string getOfficialName(int position);
+    // The same titles, each looked up once while the object lives: for a
+    // loop over many generals, which name the same few ranks again and again.
+    class OfficialTitles {
+    public:
+        const std::string& of(int position);
+
+    private:
+        std::string titles_[kMaxOfficialPos + 1];
+        bool known_[kMaxOfficialPos + 1] = {};
+    };
 
     int getGeneralRarity(int id) const;
     void setGeneralRarity(int id, int rarity);
@@ -143,6 +153,8 @@ public:
 private:
     friend class hollin::Singleton<GeneralLevel>;
     GeneralLevel() = default;
+    // The entry of the id, created (rank 0) when missing.
+    _GeneralLevelInfo& entry(int id, OfficialTitles& titles);
     _GeneralLevelInfo& entry(int id);
     const _GeneralLevelInfo* find(int id) const;
 

@@ -10,20 +10,19 @@ Records records(const std::string& text, const char* recordSep, const char* valu
     // The records of split(text, recordSep), empty ones left out, each read
     // in place by split_int.
     Records out;
-    const std::string_view all(text), separator(recordSep);
-    if (all.empty()) return out;
-    if (separator.empty()) {
-        out.push_back(split_int(all, valueSep));
-        return out;
-    }
-    size_t pos = 0;
-    for (;;) {
-        size_t at = all.find(separator, pos);
-        std::string_view record = all.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos);
-        if (!record.empty()) out.push_back(split_int(record, valueSep));
-        if (at == std::string_view::npos) return out;
-        pos = at + separator.size();
-    }
+    if (text.empty()) return out;
+    const std::string_view values(valueSep);
+    // Room for every value and record at once: the counts of separators
+    // bound them.
+    const size_t records = fieldCount(text, recordSep);
+    out.ends_.reserve(records);
+    out.values_.reserve(fieldCount(text, values) + records - 1);
+    forEachField(text, recordSep, [&](std::string_view record) {
+        if (record.empty()) return;
+        appendSplitInts(record, values, out.values_);
+        out.ends_.push_back(out.values_.size());
+    });
+    return out;
 }
 
 void logSkipped(const std::string& what) { engine::logLine("@@ MODEL - " + what); }

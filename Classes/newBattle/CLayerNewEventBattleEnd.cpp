@@ -93,7 +93,7 @@ CLayerNewEventBattleEnd::RewardWalk CLayerNewEventBattleEnd::walkRewards(const s
                                                                          int newTotal) {
     RewardWalk walk;
     bool reachedNew = false;
-    for (const std::vector<int>& entry : modeltext::records(list, "#", ",")) {
+    for (const modeltext::Record& entry : modeltext::records(list, "#", ",")) {
         if (entry.size() < 3) {
             logLine("@@ LOGIC: Event reward entry without threshold, item and count skipped.");
             continue;
@@ -123,7 +123,7 @@ std::string CLayerNewEventBattleEnd::countText(int count) {
 std::vector<CLayerEventBattleEndDetailWindow::Kill> CLayerEventBattleEndDetailWindow::readKills(
     const std::string& kills) {
     std::vector<Kill> out;
-    for (const std::vector<int>& entry : modeltext::records(kills, ";", ","))
+    for (const modeltext::Record& entry : modeltext::records(kills, ";", ","))
         out.push_back({modeltext::at(entry, 0), modeltext::at(entry, 1)});
     return out;
 }

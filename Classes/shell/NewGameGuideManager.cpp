@@ -23,6 +23,8 @@
 namespace {
 
 hollin::Singleton<NewGameGuideManager> gGuide{"NewGameGuideManager", hollin::ResetOrder::NewGameGuideManager};
+// Parsed again only when the file's bytes change (an update, another language).
+hollin::Singleton<tables::ParsedFile> gGuideFile{"guide file", hollin::ResetOrder::GuideFile};
 
 constexpr const char* kGuideFile = "t_gameGuide.xml";
 // A lit circle larger than this covers far more than the screen: the row is wrong.
@@ -248,7 +250,7 @@ void NewGameGuideManager::readGuides(int onlyGuide) {
     std::set<int> finished;
     std::map<int, std::vector<NewGuideItem>> read;
     // A missing or broken file is logged by the loader and gives no tutorial.
-    tables::forEachRow(kGuideFile, [&](const tables::Element& row) {
+    tables::forEachRow(kGuideFile, *gGuideFile.get(), [&](const tables::Element& row) {
         NewGuideItem step = NewGuideItem::fromRow(row);
         if (step.id == -1 || (onlyGuide != 0 && step.id != onlyGuide) || finished.count(step.id)) return;
         if (!read.count(step.id) && profile->isTutorialEnd(step.id)) {

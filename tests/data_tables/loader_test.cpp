@@ -154,6 +154,58 @@ TEST_F(TablesTest, MissingOrBrokenFilesGiveEmptyTables) {
     }
 }
 
+// The values of attribute "a" of every row of t_kept.xml, walked through `kept`.
+std::vector<std::string> keptRows(tables::ParsedFile& kept, bool* walked = nullptr) {
+    std::vector<std::string> values;
+    bool ok = tables::forEachRow("t_kept.xml", kept, [&](const tables::Element& e) {
+        values.push_back(tables::readText(e, "a"));
+    });
+    if (walked) *walked = ok;
+    return values;
+}
+
+TEST_F(TablesTest, AKeptParseFollowsTheFilesBytes) {
+    using Rows = std::vector<std::string>;
+    tables::ParsedFile kept;
+    writeFixture("t_kept.xml", "<r><row a=\"1\"/><row a=\"2\"/></r>");
+    EXPECT_EQ(keptRows(kept), (Rows{"1", "2"}));
+    EXPECT_EQ(keptRows(kept), (Rows{"1", "2"})) << "walked again";
+    // The same length, other bytes: read anew.
+    writeFixture("t_kept.xml", "<r><row a=\"3\"/><row a=\"4\"/></r>");
+    EXPECT_EQ(keptRows(kept), (Rows{"3", "4"}));
+
+    // A broken or missing file walks nothing and says so each time; the
+    // file's next good bytes are read.
+    engine::LogCapture log;
+    bool walked = true;
+    writeFixture("t_kept.xml", "<r><row a=\"5\"/>");
+    EXPECT_EQ(keptRows(kept, &walked), Rows{});
+    EXPECT_FALSE(walked);
+    EXPECT_EQ(keptRows(kept), Rows{});
+    EXPECT_EQ(log.count("t_kept.xml - does not parse"), 2u) << log.joined();
+    ASSERT_TRUE(engine::FileUtils::removeFile(writableDir_ + "t_kept.xml"));
+    EXPECT_EQ(keptRows(kept, &walked), Rows{});
+    EXPECT_FALSE(walked);
+    EXPECT_EQ(log.count("t_kept.xml - missing or empty"), 1u) << log.joined();
+    writeFixture("t_kept.xml", "<r><row a=\"3\"/><row a=\"4\"/></r>");
+    EXPECT_EQ(keptRows(kept, &walked), (Rows{"3", "4"}));
+    EXPECT_TRUE(walked);
+
+    // A row that walks the same file again, changed meanwhile, gets its own
+    // parse; the outer walk goes on through the rows it started with.
+    Rows outer, inner;
+    tables::forEachRow("t_kept.xml", kept, [&](const tables::Element& e) {
+        outer.push_back(tables::readText(e, "a"));
+        if (outer.size() == 1) {
+            writeFixture("t_kept.xml", "<r><row a=\"6\"/></r>");
+            inner = keptRows(kept);
+        }
+    });
+    EXPECT_EQ(outer, (Rows{"3", "4"}));
+    EXPECT_EQ(inner, Rows{"6"});
+    EXPECT_EQ(keptRows(kept), Rows{"6"});
+}
+
 TEST_F(TablesTest, ConfigurationPrefersTheLanguagesValueAndSkipsIncompleteRows) {
     struct Case {
         const char* language;

@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(Fields, SplitIntTest,
                                            SplitIntCase{"-3|12", "|", {-3, 12}},             //
                                            // Taken as unsigned and stored in an int.
                                            SplitIntCase{"4294967295,2147483648", ",", {-1, INT_MIN}},  //
+                                           // Long fields among others: 18 digits, 19 digits, beyond 64 bits.
+                                           SplitIntCase{"999999999999999999,1234567890123456789,18446744073709551616,5",
+                                                        ",", {-1486618625, 2112454933, -1, 5}},  //
+                                           SplitIntCase{"7,-,+,12 ,", ",", {7, 0, 0, 12, 0}},  //
+                                           // A digit as the separator cuts the digits.
+                                           SplitIntCase{"10203", "0", {1, 2, 3}},             //
                                            SplitIntCase{"5$$6", "$$", {5, 6}}),
                          testsupport::caseNames([](const SplitIntCase& c) { return c.text + " on " + c.separator; }));
 
