@@ -367,6 +367,10 @@ void HttpClient::finish(Transfer* t, int curlCode) {
     } else {
         result.error = t->error[0] ? t->error : curl_easy_strerror(static_cast<CURLcode>(curlCode));
     }
+    // The main thread may deliver while the rest is cleared away: a send
+    // from the callback waits for multiMutex_, so it finds the connection
+    // back in the cache.
+    post(std::move(result));
     running_.erase(t->easy);
     // Removing a finished transfer leaves its connection in the multi
     // handle's cache for the next transfer to the same host; the handle
@@ -381,7 +385,6 @@ void HttpClient::finish(Transfer* t, int curlCode) {
     curl_slist_free_all(t->headers);
     delete t;
     --liveTransfers_;
-    post(std::move(result));
 }
 
 void HttpClient::dropAll() {
