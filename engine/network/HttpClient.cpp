@@ -32,6 +32,10 @@ constexpr long kMaxConnectionsPerHost = 6;
 // Handles of finished transfers kept for the next ones.
 constexpr size_t kSpareHandles = 8;
 
+// Distinct sets of header lines whose lists are kept; transfers with other
+// lines build and free their own.
+constexpr size_t kKeptHeaderLists = 8;
+
 // The worker waits this long at most when nothing wakes it; the client's end,
 // and a send whose timer comes earlier, wake it at once.
 constexpr int kIdlePollMs = 1000;
@@ -64,6 +68,7 @@ struct HttpClient::Transfer {
     Result result;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    bool ownsHeaders = false;  // else one of the client's kept lists
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -118,6 +123,8 @@ HttpClient::~HttpClient() {
         spareEasy_.clear();
         curl_multi_cleanup(static_cast<CURLM*>(multi_));
         multi_ = nullptr;
+        for (auto& kept : headerLists_) curl_slist_free_all(static_cast<curl_slist*>(kept.second));
+        headerLists_.clear();
     }
     for (int* fd : {&epoll_, &wake_})
         if (*fd >= 0) ::close(*fd), *fd = -1;
@@ -323,9 +330,7 @@ void HttpClient::start(Job job) {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t->result.headers);
 
-    for (const auto& h : j.headers) t->headers = curl_slist_append(t->headers, h.c_str());
-    // No "100 continue" round before large bodies.
-    t->headers = curl_slist_append(t->headers, "Expect:");
+    t->headers = static_cast<curl_slist*>(headerList(j.headers, t->ownsHeaders));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
 
     const char* body = j.body.empty() ? "" : j.body.data();
@@ -382,7 +387,7 @@ void HttpClient::finish(Transfer* t, int curlCode) {
     } else {
         curl_easy_cleanup(t->easy);
     }
-    curl_slist_free_all(t->headers);
+    if (t->ownsHeaders) curl_slist_free_all(t->headers);
     delete t;
     --liveTransfers_;
 }
@@ -391,11 +396,26 @@ void HttpClient::dropAll() {
     for (auto& [easy, t] : running_) {
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
         curl_easy_cleanup(t->easy);
-        curl_slist_free_all(t->headers);
+        if (t->ownsHeaders) curl_slist_free_all(t->headers);
         delete t;
         --liveTransfers_;
     }
     running_.clear();
+}
+
+void* HttpClient::headerList(const std::vector<std::string>& lines, bool& owned) {
+    for (const auto& [kept, list] : headerLists_)
+        if (kept == lines) {
+            owned = false;
+            return list;
+        }
+    curl_slist* list = nullptr;
+    for (const auto& h : lines) list = curl_slist_append(list, h.c_str());
+    // No "100 continue" round before large bodies.
+    list = curl_slist_append(list, "Expect:");
+    owned = headerLists_.size() >= kKeptHeaderLists;
+    if (!owned) headerLists_.emplace_back(lines, list);
+    return list;
 }
 
 void HttpClient::deliver(uint64_t generation) {

@@ -112,6 +112,9 @@ private:
     void finish(Transfer* transfer, int curlCode);
     // Under multiMutex_: frees every running transfer without a result.
     void dropAll();
+    // Under multiMutex_: the header list (a curl_slist) sent with these
+    // lines; `owned` tells whether the transfer must free it.
+    void* headerList(const std::vector<std::string>& lines, bool& owned);
     void post(Result result);
     // Ends the worker's wait at once (a timer due before the one it waits
     // for, or the client's end).
@@ -139,6 +142,9 @@ private:
     void* multi_ = nullptr;               // CURLM*, owned
     std::map<void*, Transfer*> running_;  // by easy handle
     std::vector<void*> spareEasy_;        // handles of finished transfers, options cleared
+    // Header lists (curl_slist*, owned) kept for the header lines they were
+    // built from: requests that send the same lines share one.
+    std::vector<std::pair<std::vector<std::string>, void*>> headerLists_;
     std::map<int, uint32_t> sockets_;     // the sockets libcurl waits on, with the epoll events it wants
     bool timerSet_ = false;               // libcurl wants to act at timerDue_
     std::chrono::steady_clock::time_point timerDue_;
