@@ -13,8 +13,22 @@
 // ("newweb_us", "raw_us") and their ratio "vs_raw". The argument is the
 // number of parameters of the request (short player texts that need
 // encoding). Frames advance no game time, so the request watchdog never
-// fires. While it waits, the main thread runs a frame whenever a completion
-// is queued for it and yields otherwise, as raw libcurl sleeps in its poll.
+// fires.
+//
+// What each loop includes; both wait the same way, asleep in the kernel
+// until there is something to do. Raw: curl_easy_perform on the main thread,
+// which writes the request, sleeps in poll until the reply and reads it.
+// Request layer: NewWeb::request (parameters, body, request object; the
+// transfer starts and the request is written on the main thread), the HTTP
+// client's thread, asleep until the reply, reading it and queuing the
+// completion, and the main thread, asleep until the completion is queued,
+// running one frame that delivers it to the callback. The layer's extra is
+// its own work and the hand-over of the reply between two threads (a second
+// wake-up, after the one the reply causes). The frame itself adds nothing
+// measurable: a frame of this rig with nothing to deliver takes about 0.1 us.
+// (A main thread that spun instead of sleeping would take a core from the
+// server and the transfer thread, which on a busy machine costs whole
+// scheduler time slices.)
 //
 // BM_NewWebTwoTogether sends two requests at once (as the login sends
 // "User/binddevice" and "User/GetInfo") and waits for both, alternating with
@@ -28,7 +42,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/Singleton.h"
@@ -95,15 +108,15 @@ public:
                 failure_ = "answer of type " + std::to_string(r.type) + " with \"" + r.payload + "\"";
             }, params, false);
         }
-        // A frame runs once a completion waits for the main thread; the
-        // thread yields in between rather than taking a core from the
-        // transfer and the server.
+        // A frame runs once a completion waits for the main thread; in
+        // between the thread sleeps until one is queued, as raw libcurl
+        // sleeps in its poll until the reply.
         auto* queue = director_->getMainThreadQueue();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (unsigned n = 0; done < count; ++n) {
-            if (queue->pending() > 0) director_->tick(0.f);
-            else std::this_thread::yield();
-            if ((n & 1023) == 0 && std::chrono::steady_clock::now() > deadline) {
+        while (done < count) {
+            if (queue->pending() > 0 || queue->waitForWork(deadline)) {
+                director_->tick(0.f);
+            } else {
                 failure_ = "no answer within 5 s";
                 return false;
             }

@@ -274,7 +274,7 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
             screens().debugAlert(response->getResponseDataString());
         std::string payload;
         WebErrorType type = webTransferFailure(response->getErrorCode(), status, request->getUrl(), payload);
-        complete(id, type, payload, "");
+        complete(id, type, std::move(payload), "");
         return;
     }
 
@@ -290,14 +290,15 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
 
     WebErrorType type = webStatusType(body[0]);
     if (type == WEB_BAD_STATUS) {
-        complete(id, WEB_BAD_STATUS, body, "");
+        complete(id, WEB_BAD_STATUS, std::move(body), "");
         return;
     }
     if (type == WEB_CLIENT_TOO_OLD) screens().versionDialog();
-    complete(id, type, body.substr(2), body);
+    std::string payload = body.substr(2);
+    complete(id, type, std::move(payload), std::move(body));
 }
 
-void NewWeb::complete(unsigned id, WebErrorType type, const std::string& payload, const std::string& raw) {
+void NewWeb::complete(unsigned id, WebErrorType type, std::string payload, std::string raw) {
     auto it = pending_.find(id);
     if (it == pending_.end() || it->second.done) return;
     WebRequestInfo& info = it->second;
@@ -308,7 +309,7 @@ void NewWeb::complete(unsigned id, WebErrorType type, const std::string& payload
     if (type == WEB_OK) info.resendPause = 0.f;  // a success starts the pauses afresh
     if (info.showBusy) screens().busyIndicator(false);
     WebRequestInfo copy = callbackCopy(info);  // the callback may resend, queue or drop requests
-    requestCallback(copy, WebResponseInfo(id, copy.tag, type, payload, raw));
+    requestCallback(copy, WebResponseInfo(id, copy.tag, type, std::move(payload), std::move(raw)));
     it = pending_.find(id);
     if (it != pending_.end() && !it->second.retrying) pending_.erase(it);
 }

@@ -152,7 +152,8 @@ private:
     // Builds the body as it goes out; `secrets` receives the (offset, length)
     // of every credential or purchase value in it, for the logged copy.
     std::string buildBody(const WebRequestInfo& info, std::vector<std::pair<size_t, size_t>>* secrets) const;
-    void complete(unsigned id, WebErrorType type, const std::string& payload, const std::string& raw);
+    // Takes the texts over: a reply's payload is not copied again on its way to the callback.
+    void complete(unsigned id, WebErrorType type, std::string payload, std::string raw);
     // Sends every resend whose pause has run out.
     void sendDueResends();
 

@@ -5,9 +5,22 @@
 namespace engine {
 
 void MainThreadQueue::post(std::function<void()> fn, float delaySeconds) {
-    std::lock_guard<std::mutex> l(mutex_);
-    incoming_.push_back(Item{std::move(fn), delaySeconds < 0.f ? 0.f : delaySeconds});
-    count_.store(incoming_.size() + waiting_.size(), std::memory_order_release);
+    bool wake;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        incoming_.push_back(Item{std::move(fn), delaySeconds < 0.f ? 0.f : delaySeconds});
+        count_.store(incoming_.size() + waiting_.size(), std::memory_order_release);
+        wake = waiters_ > 0;
+    }
+    if (wake) posted_.notify_all();
+}
+
+bool MainThreadQueue::waitForWork(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> l(mutex_);
+    ++waiters_;
+    bool any = posted_.wait_until(l, deadline, [this] { return !incoming_.empty() || !waiting_.empty(); });
+    --waiters_;
+    return any;
 }
 
 void MainThreadQueue::drain(double now) {

@@ -2,8 +2,8 @@
 
 #include <curl/curl.h>
 
-#include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +32,12 @@ constexpr long kMaxConnectionsPerHost = 6;
 // Handles of finished transfers kept for the next ones.
 constexpr size_t kSpareHandles = 8;
 
-// The worker waits this long at most when nothing wakes it; sends and the
-// client's end wake it at once.
+// Distinct sets of header lines whose lists are kept; transfers with other
+// lines build and free their own.
+constexpr size_t kKeptHeaderLists = 8;
+
+// The worker waits this long at most when nothing wakes it; the client's end,
+// and a send whose timer comes earlier, wake it at once.
 constexpr int kIdlePollMs = 1000;
 
 long toMillis(double seconds) {
@@ -64,6 +68,7 @@ struct HttpClient::Transfer {
     Result result;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    bool ownsHeaders = false;  // else one of the client's kept lists
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -83,7 +88,12 @@ bool HttpClient::hasInstance() { return gClient != nullptr; }
 HttpClient::HttpClient() : generation_(++gGeneration) {
     std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
-    if (!multi_ || ::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event wakeEvent{};
+    wakeEvent.events = EPOLLIN;
+    wakeEvent.data.fd = wake_;
+    if (!multi_ || epoll_ < 0 || wake_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wakeEvent) != 0) {
         log("HttpClient: libcurl could not be initialised; requests will fail");
         if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
         multi_ = nullptr;
@@ -113,9 +123,11 @@ HttpClient::~HttpClient() {
         spareEasy_.clear();
         curl_multi_cleanup(static_cast<CURLM*>(multi_));
         multi_ = nullptr;
+        for (auto& kept : headerLists_) curl_slist_free_all(static_cast<curl_slist*>(kept.second));
+        headerLists_.clear();
     }
-    for (int& fd : wakePipe_)
-        if (fd >= 0) ::close(fd), fd = -1;
+    for (int* fd : {&epoll_, &wake_})
+        if (*fd >= 0) ::close(*fd), *fd = -1;
     held_.clear();
 }
 
@@ -144,15 +156,18 @@ void HttpClient::send(HttpRequest* request) {
         post(std::move(failed));
         return;
     }
+    bool wake;
     {
         // The transfer starts here: on a kept connection the request is
-        // written before send returns, and the worker's wake-up overlaps
-        // with the server's work instead of coming before it.
+        // written before send returns. Its socket joins the worker's wait on
+        // the way; the worker needs waking only for a timer that comes
+        // before the end of its current wait.
         std::lock_guard<std::mutex> m(multiMutex_);
         start(std::move(job));
         drive(CURL_SOCKET_TIMEOUT, 0);
+        wake = timerSet_ && timerDue_ < workerWakes_;
     }
-    wakeWorker();
+    if (wake) wakeWorker();
 }
 
 void HttpClient::cancelAll() {
@@ -181,19 +196,29 @@ void HttpClient::post(Result result) {
 }
 
 void HttpClient::wakeWorker() {
-    if (wakePipe_[1] >= 0) (void)!::write(wakePipe_[1], "x", 1);
+    if (wake_ >= 0) (void)!::eventfd_write(wake_, 1);
 }
 
 int HttpClient::onSocket(void*, int socket, int what, void* client, void*) {
     auto* self = static_cast<HttpClient*>(client);
+    // The worker's epoll_wait sees these changes while it waits.
     if (what == CURL_POLL_REMOVE) {
-        self->sockets_.erase(socket);
-    } else {
-        short events = 0;
-        if (what & CURL_POLL_IN) events |= POLLIN;
-        if (what & CURL_POLL_OUT) events |= POLLOUT;
-        self->sockets_[socket] = events;
+        if (self->sockets_.erase(socket)) ::epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+        return 0;
     }
+    epoll_event event{};
+    if (what & CURL_POLL_IN) event.events |= EPOLLIN;
+    if (what & CURL_POLL_OUT) event.events |= EPOLLOUT;
+    event.data.fd = socket;
+    const uint32_t wanted = event.events;
+    auto [it, added] = self->sockets_.try_emplace(socket, wanted);
+    if (!added && it->second == wanted) return 0;
+    it->second = wanted;
+    // A socket closed while registered has left the epoll set by itself, and
+    // its number may come back for a new one: either operation may be the
+    // one that fits.
+    if (::epoll_ctl(self->epoll_, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket, &event) != 0)
+        ::epoll_ctl(self->epoll_, added ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
     return 0;
 }
 
@@ -227,7 +252,8 @@ void HttpClient::drive(int socket, int readiness) {
 
 void HttpClient::workerLoop() {
     using Clock = std::chrono::steady_clock;
-    std::vector<pollfd> fds;
+    constexpr int kMaxEvents = 16;
+    epoll_event events[kMaxEvents];
     for (;;) {
         {
             std::lock_guard<std::mutex> l(mutex_);
@@ -236,30 +262,32 @@ void HttpClient::workerLoop() {
         int waitMs = kIdlePollMs;
         {
             std::lock_guard<std::mutex> m(multiMutex_);
-            fds.assign(1, pollfd{wakePipe_[0], POLLIN, 0});
-            for (const auto& [socket, events] : sockets_) fds.push_back(pollfd{socket, events, 0});
+            auto now = Clock::now();
             if (timerSet_) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timerDue_ - Clock::now()).count();
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timerDue_ - now).count();
                 waitMs = static_cast<int>(std::clamp<long long>(left, 0, kIdlePollMs));
             }
+            workerWakes_ = now + std::chrono::milliseconds(waitMs);
         }
         // Wakes on socket activity, libcurl's next timer, or wakeWorker.
-        int ready = ::poll(fds.data(), fds.size(), waitMs);
-        if (ready > 0 && (fds[0].revents & POLLIN)) {
-            char drain[64];
-            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
-            }
-        }
+        int ready = ::epoll_wait(epoll_, events, kMaxEvents, waitMs);
         std::lock_guard<std::mutex> m(multiMutex_);
-        for (size_t i = 1; ready > 0 && i < fds.size(); ++i) {
-            short got = fds[i].revents;
+        workerWakes_ = Clock::time_point::min();  // not waiting: a timer set now is seen before the next wait
+        for (int i = 0; i < ready; ++i) {
+            int fd = events[i].data.fd;
+            uint32_t got = events[i].events;
+            if (fd == wake_) {
+                eventfd_t drained;
+                (void)::eventfd_read(wake_, &drained);
+                continue;
+            }
             // A socket libcurl has let go of meanwhile is no longer watched.
-            if (!got || (got & POLLNVAL) || !sockets_.count(fds[i].fd)) continue;
+            if (!sockets_.count(fd)) continue;
             int readiness = 0;
-            if (got & (POLLIN | POLLHUP)) readiness |= CURL_CSELECT_IN;
-            if (got & POLLOUT) readiness |= CURL_CSELECT_OUT;
-            if (got & (POLLERR | POLLHUP)) readiness |= CURL_CSELECT_ERR;
-            drive(fds[i].fd, readiness);
+            if (got & (EPOLLIN | EPOLLHUP)) readiness |= CURL_CSELECT_IN;
+            if (got & EPOLLOUT) readiness |= CURL_CSELECT_OUT;
+            if (got & (EPOLLERR | EPOLLHUP)) readiness |= CURL_CSELECT_ERR;
+            drive(fd, readiness);
         }
         if (timerSet_ && Clock::now() >= timerDue_) {
             timerSet_ = false;
@@ -302,9 +330,7 @@ void HttpClient::start(Job job) {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t->result.headers);
 
-    for (const auto& h : j.headers) t->headers = curl_slist_append(t->headers, h.c_str());
-    // No "100 continue" round before large bodies.
-    t->headers = curl_slist_append(t->headers, "Expect:");
+    t->headers = static_cast<curl_slist*>(headerList(j.headers, t->ownsHeaders));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
 
     const char* body = j.body.empty() ? "" : j.body.data();
@@ -346,6 +372,10 @@ void HttpClient::finish(Transfer* t, int curlCode) {
     } else {
         result.error = t->error[0] ? t->error : curl_easy_strerror(static_cast<CURLcode>(curlCode));
     }
+    // The main thread may deliver while the rest is cleared away: a send
+    // from the callback waits for multiMutex_, so it finds the connection
+    // back in the cache.
+    post(std::move(result));
     running_.erase(t->easy);
     // Removing a finished transfer leaves its connection in the multi
     // handle's cache for the next transfer to the same host; the handle
@@ -357,21 +387,35 @@ void HttpClient::finish(Transfer* t, int curlCode) {
     } else {
         curl_easy_cleanup(t->easy);
     }
-    curl_slist_free_all(t->headers);
+    if (t->ownsHeaders) curl_slist_free_all(t->headers);
     delete t;
     --liveTransfers_;
-    post(std::move(result));
 }
 
 void HttpClient::dropAll() {
     for (auto& [easy, t] : running_) {
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
         curl_easy_cleanup(t->easy);
-        curl_slist_free_all(t->headers);
+        if (t->ownsHeaders) curl_slist_free_all(t->headers);
         delete t;
         --liveTransfers_;
     }
     running_.clear();
+}
+
+void* HttpClient::headerList(const std::vector<std::string>& lines, bool& owned) {
+    for (const auto& [kept, list] : headerLists_)
+        if (kept == lines) {
+            owned = false;
+            return list;
+        }
+    curl_slist* list = nullptr;
+    for (const auto& h : lines) list = curl_slist_append(list, h.c_str());
+    // No "100 continue" round before large bodies.
+    list = curl_slist_append(list, "Expect:");
+    owned = headerLists_.size() >= kKeptHeaderLists;
+    if (!owned) headerLists_.emplace_back(lines, list);
+    return list;
 }
 
 void HttpClient::deliver(uint64_t generation) {

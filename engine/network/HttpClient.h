@@ -6,9 +6,13 @@
 // then waits on every transfer's sockets and timers together and runs each
 // on as its socket becomes ready, so a slow or hung transfer never holds back
 // the others (up to six connections per host; transfers beyond them wait for
-// a connection to come free). All transfers share one libcurl multi handle,
-// used by one thread at a time under a lock; it keeps the connections of
-// finished transfers and hands them to later ones to the same host. Each
+// a connection to come free). Sockets join and leave the worker's wait (an
+// epoll set) as libcurl asks, from whichever thread is driving it, so a send
+// does not wake the worker: it wakes when a socket is ready, when libcurl's
+// timer is due, or when a send sets a timer due before the worker would wake
+// anyway. All transfers share one libcurl multi handle, used by one thread
+// at a time under a lock; it keeps the connections of finished transfers and
+// hands them to later ones to the same host. Each
 // completion is handed to the main thread through the main-thread queue as
 // soon as its transfer ends, so response callbacks run only inside
 // Director::tick, in the order the transfers finished.
@@ -108,8 +112,12 @@ private:
     void finish(Transfer* transfer, int curlCode);
     // Under multiMutex_: frees every running transfer without a result.
     void dropAll();
+    // Under multiMutex_: the header list (a curl_slist) sent with these
+    // lines; `owned` tells whether the transfer must free it.
+    void* headerList(const std::vector<std::string>& lines, bool& owned);
     void post(Result result);
-    // Wakes the worker's wait, so that it sees new sockets and timers.
+    // Ends the worker's wait at once (a timer due before the one it waits
+    // for, or the client's end).
     void wakeWorker();
     // libcurl's socket and timer callbacks (under multiMutex_).
     static int onSocket(void* easy, int socket, int what, void* client, void* socketData);
@@ -134,10 +142,17 @@ private:
     void* multi_ = nullptr;               // CURLM*, owned
     std::map<void*, Transfer*> running_;  // by easy handle
     std::vector<void*> spareEasy_;        // handles of finished transfers, options cleared
-    std::map<int, short> sockets_;        // the sockets libcurl waits on, with the poll events it wants
+    // Header lists (curl_slist*, owned) kept for the header lines they were
+    // built from: requests that send the same lines share one.
+    std::vector<std::pair<std::vector<std::string>, void*>> headerLists_;
+    std::map<int, uint32_t> sockets_;     // the sockets libcurl waits on, with the epoll events it wants
     bool timerSet_ = false;               // libcurl wants to act at timerDue_
     std::chrono::steady_clock::time_point timerDue_;
-    int wakePipe_[2] = {-1, -1};          // a byte written to [1] ends the worker's wait
+    // The latest moment the worker's current wait lasts to: a timer due
+    // before it needs a wake-up, a later one does not.
+    std::chrono::steady_clock::time_point workerWakes_ = std::chrono::steady_clock::time_point::min();
+    int epoll_ = -1;   // the worker's wait: libcurl's sockets (registered by whichever thread drives) and wake_
+    int wake_ = -1;    // an eventfd; a write ends the worker's wait
     std::atomic<size_t> liveTransfers_{0};
     std::thread worker_;
 };

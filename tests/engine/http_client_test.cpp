@@ -191,6 +191,34 @@ TEST_F(HttpClientTest, MethodsHeadersAndBodiesReachTheServer) {
     }
 }
 
+// The client keeps the header lists of the header lines it has sent and
+// shares them between requests with the same lines; every request must still
+// carry exactly its own lines, also past the number of lists kept and when
+// the lines of several requests differ only in part.
+TEST_F(HttpClientTest, EachRequestCarriesItsOwnHeaderLines) {
+    std::vector<std::vector<std::string>> sets = {{}, {"X-Hollin-Set: a"}, {"X-Hollin-Set: a", "X-Hollin-More: 1"}};
+    for (int i = 0; i < 12; ++i) sets.push_back({"X-Hollin-Set: n" + std::to_string(i)});
+    auto linesSeen = [&](const LoopbackServer::Seen& seen) {
+        std::vector<std::string> lines;
+        for (const auto& h : seen.headers)
+            if (h.first.rfind("X-Hollin-", 0) == 0) lines.push_back(h.first + ": " + h.second);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    // Every set twice, in two rounds, so that later requests meet kept lists.
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", set " + std::to_string(i));
+            auto out = send(HttpRequest::Type::Post, server_->url("/echo"), "h", "", sets[i]);
+            ASSERT_TRUE(finish(out));
+            EXPECT_TRUE(out->succeed);
+            auto expected = sets[i];
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(linesSeen(server_->seen().back()), expected);
+        }
+    }
+}
+
 TEST_F(HttpClientTest, StatusesComeThroughWithSucceedOnlyFor2xx) {
     struct Case {
         int status;

@@ -1,4 +1,6 @@
 // The scheduler's timers and per-frame updates, and the main-thread queue.
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -190,6 +192,34 @@ TEST_F(SchedulerTest, MainThreadQueueFromOtherThreadsAndDelays) {
     EXPECT_EQ(ran.size(), 3u);
     pump(2, 0.1f);
     EXPECT_EQ(ran.back(), 100);
+}
+
+// A thread asleep in waitForWork wakes when another thread posts, long
+// before its deadline; with work already pending it returns at once; with
+// none it sleeps until the deadline.
+TEST_F(SchedulerTest, WaitForWorkWakesOnAPostFromAnotherThread) {
+    using Clock = std::chrono::steady_clock;
+    auto* queue = director()->getMainThreadQueue();
+    pump(1);  // nothing left over
+    auto start = Clock::now();
+    EXPECT_FALSE(queue->waitForWork(start + std::chrono::milliseconds(30)));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
+
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        bool ran = false;
+        std::thread poster([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(round % 2));
+            engine::runOnMainThread([&ran] { ran = true; });
+        });
+        start = Clock::now();
+        EXPECT_TRUE(queue->waitForWork(start + std::chrono::seconds(20)));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the post did not wake the waiting thread";
+        poster.join();
+        EXPECT_TRUE(queue->waitForWork(Clock::now() + std::chrono::seconds(20))) << "work pending: no wait";
+        pump(1);
+        EXPECT_TRUE(ran);
+    }
 }
 
 TEST_F(SchedulerTest, StoppedAnimationRunsNoFrames) {
