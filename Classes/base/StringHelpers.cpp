@@ -95,30 +95,6 @@ int fieldValue(std::string_view field) {
     return static_cast<int>(static_cast<uint32_t>(hollin::toInteger<uint64_t>(field)));
 }
 
-bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-// split_int at a separator of one character that is no digit, in one pass:
-// a field of up to 18 digits alone (below 2^64, so the plain rule gives its
-// decimal value) is read as it is scanned; any other field goes through
-// fieldValue.
-void splitIntsAt(std::string_view text, char separator, std::vector<int>& values) {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    constexpr ptrdiff_t kPlainDigits = 18;
-    for (;;) {
-        const char* start = at;
-        uint64_t value = 0;
-        while (at < end && isDigit(*at)) value = value * 10 + static_cast<uint64_t>(*at++ - '0');
-        if (at != start && at - start <= kPlainDigits && (at == end || *at == separator)) {
-            values.push_back(static_cast<int>(static_cast<uint32_t>(value)));
-        } else {
-            at = std::find(at, end, separator);
-            values.push_back(fieldValue(std::string_view(start, static_cast<size_t>(at - start))));
-        }
-        if (at == end) return;
-        ++at;
-    }
-}
 }  // namespace
 
 size_t fieldCount(std::string_view text, std::string_view separator) {
@@ -133,10 +109,6 @@ size_t fieldCount(std::string_view text, std::string_view separator) {
 
 void appendSplitInts(std::string_view text, std::string_view separator, std::vector<int>& values) {
     // The fields of split(), read in place, each by fieldValue.
-    if (separator.size() == 1 && !isDigit(separator[0])) {
-        splitIntsAt(text, separator[0], values);
-        return;
-    }
     forEachField(text, separator, [&values](std::string_view field) { values.push_back(fieldValue(field)); });
 }
 
