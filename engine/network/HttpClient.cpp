@@ -88,12 +88,17 @@ bool HttpClient::hasInstance() { return gClient != nullptr; }
 HttpClient::HttpClient() : generation_(++gGeneration) {
     std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event wakeEvent{};
-    wakeEvent.events = EPOLLIN;
-    wakeEvent.data.fd = wake_;
-    if (!multi_ || epoll_ < 0 || wake_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wakeEvent) != 0) {
+    for (int* fd : {&epoll_, &workerEpoll_, &mainEpoll_}) *fd = ::epoll_create1(EPOLL_CLOEXEC);
+    for (int* fd : {&wake_, &idleWake_}) *fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    auto watch = [](int set, int fd) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        return set >= 0 && fd >= 0 && ::epoll_ctl(set, EPOLL_CTL_ADD, fd, &event) == 0;
+    };
+    bool ready = multi_ && watch(workerEpoll_, wake_) && watch(workerEpoll_, epoll_) && watch(mainEpoll_, epoll_) &&
+                 watch(mainEpoll_, idleWake_);
+    if (!ready) {
         log("HttpClient: libcurl could not be initialised; requests will fail");
         if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
         multi_ = nullptr;
@@ -106,9 +111,12 @@ HttpClient::HttpClient() : generation_(++gGeneration) {
     curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &HttpClient::onTimer);
     curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     worker_ = std::thread([this] { workerLoop(); });
+    Director::getInstance()->getMainThreadQueue()->setIdleWait(this);
 }
 
 HttpClient::~HttpClient() {
+    // Destroyed on the main thread, which is not in waitForWork then.
+    if (Director::hasInstance()) Director::getInstance()->getMainThreadQueue()->removeIdleWait(this);
     {
         std::lock_guard<std::mutex> l(mutex_);
         stopping_ = true;
@@ -126,7 +134,7 @@ HttpClient::~HttpClient() {
         for (auto& kept : headerLists_) curl_slist_free_all(static_cast<curl_slist*>(kept.second));
         headerLists_.clear();
     }
-    for (int* fd : {&epoll_, &wake_})
+    for (int* fd : {&epoll_, &workerEpoll_, &wake_, &mainEpoll_, &idleWake_})
         if (*fd >= 0) ::close(*fd), *fd = -1;
     held_.clear();
 }
@@ -250,10 +258,32 @@ void HttpClient::drive(int socket, int readiness) {
     }
 }
 
-void HttpClient::workerLoop() {
-    using Clock = std::chrono::steady_clock;
+void HttpClient::driveReady(bool sockets) {
     constexpr int kMaxEvents = 16;
     epoll_event events[kMaxEvents];
+    // What is ready now, read under the lock: readiness seen by a wait that
+    // ended before another thread drove may be out of date.
+    int ready = sockets ? ::epoll_wait(epoll_, events, kMaxEvents, 0) : 0;
+    for (int i = 0; i < ready; ++i) {
+        int fd = events[i].data.fd;
+        uint32_t got = events[i].events;
+        // A socket libcurl has let go of meanwhile is no longer watched.
+        if (!sockets_.count(fd)) continue;
+        int readiness = 0;
+        if (got & (EPOLLIN | EPOLLHUP)) readiness |= CURL_CSELECT_IN;
+        if (got & EPOLLOUT) readiness |= CURL_CSELECT_OUT;
+        if (got & (EPOLLERR | EPOLLHUP)) readiness |= CURL_CSELECT_ERR;
+        drive(fd, readiness);
+    }
+    if (timerSet_ && std::chrono::steady_clock::now() >= timerDue_) {
+        timerSet_ = false;
+        drive(CURL_SOCKET_TIMEOUT, 0);
+    }
+}
+
+void HttpClient::workerLoop() {
+    using Clock = std::chrono::steady_clock;
+    epoll_event events[2];
     for (;;) {
         {
             std::lock_guard<std::mutex> l(mutex_);
@@ -263,37 +293,68 @@ void HttpClient::workerLoop() {
         {
             std::lock_guard<std::mutex> m(multiMutex_);
             auto now = Clock::now();
-            if (timerSet_) {
+            // While the main thread waits, libcurl's timer is its business;
+            // it wakes the worker on leaving if the timer comes earlier.
+            if (timerSet_ && !mainWaits_) {
                 auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timerDue_ - now).count();
                 waitMs = static_cast<int>(std::clamp<long long>(left, 0, kIdlePollMs));
             }
             workerWakes_ = now + std::chrono::milliseconds(waitMs);
         }
-        // Wakes on socket activity, libcurl's next timer, or wakeWorker.
-        int ready = ::epoll_wait(epoll_, events, kMaxEvents, waitMs);
+        // Wakes on socket activity (unless the main thread has the turn),
+        // libcurl's next timer, or wakeWorker.
+        int ready = ::epoll_wait(workerEpoll_, events, 2, waitMs);
         std::lock_guard<std::mutex> m(multiMutex_);
         workerWakes_ = Clock::time_point::min();  // not waiting: a timer set now is seen before the next wait
+        bool sockets = false;
         for (int i = 0; i < ready; ++i) {
-            int fd = events[i].data.fd;
-            uint32_t got = events[i].events;
-            if (fd == wake_) {
-                eventfd_t drained;
-                (void)::eventfd_read(wake_, &drained);
-                continue;
-            }
-            // A socket libcurl has let go of meanwhile is no longer watched.
-            if (!sockets_.count(fd)) continue;
-            int readiness = 0;
-            if (got & (EPOLLIN | EPOLLHUP)) readiness |= CURL_CSELECT_IN;
-            if (got & EPOLLOUT) readiness |= CURL_CSELECT_OUT;
-            if (got & (EPOLLERR | EPOLLHUP)) readiness |= CURL_CSELECT_ERR;
-            drive(fd, readiness);
+            sockets |= events[i].data.fd == epoll_;
+            if (events[i].data.fd != wake_) continue;
+            eventfd_t drained;
+            (void)::eventfd_read(wake_, &drained);
         }
-        if (timerSet_ && Clock::now() >= timerDue_) {
-            timerSet_ = false;
-            drive(CURL_SOCKET_TIMEOUT, 0);
-        }
+        if (!mainWaits_) driveReady(sockets);
     }
+}
+
+bool HttpClient::waitIdle(std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> m(multiMutex_);
+    if (!multi_ || running_.empty()) return false;
+    // The worker's wait stops watching the sockets; it is not woken for it.
+    epoll_event watch{};
+    watch.data.fd = epoll_;
+    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
+    mainWaits_ = true;
+    auto until = timerSet_ && timerDue_ < deadline ? timerDue_ : deadline;
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+    // Rounded up: a wait that ends before the timer is due only comes back.
+    int waitMs = static_cast<int>(std::clamp<long long>((left + 999) / 1000, 0, 1LL << 30));
+    m.unlock();
+
+    epoll_event events[2];
+    int ready = ::epoll_wait(mainEpoll_, events, 2, waitMs);
+    for (int i = 0; i < ready; ++i) {
+        if (events[i].data.fd != idleWake_) continue;
+        eventfd_t drained;
+        (void)::eventfd_read(idleWake_, &drained);
+    }
+
+    m.lock();
+    driveReady(true);
+    // The worker has the turn again; it wakes at once for a socket that is
+    // ready, and needs waking for a timer due before its wait ends.
+    mainWaits_ = false;
+    watch.events = EPOLLIN;
+    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
+    bool wake = timerSet_ && timerDue_ < workerWakes_;
+    m.unlock();
+    if (wake) wakeWorker();
+    return true;
+}
+
+void HttpClient::wakeIdle() {
+    if (idleWake_ >= 0) (void)!::eventfd_write(idleWake_, 1);
 }
 
 void HttpClient::start(Job job) {
