@@ -26,7 +26,7 @@ bool MainThreadQueue::waitForWork(std::chrono::steady_clock::time_point deadline
         IdleWait* idle = idle_;
         idleWaiter_ = std::this_thread::get_id();
         l.unlock();
-        bool waited = idle->waitIdle(deadline);
+        bool waited = idle->waitIdle(deadline, *this);
         l.lock();
         idleWaiter_ = std::thread::id();
         if (!waited) break;

@@ -22,6 +22,8 @@ namespace engine {
 
 // A wait that takes the place of the queue's own sleep while it has something
 // to wait for.
+class MainThreadQueue;
+
 class IdleWait {
 public:
     virtual ~IdleWait() = default;
@@ -29,8 +31,10 @@ public:
     // when there is nothing of its own to wait for. Else sleeps until
     // `deadline`, until its own work was done (which may have posted), or
     // until wakeIdle, and returns true; the queue looks again and calls it
-    // again while nothing is pending and the deadline has not passed.
-    virtual bool waitIdle(std::chrono::steady_clock::time_point deadline) = 0;
+    // again while nothing is pending and the deadline has not passed. Once
+    // it is ready to be woken, it must not sleep while `queue` has
+    // something pending (a wakeIdle may have come before).
+    virtual bool waitIdle(std::chrono::steady_clock::time_point deadline, const MainThreadQueue& queue) = 0;
     // Any thread, under the queue's lock: ends the waitIdle in progress at
     // once (or the next one, when it comes too late for this one).
     virtual void wakeIdle() = 0;

@@ -112,11 +112,12 @@ private:
 
     void workerLoop();
     // The main thread's wait while it waits for work (see above).
-    bool waitIdle(std::chrono::steady_clock::time_point deadline) override;
+    bool waitIdle(std::chrono::steady_clock::time_point deadline, const MainThreadQueue& queue) override;
     void wakeIdle() override;
-    // Under multiMutex_: runs on every transfer whose socket is ready (when
-    // `sockets`: the wait saw one) and libcurl's timer when it is due.
-    void driveReady(bool sockets);
+    // Under multiMutex_: runs on every transfer whose socket is among the
+    // `count` events of the socket set, then on libcurl's timer when it is
+    // due.
+    void driveReady(const void* events, int count);
     // Under multiMutex_: adds the job's transfer to the multi handle, or
     // finishes it at once with the error that kept it from starting.
     void start(Job job);
@@ -157,22 +158,25 @@ private:
     std::mutex multiMutex_;
     void* multi_ = nullptr;               // CURLM*, owned
     std::map<void*, Transfer*> running_;  // by easy handle
-    std::vector<void*> spareEasy_;        // handles of finished transfers, options cleared
+    std::vector<void*> spareEasy_;        // handles of finished transfers, with the options all share
     // Header lists (curl_slist*, owned) kept for the header lines they were
     // built from: requests that send the same lines share one.
     std::vector<std::pair<std::vector<std::string>, void*>> headerLists_;
-    std::map<int, uint32_t> sockets_;     // the sockets libcurl waits on, with the epoll events it wants
+    // The sockets registered in the socket set, with the epoll events libcurl
+    // wants on them (0: parked, a kept connection's socket no transfer uses).
+    std::map<int, uint32_t> sockets_;
     bool timerSet_ = false;               // libcurl wants to act at timerDue_
     std::chrono::steady_clock::time_point timerDue_;
     // The latest moment the worker's current wait lasts to: a timer due
     // before it needs a wake-up, a later one does not.
     std::chrono::steady_clock::time_point workerWakes_ = std::chrono::steady_clock::time_point::min();
     bool mainWaits_ = false;  // the main thread waits on the sockets; the worker stands aside
-    int epoll_ = -1;          // libcurl's sockets, registered by whichever thread drives
-    int workerEpoll_ = -1;    // the worker's wait: wake_, and epoll_ while the worker has the turn
-    int wake_ = -1;           // an eventfd; a write ends the worker's wait
-    int mainEpoll_ = -1;      // the main thread's wait: epoll_ and idleWake_
-    int idleWake_ = -1;       // an eventfd; a write ends the main thread's wait
+    // The socket set, and the main thread's wait: libcurl's sockets
+    // (registered by whichever thread drives) and idleWake_.
+    int epoll_ = -1;
+    int workerEpoll_ = -1;  // the worker's wait: wake_, and epoll_ while the worker has the turn
+    int wake_ = -1;         // an eventfd; a write ends the worker's wait
+    int idleWake_ = -1;     // an eventfd; a write ends the main thread's wait
     std::atomic<size_t> liveTransfers_{0};
     std::thread worker_;
 };
