@@ -19,13 +19,14 @@
 // until there is something to do. Raw: curl_easy_perform on the main thread,
 // which writes the request, sleeps in poll until the reply and reads it.
 // Request layer: NewWeb::request (parameters, body, request object; the
-// transfer starts and the request is written on the main thread), the HTTP
-// client's thread, asleep until the reply, reading it and queuing the
-// completion, and the main thread, asleep until the completion is queued,
-// running one frame that delivers it to the callback. The layer's extra is
-// its own work and the hand-over of the reply between two threads (a second
-// wake-up, after the one the reply causes). The frame itself adds nothing
-// measurable: a frame of this rig with nothing to deliver takes about 0.1 us.
+// transfer starts and the request is written on the main thread), the main
+// thread asleep in waitForWork, where it waits on the transfer's socket
+// itself, reading the reply and queuing the completion, and one frame that
+// delivers it to the callback. The layer's extra is its own work and that of
+// the HTTP client around libcurl (the request and response objects, the
+// socket set it keeps for its worker thread, the hand-over through the
+// main-thread queue). The frame itself adds nothing measurable: a frame of
+// this rig with nothing to deliver takes about 0.1 us.
 // (A main thread that spun instead of sleeping would take a core from the
 // server and the transfer thread, which on a busy machine costs whole
 // scheduler time slices.)

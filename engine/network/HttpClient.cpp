@@ -36,6 +36,9 @@ constexpr size_t kSpareHandles = 8;
 // lines build and free their own.
 constexpr size_t kKeptHeaderLists = 8;
 
+// Events read from a wait at a time.
+constexpr int kMaxEvents = 16;
+
 // The worker waits this long at most when nothing wakes it; the client's end,
 // and a send whose timer comes earlier, wake it at once.
 constexpr int kIdlePollMs = 1000;
@@ -88,12 +91,16 @@ bool HttpClient::hasInstance() { return gClient != nullptr; }
 HttpClient::HttpClient() : generation_(++gGeneration) {
     std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event wakeEvent{};
-    wakeEvent.events = EPOLLIN;
-    wakeEvent.data.fd = wake_;
-    if (!multi_ || epoll_ < 0 || wake_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wakeEvent) != 0) {
+    for (int* fd : {&epoll_, &workerEpoll_}) *fd = ::epoll_create1(EPOLL_CLOEXEC);
+    for (int* fd : {&wake_, &idleWake_}) *fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    auto watch = [](int set, int fd) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        return set >= 0 && fd >= 0 && ::epoll_ctl(set, EPOLL_CTL_ADD, fd, &event) == 0;
+    };
+    bool ready = multi_ && watch(workerEpoll_, wake_) && watch(workerEpoll_, epoll_) && watch(epoll_, idleWake_);
+    if (!ready) {
         log("HttpClient: libcurl could not be initialised; requests will fail");
         if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
         multi_ = nullptr;
@@ -106,9 +113,12 @@ HttpClient::HttpClient() : generation_(++gGeneration) {
     curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &HttpClient::onTimer);
     curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     worker_ = std::thread([this] { workerLoop(); });
+    Director::getInstance()->getMainThreadQueue()->setIdleWait(this);
 }
 
 HttpClient::~HttpClient() {
+    // Destroyed on the main thread, which is not in waitForWork then.
+    if (Director::hasInstance()) Director::getInstance()->getMainThreadQueue()->removeIdleWait(this);
     {
         std::lock_guard<std::mutex> l(mutex_);
         stopping_ = true;
@@ -126,7 +136,7 @@ HttpClient::~HttpClient() {
         for (auto& kept : headerLists_) curl_slist_free_all(static_cast<curl_slist*>(kept.second));
         headerLists_.clear();
     }
-    for (int* fd : {&epoll_, &wake_})
+    for (int* fd : {&epoll_, &workerEpoll_, &wake_, &idleWake_})
         if (*fd >= 0) ::close(*fd), *fd = -1;
     held_.clear();
 }
@@ -201,9 +211,19 @@ void HttpClient::wakeWorker() {
 
 int HttpClient::onSocket(void*, int socket, int what, void* client, void*) {
     auto* self = static_cast<HttpClient*>(client);
-    // The worker's epoll_wait sees these changes while it waits.
+    // The thread waiting on the socket set sees these changes while it waits.
     if (what == CURL_POLL_REMOVE) {
-        if (self->sockets_.erase(socket)) ::epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+        // A kept connection's socket stays registered with no events
+        // (parked), so that the next transfer on it costs a modification
+        // rather than an insertion and a removal.
+        auto it = self->sockets_.find(socket);
+        if (it == self->sockets_.end() || it->second == 0) return 0;
+        epoll_event parked{};
+        parked.data.fd = socket;
+        if (::epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &parked) == 0)
+            it->second = 0;
+        else
+            self->sockets_.erase(it);
         return 0;
     }
     epoll_event event{};
@@ -214,9 +234,9 @@ int HttpClient::onSocket(void*, int socket, int what, void* client, void*) {
     auto [it, added] = self->sockets_.try_emplace(socket, wanted);
     if (!added && it->second == wanted) return 0;
     it->second = wanted;
-    // A socket closed while registered has left the epoll set by itself, and
-    // its number may come back for a new one: either operation may be the
-    // one that fits.
+    // A socket closed while registered (or parked) has left the epoll set by
+    // itself, and its number may come back for a new one: either operation
+    // may be the one that fits.
     if (::epoll_ctl(self->epoll_, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket, &event) != 0)
         ::epoll_ctl(self->epoll_, added ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
     return 0;
@@ -250,9 +270,43 @@ void HttpClient::drive(int socket, int readiness) {
     }
 }
 
+void HttpClient::driveReady(const void* readyEvents, int count) {
+    const auto* events = static_cast<const epoll_event*>(readyEvents);
+    for (int i = 0; i < count; ++i) {
+        int fd = events[i].data.fd;
+        uint32_t got = events[i].events;
+        if (fd == idleWake_) {
+            // Read by the worker, a wake-up that came after the main
+            // thread's wait: waitIdle looks at the queue before it sleeps.
+            eventfd_t drained;
+            (void)::eventfd_read(idleWake_, &drained);
+            continue;
+        }
+        // A socket libcurl has let go of meanwhile is no longer watched; a
+        // parked one reports only an error or hang-up (a kept connection
+        // the server reset), and leaves the set for good: libcurl finds the
+        // connection dead when it next tries it.
+        auto watched = sockets_.find(fd);
+        if (watched == sockets_.end()) continue;
+        if (watched->second == 0) {
+            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+            sockets_.erase(watched);
+            continue;
+        }
+        int readiness = 0;
+        if (got & (EPOLLIN | EPOLLHUP)) readiness |= CURL_CSELECT_IN;
+        if (got & EPOLLOUT) readiness |= CURL_CSELECT_OUT;
+        if (got & (EPOLLERR | EPOLLHUP)) readiness |= CURL_CSELECT_ERR;
+        drive(fd, readiness);
+    }
+    if (timerSet_ && std::chrono::steady_clock::now() >= timerDue_) {
+        timerSet_ = false;
+        drive(CURL_SOCKET_TIMEOUT, 0);
+    }
+}
+
 void HttpClient::workerLoop() {
     using Clock = std::chrono::steady_clock;
-    constexpr int kMaxEvents = 16;
     epoll_event events[kMaxEvents];
     for (;;) {
         {
@@ -263,37 +317,70 @@ void HttpClient::workerLoop() {
         {
             std::lock_guard<std::mutex> m(multiMutex_);
             auto now = Clock::now();
-            if (timerSet_) {
+            // While the main thread waits, libcurl's timer is its business;
+            // it wakes the worker on leaving if the timer comes earlier.
+            if (timerSet_ && !mainWaits_) {
                 auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timerDue_ - now).count();
                 waitMs = static_cast<int>(std::clamp<long long>(left, 0, kIdlePollMs));
             }
             workerWakes_ = now + std::chrono::milliseconds(waitMs);
         }
-        // Wakes on socket activity, libcurl's next timer, or wakeWorker.
-        int ready = ::epoll_wait(epoll_, events, kMaxEvents, waitMs);
+        // Wakes on socket activity (unless the main thread has the turn),
+        // libcurl's next timer, or wakeWorker.
+        int ready = ::epoll_wait(workerEpoll_, events, 2, waitMs);
         std::lock_guard<std::mutex> m(multiMutex_);
         workerWakes_ = Clock::time_point::min();  // not waiting: a timer set now is seen before the next wait
+        bool sockets = false;
         for (int i = 0; i < ready; ++i) {
-            int fd = events[i].data.fd;
-            uint32_t got = events[i].events;
-            if (fd == wake_) {
-                eventfd_t drained;
-                (void)::eventfd_read(wake_, &drained);
-                continue;
-            }
-            // A socket libcurl has let go of meanwhile is no longer watched.
-            if (!sockets_.count(fd)) continue;
-            int readiness = 0;
-            if (got & (EPOLLIN | EPOLLHUP)) readiness |= CURL_CSELECT_IN;
-            if (got & EPOLLOUT) readiness |= CURL_CSELECT_OUT;
-            if (got & (EPOLLERR | EPOLLHUP)) readiness |= CURL_CSELECT_ERR;
-            drive(fd, readiness);
+            sockets |= events[i].data.fd == epoll_;
+            if (events[i].data.fd != wake_) continue;
+            eventfd_t drained;
+            (void)::eventfd_read(wake_, &drained);
         }
-        if (timerSet_ && Clock::now() >= timerDue_) {
-            timerSet_ = false;
-            drive(CURL_SOCKET_TIMEOUT, 0);
-        }
+        if (mainWaits_) continue;
+        // What is ready now, read under the lock: what the wait saw may have
+        // been handled by the main thread since.
+        int count = sockets ? ::epoll_wait(epoll_, events, kMaxEvents, 0) : 0;
+        driveReady(events, count < 0 ? 0 : count);
     }
+}
+
+bool HttpClient::waitIdle(std::chrono::steady_clock::time_point deadline, const MainThreadQueue& queue) {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> m(multiMutex_);
+    if (!multi_ || running_.empty()) return false;
+    // The worker's wait stops watching the sockets; it is not woken for it.
+    epoll_event watch{};
+    watch.data.fd = epoll_;
+    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
+    mainWaits_ = true;
+    auto until = timerSet_ && timerDue_ < deadline ? timerDue_ : deadline;
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+    // Rounded up: a wait that ends before the timer is due only comes back.
+    int waitMs = static_cast<int>(std::clamp<long long>((left + 999) / 1000, 0, 1LL << 30));
+    m.unlock();
+
+    // From here on the worker leaves idleWake_ alone; a post that came
+    // before may have lost its wake-up to it, so look at the queue first.
+    epoll_event events[kMaxEvents];
+    int ready = queue.pending() > 0 ? 0 : ::epoll_wait(epoll_, events, kMaxEvents, waitMs);
+
+    m.lock();
+    // Nobody else drove since the wait: what it saw is still so.
+    driveReady(events, ready < 0 ? 0 : ready);
+    // The worker has the turn again; it wakes at once for a socket that is
+    // ready, and needs waking for a timer due before its wait ends.
+    mainWaits_ = false;
+    watch.events = EPOLLIN;
+    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
+    bool wake = timerSet_ && timerDue_ < workerWakes_;
+    m.unlock();
+    if (wake) wakeWorker();
+    return true;
+}
+
+void HttpClient::wakeIdle() {
+    if (idleWake_ >= 0) (void)!::eventfd_write(idleWake_, 1);
 }
 
 void HttpClient::start(Job job) {
@@ -303,8 +390,13 @@ void HttpClient::start(Job job) {
     if (!spareEasy_.empty()) {
         t->easy = spareEasy_.back();
         spareEasy_.pop_back();
-    } else {
-        t->easy = curl_easy_init();
+    } else if ((t->easy = curl_easy_init())) {
+        // What every transfer sets alike stays with the handle.
+        curl_easy_setopt(t->easy, CURLOPT_NOSIGNAL, 1L);
+        // Proxies from the environment are not used: the game talks to its server directly.
+        curl_easy_setopt(t->easy, CURLOPT_PROXY, "");
+        curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, collectBody);
+        curl_easy_setopt(t->easy, CURLOPT_HEADERFUNCTION, collectHeader);
     }
     if (!t->easy) {
         Result failed = std::move(t->result);
@@ -320,14 +412,9 @@ void HttpClient::start(Job job) {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
     curl_easy_setopt(easy, CURLOPT_URL, j.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    // Proxies from the environment are not used: the game talks to its server directly.
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMillis(j.connectTimeout));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMillis(j.readTimeout));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->result.body);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t->result.headers);
 
     t->headers = static_cast<curl_slist*>(headerList(j.headers, t->ownsHeaders));
@@ -335,9 +422,14 @@ void HttpClient::start(Job job) {
 
     const char* body = j.body.empty() ? "" : j.body.data();
     auto bodySize = static_cast<curl_off_t>(j.body.size());
+    // What a handle's earlier transfer set is undone (its body, which is
+    // gone, and its method): GET without a body or a custom method, then
+    // what this one needs.
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     switch (j.type) {
         case HttpRequest::Type::Get:
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
             break;
         case HttpRequest::Type::Post:
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -379,10 +471,10 @@ void HttpClient::finish(Transfer* t, int curlCode) {
     running_.erase(t->easy);
     // Removing a finished transfer leaves its connection in the multi
     // handle's cache for the next transfer to the same host; the handle
-    // itself, its options cleared, serves a later transfer.
+    // itself, with the options all transfers share, serves a later one
+    // (start sets every other option again).
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
     if (spareEasy_.size() < kSpareHandles) {
-        curl_easy_reset(t->easy);
         spareEasy_.push_back(t->easy);
     } else {
         curl_easy_cleanup(t->easy);

@@ -2,17 +2,26 @@
 //
 // `send` starts the transfer at once on the calling (main) thread: libcurl
 // takes a kept connection to the host, or begins a new one, and writes the
-// request as far as the socket takes it without waiting. One worker thread
-// then waits on every transfer's sockets and timers together and runs each
+// request as far as the socket takes it without waiting. The transfers' sockets
+// and libcurl's timer are then waited on together, and each transfer is run
 // on as its socket becomes ready, so a slow or hung transfer never holds back
 // the others (up to six connections per host; transfers beyond them wait for
-// a connection to come free). Sockets join and leave the worker's wait (an
-// epoll set) as libcurl asks, from whichever thread is driving it, so a send
-// does not wake the worker: it wakes when a socket is ready, when libcurl's
-// timer is due, or when a send sets a timer due before the worker would wake
-// anyway. All transfers share one libcurl multi handle, used by one thread
-// at a time under a lock; it keeps the connections of finished transfers and
-// hands them to later ones to the same host. Each
+// a connection to come free). Sockets join and leave that wait (an epoll set)
+// as libcurl asks, from whichever thread is driving it.
+//
+// Two threads take turns at the wait. While the main thread sleeps in
+// MainThreadQueue::waitForWork with transfers running, it waits on them
+// itself (the client installs itself as the queue's idle wait), so a reply
+// wakes the thread that will run its callback and is read there; a post from
+// another thread still ends that wait at once. The rest of the time a worker
+// thread waits, so transfers progress while the main thread is busy. The
+// worker stands aside without being woken (the socket set leaves its wait)
+// and takes over again when the main thread's wait ends. A send does not wake
+// the worker either: it wakes when a socket is ready, when libcurl's timer is
+// due, or when a send or the main thread's wait set a timer due before the
+// worker would wake anyway. All transfers share one libcurl multi handle,
+// used by one thread at a time under a lock; it keeps the connections of
+// finished transfers and hands them to later ones to the same host. Each
 // completion is handed to the main thread through the main-thread queue as
 // soon as its transfer ends, so response callbacks run only inside
 // Director::tick, in the order the transfers finished.
@@ -42,12 +51,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
 #include "engine/network/HttpRequest.h"
 
 namespace engine {
 
-class HttpClient {
+class HttpClient : private IdleWait {
 public:
     static constexpr double kDefaultConnectTimeout = 30.0;
     static constexpr double kDefaultReadTimeout = 15.0;
@@ -75,7 +85,7 @@ public:
 
 private:
     HttpClient();
-    ~HttpClient();
+    ~HttpClient() override;
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -101,6 +111,13 @@ private:
     struct Transfer;  // one running transfer: its job, its easy handle, what came back
 
     void workerLoop();
+    // The main thread's wait while it waits for work (see above).
+    bool waitIdle(std::chrono::steady_clock::time_point deadline, const MainThreadQueue& queue) override;
+    void wakeIdle() override;
+    // Under multiMutex_: runs on every transfer whose socket is among the
+    // `count` events of the socket set, then on libcurl's timer when it is
+    // due.
+    void driveReady(const void* events, int count);
     // Under multiMutex_: adds the job's transfer to the multi handle, or
     // finishes it at once with the error that kept it from starting.
     void start(Job job);
@@ -141,18 +158,25 @@ private:
     std::mutex multiMutex_;
     void* multi_ = nullptr;               // CURLM*, owned
     std::map<void*, Transfer*> running_;  // by easy handle
-    std::vector<void*> spareEasy_;        // handles of finished transfers, options cleared
+    std::vector<void*> spareEasy_;        // handles of finished transfers, with the options all share
     // Header lists (curl_slist*, owned) kept for the header lines they were
     // built from: requests that send the same lines share one.
     std::vector<std::pair<std::vector<std::string>, void*>> headerLists_;
-    std::map<int, uint32_t> sockets_;     // the sockets libcurl waits on, with the epoll events it wants
+    // The sockets registered in the socket set, with the epoll events libcurl
+    // wants on them (0: parked, a kept connection's socket no transfer uses).
+    std::map<int, uint32_t> sockets_;
     bool timerSet_ = false;               // libcurl wants to act at timerDue_
     std::chrono::steady_clock::time_point timerDue_;
     // The latest moment the worker's current wait lasts to: a timer due
     // before it needs a wake-up, a later one does not.
     std::chrono::steady_clock::time_point workerWakes_ = std::chrono::steady_clock::time_point::min();
-    int epoll_ = -1;   // the worker's wait: libcurl's sockets (registered by whichever thread drives) and wake_
-    int wake_ = -1;    // an eventfd; a write ends the worker's wait
+    bool mainWaits_ = false;  // the main thread waits on the sockets; the worker stands aside
+    // The socket set, and the main thread's wait: libcurl's sockets
+    // (registered by whichever thread drives) and idleWake_.
+    int epoll_ = -1;
+    int workerEpoll_ = -1;  // the worker's wait: wake_, and epoll_ while the worker has the turn
+    int wake_ = -1;         // an eventfd; a write ends the worker's wait
+    int idleWake_ = -1;     // an eventfd; a write ends the main thread's wait
     std::atomic<size_t> liveTransfers_{0};
     std::thread worker_;
 };

@@ -2,6 +2,7 @@
 // transport failures, main-thread delivery, ordering, connection reuse and
 // tear-down with transfers in flight.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -522,6 +523,145 @@ TEST_F(HttpClientTest, CallbacksMaySendAgainOrDestroyTheClient) {
     ASSERT_TRUE(pumpUntil([] { return !HttpClient::hasInstance(); }));
     pump(5);
     EXPECT_EQ(later, 0);
+}
+
+// While the main thread sleeps in waitForWork with transfers out, it waits on
+// them itself: a reply, a timeout or a post from another thread ends the
+// wait, the callback runs at the next tick, and a transfer still out when the
+// wait ends goes on without the main thread (the worker has it again).
+class HttpClientIdleWaitTest : public HttpClientTest {
+protected:
+    using Clock = std::chrono::steady_clock;
+    engine::MainThreadQueue* queue() { return director()->getMainThreadQueue(); }
+    // One wait of at most `seconds`; its result, and how long it took.
+    bool waitForWork(double seconds, double& took) {
+        auto start = Clock::now();
+        bool pending = queue()->waitForWork(start + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(seconds)));
+        took = std::chrono::duration<double>(Clock::now() - start).count();
+        return pending;
+    }
+};
+
+TEST_F(HttpClientIdleWaitTest, AReplyEndsTheWaitAndItsCallbackRunsAtTheNextTick) {
+    pump(1);
+    struct Case {
+        const char* name;
+        int requests;
+    };
+    // The second request of a pair is answered while the main thread waits
+    // again after the first one's tick, or in between by the worker.
+    for (const Case& c : {Case{"one", 1}, Case{"two together", 2}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<Outcome>> outs;
+        for (int i = 0; i < c.requests; ++i) outs.push_back(post("/echo", "wait" + std::to_string(i)));
+        for (int delivered = 0; delivered < c.requests;) {
+            double took = 0;
+            ASSERT_TRUE(waitForWork(20, took)) << "no reply ended the wait";
+            EXPECT_LT(took, 10);
+            int before = 0;
+            for (const auto& o : outs) before += o->done;
+            EXPECT_EQ(before, delivered) << "a callback ran outside a tick";
+            director()->tick(0.f);
+            delivered = 0;
+            for (const auto& o : outs) delivered += o->done;
+            EXPECT_GT(delivered, before) << "the tick after the wait delivered nothing";
+        }
+        for (int i = 0; i < c.requests; ++i) {
+            EXPECT_TRUE(outs[i]->succeed);
+            EXPECT_EQ(outs[i]->body, "wait" + std::to_string(i));
+            EXPECT_EQ(outs[i]->thread, std::this_thread::get_id());
+        }
+        EXPECT_EQ(client()->pendingCount(), 0u);
+    }
+    // The connection of the first transfer served the later ones.
+    auto seen = server_->seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[1].remotePort == seen[0].remotePort || seen[2].remotePort == seen[0].remotePort);
+}
+
+TEST_F(HttpClientIdleWaitTest, APostFromAnotherThreadEndsTheWaitWhileATransferIsOut) {
+    auto held = post("/hold", "h");
+    ASSERT_TRUE(waitUntil([&] { return server_->heldCount() == 1; }));
+    pump(1);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        bool ran = false;
+        std::thread poster([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(round % 2));
+            engine::runOnMainThread([&ran] { ran = true; });
+        });
+        double took = 0;
+        EXPECT_TRUE(waitForWork(20, took));
+        // The server holds the reply back for 5 s at most: a wait that the
+        // post did not end lasts until then.
+        EXPECT_LT(took, 2.5) << "the post did not end the wait";
+        poster.join();
+        pump(1);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(held->done);
+        EXPECT_EQ(client()->liveTransferCount(), 1u);
+    }
+    server_->release();
+    ASSERT_TRUE(finish(held));
+    EXPECT_EQ(held->body, "late");
+}
+
+TEST_F(HttpClientIdleWaitTest, ATransferStillOutWhenTheWaitEndsCompletesWithoutTheMainThreadWaiting) {
+    auto held = post("/hold", "h");
+    ASSERT_TRUE(waitUntil([&] { return server_->heldCount() == 1; }));
+    pump(1);
+    double took = 0;
+    EXPECT_FALSE(waitForWork(0.05, took)) << "the wait ended with nothing to do";
+    EXPECT_GE(took, 0.05);
+    server_->release();
+    // Nobody waits in waitForWork now: the reply is read on the worker.
+    ASSERT_TRUE(waitUntil([&] { return queue()->pending() > 0; })) << "the transfer stopped with the wait";
+    EXPECT_FALSE(held->done);
+    pump(1);
+    ASSERT_TRUE(held->done);
+    EXPECT_EQ(held->body, "late");
+}
+
+TEST_F(HttpClientIdleWaitTest, AReadTimeoutEndsTheWait) {
+    client()->setTimeoutForConnect(30);
+    client()->setTimeoutForRead(0.3);
+    auto held = post("/hold", "h");
+    double took = 0;
+    ASSERT_TRUE(waitForWork(20, took));
+    EXPECT_GE(took, 0.25) << "the wait ended before the timeout";
+    // Else the wait lasts until the server lets the reply go (5 s).
+    EXPECT_LT(took, 2.5) << "the timeout did not end the wait";
+    pump(1);
+    ASSERT_TRUE(held->done);
+    EXPECT_EQ(held->error, 28) << held->errorText;
+    // The connection of the transfer that timed out is closed; the next one works.
+    auto next = post("/echo", "after");
+    ASSERT_TRUE(waitForWork(20, took));
+    pump(1);
+    ASSERT_TRUE(next->done);
+    EXPECT_EQ(next->body, "after");
+}
+
+TEST_F(HttpClientIdleWaitTest, TheClientInstallsItsWaitWhileItLives) {
+    client();
+    EXPECT_TRUE(queue()->hasIdleWait());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        HttpClient::destroyInstance();
+        EXPECT_FALSE(queue()->hasIdleWait());
+        // The queue sleeps by itself again (a wait left installed would be
+        // called on the destroyed client).
+        double took = 0;
+        EXPECT_FALSE(waitForWork(0.03, took));
+        EXPECT_GE(took, 0.03);
+        auto out = post("/echo", "new client");
+        EXPECT_TRUE(queue()->hasIdleWait());
+        ASSERT_TRUE(waitForWork(20, took));
+        pump(1);
+        ASSERT_TRUE(out->done);
+        EXPECT_EQ(out->body, "new client");
+    }
 }
 
 TEST_F(HttpClientTest, NullRequestsAndRequestsWithoutCallbacksAreHarmless) {
