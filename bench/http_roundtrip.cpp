@@ -5,7 +5,8 @@
 // The argument is the body size. Every iteration makes one round trip of each
 // kind, in alternating order, so that the machine's noise hits both alike;
 // counter "vs_raw" is the client's median round trip over raw libcurl's: the
-// cost factor of the client (worker hand-off, main-thread queue, frame pump).
+// cost factor of the client (its socket set and hand-over through the
+// main-thread queue, the frame that delivers).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -38,8 +39,10 @@ std::string bodyOf(size_t size) {
     return body;
 }
 
-// Sends one request through the client and ticks until its callback ran;
-// false when no answer came within a few seconds.
+// Sends one request through the client and runs frames until its callback
+// ran; false when no answer came within a few seconds. Between frames the
+// thread sleeps until a completion is queued (waiting on the transfer
+// itself), as raw libcurl sleeps in its poll until the reply.
 bool clientRoundTrip(const std::string& url, const std::string& body) {
     bool done = false;
     bool ok = false;
@@ -54,10 +57,11 @@ bool clientRoundTrip(const std::string& url, const std::string& body) {
     });
     engine::HttpClient::getInstance()->send(request);
     auto* director = engine::Director::getInstance();
+    auto* queue = director->getMainThreadQueue();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (unsigned n = 0; !done; ++n) {
-        director->tick(1.f / 60.f);
-        if ((n & 1023) == 0 && std::chrono::steady_clock::now() > deadline) break;
+    while (!done) {
+        if (queue->pending() == 0 && !queue->waitForWork(deadline)) break;
+        director->tick(0.f);
     }
     return done && ok;
 }

@@ -16,8 +16,9 @@
 // percent-encoded, so player text cannot add or change parameters. Logged
 // bodies and replies never show the password or other credentials.
 //
-// Everything runs on the main thread: the engine's HTTP client performs the
-// transfer on its worker and completes on the main thread inside a tick.
+// Everything runs on the main thread: the engine's HTTP client runs the
+// transfer (on its own thread between frames) and completes it on the main
+// thread inside a tick.
 #pragma once
 
 #include <functional>
