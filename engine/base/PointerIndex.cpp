@@ -1,12 +1,18 @@
 #include "engine/base/PointerIndex.h"
 
+#include <algorithm>
+
 namespace engine {
 
 size_t PointerIndex::home(const void* key) const {
-    // Addresses share their low bits (alignment); a multiplicative hash
-    // spreads them over the table.
-    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+    // The keys of one 4 KB page of memory go to one run of 64 slots, by the
+    // 64-byte line they start in; a multiplicative hash of the page places
+    // the run. Objects allocated side by side (the engine's pool puts them
+    // so) and looked up in that order are found in neighbouring slots,
+    // while pages spread over the table.
+    uintptr_t address = reinterpret_cast<uintptr_t>(key);
+    uint64_t h = static_cast<uint64_t>(address >> 12) * 0x9E3779B97F4A7C15ull;
+    return (static_cast<size_t>(h >> 32) + ((address >> 6) & 63)) & (slots_.size() - 1);
 }
 
 uint32_t PointerIndex::find(const void* key) const {
@@ -69,7 +75,8 @@ void PointerIndex::erase(const void* key) {
 }
 
 void PointerIndex::clear() {
-    slots_.clear();
+    // The room stays for the keys to come.
+    std::fill(slots_.begin(), slots_.end(), Slot());
     size_ = 0;
     hasNull_ = false;
 }

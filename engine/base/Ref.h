@@ -4,11 +4,29 @@
 // hands that reference to the autorelease pool, which drops it when the frame
 // ends (Director::tick drains the pool). Containers, parents and RefPtr take
 // their own references with `retain` and give them back with `release`.
+//
+// Engine objects are allocated from the engine's block pool
+// (engine/base/BlockPool.h), which keeps objects of one size together,
+// except under AddressSanitizer, where every object comes from the global
+// allocator so that the sanitizer checks each one for use after free and
+// for leaks.
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <utility>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_POOLED_REFS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_POOLED_REFS 0
+#endif
+#endif
+#ifndef ENGINE_POOLED_REFS
+#define ENGINE_POOLED_REFS 1
+#endif
 
 namespace engine {
 
@@ -18,6 +36,14 @@ public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
+
+#if ENGINE_POOLED_REFS
+    // The aligned forms serve over-aligned objects such as nodes.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
+#endif
 
     void retain();
     void release();

@@ -38,8 +38,11 @@ uint32_t Scheduler::findRecord(Target target) const {
         // The node may have been named by its address alone.
         if (unnamedRecords_ == 0) return kNone;
     }
+    // A node's entry outlives its record (see dropIfEmpty): the record
+    // tells whether it is still the target's.
     uint32_t r = index_.find(target.ptr);
-    if (r != kNone && target.node) target.node->schedulerRecord_ = r;
+    if (r == kNone || r >= records_.size() || records_[r].target != target.ptr) return kNone;
+    if (target.node) target.node->schedulerRecord_ = r;
     return r;
 }
 
@@ -69,10 +72,23 @@ void Scheduler::dropIfEmpty(uint32_t r) {
     if (r == kNone) return;
     TargetRecord& rec = records_[r];
     if (rec.update || rec.firstTimer != kNone || rec.paused) return;
-    index_.erase(rec.target);
-    if (rec.unnamed) --unnamedRecords_;
+    // A node's entry in the index stays, so that letting go of the records
+    // of many nodes does not visit the index for each: a lookup checks that
+    // the record it finds is still the node's, a later record of the same
+    // address replaces the entry, and once the entries left behind outnumber
+    // the records the index is made again from the records in use.
+    if (rec.unnamed) {
+        index_.erase(rec.target);
+        --unnamedRecords_;
+    }
     rec = TargetRecord();
     freeRecords_.push_back(r);
+    size_t inUse = records_.size() - freeRecords_.size();
+    if (index_.size() - inUse > std::max<size_t>(records_.size(), 1024)) {
+        index_.clear();
+        for (uint32_t k = 0; k < records_.size(); ++k)
+            if (records_[k].target || records_[k].unnamed) index_.set(records_[k].target, k);
+    }
 }
 
 uint32_t Scheduler::findTimer(uint32_t r, const std::string& key) const {

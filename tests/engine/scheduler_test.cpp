@@ -178,6 +178,53 @@ TEST_F(SchedulerTest, ARecordTakenByAnotherNodeIsNotTheFirstNodesAnyMore) {
     }
 }
 
+// Many short-lived nodes, named as nodes and by their addresses, come and go
+// (their addresses reused or not) beside targets that stay: the ones that
+// stay keep their timers under both names, and a node, new or gone, never
+// finds a timer of another.
+TEST_F(SchedulerTest, TargetsThatStayAreFoundWhileManyOthersComeAndGo) {
+    auto* scene = runScene();
+    auto* stays = engine::Node::create();
+    scene->addChild(stays);
+    stays->scheduleKeyed("k", [](float) {});
+    const void* staysAddress = stays;
+    sched()->schedule(&target, "u", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+    std::vector<engine::RefPtr<engine::Node>> batch;
+    for (int i = 0; i < 5000; ++i) {
+        SCOPED_TRACE(i);
+        engine::RefPtr<engine::Node> n = engine::Node::create();
+        const void* address = n.get();
+        ASSERT_FALSE(sched()->isScheduled(address, "k"));
+        ASSERT_FALSE(n->isScheduledKeyed("k"));
+        ASSERT_FALSE(sched()->isTargetPaused(address));
+        if (i % 3 == 0) sched()->schedule(address, "k", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+        else n->scheduleKeyed("k", [](float) {});
+        if (i % 7 == 0) n->pauseSchedulerAndActions();
+        ASSERT_TRUE(sched()->isScheduled(address, "k"));
+        ASSERT_TRUE(n->isScheduledKeyed("k"));
+        ASSERT_EQ(sched()->isTargetPaused(address), i % 7 == 0);
+        batch.push_back(n);
+        // Now one at a time, now many at once.
+        if (i % 500 < 250 || batch.size() == 100) {
+            for (auto& gone : batch) {
+                gone->unscheduleAllSelectors();
+                ASSERT_FALSE(sched()->isScheduled(static_cast<const void*>(gone.get()), "k"));
+            }
+            batch.clear();
+            engine::AutoreleasePool::instance().drain();  // their addresses may serve the next ones
+        }
+        ASSERT_TRUE(stays->isScheduledKeyed("k"));
+        ASSERT_TRUE(sched()->isScheduled(staysAddress, "k"));
+        ASSERT_TRUE(sched()->isScheduled(&target, "u"));
+    }
+    for (auto& gone : batch) gone->unscheduleAllSelectors();
+    batch.clear();
+    EXPECT_EQ(sched()->timerCount(), 2u);
+    sched()->unscheduleAllForTarget(staysAddress);
+    sched()->unscheduleAllForTarget(&target);
+    EXPECT_EQ(sched()->timerCount(), 0u);
+}
+
 TEST_F(SchedulerTest, MainThreadQueueFromOtherThreadsAndDelays) {
     std::vector<int> ran;
     std::thread worker([&] {

@@ -308,14 +308,15 @@ TEST_F(LegionTest, ACardOpensTheDetailWindowAndItsClosingRebuildsTheList) {
     tapInside(engine::findByName(position(dynamic_cast<CLayerLegion*>(topWindow()), 1), "empty"));
     selector()->troopFilterChanged(1);
     ASSERT_EQ(listed(), (std::vector<int>{110005, 110001}));
-    CLayerLegionGeneralList* before = selector()->getList();
+    // Held, so that a new list cannot take its address.
+    engine::RefPtr<CLayerLegionGeneralList> before = selector()->getList();
     tapInside(engine::findByName(candidate(110005), "cardFrame"));
     auto* detail = dynamic_cast<CLayerTrainSecPage*>(topWindow());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->getGeneralId(), 110005);
     detail->close();
     ASSERT_NE(selector(), nullptr);
-    EXPECT_NE(selector()->getList(), before) << "rebuilt";
+    EXPECT_NE(selector()->getList(), before.get()) << "rebuilt";
     EXPECT_EQ(listed(), (std::vector<int>{110005, 110001})) << "with the same filter";
 }
 

@@ -262,6 +262,8 @@ TEST_F(RecruitScreenTest, AFreeSingleDrawOfANewGeneralRevealsItThenDrawsAgain) {
     EXPECT_EQ(lastParam("User/explore", "free"), "1");
     LotteryShow* s = show();
     ASSERT_NE(s, nullptr);
+    // Held, so that the show drawn next cannot take its address.
+    engine::RefPtr<LotteryShow> held(s);
     ASSERT_EQ(s->getItems().size(), 1u);
     EXPECT_TRUE(s->getItems()[0].extraFlag);
     EXPECT_EQ(panel->getCounterLabel()->getString(), "9");  // the server's counter 8, plus one

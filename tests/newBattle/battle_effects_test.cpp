@@ -60,6 +60,7 @@ protected:
         };
     }
     void TearDown() override {
+        seen.clear();
         BattleShakeScreen::destroyInstance();
         dropEffectTables();
         EngineTest::TearDown();
@@ -142,7 +143,9 @@ protected:
     NewBattleLayer* layer = nullptr;
     float time = 0.f;
     std::vector<std::pair<float, std::string>> events;
-    std::set<engine::Node*> seen;
+    // Held, so that an effect made after one that is gone cannot take its
+    // address and pass for it.
+    std::set<engine::RefPtr<engine::Node>> seen;
     std::map<int, int> lastState;
     std::map<int, int> hp;
     int lastShake = 0;
