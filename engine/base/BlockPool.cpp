@@ -79,9 +79,11 @@ void* BlockPool::globalAllocate(size_t size, size_t align) {
     return ::operator new(size);
 }
 
-void BlockPool::globalDeallocate(void* p, size_t size, size_t align) noexcept {
-    if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) ::operator delete(p, size, std::align_val_t(align));
-    else ::operator delete(p, size);
+// The unsized forms: compilers without sized deallocation (clang before 19,
+// by default) do not declare the sized ones.
+void BlockPool::globalDeallocate(void* p, size_t, size_t align) noexcept {
+    if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) ::operator delete(p, std::align_val_t(align));
+    else ::operator delete(p);
 }
 
 BlockPool& refObjectPool() {
