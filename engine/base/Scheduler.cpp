@@ -36,14 +36,35 @@ uint32_t Scheduler::findRecord(Target target) const {
         uint32_t r = target.node->schedulerRecord_;
         if (r < records_.size() && records_[r].target == target.ptr) return r;
         // The node may have been named by its address alone.
-        if (unnamedRecords_ == 0) return kNone;
+        if (unnamedIndex_.size() == 0) return kNone;
+        r = unnamedIndex_.find(target.ptr);
+        if (r == kNone) return kNone;
+        target.node->schedulerRecord_ = r;
+        return r;
     }
-    // A node's entry outlives its record (see dropIfEmpty): the record
-    // tells whether it is still the target's.
-    uint32_t r = index_.find(target.ptr);
+    uint32_t r = unnamedIndex_.find(target.ptr);
+    if (r != kNone) return r;
+    // The address may be a node's.
+    indexNodes();
+    r = nodeIndex_.find(target.ptr);
     if (r == kNone || r >= records_.size() || records_[r].target != target.ptr) return kNone;
-    if (target.node) target.node->schedulerRecord_ = r;
     return r;
+}
+
+void Scheduler::indexNodes() const {
+    if (unindexedNodes_.empty()) return;
+    auto isNodes = [this](uint32_t r) { return r < records_.size() && records_[r].target && !records_[r].unnamed; };
+    // Entries left by records let go of are dropped once they outnumber
+    // the records: the index is made again from the nodes' records in use.
+    if (nodeIndex_.size() + unindexedNodes_.size() > 2 * records_.size() + 1024) {
+        nodeIndex_.clear();
+        for (uint32_t r = 0; r < records_.size(); ++r)
+            if (isNodes(r)) nodeIndex_.set(records_[r].target, r);
+    } else {
+        for (uint32_t r : unindexedNodes_)
+            if (isNodes(r)) nodeIndex_.set(records_[r].target, r);
+    }
+    unindexedNodes_.clear();
 }
 
 uint32_t Scheduler::recordFor(Target target) {
@@ -58,12 +79,21 @@ uint32_t Scheduler::recordFor(Target target) {
     }
     records_[r] = TargetRecord();
     records_[r].target = target.ptr;
-    index_.set(target.ptr, r);
     if (target.node) {
         target.node->schedulerRecord_ = r;
+        unindexedNodes_.push_back(r);
+        if (unindexedNodes_.size() > 2 * records_.size() + 1024) {
+            // Nodes come and go while nobody looks one up by its address:
+            // only the records still in use (each once) wait.
+            auto gone = [this](uint32_t k) { return !records_[k].target || records_[k].unnamed; };
+            unindexedNodes_.erase(std::remove_if(unindexedNodes_.begin(), unindexedNodes_.end(), gone),
+                                  unindexedNodes_.end());
+            std::sort(unindexedNodes_.begin(), unindexedNodes_.end());
+            unindexedNodes_.erase(std::unique(unindexedNodes_.begin(), unindexedNodes_.end()), unindexedNodes_.end());
+        }
     } else {
         records_[r].unnamed = true;
-        ++unnamedRecords_;
+        unnamedIndex_.set(target.ptr, r);
     }
     return r;
 }
@@ -72,23 +102,10 @@ void Scheduler::dropIfEmpty(uint32_t r) {
     if (r == kNone) return;
     TargetRecord& rec = records_[r];
     if (rec.update || rec.firstTimer != kNone || rec.paused) return;
-    // A node's entry in the index stays, so that letting go of the records
-    // of many nodes does not visit the index for each: a lookup checks that
-    // the record it finds is still the node's, a later record of the same
-    // address replaces the entry, and once the entries left behind outnumber
-    // the records the index is made again from the records in use.
-    if (rec.unnamed) {
-        index_.erase(rec.target);
-        --unnamedRecords_;
-    }
+    // A node's entry in the nodes' index stays (see indexNodes).
+    if (rec.unnamed) unnamedIndex_.erase(rec.target);
     rec = TargetRecord();
     freeRecords_.push_back(r);
-    size_t inUse = records_.size() - freeRecords_.size();
-    if (index_.size() - inUse > std::max<size_t>(records_.size(), 1024)) {
-        index_.clear();
-        for (uint32_t k = 0; k < records_.size(); ++k)
-            if (records_[k].target || records_[k].unnamed) index_.set(records_[k].target, k);
-    }
 }
 
 uint32_t Scheduler::findTimer(uint32_t r, const std::string& key) const {
@@ -228,8 +245,9 @@ void Scheduler::unscheduleAll() {
     for (uint32_t t = 0; t < clocks_.size(); ++t) killTimer(t);
     records_.clear();
     freeRecords_.clear();
-    index_.clear();
-    unnamedRecords_ = 0;
+    unnamedIndex_.clear();
+    nodeIndex_.clear();
+    unindexedNodes_.clear();
     if (!updating_) purge();
 }
 
@@ -256,12 +274,19 @@ bool Scheduler::isTargetPaused(Target target) const {
 
 void Scheduler::compactTimers() {
     // Closes the gaps of removed timers, keeping the order, and moves the
-    // chains of the targets' timers along.
-    std::vector<uint32_t> moved(clocks_.size(), kNone);
+    // chains of the targets' timers along. Only the records of timers kept
+    // are visited: a target's chain starts and ends at live timers of its
+    // own, and a timer's new place is never after its old one, so a record
+    // moved along is not taken for a later timer's old place.
+    std::vector<uint32_t>& moved = movedTimers_;
+    moved.assign(clocks_.size(), kNone);
     uint32_t out = 0;
     for (uint32_t t = 0; t < clocks_.size(); ++t) {
         if (clocks_[t].flags & kDead) continue;
         moved[t] = out;
+        TargetRecord& rec = records_[clocks_[t].record];
+        if (rec.firstTimer == t) rec.firstTimer = out;
+        if (rec.lastTimer == t) rec.lastTimer = out;
         if (out != t) {
             clocks_[out] = clocks_[t];
             functions_[out] = std::move(functions_[t]);
@@ -274,15 +299,10 @@ void Scheduler::compactTimers() {
     bodies_.resize(out);
     for (TimerBody& b : bodies_)
         if (b.next != kNone) b.next = moved[b.next];
-    for (TargetRecord& rec : records_) {
-        if (rec.firstTimer == kNone) continue;
-        rec.firstTimer = moved[rec.firstTimer];
-        rec.lastTimer = moved[rec.lastTimer];
-    }
     timerHusks_ = 0;
 }
 
-void Scheduler::purge() {
+void Scheduler::purge(bool frameOver) {
     if (deadUpdates_.empty() && deadTimers_.empty()) return;
     // Take the functions out first and let go of them afterwards: they may
     // hold the last reference to a node whose destructor unschedules itself
@@ -328,7 +348,12 @@ void Scheduler::purge() {
         }
         it = run.entries.empty() ? updates_.erase(it) : std::next(it);
     }
-    if (timerHusks_ > 0 && timerHusks_ * 2 >= clocks_.size()) compactTimers();
+    // A frame closes the gaps once they make up half of the timers; between
+    // frames (a scene taken down, one node after the other) only once they
+    // make up seven eighths, so that the timers kept are not moved again
+    // and again while the rest go: the next frame closes what is left.
+    if (timerHusks_ > 0 && (frameOver ? timerHusks_ * 2 >= clocks_.size() : timerHusks_ * 8 >= clocks_.size() * 7))
+        compactTimers();
     functions.clear();
     if (spareFunctions_.empty()) spareFunctions_.swap(functions);
 }
@@ -379,7 +404,7 @@ void Scheduler::update(float dt) {
     }
 
     updating_ = nested;
-    if (!updating_) purge();
+    if (!updating_) purge(true);
 }
 
 }  // namespace engine

@@ -8,10 +8,12 @@
 // receives the time since the previous firing. Interval 0 fires every frame.
 //
 // Costs: every target has its own record (its update, its timers, its pause
-// state), found through a flat index, so scheduling, unscheduling, pausing and
-// resuming cost the target's own entries, whatever else is scheduled. A node
-// also keeps the place of its record, so a node's record is found without the
-// index (which a scene of many nodes would otherwise read all over). A frame
+// state), so scheduling, unscheduling, pausing and resuming cost the target's
+// own entries, whatever else is scheduled. A node keeps the place of its
+// record; other targets are found through a flat index of their addresses.
+// Nodes go into an index of their own only once some target is looked up by
+// its address alone (a node may be named so), so that a scene of many nodes
+// coming and going does not write an index all over memory for each. A frame
 // walks plain arrays in order. Entries removed while a frame runs are only
 // marked; their functions are let go of once the frame is over.
 #pragma once
@@ -128,14 +130,18 @@ private:
         bool unnamed = false;  // made for a target not known as a node
     };
     uint32_t findRecord(Target target) const;
+    // Puts the nodes' records made since the last lookup by address into
+    // the nodes' index.
+    void indexNodes() const;
     uint32_t recordFor(Target target);
     void dropIfEmpty(uint32_t record);
     uint32_t findTimer(uint32_t record, const std::string& key) const;
     void kill(UpdateEntry* u);
     void killTimer(uint32_t timer);
     void setTimersPaused(uint32_t record, bool paused);
-    // Lets go of what was removed, once no frame is running.
-    void purge();
+    // Lets go of what was removed, once no frame is running; `frameOver`
+    // when a frame has just ended.
+    void purge(bool frameOver = false);
     void compactTimers();
 
     // Updates in the order they run. A removed update lets go of its function
@@ -156,17 +162,23 @@ private:
     std::vector<TimerBody> bodies_;
     size_t timerHusks_ = 0;
 
-    // Records of targets, reused once free, found through the index.
+    // Records of targets, reused once free.
     std::vector<TargetRecord> records_;
     std::vector<uint32_t> freeRecords_;
-    PointerIndex index_;
-    // Records of targets not known as nodes: while there are none, a node
-    // whose record is not where it says has none.
-    size_t unnamedRecords_ = 0;
+    // Records of targets not known as nodes, by address: while there are
+    // none, a node whose record is not where it says has none.
+    PointerIndex unnamedIndex_;
+    // Nodes' records by address, for lookups by address alone. An entry
+    // outlives its record (a lookup checks that the record it finds is
+    // still the address's); records made since the last such lookup wait
+    // in the list (a record may be there more than once, or let go of).
+    mutable PointerIndex nodeIndex_;
+    mutable std::vector<uint32_t> unindexedNodes_;
 
     std::vector<UpdateEntry*> deadUpdates_;  // removed, function not yet let go
     std::vector<uint32_t> deadTimers_;
     std::vector<Function> spareFunctions_;  // room for the functions a purge lets go of
+    std::vector<uint32_t> movedTimers_;     // room for the new places of a compaction
     size_t liveTimers_ = 0;
     size_t liveUpdates_ = 0;
     long seq_ = 0;

@@ -1,5 +1,6 @@
 // The scheduler's timers and per-frame updates, and the main-thread queue.
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +223,44 @@ TEST_F(SchedulerTest, TargetsThatStayAreFoundWhileManyOthersComeAndGo) {
     EXPECT_EQ(sched()->timerCount(), 2u);
     sched()->unscheduleAllForTarget(staysAddress);
     sched()->unscheduleAllForTarget(&target);
+    EXPECT_EQ(sched()->timerCount(), 0u);
+}
+
+// Nodes named only as nodes come and go for a long time (records reused
+// many times over) while nobody looks one up by its address; some stay,
+// made early and late. Looked up by address afterwards, exactly the ones
+// that stay are found, paused or not, and taken off under that name.
+TEST_F(SchedulerTest, NodesMadeWhileNobodyLooksByAddressAreFoundByAddressLater) {
+    auto* scene = runScene();
+    std::vector<engine::RefPtr<engine::Node>> stay;
+    std::vector<const void*> goneAddresses;
+    for (int i = 0; i < 12000; ++i) {
+        engine::RefPtr<engine::Node> n = engine::Node::create();
+        scene->addChild(n.get());
+        n->scheduleKeyed("k", [](float) {});
+        if (i % 1500 == 7) {
+            if (stay.size() % 2) n->pauseSchedulerAndActions();
+            stay.push_back(n);
+            continue;
+        }
+        if (i % 1000 == 0) goneAddresses.push_back(n.get());
+        n->removeFromParent();
+        if (i % 50 == 0) engine::AutoreleasePool::instance().drain();
+    }
+    engine::AutoreleasePool::instance().drain();
+    std::set<const void*> stayAddresses;
+    for (auto& n : stay) stayAddresses.insert(n.get());
+    for (const void* a : goneAddresses)
+        if (!stayAddresses.count(a)) EXPECT_FALSE(sched()->isScheduled(a, "k"));
+    for (size_t i = 0; i < stay.size(); ++i) {
+        SCOPED_TRACE(i);
+        const void* address = stay[i].get();
+        EXPECT_TRUE(sched()->isScheduled(address, "k"));
+        EXPECT_EQ(sched()->isTargetPaused(address), i % 2 == 1);
+        sched()->unscheduleAllForTarget(address);
+        EXPECT_FALSE(stay[i]->isScheduledKeyed("k"));
+        stay[i]->removeFromParent();
+    }
     EXPECT_EQ(sched()->timerCount(), 0u);
 }
 
