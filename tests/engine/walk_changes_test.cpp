@@ -139,11 +139,12 @@ TEST_F(StorageReuseTest, AFreedSchedulerRecordTakenByAnotherTargetIsNotReachedTh
     std::vector<std::string> log;
     auto logAs = [&log](std::string name) { return [&log, name](float) { log.push_back(name); }; };
     // Many targets come and go, so that records are reused and the timers
-    // are compacted while the survivors keep their order.
+    // are compacted (seven of eight gone) while the survivors keep their
+    // order.
     for (int i = 0; i < 64; ++i)
         s->schedule(&storage[i], "k", logAs("t" + std::to_string(i)), 0.f, engine::kRepeatForever, 0.f, false);
     for (int i = 0; i < 64; ++i)
-        if (i % 4 != 0) s->unscheduleAllForTarget(&storage[i]);
+        if (i % 8 != 0) s->unscheduleAllForTarget(&storage[i]);
     int late = 0;
     s->schedule(&late, "k", logAs("late"), 0.f, engine::kRepeatForever, 0.f, false);
     s->schedule(&late, "j", logAs("late-j"), 0.f, engine::kRepeatForever, 0.f, false);
@@ -156,15 +157,15 @@ TEST_F(StorageReuseTest, AFreedSchedulerRecordTakenByAnotherTargetIsNotReachedTh
     log.clear();
     s->update(0.1f);
     std::vector<std::string> expected;
-    for (int i = 0; i < 64; i += 4) expected.push_back("t" + std::to_string(i));
+    for (int i = 0; i < 64; i += 8) expected.push_back("t" + std::to_string(i));
     expected.push_back("late");
     expected.push_back("late-j");
     EXPECT_EQ(log, expected);
     s->unschedule(&late, "k");
     EXPECT_TRUE(s->isScheduled(&late, "j"));
     EXPECT_FALSE(s->isScheduled(&late, "k"));
-    for (int i = 0; i < 64; i += 4) EXPECT_TRUE(s->isScheduled(&storage[i], "k")) << i;
-    EXPECT_EQ(s->timerCount(), 17u);
+    for (int i = 0; i < 64; i += 8) EXPECT_TRUE(s->isScheduled(&storage[i], "k")) << i;
+    EXPECT_EQ(s->timerCount(), 9u);
 }
 
 // An action that counts its steps and may stop other targets' actions.
