@@ -75,6 +75,10 @@ public:
             if (FreeBlock* b = c.free) {
                 ENGINE_POOL_UNPOISON(b, blockSize(cls));
                 c.free = b->next;
+                // The next block of the size is asked for now, so that the
+                // object made in it after this one does not wait for memory
+                // (freed blocks are often long out of the cache).
+                prefetchForWrite(c.free, blockSize(cls));
                 return b;
             }
             if (void* p = refill(cls)) return p;
@@ -128,6 +132,13 @@ private:
         return size == 0 ? 0 : (size - 1) / kGrain;
     }
     static size_t blockSize(size_t cls) { return (cls + 1) * kGrain; }
+    // Asks for the first lines of a block (a null one asks for nothing
+    // that can fault: prefetches never do).
+    static void prefetchForWrite(const void* p, size_t size) {
+        constexpr size_t kLines = 4;
+        const char* c = static_cast<const char*>(p);
+        for (size_t line = 0; line < kLines && line * 64 < size; ++line) __builtin_prefetch(c + line * 64, 1);
+    }
     void* refill(size_t cls);
     bool takeSpan(SizeClass& c, size_t block);
     void pushRemote(size_t cls, void* p) noexcept;
