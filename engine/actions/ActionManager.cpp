@@ -248,6 +248,17 @@ void ActionManager::prefetchAhead(uint32_t k) const {
         if (const Action* a = first(k + kAhead)) a->prefetch();
 }
 
+void ActionManager::prefetchFor(const Node* node, bool first) const {
+    uint32_t i = node->actionRecord_;
+    if (i >= elements_.size()) return;
+    if (first) {
+        __builtin_prefetch(&elements_[i], 1);
+        return;
+    }
+    const Element& e = elements_[i];
+    if (e.target == node && !e.slots.empty()) Action::prefetchObject(e.slots[0]);
+}
+
 void ActionManager::update(float dt) {
     bool nested = locked_;
     locked_ = true;

@@ -40,6 +40,11 @@ public:
 
     void update(float dt);
 
+    // For walks over many nodes that pause or stop their actions: asks for
+    // a node's record ahead (`first`), and a few nodes later, when the
+    // record has arrived, for its first action.
+    void prefetchFor(const Node* node, bool first) const;
+
 private:
     static constexpr uint32_t kNoRecord = 0xffffffffu;
     // A target's actions: most targets run one, which is kept in the record

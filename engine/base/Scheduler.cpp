@@ -53,18 +53,33 @@ uint32_t Scheduler::findRecord(Target target) const {
 
 void Scheduler::indexNodes() const {
     if (unindexedNodes_.empty()) return;
-    auto isNodes = [this](uint32_t r) { return r < records_.size() && records_[r].target && !records_[r].unnamed; };
     // Entries left by records let go of are dropped once they outnumber
     // the records: the index is made again from the nodes' records in use.
-    if (nodeIndex_.size() + unindexedNodes_.size() > 2 * records_.size() + 1024) {
-        nodeIndex_.clear();
-        for (uint32_t r = 0; r < records_.size(); ++r)
-            if (isNodes(r)) nodeIndex_.set(records_[r].target, r);
-    } else {
-        for (uint32_t r : unindexedNodes_)
-            if (isNodes(r)) nodeIndex_.set(records_[r].target, r);
+    bool remake = nodeIndex_.size() + unindexedNodes_.size() > 2 * records_.size() + 1024;
+    if (remake) nodeIndex_.clear();
+    for (uint32_t r = 0; remake && r < records_.size(); ++r)
+        if (records_[r].target && !records_[r].unnamed) nodeIndex_.set(records_[r].target, r);
+    for (uint32_t r : unindexedNodes_) {
+        if (!records_[r].waiting) continue;
+        records_[r].waiting = false;
+        if (!remake) nodeIndex_.set(records_[r].target, r);
     }
     unindexedNodes_.clear();
+}
+
+void Scheduler::prefetchFor(const Node* node, bool first) const {
+    uint32_t r = node->schedulerRecord_;
+    if (r >= records_.size()) return;
+    if (first) {
+        __builtin_prefetch(&records_[r], 1);
+        return;
+    }
+    uint32_t t = records_[r].firstTimer;
+    if (records_[r].target != node || t >= clocks_.size()) return;
+    __builtin_prefetch(&clocks_[t], 1);
+    __builtin_prefetch(&bodies_[t]);
+    __builtin_prefetch(&functions_[t]);
+    if (uint32_t next = bodies_[t].next; next < clocks_.size()) __builtin_prefetch(&clocks_[next], 1);
 }
 
 uint32_t Scheduler::recordFor(Target target) {
@@ -82,14 +97,18 @@ uint32_t Scheduler::recordFor(Target target) {
     if (target.node) {
         target.node->schedulerRecord_ = r;
         unindexedNodes_.push_back(r);
+        records_[r].waiting = true;
         if (unindexedNodes_.size() > 2 * records_.size() + 1024) {
             // Nodes come and go while nobody looks one up by its address:
-            // only the records still in use (each once) wait.
-            auto gone = [this](uint32_t k) { return !records_[k].target || records_[k].unnamed; };
-            unindexedNodes_.erase(std::remove_if(unindexedNodes_.begin(), unindexedNodes_.end(), gone),
-                                  unindexedNodes_.end());
-            std::sort(unindexedNodes_.begin(), unindexedNodes_.end());
-            unindexedNodes_.erase(std::unique(unindexedNodes_.begin(), unindexedNodes_.end()), unindexedNodes_.end());
+            // only the records still waiting stay in the list, each once.
+            size_t out = 0;
+            for (uint32_t k : unindexedNodes_) {
+                if (!records_[k].waiting) continue;
+                records_[k].waiting = false;
+                unindexedNodes_[out++] = k;
+            }
+            unindexedNodes_.resize(out);
+            for (uint32_t k : unindexedNodes_) records_[k].waiting = true;
         }
     } else {
         records_[r].unnamed = true;

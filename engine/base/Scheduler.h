@@ -76,6 +76,11 @@ public:
     // Runs one frame: updates by priority, then timers in the order scheduled.
     void update(float dt);
 
+    // For walks over many nodes that pause or take off their schedules:
+    // asks for a node's record ahead (`first`), and a few nodes later, when
+    // the record has arrived, for its timers.
+    void prefetchFor(const Node* node, bool first) const;
+
     size_t timerCount() const { return liveTimers_; }
     // Targets with a per-frame update.
     size_t updateCount() const { return liveUpdates_; }
@@ -128,6 +133,7 @@ private:
         uint32_t lastTimer = kNone;
         bool paused = false;
         bool unnamed = false;  // made for a target not known as a node
+        mutable bool waiting = false;  // a node's record, in unindexedNodes_
     };
     uint32_t findRecord(Target target) const;
     // Puts the nodes' records made since the last lookup by address into
@@ -171,7 +177,8 @@ private:
     // Nodes' records by address, for lookups by address alone. An entry
     // outlives its record (a lookup checks that the record it finds is
     // still the address's); records made since the last such lookup wait
-    // in the list (a record may be there more than once, or let go of).
+    // in the list (a record let go of may still be there, and again for
+    // the target that took it).
     mutable PointerIndex nodeIndex_;
     mutable std::vector<uint32_t> unindexedNodes_;
 

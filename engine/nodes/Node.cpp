@@ -375,8 +375,21 @@ void Node::onExit() {
     pauseSchedulerAndActions();
     running_ = false;
     std::vector<RefPtr<Node>> copy = retainedChildren();
-    for (auto& c : copy)
+    // The children's schedules and actions live apart from them: asked
+    // for ahead.
+    constexpr size_t kAhead = 4;
+    const Scheduler* scheduler = getScheduler();
+    const ActionManager* actions = getActionManager();
+    for (size_t i = 0; i < copy.size(); ++i) {
+        for (bool first : {true, false}) {
+            size_t ahead = i + (first ? 2 * kAhead : kAhead);
+            if (ahead >= copy.size()) continue;
+            scheduler->prefetchFor(copy[ahead].get(), first);
+            actions->prefetchFor(copy[ahead].get(), first);
+        }
+        Node* c = copy[i].get();
         if (c->parent_ == this && c->running_) c->onExit();
+    }
 }
 
 void Node::cleanup() {
