@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Gaps.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Node.h"
 
@@ -165,7 +166,7 @@ void giveBack(std::vector<T>& list, std::vector<T>& home) {
 }
 }  // namespace
 
-void ActionManager::tidy() {
+void ActionManager::tidy(bool frameOver) {
     std::vector<uint32_t> dirty;
     dirty.swap(dirty_);
     for (uint32_t k : dirty) {
@@ -179,9 +180,8 @@ void ActionManager::tidy() {
             ++elementGaps_;
             continue;
         }
-        // Gaps are closed once they make up half of the record, keeping the
-        // order the actions were added in.
-        if (e.gaps * 2 < e.slots.size()) continue;
+        // Gaps are closed keeping the order the actions were added in.
+        if (!timeToCloseGaps(e.gaps, e.slots.size(), frameOver)) continue;
         size_t out = 0;
         for (Action* a : e.slots) {
             if (!a) continue;
@@ -192,7 +192,7 @@ void ActionManager::tidy() {
         e.gaps = 0;
     }
     giveBack(dirty, dirty_);
-    if (elementGaps_ > 0 && elementGaps_ * 2 >= elements_.size()) {
+    if (timeToCloseGaps(elementGaps_, elements_.size(), frameOver)) {
         // No record is dirty now: every index to move is a target's.
         uint32_t out = 0;
         for (uint32_t k = 0; k < elements_.size(); ++k) {
@@ -283,7 +283,7 @@ void ActionManager::update(float dt) {
     if (locked_) return;
     for (Action* a : fresh_) a->managerFresh_ = false;
     fresh_.clear();
-    tidy();
+    tidy(true);
 }
 
 }  // namespace engine

@@ -4,9 +4,10 @@
 // Costs: every target has its own record, whose index the target keeps, and
 // every action knows its place in its target's record, so adding, stopping,
 // pausing and resuming cost a constant per action, whatever else runs.
-// Stopped actions leave a gap that is closed once gaps make up half of a
-// target's record; targets and actions are released once the manager is
-// consistent again (a release can run destructors that call back here).
+// Stopped actions leave a gap in their target's record until it closes its
+// gaps (see engine/base/Gaps.h); targets and actions are released once the
+// manager is consistent again (a release can run destructors that call back
+// here).
 #pragma once
 
 #include <cstddef>
@@ -97,12 +98,13 @@ private:
     Element* find(Node* target) const;
     void removeAt(uint32_t element, size_t slot);
     // Closes gaps, drops targets without actions and releases what was
-    // removed; only while no frame runs.
-    void tidy();
+    // removed; only while no frame runs. `frameOver` when a frame has just
+    // ended.
+    void tidy(bool frameOver = false);
     void prefetchAhead(uint32_t element) const;
     // In the order targets got their first action; each target keeps the
-    // index of its record. Records let go of leave a gap that is closed once
-    // gaps make up half of the list.
+    // index of its record. Records let go of leave a gap until the list
+    // closes its gaps (see engine/base/Gaps.h).
     std::vector<Element> elements_;
     size_t elementGaps_ = 0;
     std::vector<uint32_t> dirty_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Gaps.h"
 #include "engine/nodes/Node.h"
 
 namespace engine {
@@ -352,7 +353,7 @@ void Scheduler::purge(bool frameOver) {
     if (deadTimers_.empty()) deadTimers_.swap(deadTimers);
     for (auto it = updates_.begin(); it != updates_.end();) {
         Run& run = it->second;
-        if (run.husks > 0 && run.husks * 2 >= run.entries.size()) {
+        if (timeToCloseGaps(run.husks, run.entries.size(), frameOver)) {
             size_t out = 0;
             for (UpdateEntry* e : run.entries) {
                 if (e->flags & kDead) {
@@ -367,12 +368,7 @@ void Scheduler::purge(bool frameOver) {
         }
         it = run.entries.empty() ? updates_.erase(it) : std::next(it);
     }
-    // A frame closes the gaps once they make up half of the timers; between
-    // frames (a scene taken down, one node after the other) only once they
-    // make up seven eighths, so that the timers kept are not moved again
-    // and again while the rest go: the next frame closes what is left.
-    if (timerHusks_ > 0 && (frameOver ? timerHusks_ * 2 >= clocks_.size() : timerHusks_ * 8 >= clocks_.size() * 7))
-        compactTimers();
+    if (timeToCloseGaps(timerHusks_, clocks_.size(), frameOver)) compactTimers();
     functions.clear();
     if (spareFunctions_.empty()) spareFunctions_.swap(functions);
 }

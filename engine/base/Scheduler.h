@@ -151,7 +151,7 @@ private:
     void compactTimers();
 
     // Updates in the order they run. A removed update lets go of its function
-    // at once; its husk stays until husks make up half of its list.
+    // at once; its husk stays until the list closes its gaps (see Gaps.h).
     struct Run {
         std::vector<UpdateEntry*> entries;
         size_t husks = 0;
@@ -162,7 +162,7 @@ private:
     std::map<int, Run> updates_;  // by priority, each in the order scheduled
 
     // Timers in the order scheduled. A removed timer stays in place, marked,
-    // until removed ones make up half of the list.
+    // until the list closes its gaps (see Gaps.h).
     std::vector<TimerClock> clocks_;
     std::vector<Function> functions_;
     std::vector<TimerBody> bodies_;
