@@ -9,8 +9,19 @@
 namespace engine {
 
 void Scheduler::replace(CallRef call, Function f) {
-    call.fn = std::move(f);
-    if (call.flags & kRunning) call.flags |= kReplaced;
+    if (!(call.flags & kRunning)) {
+        call.fn = std::move(f);
+        return;
+    }
+    // The function runs now: the new one takes its place once the call
+    // returns (what runs must not be destroyed under itself).
+    call.flags |= kReplaced;
+    for (auto& [fn, next] : replacements_) {
+        if (fn != &call.fn) continue;
+        next = std::move(f);
+        return;
+    }
+    replacements_.emplace_back(&call.fn, std::move(f));
 }
 
 template <class Get>
@@ -19,14 +30,22 @@ void Scheduler::invoke(Get get, float dt) {
     // A function that is already running (a frame run from inside itself)
     // is not entered again.
     if ((before.flags & kRunning) || !before.fn) return;
-    Function fn = std::move(before.fn);
-    before.fn = nullptr;
     before.flags |= kRunning;
-    fn(dt);
+    // Called where it is kept: functions never move while a frame runs.
+    before.fn(dt);
+    // The flags may have moved meanwhile (timers scheduled by the call).
     CallRef after = get();
     after.flags &= static_cast<uint8_t>(~kRunning);
-    if (after.flags & kReplaced) after.flags &= static_cast<uint8_t>(~kReplaced);  // the old function goes now
-    else after.fn = std::move(fn);
+    if (!(after.flags & kReplaced)) return;
+    after.flags &= static_cast<uint8_t>(~kReplaced);
+    for (size_t k = 0; k < replacements_.size(); ++k) {
+        if (replacements_[k].first != &after.fn) continue;
+        Function next = std::move(replacements_[k].second);
+        replacements_.erase(replacements_.begin() + static_cast<long>(k));
+        // The old function goes now, after its call.
+        after.fn = std::move(next);
+        return;
+    }
 }
 
 Scheduler::Scheduler() = default;
@@ -315,7 +334,7 @@ void Scheduler::compactTimers() {
         ++out;
     }
     clocks_.resize(out);
-    functions_.resize(out);
+    functions_.shrink(out);
     bodies_.resize(out);
     for (TimerBody& b : bodies_)
         if (b.next != kNone) b.next = moved[b.next];

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/ChunkedVector.h"
 #include "engine/base/PointerIndex.h"
 
 namespace engine {
@@ -90,17 +91,17 @@ private:
     // Flags of an update or a timer.
     enum : uint8_t { kPaused = 1, kDead = 2, kForever = 4, kDelayPending = 8, kRunning = 16, kReplaced = 32 };
     // What an update and a timer share: the function, which may be replaced
-    // while it runs (the new one is used from its next call). While it runs
-    // it is held outside its entry, so the entry may move meanwhile.
+    // while it runs (the new one is used from its next call). A function is
+    // called where it is kept; functions are never moved while a frame runs.
     struct CallRef {
         Function& fn;
         uint8_t& flags;
     };
-    static void replace(CallRef call, Function f);
+    void replace(CallRef call, Function f);
     // Runs the function of the entry that `get` finds (before and after
     // the call, as the call may move it).
     template <class Get>
-    static void invoke(Get get, float dt);
+    void invoke(Get get, float dt);
     struct UpdateEntry {
         Function fn;
         long seq = 0;
@@ -164,7 +165,7 @@ private:
     // Timers in the order scheduled. A removed timer stays in place, marked,
     // until the list closes its gaps (see Gaps.h).
     std::vector<TimerClock> clocks_;
-    std::vector<Function> functions_;
+    ChunkedVector<Function> functions_;  // timers added by a call do not move the one running
     std::vector<TimerBody> bodies_;
     size_t timerHusks_ = 0;
 
@@ -186,6 +187,9 @@ private:
     std::vector<uint32_t> deadTimers_;
     std::vector<Function> spareFunctions_;  // room for the functions a purge lets go of
     std::vector<uint32_t> movedTimers_;     // room for the new places of a compaction
+    // Functions replaced while they run, by where they are kept, with what
+    // takes their place once the call returns.
+    std::vector<std::pair<Function*, Function>> replacements_;
     size_t liveTimers_ = 0;
     size_t liveUpdates_ = 0;
     long seq_ = 0;

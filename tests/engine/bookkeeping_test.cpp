@@ -215,6 +215,28 @@ TEST_F(BookkeepingTest, AFunctionReplacedFromInsideItselfFinishesItsCall) {
     EXPECT_EQ(log, (std::vector<std::string>{"u", "f", "update2", "second"}));
 }
 
+// A timer's function schedules many timers from inside its call, then reads
+// what it holds (small enough to be kept inside the function object itself):
+// functions are called where they are kept, so that place must not move.
+TEST_F(BookkeepingTest, AFunctionThatSchedulesManyTimersStillHoldsItsOwnValues) {
+    struct Context {
+        engine::Scheduler* sched;
+        std::vector<int> targets = std::vector<int>(20000);
+        std::vector<int> seen;
+    } context{director()->getScheduler()};
+    int self = 0;
+    int mark = 7;
+    // A pointer and a number: kept inside the function object.
+    context.sched->schedule(&self, "grow", [c = &context, mark](float) {
+        for (int& t : c->targets) c->sched->schedule(&t, "k", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+        c->seen.push_back(mark);
+    }, 0.f, 0, 0.f, false);
+    context.sched->update(0.1f);
+    EXPECT_EQ(context.seen, std::vector<int>{7});
+    EXPECT_EQ(context.sched->timerCount(), context.targets.size());
+    for (int& t : context.targets) context.sched->unscheduleAllForTarget(&t);
+}
+
 // ---------------------------------------------------------------- actions
 
 // An action that logs its id at every step and can end after some steps.
