@@ -213,34 +213,62 @@ int HttpClient::onSocket(void*, int socket, int what, void* client, void*) {
     auto* self = static_cast<HttpClient*>(client);
     // The thread waiting on the socket set sees these changes while it waits.
     if (what == CURL_POLL_REMOVE) {
-        // A kept connection's socket stays registered with no events
-        // (parked), so that the next transfer on it costs a modification
-        // rather than an insertion and a removal.
         auto it = self->sockets_.find(socket);
-        if (it == self->sockets_.end() || it->second == 0) return 0;
-        epoll_event parked{};
-        parked.data.fd = socket;
-        if (::epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &parked) == 0)
-            it->second = 0;
-        else
+        if (it == self->sockets_.end()) return 0;
+        Watched& watched = it->second;
+        if (!watched.connection) {
+            // Not a connection's socket (the resolver's): libcurl may close
+            // it without a word, so it leaves the set now.
+            if (watched.events) ::epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
             self->sockets_.erase(it);
+            return 0;
+        }
+        // A kept connection's socket stays registered for reading (parked),
+        // so that the next transfer on it, which reads first, costs nothing
+        // here; libcurl reports when it closes the socket.
+        watched.parked = true;
+        if (watched.events & ~static_cast<uint32_t>(EPOLLIN)) self->watch(socket, watched, EPOLLIN);
         return 0;
     }
-    epoll_event event{};
-    if (what & CURL_POLL_IN) event.events |= EPOLLIN;
-    if (what & CURL_POLL_OUT) event.events |= EPOLLOUT;
-    event.data.fd = socket;
-    const uint32_t wanted = event.events;
-    auto [it, added] = self->sockets_.try_emplace(socket, wanted);
-    if (!added && it->second == wanted) return 0;
-    it->second = wanted;
-    // A socket closed while registered (or parked) has left the epoll set by
-    // itself, and its number may come back for a new one: either operation
-    // may be the one that fits.
-    if (::epoll_ctl(self->epoll_, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket, &event) != 0)
-        ::epoll_ctl(self->epoll_, added ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
+    uint32_t wanted = 0;
+    if (what & CURL_POLL_IN) wanted |= EPOLLIN;
+    if (what & CURL_POLL_OUT) wanted |= EPOLLOUT;
+    Watched& watched = self->sockets_[socket];
+    watched.parked = false;
+    if (watched.events != wanted) self->watch(socket, watched, wanted);
     return 0;
 }
+
+void HttpClient::watch(int socket, Watched& watched, uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = socket;
+    bool registered = watched.events != 0;
+    // Should the set hold the socket otherwise than recorded (closed and its
+    // number taken again unseen), the other operation is the one that fits.
+    if (::epoll_ctl(epoll_, registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event) != 0)
+        ::epoll_ctl(epoll_, registered ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket, &event);
+    watched.events = events;
+}
+
+// Connection sockets are known from their opening to their close, so that a
+// parked one can stay in the socket set: its number cannot come back for
+// another socket unseen.
+struct HttpClient::SocketLife {
+    static int opened(void* client, curl_socket_t socket, curlsocktype purpose) {
+        if (purpose == CURLSOCKTYPE_IPCXN) {
+            Watched fresh;
+            fresh.connection = true;
+            static_cast<HttpClient*>(client)->sockets_[socket] = fresh;
+        }
+        return CURL_SOCKOPT_OK;
+    }
+    static int close(void* client, curl_socket_t socket) {
+        // The close takes the socket out of the socket set.
+        static_cast<HttpClient*>(client)->sockets_.erase(socket);
+        return ::close(socket);
+    }
+};
 
 int HttpClient::onTimer(void*, long timeoutMs, void* client) {
     auto* self = static_cast<HttpClient*>(client);
@@ -283,14 +311,14 @@ void HttpClient::driveReady(const void* readyEvents, int count) {
             continue;
         }
         // A socket libcurl has let go of meanwhile is no longer watched; a
-        // parked one reports only an error or hang-up (a kept connection
-        // the server reset), and leaves the set for good: libcurl finds the
-        // connection dead when it next tries it.
+        // parked one that reports is a kept connection the server closed or
+        // reset (or sent what nobody asked for), and leaves the set: libcurl
+        // finds the connection dead when it next tries it.
         auto watched = sockets_.find(fd);
         if (watched == sockets_.end()) continue;
-        if (watched->second == 0) {
+        if (watched->second.parked) {
             ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-            sockets_.erase(watched);
+            watched->second.events = 0;
             continue;
         }
         int readiness = 0;
@@ -397,6 +425,10 @@ void HttpClient::start(Job job) {
         curl_easy_setopt(t->easy, CURLOPT_PROXY, "");
         curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, collectBody);
         curl_easy_setopt(t->easy, CURLOPT_HEADERFUNCTION, collectHeader);
+        curl_easy_setopt(t->easy, CURLOPT_SOCKOPTFUNCTION, &SocketLife::opened);
+        curl_easy_setopt(t->easy, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETFUNCTION, &SocketLife::close);
+        curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETDATA, this);
     }
     if (!t->easy) {
         Result failed = std::move(t->result);

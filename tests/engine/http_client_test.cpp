@@ -3,6 +3,7 @@
 // tear-down with transfers in flight.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -373,6 +374,38 @@ TEST_F(HttpClientTest, SequentialRequestsReuseTheConnection) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_GT(seen[0].remotePort, 0);
     EXPECT_EQ(seen[0].remotePort, seen[1].remotePort) << "a new connection was opened for the second request";
+}
+
+// Seconds of processor time the whole process has used.
+double processSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+TEST_F(HttpClientTest, AKeptConnectionTheServerClosesWhileIdleCostsNothingAndTheNextRequestWorks) {
+    // A server that closes a connection after a second without a request.
+    LoopbackServer closing([](LoopbackServer& s) {
+        s.raw().set_keep_alive_timeout(1);
+        s.on("*", "/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.body, "text/plain");
+        });
+    });
+    ASSERT_TRUE(closing.ok());
+    auto first = send(HttpRequest::Type::Post, closing.url("/echo"), "before");
+    ASSERT_TRUE(finish(first));
+    // The connection is kept, and the server closes it within the window. A
+    // client that kept waking for the closed socket would spend the rest of
+    // the window on it.
+    double before = processSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    EXPECT_LT(processSeconds() - before, 0.3) << "the client was busy while idle";
+    auto second = send(HttpRequest::Type::Post, closing.url("/echo"), "after");
+    ASSERT_TRUE(finish(second));
+    EXPECT_EQ(second->body, "after");
+    auto seen = closing.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].remotePort, seen[1].remotePort) << "the closed connection was not replaced";
 }
 
 class CountedReceiver : public engine::Ref {
