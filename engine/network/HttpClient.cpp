@@ -43,6 +43,13 @@ constexpr int kMaxEvents = 16;
 // and a send whose timer comes earlier, wake it at once.
 constexpr int kIdlePollMs = 1000;
 
+// While the worker stands aside for a main thread that waits for its
+// replies, it looks this often whether the main thread still waits; once it
+// has not waited between two looks, the worker drives the transfers again. A
+// reply that comes while the main thread is busy instead is read no later
+// than two looks after the main thread's last wait.
+constexpr int kStandAsideMs = 4;
+
 long toMillis(double seconds) {
     if (!(seconds > 0)) return 0;  // no limit (also for NaN)
     double ms = std::ceil(seconds * 1000.0);
@@ -175,7 +182,7 @@ void HttpClient::send(HttpRequest* request) {
         std::lock_guard<std::mutex> m(multiMutex_);
         start(std::move(job));
         drive(CURL_SOCKET_TIMEOUT, 0);
-        wake = timerSet_ && timerDue_ < workerWakes_;
+        wake = workerWatches_ && timerSet_ && timerDue_ < workerWakes_;
     }
     if (wake) wakeWorker();
 }
@@ -333,6 +340,14 @@ void HttpClient::driveReady(const void* readyEvents, int count) {
     }
 }
 
+void HttpClient::setWorkerWatches(bool on) {
+    epoll_event watch{};
+    watch.events = on ? static_cast<uint32_t>(EPOLLIN) : 0u;
+    watch.data.fd = epoll_;
+    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
+    workerWatches_ = on;
+}
+
 void HttpClient::workerLoop() {
     using Clock = std::chrono::steady_clock;
     epoll_event events[kMaxEvents];
@@ -345,16 +360,20 @@ void HttpClient::workerLoop() {
         {
             std::lock_guard<std::mutex> m(multiMutex_);
             auto now = Clock::now();
-            // While the main thread waits, libcurl's timer is its business;
-            // it wakes the worker on leaving if the timer comes earlier.
-            if (timerSet_ && !mainWaits_) {
+            if (!workerWatches_) {
+                // Standing aside: libcurl's timer is the main thread's
+                // business, and the worker looks again soon whether the
+                // main thread still takes its turns.
+                waitMs = kStandAsideMs;
+            } else if (timerSet_) {
                 auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timerDue_ - now).count();
                 waitMs = static_cast<int>(std::clamp<long long>(left, 0, kIdlePollMs));
             }
             workerWakes_ = now + std::chrono::milliseconds(waitMs);
         }
-        // Wakes on socket activity (unless the main thread has the turn),
-        // libcurl's next timer, or wakeWorker.
+        // Wakes on socket activity (while it watches the sockets), libcurl's
+        // next timer, the end of a look-out while it stands aside, or
+        // wakeWorker.
         int ready = ::epoll_wait(workerEpoll_, events, 2, waitMs);
         std::lock_guard<std::mutex> m(multiMutex_);
         workerWakes_ = Clock::time_point::min();  // not waiting: a timer set now is seen before the next wait
@@ -366,6 +385,16 @@ void HttpClient::workerLoop() {
             (void)::eventfd_read(wake_, &drained);
         }
         if (mainWaits_) continue;
+        if (!workerWatches_) {
+            if (mainWaited_) {
+                mainWaited_ = false;
+                continue;
+            }
+            // The main thread has not waited since the worker last looked:
+            // it is busy, and the worker drives the transfers again.
+            setWorkerWatches(true);
+            sockets = true;
+        }
         // What is ready now, read under the lock: what the wait saw may have
         // been handled by the main thread since.
         int count = sockets ? ::epoll_wait(epoll_, events, kMaxEvents, 0) : 0;
@@ -377,11 +406,11 @@ bool HttpClient::waitIdle(std::chrono::steady_clock::time_point deadline, const 
     using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> m(multiMutex_);
     if (!multi_ || running_.empty()) return false;
-    // The worker's wait stops watching the sockets; it is not woken for it.
-    epoll_event watch{};
-    watch.data.fd = epoll_;
-    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
+    // The worker's wait stops watching the sockets (unless it stands aside
+    // already); it is not woken for it.
+    if (workerWatches_) setWorkerWatches(false);
     mainWaits_ = true;
+    mainWaited_ = true;
     auto until = timerSet_ && timerDue_ < deadline ? timerDue_ : deadline;
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
     // Rounded up: a wait that ends before the timer is due only comes back.
@@ -396,12 +425,21 @@ bool HttpClient::waitIdle(std::chrono::steady_clock::time_point deadline, const 
     m.lock();
     // Nobody else drove since the wait: what it saw is still so.
     driveReady(events, ready < 0 ? 0 : ready);
-    // The worker has the turn again; it wakes at once for a socket that is
-    // ready, and needs waking for a timer due before its wait ends.
     mainWaits_ = false;
-    watch.events = EPOLLIN;
-    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
-    bool wake = timerSet_ && timerDue_ < workerWakes_;
+    bool wake;
+    if (!running_.empty()) {
+        // Transfers still out: the worker has the turn again. It wakes at
+        // once for a socket that is ready, and needs waking for a timer due
+        // before its wait ends.
+        setWorkerWatches(true);
+        wake = timerSet_ && timerDue_ < workerWakes_;
+    } else {
+        // Nothing out: the main thread, which waits for its replies, is the
+        // one expected to wait for the next one too, and the worker stays
+        // aside. Its wait must end soon, for it to look whether the main
+        // thread goes on waiting.
+        wake = workerWakes_ > Clock::now() + std::chrono::milliseconds(kStandAsideMs);
+    }
     m.unlock();
     if (wake) wakeWorker();
     return true;

@@ -16,7 +16,11 @@
 // another thread still ends that wait at once. The rest of the time a worker
 // thread waits, so transfers progress while the main thread is busy. The
 // worker stands aside without being woken (the socket set leaves its wait)
-// and takes over again when the main thread's wait ends. A send does not wake
+// and takes over again when the main thread's wait ends with transfers still
+// out. After a wait that ended with none out it stays aside, since a main
+// thread that waits for its replies is expected to wait for the next one too:
+// it looks every few milliseconds whether the main thread still waits, and
+// takes over once it has not waited between two looks. A send does not wake
 // the worker either: it wakes when a socket is ready, when libcurl's timer is
 // due, or when a send or the main thread's wait set a timer due before the
 // worker would wake anyway. Kept connections' sockets stay in the socket set
@@ -116,6 +120,8 @@ private:
     // The main thread's wait while it waits for work (see above).
     bool waitIdle(std::chrono::steady_clock::time_point deadline, const MainThreadQueue& queue) override;
     void wakeIdle() override;
+    // Under multiMutex_: switches the socket set in or out of the worker's wait.
+    void setWorkerWatches(bool on);
     // Under multiMutex_: runs on every transfer whose socket is among the
     // `count` events of the socket set, then on libcurl's timer when it is
     // due.
@@ -179,7 +185,12 @@ private:
     // The latest moment the worker's current wait lasts to: a timer due
     // before it needs a wake-up, a later one does not.
     std::chrono::steady_clock::time_point workerWakes_ = std::chrono::steady_clock::time_point::min();
-    bool mainWaits_ = false;  // the main thread waits on the sockets; the worker stands aside
+    bool mainWaits_ = false;  // the main thread waits on the sockets
+    // The worker's wait holds the socket set. Off while the main thread
+    // waits, and after a wait that ended with no transfer out (the worker
+    // stands aside, see workerLoop).
+    bool workerWatches_ = true;
+    bool mainWaited_ = false;  // the main thread waited since the worker standing aside last looked
     // The socket set, and the main thread's wait: libcurl's sockets
     // (registered by whichever thread drives) and idleWake_.
     int epoll_ = -1;

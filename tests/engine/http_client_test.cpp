@@ -656,6 +656,41 @@ TEST_F(HttpClientIdleWaitTest, ATransferStillOutWhenTheWaitEndsCompletesWithoutT
     EXPECT_EQ(held->body, "late");
 }
 
+// After a wait that its reply ended, the main thread is expected to wait for
+// the next reply too; when it does not, the next transfer still ends without
+// it, a reply or a timeout alike, soon after it is due.
+TEST_F(HttpClientIdleWaitTest, ATransferSentAfterAnAnsweredWaitCompletesWithoutTheMainThreadWaiting) {
+    struct Case {
+        const char* name;
+        const char* path;
+        double readTimeout;
+        int error;         // libcurl's code for the transfer
+        const char* body;  // the reply, when it comes
+        double within;     // seconds from the send to the completion at most
+    };
+    // The held reply comes after 5 s: a timeout not run by anybody ends later.
+    for (const Case& c : {Case{"reply", "/echo", 15, 0, "next", 0.5}, Case{"read timeout", "/hold", 0.3, 28, "", 2.5}}) {
+        SCOPED_TRACE(c.name);
+        auto first = post("/echo", "first");
+        double took = 0;
+        ASSERT_TRUE(waitForWork(20, took));
+        pump(1);
+        ASSERT_TRUE(first->done);
+        client()->setTimeoutForRead(c.readTimeout);
+        auto start = Clock::now();
+        auto next = post(c.path, "next");
+        ASSERT_TRUE(waitUntil([&] { return queue()->pending() > 0; })) << "the transfer never ended";
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), c.within);
+        EXPECT_FALSE(next->done);
+        pump(1);
+        ASSERT_TRUE(next->done);
+        EXPECT_EQ(next->error, c.error) << next->errorText;
+        if (c.error == 0) {
+            EXPECT_EQ(next->body, c.body);
+        }
+    }
+}
+
 TEST_F(HttpClientIdleWaitTest, AReadTimeoutEndsTheWait) {
     client()->setTimeoutForConnect(30);
     client()->setTimeoutForRead(0.3);
