@@ -1,7 +1,6 @@
 #include "model/NewWeb.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "base/Singleton.h"
@@ -26,8 +25,8 @@ const size_t kLogPiece = 800;
 // Parameters whose values are credentials or purchase data: masked in every
 // logged body. "data" of "User/AddGold" is a stored purchase record.
 bool isSecretParam(const std::string& path, const std::string& key) {
-    static const std::set<std::string> names = {"pwd", "token", "inapp_purchase_data", "inapp_data_signature"};
-    return names.count(key) || (path == "User/AddGold" && key == "data");
+    return key == "pwd" || key == "token" || key == "inapp_purchase_data" || key == "inapp_data_signature" ||
+           (key == "data" && path == "User/AddGold");
 }
 
 const std::vector<std::string>& formHeaders() {
@@ -46,22 +45,48 @@ std::string maskedReply(const std::string& path, const std::string& body) {
 // Where secret values stand in a body: (offset, length) of each.
 using Spans = std::vector<std::pair<size_t, size_t>>;
 
-// Appends the text percent-encoded as libcurl's escape does it: the
-// unreserved characters (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes
-// %XX with upper-case hex digits. Written here rather than through libcurl so
-// that a body is built in one buffer without an allocation per value.
-void appendFormEncoded(std::string& out, const std::string& text) {
+// The form encoding as libcurl's escape does it: the unreserved characters
+// (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes %XX with upper-case
+// hex digits. Written here rather than through libcurl so that a body is
+// built in one buffer without an allocation per value: its size is counted
+// first, then every piece is written in place.
+struct Unreserved {
+    bool keeps[256] = {};
+    constexpr Unreserved() {
+        for (int c = 0; c < 256; ++c)
+            keeps[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~';
+    }
+};
+constexpr Unreserved kUnreserved;
+
+size_t formEncodedSize(const std::string& text) {
+    size_t size = text.size();
+    for (unsigned char c : text) size += kUnreserved.keeps[c] ? 0 : 2;
+    return size;
+}
+
+// Writes the encoded text at `out` (formEncodedSize(text) bytes); returns
+// the end of what it wrote.
+char* writeFormEncoded(char* out, const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
     for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
+        if (kUnreserved.keeps[c]) {
+            *out++ = static_cast<char>(c);
         } else {
-            char escaped[3] = {'%', kHex[c >> 4], kHex[c & 15]};
-            out.append(escaped, 3);
+            out[0] = '%';
+            out[1] = kHex[c >> 4];
+            out[2] = kHex[c & 15];
+            out += 3;
         }
     }
+    return out;
+}
+
+void appendFormEncoded(std::string& out, const std::string& text) {
+    size_t at = out.size();
+    out.resize(at + formEncodedSize(text));
+    writeFormEncoded(&out[at], text);
 }
 
 // Appends the encoded value; when `secrets` is given and the value is a
@@ -203,12 +228,23 @@ std::string NewWeb::getPlayerParam() const {
 std::string NewWeb::buildBody(const WebRequestInfo& info, Spans* secrets) const {
     std::string body;
     appendPlayerParam(body, secrets);
+    // The parameters are written in place into a body of their exact size.
+    size_t at = body.size();
+    size_t size = at;
+    for (const auto& [key, value] : info.params)
+        if (!key.empty()) size += 2 + formEncodedSize(key) + formEncodedSize(value);
+    body.resize(size);
+    char* const start = &body[0];
+    char* out = start + at;
     for (const auto& [key, value] : info.params) {
         if (key.empty()) continue;
-        body += '&';
-        appendFormEncoded(body, key);
-        body += '=';
-        appendValue(body, value, isSecretParam(info.path, key), secrets);
+        *out++ = '&';
+        out = writeFormEncoded(out, key);
+        *out++ = '=';
+        char* valueStart = out;
+        out = writeFormEncoded(out, value);
+        if (secrets && out > valueStart && isSecretParam(info.path, key))
+            secrets->emplace_back(static_cast<size_t>(valueStart - start), static_cast<size_t>(out - valueStart));
     }
     return body;
 }

@@ -43,6 +43,13 @@ constexpr int kMaxEvents = 16;
 // and a send whose timer comes earlier, wake it at once.
 constexpr int kIdlePollMs = 1000;
 
+// While the worker stands aside for a main thread that waits for its
+// replies, it looks this often whether the main thread still waits; once it
+// has not waited between two looks, the worker drives the transfers again. A
+// reply that comes while the main thread is busy instead is read no later
+// than two looks after the main thread's last wait.
+constexpr int kStandAsideMs = 4;
+
 long toMillis(double seconds) {
     if (!(seconds > 0)) return 0;  // no limit (also for NaN)
     double ms = std::ceil(seconds * 1000.0);
@@ -175,7 +182,7 @@ void HttpClient::send(HttpRequest* request) {
         std::lock_guard<std::mutex> m(multiMutex_);
         start(std::move(job));
         drive(CURL_SOCKET_TIMEOUT, 0);
-        wake = timerSet_ && timerDue_ < workerWakes_;
+        wake = workerWatches_ && timerSet_ && timerDue_ < workerWakes_;
     }
     if (wake) wakeWorker();
 }
@@ -213,34 +220,62 @@ int HttpClient::onSocket(void*, int socket, int what, void* client, void*) {
     auto* self = static_cast<HttpClient*>(client);
     // The thread waiting on the socket set sees these changes while it waits.
     if (what == CURL_POLL_REMOVE) {
-        // A kept connection's socket stays registered with no events
-        // (parked), so that the next transfer on it costs a modification
-        // rather than an insertion and a removal.
         auto it = self->sockets_.find(socket);
-        if (it == self->sockets_.end() || it->second == 0) return 0;
-        epoll_event parked{};
-        parked.data.fd = socket;
-        if (::epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &parked) == 0)
-            it->second = 0;
-        else
+        if (it == self->sockets_.end()) return 0;
+        Watched& watched = it->second;
+        if (!watched.connection) {
+            // Not a connection's socket (the resolver's): libcurl may close
+            // it without a word, so it leaves the set now.
+            if (watched.events) ::epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
             self->sockets_.erase(it);
+            return 0;
+        }
+        // A kept connection's socket stays registered for reading (parked),
+        // so that the next transfer on it, which reads first, costs nothing
+        // here; libcurl reports when it closes the socket.
+        watched.parked = true;
+        if (watched.events & ~static_cast<uint32_t>(EPOLLIN)) self->watch(socket, watched, EPOLLIN);
         return 0;
     }
-    epoll_event event{};
-    if (what & CURL_POLL_IN) event.events |= EPOLLIN;
-    if (what & CURL_POLL_OUT) event.events |= EPOLLOUT;
-    event.data.fd = socket;
-    const uint32_t wanted = event.events;
-    auto [it, added] = self->sockets_.try_emplace(socket, wanted);
-    if (!added && it->second == wanted) return 0;
-    it->second = wanted;
-    // A socket closed while registered (or parked) has left the epoll set by
-    // itself, and its number may come back for a new one: either operation
-    // may be the one that fits.
-    if (::epoll_ctl(self->epoll_, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket, &event) != 0)
-        ::epoll_ctl(self->epoll_, added ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
+    uint32_t wanted = 0;
+    if (what & CURL_POLL_IN) wanted |= EPOLLIN;
+    if (what & CURL_POLL_OUT) wanted |= EPOLLOUT;
+    Watched& watched = self->sockets_[socket];
+    watched.parked = false;
+    if (watched.events != wanted) self->watch(socket, watched, wanted);
     return 0;
 }
+
+void HttpClient::watch(int socket, Watched& watched, uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = socket;
+    bool registered = watched.events != 0;
+    // Should the set hold the socket otherwise than recorded (closed and its
+    // number taken again unseen), the other operation is the one that fits.
+    if (::epoll_ctl(epoll_, registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event) != 0)
+        ::epoll_ctl(epoll_, registered ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket, &event);
+    watched.events = events;
+}
+
+// Connection sockets are known from their opening to their close, so that a
+// parked one can stay in the socket set: its number cannot come back for
+// another socket unseen.
+struct HttpClient::SocketLife {
+    static int opened(void* client, curl_socket_t socket, curlsocktype purpose) {
+        if (purpose == CURLSOCKTYPE_IPCXN) {
+            Watched fresh;
+            fresh.connection = true;
+            static_cast<HttpClient*>(client)->sockets_[socket] = fresh;
+        }
+        return CURL_SOCKOPT_OK;
+    }
+    static int close(void* client, curl_socket_t socket) {
+        // The close takes the socket out of the socket set.
+        static_cast<HttpClient*>(client)->sockets_.erase(socket);
+        return ::close(socket);
+    }
+};
 
 int HttpClient::onTimer(void*, long timeoutMs, void* client) {
     auto* self = static_cast<HttpClient*>(client);
@@ -283,14 +318,14 @@ void HttpClient::driveReady(const void* readyEvents, int count) {
             continue;
         }
         // A socket libcurl has let go of meanwhile is no longer watched; a
-        // parked one reports only an error or hang-up (a kept connection
-        // the server reset), and leaves the set for good: libcurl finds the
-        // connection dead when it next tries it.
+        // parked one that reports is a kept connection the server closed or
+        // reset (or sent what nobody asked for), and leaves the set: libcurl
+        // finds the connection dead when it next tries it.
         auto watched = sockets_.find(fd);
         if (watched == sockets_.end()) continue;
-        if (watched->second == 0) {
+        if (watched->second.parked) {
             ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-            sockets_.erase(watched);
+            watched->second.events = 0;
             continue;
         }
         int readiness = 0;
@@ -305,6 +340,14 @@ void HttpClient::driveReady(const void* readyEvents, int count) {
     }
 }
 
+void HttpClient::setWorkerWatches(bool on) {
+    epoll_event watch{};
+    watch.events = on ? static_cast<uint32_t>(EPOLLIN) : 0u;
+    watch.data.fd = epoll_;
+    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
+    workerWatches_ = on;
+}
+
 void HttpClient::workerLoop() {
     using Clock = std::chrono::steady_clock;
     epoll_event events[kMaxEvents];
@@ -317,16 +360,20 @@ void HttpClient::workerLoop() {
         {
             std::lock_guard<std::mutex> m(multiMutex_);
             auto now = Clock::now();
-            // While the main thread waits, libcurl's timer is its business;
-            // it wakes the worker on leaving if the timer comes earlier.
-            if (timerSet_ && !mainWaits_) {
+            if (!workerWatches_) {
+                // Standing aside: libcurl's timer is the main thread's
+                // business, and the worker looks again soon whether the
+                // main thread still takes its turns.
+                waitMs = kStandAsideMs;
+            } else if (timerSet_) {
                 auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timerDue_ - now).count();
                 waitMs = static_cast<int>(std::clamp<long long>(left, 0, kIdlePollMs));
             }
             workerWakes_ = now + std::chrono::milliseconds(waitMs);
         }
-        // Wakes on socket activity (unless the main thread has the turn),
-        // libcurl's next timer, or wakeWorker.
+        // Wakes on socket activity (while it watches the sockets), libcurl's
+        // next timer, the end of a look-out while it stands aside, or
+        // wakeWorker.
         int ready = ::epoll_wait(workerEpoll_, events, 2, waitMs);
         std::lock_guard<std::mutex> m(multiMutex_);
         workerWakes_ = Clock::time_point::min();  // not waiting: a timer set now is seen before the next wait
@@ -338,6 +385,16 @@ void HttpClient::workerLoop() {
             (void)::eventfd_read(wake_, &drained);
         }
         if (mainWaits_) continue;
+        if (!workerWatches_) {
+            if (mainWaited_) {
+                mainWaited_ = false;
+                continue;
+            }
+            // The main thread has not waited since the worker last looked:
+            // it is busy, and the worker drives the transfers again.
+            setWorkerWatches(true);
+            sockets = true;
+        }
         // What is ready now, read under the lock: what the wait saw may have
         // been handled by the main thread since.
         int count = sockets ? ::epoll_wait(epoll_, events, kMaxEvents, 0) : 0;
@@ -349,11 +406,11 @@ bool HttpClient::waitIdle(std::chrono::steady_clock::time_point deadline, const 
     using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> m(multiMutex_);
     if (!multi_ || running_.empty()) return false;
-    // The worker's wait stops watching the sockets; it is not woken for it.
-    epoll_event watch{};
-    watch.data.fd = epoll_;
-    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
+    // The worker's wait stops watching the sockets (unless it stands aside
+    // already); it is not woken for it.
+    if (workerWatches_) setWorkerWatches(false);
     mainWaits_ = true;
+    mainWaited_ = true;
     auto until = timerSet_ && timerDue_ < deadline ? timerDue_ : deadline;
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
     // Rounded up: a wait that ends before the timer is due only comes back.
@@ -368,12 +425,21 @@ bool HttpClient::waitIdle(std::chrono::steady_clock::time_point deadline, const 
     m.lock();
     // Nobody else drove since the wait: what it saw is still so.
     driveReady(events, ready < 0 ? 0 : ready);
-    // The worker has the turn again; it wakes at once for a socket that is
-    // ready, and needs waking for a timer due before its wait ends.
     mainWaits_ = false;
-    watch.events = EPOLLIN;
-    ::epoll_ctl(workerEpoll_, EPOLL_CTL_MOD, epoll_, &watch);
-    bool wake = timerSet_ && timerDue_ < workerWakes_;
+    bool wake;
+    if (!running_.empty()) {
+        // Transfers still out: the worker has the turn again. It wakes at
+        // once for a socket that is ready, and needs waking for a timer due
+        // before its wait ends.
+        setWorkerWatches(true);
+        wake = timerSet_ && timerDue_ < workerWakes_;
+    } else {
+        // Nothing out: the main thread, which waits for its replies, is the
+        // one expected to wait for the next one too, and the worker stays
+        // aside. Its wait must end soon, for it to look whether the main
+        // thread goes on waiting.
+        wake = workerWakes_ > Clock::now() + std::chrono::milliseconds(kStandAsideMs);
+    }
     m.unlock();
     if (wake) wakeWorker();
     return true;
@@ -397,6 +463,10 @@ void HttpClient::start(Job job) {
         curl_easy_setopt(t->easy, CURLOPT_PROXY, "");
         curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, collectBody);
         curl_easy_setopt(t->easy, CURLOPT_HEADERFUNCTION, collectHeader);
+        curl_easy_setopt(t->easy, CURLOPT_SOCKOPTFUNCTION, &SocketLife::opened);
+        curl_easy_setopt(t->easy, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETFUNCTION, &SocketLife::close);
+        curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETDATA, this);
     }
     if (!t->easy) {
         Result failed = std::move(t->result);

@@ -16,15 +16,21 @@
 // another thread still ends that wait at once. The rest of the time a worker
 // thread waits, so transfers progress while the main thread is busy. The
 // worker stands aside without being woken (the socket set leaves its wait)
-// and takes over again when the main thread's wait ends. A send does not wake
+// and takes over again when the main thread's wait ends with transfers still
+// out. After a wait that ended with none out it stays aside, since a main
+// thread that waits for its replies is expected to wait for the next one too:
+// it looks every few milliseconds whether the main thread still waits, and
+// takes over once it has not waited between two looks. A send does not wake
 // the worker either: it wakes when a socket is ready, when libcurl's timer is
 // due, or when a send or the main thread's wait set a timer due before the
-// worker would wake anyway. All transfers share one libcurl multi handle,
-// used by one thread at a time under a lock; it keeps the connections of
-// finished transfers and hands them to later ones to the same host. Each
-// completion is handed to the main thread through the main-thread queue as
-// soon as its transfer ends, so response callbacks run only inside
-// Director::tick, in the order the transfers finished.
+// worker would wake anyway. Kept connections' sockets stay in the socket set
+// between transfers, watched for reading: one that reports then is a
+// connection the server closed, and leaves the set. All transfers share one
+// libcurl multi handle, used by one thread at a time under a lock; it keeps
+// the connections of finished transfers and hands them to later ones to the
+// same host. Each completion is handed to the main thread through the
+// main-thread queue as soon as its transfer ends, so response callbacks run
+// only inside Director::tick, in the order the transfers finished.
 //
 // Timeouts are taken from the client when a request is sent: the connect
 // timeout limits establishing the connection, the read timeout limits the
@@ -114,6 +120,8 @@ private:
     // The main thread's wait while it waits for work (see above).
     bool waitIdle(std::chrono::steady_clock::time_point deadline, const MainThreadQueue& queue) override;
     void wakeIdle() override;
+    // Under multiMutex_: switches the socket set in or out of the worker's wait.
+    void setWorkerWatches(bool on);
     // Under multiMutex_: runs on every transfer whose socket is among the
     // `count` events of the socket set, then on libcurl's timer when it is
     // due.
@@ -139,6 +147,7 @@ private:
     // libcurl's socket and timer callbacks (under multiMutex_).
     static int onSocket(void* easy, int socket, int what, void* client, void* socketData);
     static int onTimer(void* multi, long timeoutMs, void* client);
+    struct SocketLife;  // libcurl's callbacks for a connection socket's opening and close, with libcurl's types
     // Runs on the main thread: delivers every finished transfer of the client
     // generation that posted it.
     static void deliver(uint64_t generation);
@@ -162,15 +171,26 @@ private:
     // Header lists (curl_slist*, owned) kept for the header lines they were
     // built from: requests that send the same lines share one.
     std::vector<std::pair<std::vector<std::string>, void*>> headerLists_;
-    // The sockets registered in the socket set, with the epoll events libcurl
-    // wants on them (0: parked, a kept connection's socket no transfer uses).
-    std::map<int, uint32_t> sockets_;
+    // A socket libcurl uses, as the socket set holds it.
+    struct Watched {
+        uint32_t events = 0;      // the epoll events it is registered with (0: not in the set)
+        bool connection = false;  // a connection's socket: libcurl reports its close to the client
+        bool parked = false;      // a kept connection's socket that no transfer uses
+    };
+    // Under multiMutex_: registers the socket for `events` (or changes them).
+    void watch(int socket, Watched& watched, uint32_t events);
+    std::map<int, Watched> sockets_;
     bool timerSet_ = false;               // libcurl wants to act at timerDue_
     std::chrono::steady_clock::time_point timerDue_;
     // The latest moment the worker's current wait lasts to: a timer due
     // before it needs a wake-up, a later one does not.
     std::chrono::steady_clock::time_point workerWakes_ = std::chrono::steady_clock::time_point::min();
-    bool mainWaits_ = false;  // the main thread waits on the sockets; the worker stands aside
+    bool mainWaits_ = false;  // the main thread waits on the sockets
+    // The worker's wait holds the socket set. Off while the main thread
+    // waits, and after a wait that ended with no transfer out (the worker
+    // stands aside, see workerLoop).
+    bool workerWatches_ = true;
+    bool mainWaited_ = false;  // the main thread waited since the worker standing aside last looked
     // The socket set, and the main thread's wait: libcurl's sockets
     // (registered by whichever thread drives) and idleWake_.
     int epoll_ = -1;

@@ -3,6 +3,7 @@
 // tear-down with transfers in flight.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -375,6 +376,38 @@ TEST_F(HttpClientTest, SequentialRequestsReuseTheConnection) {
     EXPECT_EQ(seen[0].remotePort, seen[1].remotePort) << "a new connection was opened for the second request";
 }
 
+// Seconds of processor time the whole process has used.
+double processSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+TEST_F(HttpClientTest, AKeptConnectionTheServerClosesWhileIdleCostsNothingAndTheNextRequestWorks) {
+    // A server that closes a connection after a second without a request.
+    LoopbackServer closing([](LoopbackServer& s) {
+        s.raw().set_keep_alive_timeout(1);
+        s.on("*", "/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.body, "text/plain");
+        });
+    });
+    ASSERT_TRUE(closing.ok());
+    auto first = send(HttpRequest::Type::Post, closing.url("/echo"), "before");
+    ASSERT_TRUE(finish(first));
+    // The connection is kept, and the server closes it within the window. A
+    // client that kept waking for the closed socket would spend the rest of
+    // the window on it.
+    double before = processSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    EXPECT_LT(processSeconds() - before, 0.3) << "the client was busy while idle";
+    auto second = send(HttpRequest::Type::Post, closing.url("/echo"), "after");
+    ASSERT_TRUE(finish(second));
+    EXPECT_EQ(second->body, "after");
+    auto seen = closing.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].remotePort, seen[1].remotePort) << "the closed connection was not replaced";
+}
+
 class CountedReceiver : public engine::Ref {
 public:
     explicit CountedReceiver(int* destroyed) : destroyed_(destroyed) {}
@@ -621,6 +654,41 @@ TEST_F(HttpClientIdleWaitTest, ATransferStillOutWhenTheWaitEndsCompletesWithoutT
     pump(1);
     ASSERT_TRUE(held->done);
     EXPECT_EQ(held->body, "late");
+}
+
+// After a wait that its reply ended, the main thread is expected to wait for
+// the next reply too; when it does not, the next transfer still ends without
+// it, a reply or a timeout alike, soon after it is due.
+TEST_F(HttpClientIdleWaitTest, ATransferSentAfterAnAnsweredWaitCompletesWithoutTheMainThreadWaiting) {
+    struct Case {
+        const char* name;
+        const char* path;
+        double readTimeout;
+        int error;         // libcurl's code for the transfer
+        const char* body;  // the reply, when it comes
+        double within;     // seconds from the send to the completion at most
+    };
+    // The held reply comes after 5 s: a timeout not run by anybody ends later.
+    for (const Case& c : {Case{"reply", "/echo", 15, 0, "next", 0.5}, Case{"read timeout", "/hold", 0.3, 28, "", 2.5}}) {
+        SCOPED_TRACE(c.name);
+        auto first = post("/echo", "first");
+        double took = 0;
+        ASSERT_TRUE(waitForWork(20, took));
+        pump(1);
+        ASSERT_TRUE(first->done);
+        client()->setTimeoutForRead(c.readTimeout);
+        auto start = Clock::now();
+        auto next = post(c.path, "next");
+        ASSERT_TRUE(waitUntil([&] { return queue()->pending() > 0; })) << "the transfer never ended";
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), c.within);
+        EXPECT_FALSE(next->done);
+        pump(1);
+        ASSERT_TRUE(next->done);
+        EXPECT_EQ(next->error, c.error) << next->errorText;
+        if (c.error == 0) {
+            EXPECT_EQ(next->body, c.body);
+        }
+    }
 }
 
 TEST_F(HttpClientIdleWaitTest, AReadTimeoutEndsTheWait) {
