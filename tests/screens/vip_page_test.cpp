@@ -445,6 +445,11 @@ TEST_F(VipPageTest, TheFirstPurchaseWindowClosesWhenThePushBooksAStorePurchase) 
     desk()->config().storePurchase.outcome = host::HostOutcome::Success;
     CLayerVipPage* page = openPage({{"gems", "100"}, {"vipPoints", "0"}, {"vipLevel", "0"}, {"packFlags", ""}});
     ASSERT_NE(page, nullptr);
+    // The periodic poll is held while the purchase goes through, so that only
+    // the poll asked for below can take the booking, however many frames the
+    // purchase takes.
+    PushManager::getInstance()->stopPush();
+    ASSERT_TRUE(testsupport::tickAndAnswer(0.f)) << "a poll already out is answered first";
     const size_t polls = server_.requestsTo("user/push").size();
     tapNode(engine::findByName(page, "package1"));
     ASSERT_NE(page->getPaymentMethodLayer(), nullptr);
@@ -460,6 +465,7 @@ TEST_F(VipPageTest, TheFirstPurchaseWindowClosesWhenThePushBooksAStorePurchase) 
     auto* window = dynamic_cast<FirstBuy*>(manager->addWindow(FirstBuy::create));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getButtonLabel(), "shou_chong_chong_zhi.png") << "nothing booked yet";
+    PushManager::getInstance()->startPush();
     PushManager::getInstance()->requestPush(0);
     ASSERT_TRUE(waitForRequests("user/push", polls + 1));
     EXPECT_TRUE(testsupport::pumpUntil([&] { return engine::findAllOfType<FirstBuy>(manager->getRunScene()).empty(); }))
