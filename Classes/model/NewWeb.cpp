@@ -116,9 +116,48 @@ void appendPlayerParam(std::string& body, Spans* secrets) {
 // while it runs, whatever it does to the table.
 WebRequestInfo callbackCopy(WebRequestInfo& info) {
     auto params = std::move(info.params);
+    auto secrets = std::move(info.paramSecrets);
     WebRequestInfo copy = info;
     info.params = std::move(params);
+    info.paramSecrets = std::move(secrets);
     return copy;
+}
+
+// The parameters as they follow the prefix: "&key=value" for each with a
+// key, encoded, in byte order of keys, with "key=<timeKey>" among them when
+// `timeKey` is given. Written in place into a text of its exact size;
+// `secrets` receives where the secret values stand in it.
+std::string encodeParams(const std::string& path, const std::map<std::string, std::string>& params,
+                         const std::string* timeKey, Spans& secrets) {
+    static const std::string kKey = "key";
+    auto each = [&](auto&& write) {
+        bool keyDone = timeKey == nullptr;
+        for (const auto& [key, value] : params) {
+            if (!keyDone && kKey < key) {
+                write(kKey, *timeKey);
+                keyDone = true;
+            }
+            if (!key.empty()) write(key, value);
+        }
+        if (!keyDone) write(kKey, *timeKey);
+    };
+    size_t size = 0;
+    each([&size](const std::string& key, const std::string& value) {
+        size += 2 + formEncodedSize(key) + formEncodedSize(value);
+    });
+    std::string out(size, '\0');
+    char* const start = &out[0];
+    char* at = start;
+    each([&](const std::string& key, const std::string& value) {
+        *at++ = '&';
+        at = writeFormEncoded(at, key);
+        *at++ = '=';
+        char* valueStart = at;
+        at = writeFormEncoded(at, value);
+        if (at > valueStart && isSecretParam(path, key))
+            secrets.emplace_back(static_cast<size_t>(valueStart - start), static_cast<size_t>(at - valueStart));
+    });
+    return out;
 }
 
 }  // namespace
@@ -195,22 +234,23 @@ NewWeb::~NewWeb() {
 
 unsigned NewWeb::getNewRequestId() { return ++lastId_; }
 
-int NewWeb::request(const std::string& path, WebCallback callback, std::map<std::string, std::string> params,
+int NewWeb::request(const std::string& path, WebCallback callback, const std::map<std::string, std::string>& params,
                     bool showBusy, const std::string& tag) {
     unsigned id = getNewRequestId();
+    std::string timeKey;
     if (params.count("key")) {
         // Only the gift code sends its own "key": its value goes out as given,
         // and no time key is added. The gift code is a working feature, so
         // the player sees no bug toast; the log line stays for maintainers.
         engine::log("@@ HTTPD: Original param shall not contain 'key' as a key.");
     } else {
-        params["key"] = std::to_string(engine::platform::nowEpochSeconds());
+        timeKey = std::to_string(engine::platform::nowEpochSeconds());
     }
     WebRequestInfo info;
     info.id = id;
     info.tag = tag;
     info.path = path;
-    info.params = std::move(params);
+    info.params = encodeParams(path, params, params.count("key") ? nullptr : &timeKey, info.paramSecrets);
     info.callback = std::move(callback);
     info.sendTime = clock_;
     info.showBusy = showBusy;
@@ -227,25 +267,12 @@ std::string NewWeb::getPlayerParam() const {
 
 std::string NewWeb::buildBody(const WebRequestInfo& info, Spans* secrets) const {
     std::string body;
+    body.reserve(96 + info.params.size());
     appendPlayerParam(body, secrets);
-    // The parameters are written in place into a body of their exact size.
     size_t at = body.size();
-    size_t size = at;
-    for (const auto& [key, value] : info.params)
-        if (!key.empty()) size += 2 + formEncodedSize(key) + formEncodedSize(value);
-    body.resize(size);
-    char* const start = &body[0];
-    char* out = start + at;
-    for (const auto& [key, value] : info.params) {
-        if (key.empty()) continue;
-        *out++ = '&';
-        out = writeFormEncoded(out, key);
-        *out++ = '=';
-        char* valueStart = out;
-        out = writeFormEncoded(out, value);
-        if (secrets && out > valueStart && isSecretParam(info.path, key))
-            secrets->emplace_back(static_cast<size_t>(valueStart - start), static_cast<size_t>(out - valueStart));
-    }
+    body += info.params;
+    if (secrets)
+        for (const auto& [offset, length] : info.paramSecrets) secrets->emplace_back(at + offset, length);
     return body;
 }
 

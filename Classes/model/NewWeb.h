@@ -71,7 +71,11 @@ struct WebRequestInfo {
     unsigned id = 0;
     std::string tag;
     std::string path;
-    std::map<std::string, std::string> params;  // byte order of keys; holds "key" once queued
+    // The parameters as they go out after the player's prefix: "&name=value"
+    // for each, encoded, in byte order of names, "key" among them; and where
+    // the secret values stand in that text (offset, length), for the log.
+    std::string params;
+    std::vector<std::pair<size_t, size_t>> paramSecrets;
     WebCallback callback;
     float sendTime = 0.f;   // layer clock at the last send
     bool showBusy = false;
@@ -105,7 +109,7 @@ public:
     static bool hasInstance();
 
     // Queues and sends a request; returns its id.
-    int request(const std::string& path, WebCallback callback, std::map<std::string, std::string> params = {},
+    int request(const std::string& path, WebCallback callback, const std::map<std::string, std::string>& params = {},
                 bool showBusy = true, const std::string& tag = "");
     // The generic failure reaction: resends a failed request under the same id
     // and "key", after the request's resend pause. Success, a refusal and

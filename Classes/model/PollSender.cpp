@@ -75,7 +75,6 @@ unsigned PollSender::send(const std::string& path, WebCallback callback, const P
     info.id = id;
     info.tag = std::to_string(id);
     info.path = path;
-    info.params = params;
     info.callback = std::move(callback);
     state_->pending[id] = std::move(info);
 

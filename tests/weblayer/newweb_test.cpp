@@ -29,8 +29,8 @@ TEST_F(WebTest, BodyCarriesPrefixParametersInKeyOrderAndOneTimeKey) {
         std::string expected;
     };
     const Case cases[] = {
-        {false, "&clientver=2&count=3&id=7&" + kTimeKey},
-        {true, "userid=1001&pwd=s3cr%26t&clientver=2&count=3&id=7&" + kTimeKey},
+        {false, "&clientver=2&count=3&id=7&" + kTimeKey + "&zone=9"},
+        {true, "userid=1001&pwd=s3cr%26t&clientver=2&count=3&id=7&" + kTimeKey + "&zone=9"},
     };
     unsigned expectedId = 0;
     for (const auto& c : cases) {
@@ -38,7 +38,7 @@ TEST_F(WebTest, BodyCarriesPrefixParametersInKeyOrderAndOneTimeKey) {
         server_.clearRequests();
         if (c.account) signIn("1001", "s3cr&t");
         server_.queueReply("User/Test", "1#");
-        auto calls = requestOnce("User/Test", {{"id", "7"}, {"count", "3"}, {"", "dropped"}});
+        auto calls = requestOnce("User/Test", {{"id", "7"}, {"zone", "9"}, {"count", "3"}, {"", "dropped"}});
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].id, ++expectedId) << "ids count from 1 and are never reused";
         auto seen = server_.requestsTo("User/Test");
