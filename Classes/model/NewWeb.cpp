@@ -126,9 +126,9 @@ WebRequestInfo callbackCopy(WebRequestInfo& info) {
 // The parameters as they follow the prefix: "&key=value" for each with a
 // key, encoded, in byte order of keys, with "key=<timeKey>" among them when
 // `timeKey` is given. Written in place into a text of its exact size;
-// `secrets` receives where the secret values stand in it.
+// `secrets`, when given, receives where the secret values stand in it.
 std::string encodeParams(const std::string& path, const std::map<std::string, std::string>& params,
-                         const std::string* timeKey, Spans& secrets) {
+                         const std::string* timeKey, Spans* secrets) {
     static const std::string kKey = "key";
     auto each = [&](auto&& write) {
         bool keyDone = timeKey == nullptr;
@@ -154,8 +154,8 @@ std::string encodeParams(const std::string& path, const std::map<std::string, st
         *at++ = '=';
         char* valueStart = at;
         at = writeFormEncoded(at, value);
-        if (at > valueStart && isSecretParam(path, key))
-            secrets.emplace_back(static_cast<size_t>(valueStart - start), static_cast<size_t>(at - valueStart));
+        if (secrets && at > valueStart && isSecretParam(path, key))
+            secrets->emplace_back(static_cast<size_t>(valueStart - start), static_cast<size_t>(at - valueStart));
     });
     return out;
 }
@@ -193,6 +193,10 @@ std::string webFormEncode(const std::string& text) {
     std::string out;
     appendFormEncoded(out, text);
     return out;
+}
+
+std::string webFormParams(const std::map<std::string, std::string>& params) {
+    return encodeParams("", params, nullptr, nullptr);
 }
 
 std::string webMaskAccount(const std::string& account) {
@@ -238,7 +242,8 @@ int NewWeb::request(const std::string& path, WebCallback callback, const std::ma
                     bool showBusy, const std::string& tag) {
     unsigned id = getNewRequestId();
     std::string timeKey;
-    if (params.count("key")) {
+    bool ownKey = params.count("key") > 0;
+    if (ownKey) {
         // Only the gift code sends its own "key": its value goes out as given,
         // and no time key is added. The gift code is a working feature, so
         // the player sees no bug toast; the log line stays for maintainers.
@@ -250,7 +255,7 @@ int NewWeb::request(const std::string& path, WebCallback callback, const std::ma
     info.id = id;
     info.tag = tag;
     info.path = path;
-    info.params = encodeParams(path, params, params.count("key") ? nullptr : &timeKey, info.paramSecrets);
+    info.params = encodeParams(path, params, ownKey ? nullptr : &timeKey, &info.paramSecrets);
     info.callback = std::move(callback);
     info.sendTime = clock_;
     info.showBusy = showBusy;

@@ -184,6 +184,9 @@ WebErrorType webTransferFailure(int transportCode, long httpStatus, const std::s
 // Percent-encodes one form key or value: unreserved characters
 // (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes %XX.
 std::string webFormEncode(const std::string& text);
+// The parameters as a body carries them after its prefix: "&key=value" for
+// each with a non-empty key, encoded, in byte order of keys.
+std::string webFormParams(const std::map<std::string, std::string>& params);
 
 // An account text "<status>#<user id>#<password>" as it may be logged: every
 // field after the user id hidden.

@@ -60,10 +60,7 @@ const WebRequestInfo* PollSender::pendingRequest(unsigned id) const {
 }
 
 std::string PollSender::buildBody(const Params& params) {
-    std::string body = NewWeb::getInstance()->getPlayerParam();
-    for (const auto& [key, value] : params)
-        if (!key.empty()) body += "&" + webFormEncode(key) + "=" + webFormEncode(value);
-    return body;
+    return NewWeb::getInstance()->getPlayerParam() + webFormParams(params);
 }
 
 unsigned PollSender::send(const std::string& path, WebCallback callback, const Params& params) {

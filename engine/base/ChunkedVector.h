@@ -16,7 +16,6 @@ template <class T, size_t kChunk = 4096>
 class ChunkedVector {
 public:
     size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
     T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
     const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
 
@@ -30,7 +29,6 @@ public:
         for (size_t i = n; i < size_; ++i) (*this)[i] = T();
         if (n < size_) size_ = n;
     }
-    void clear() { shrink(0); }
 
 private:
     std::vector<std::unique_ptr<T[]>> chunks_;
