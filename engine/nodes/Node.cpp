@@ -387,6 +387,12 @@ void Node::onExit() {
             scheduler->prefetchFor(copy[ahead].get(), first);
             actions->prefetchFor(copy[ahead].get(), first);
         }
+        // The child's own fields beyond its first line (read here, then by
+        // its cleanup and its destructor) are asked for too.
+        if (i + 2 * kAhead < copy.size()) {
+            const char* whole = reinterpret_cast<const char*>(copy[i + 2 * kAhead].get());
+            for (size_t line = 64; line < sizeof(Node) + 64; line += 64) __builtin_prefetch(whole + line, 1);
+        }
         Node* c = copy[i].get();
         if (c->parent_ == this && c->running_) c->onExit();
     }
