@@ -97,6 +97,7 @@ void Scheduler::prefetchFor(const Node* node, bool first) const {
     uint32_t t = records_[r].firstTimer;
     if (records_[r].target != node || t >= clocks_.size()) return;
     __builtin_prefetch(&clocks_[t], 1);
+    __builtin_prefetch(&states_[t]);
     __builtin_prefetch(&bodies_[t]);
     __builtin_prefetch(&functions_[t]);
     if (uint32_t next = bodies_[t].next; next < clocks_.size()) __builtin_prefetch(&clocks_[next], 1);
@@ -161,13 +162,13 @@ void Scheduler::kill(UpdateEntry* u) {
     deadUpdates_.push_back(u);
 }
 
-void Scheduler::killTimer(uint32_t t) {
+void Scheduler::killTimer(uint32_t t, uint32_t r) {
     TimerClock& c = clocks_[t];
     if (c.flags & kDead) return;
     c.flags |= kDead;
     --liveTimers_;
     // Unchain it from its target's timers.
-    TargetRecord& rec = records_[c.record];
+    TargetRecord& rec = records_[r];
     uint32_t previous = kNone;
     for (uint32_t i = rec.firstTimer; i != kNone; previous = i, i = bodies_[i].next) {
         if (i != t) continue;
@@ -233,16 +234,18 @@ void Scheduler::schedule(Target target, const std::string& key, Function fn, flo
     uint32_t r = recordFor(target);
     uint32_t existing = findTimer(r, key);
     if (existing != kNone) {
-        clocks_[existing].interval = interval;
+        states_[existing].interval = interval;
+        if (!(clocks_[existing].flags & kDelayPending)) clocks_[existing].threshold = interval;
         replace({functions_[existing], clocks_[existing].flags}, std::move(fn));
         return;
     }
     uint32_t t = static_cast<uint32_t>(clocks_.size());
+    TimerState& st = states_.emplace_back();
+    st.interval = interval < 0.f ? 0.f : interval;
+    st.remaining = repeat == kRepeatForever ? 0 : repeat + 1;
+    st.record = r;
     TimerClock& c = clocks_.emplace_back();
-    c.interval = interval < 0.f ? 0.f : interval;
-    c.remaining = repeat == kRepeatForever ? 0 : repeat + 1;
-    c.delay = delay;
-    c.record = r;
+    c.threshold = delay > 0.f ? delay : st.interval;
     c.flags = static_cast<uint8_t>((repeat == kRepeatForever ? kForever : 0) | (delay > 0.f ? kDelayPending : 0) |
                                    (paused || records_[r].paused ? kPaused : 0));
     functions_.push_back(std::move(fn));
@@ -258,7 +261,7 @@ void Scheduler::unschedule(Target target, const std::string& key) {
     uint32_t r = findRecord(target);
     if (r == kNone) return;
     uint32_t t = findTimer(r, key);
-    if (t != kNone) killTimer(t);
+    if (t != kNone) killTimer(t, r);
     dropIfEmpty(r);
     if (!updating_) purge();
 }
@@ -271,7 +274,7 @@ bool Scheduler::isScheduled(Target target, const std::string& key) const {
 void Scheduler::unscheduleAllForTarget(Target target) {
     uint32_t r = findRecord(target);
     if (r == kNone) return;
-    while (records_[r].firstTimer != kNone) killTimer(records_[r].firstTimer);
+    while (records_[r].firstTimer != kNone) killTimer(records_[r].firstTimer, r);
     if (records_[r].update) kill(records_[r].update);
     records_[r].paused = false;
     dropIfEmpty(r);
@@ -281,7 +284,7 @@ void Scheduler::unscheduleAllForTarget(Target target) {
 void Scheduler::unscheduleAll() {
     for (auto& [priority, run] : updates_)
         for (UpdateEntry* u : run.entries) kill(u);
-    for (uint32_t t = 0; t < clocks_.size(); ++t) killTimer(t);
+    for (uint32_t t = 0; t < clocks_.size(); ++t) killTimer(t, states_[t].record);
     records_.clear();
     freeRecords_.clear();
     unnamedIndex_.clear();
@@ -323,17 +326,19 @@ void Scheduler::compactTimers() {
     for (uint32_t t = 0; t < clocks_.size(); ++t) {
         if (clocks_[t].flags & kDead) continue;
         moved[t] = out;
-        TargetRecord& rec = records_[clocks_[t].record];
+        TargetRecord& rec = records_[states_[t].record];
         if (rec.firstTimer == t) rec.firstTimer = out;
         if (rec.lastTimer == t) rec.lastTimer = out;
         if (out != t) {
             clocks_[out] = clocks_[t];
+            states_[out] = states_[t];
             functions_[out] = std::move(functions_[t]);
             bodies_[out] = std::move(bodies_[t]);
         }
         ++out;
     }
     clocks_.resize(out);
+    states_.resize(out);
     functions_.shrink(out);
     bodies_.resize(out);
     for (TimerBody& b : bodies_)
@@ -415,21 +420,24 @@ void Scheduler::update(float dt) {
         if (t.flags & (kDead | kPaused)) continue;
         t.elapsed += dt;
         t.sinceFired += dt;
+        if (t.elapsed + 1e-5f < t.threshold) continue;
+        // The rest of the timer is read only when it fires, and not at all
+        // by one that repeats forever at its interval.
         bool delayPending = t.flags & kDelayPending;
-        float threshold = delayPending ? t.delay : t.interval;
-        if (t.elapsed + 1e-5f < threshold) continue;
+        float interval = delayPending ? states_[i].interval : t.threshold;
         float since = t.sinceFired;
         t.sinceFired = 0.f;
-        t.elapsed -= threshold;
-        if (t.interval <= 0.f || t.elapsed < 0.f) {
+        t.elapsed -= t.threshold;
+        if (interval <= 0.f || t.elapsed < 0.f) {
             t.elapsed = 0.f;
-        } else if (t.elapsed >= t.interval) {
-            t.elapsed = std::fmod(t.elapsed, t.interval);  // at most one firing per frame
+        } else if (t.elapsed >= interval) {
+            t.elapsed = std::fmod(t.elapsed, interval);  // at most one firing per frame
         }
+        t.threshold = interval;
         t.flags &= static_cast<uint8_t>(~kDelayPending);
-        if (!(t.flags & kForever) && --t.remaining == 0) {
-            uint32_t r = t.record;
-            killTimer(static_cast<uint32_t>(i));
+        if (!(t.flags & kForever) && --states_[i].remaining == 0) {
+            uint32_t r = states_[i].record;
+            killTimer(static_cast<uint32_t>(i), r);
             dropIfEmpty(r);
         }
         // The reference to the clock is not used past this call: the

@@ -110,18 +110,21 @@ private:
         uint8_t flags = 0;
         CallRef call() { return {fn, flags}; }
     };
-    // A timer is kept in three parallel lists, all in the order scheduled:
-    // what every frame reads (its clock and state) side by side, its
+    // A timer is kept in four parallel lists, all in the order scheduled:
+    // what every frame reads and writes (its clock) side by side, what a
+    // firing reads (its interval, repetitions and target), its
     // function, read when it fires, and its key and place among its
     // target's timers, read when it is looked up.
     struct TimerClock {
         float elapsed = 0.f;     // towards the next firing, remainder kept
         float sinceFired = 0.f;  // frame time since the previous firing
+        float threshold = 0.f;   // the delay while it is pending, else the interval
+        uint8_t flags = 0;
+    };
+    struct TimerState {
         float interval = 0.f;
-        float delay = 0.f;
         uint32_t remaining = 0;  // firings left when not forever
         uint32_t record = 0;     // the target's record while not dead
-        uint8_t flags = 0;
     };
     struct TimerBody {
         std::string key;
@@ -144,7 +147,8 @@ private:
     void dropIfEmpty(uint32_t record);
     uint32_t findTimer(uint32_t record, const std::string& key) const;
     void kill(UpdateEntry* u);
-    void killTimer(uint32_t timer);
+    // `record` is the timer's target's.
+    void killTimer(uint32_t timer, uint32_t record);
     void setTimersPaused(uint32_t record, bool paused);
     // Lets go of what was removed, once no frame is running; `frameOver`
     // when a frame has just ended.
@@ -165,6 +169,7 @@ private:
     // Timers in the order scheduled. A removed timer stays in place, marked,
     // until the list closes its gaps (see Gaps.h).
     std::vector<TimerClock> clocks_;
+    std::vector<TimerState> states_;
     ChunkedVector<Function> functions_;  // timers added by a call do not move the one running
     std::vector<TimerBody> bodies_;
     size_t timerHusks_ = 0;
