@@ -233,8 +233,11 @@ void ActionManager::prefetchAhead(uint32_t k) const {
         const Element& e = elements_[k + 3 * kAhead];
         if (e.slots.inPlace()) Action::prefetchObject(first(k + 3 * kAhead));
         else __builtin_prefetch(e.slots.begin());
-        if (const char* t = reinterpret_cast<const char*>(e.target))
-            for (size_t line = 0; line < sizeof(Node); line += 64) __builtin_prefetch(t + line, 1);
+        // The target's first two lines: its header and its transform.
+        if (const char* t = reinterpret_cast<const char*>(e.target)) {
+            __builtin_prefetch(t, 1);
+            __builtin_prefetch(t + 64, 1);
+        }
     }
     if (k + 2 * kAhead < count) {
         const Element& e = elements_[k + 2 * kAhead];

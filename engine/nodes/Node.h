@@ -245,9 +245,11 @@ protected:
     void closeChildGaps();
     bool childListLent() const;
     // What every frame's walk reads comes first, so that it shares the
-    // node's first cache line with the object's header.
+    // node's first cache line with the object's header; the parent and the
+    // transform, which actions write, fill the second line.
     int childWalks_ = 0;  // walks over childSlots_ under way
     bool visible_ = true;
+    bool running_ = false;
 
 private:
     friend class ActionManager;
@@ -260,6 +262,19 @@ private:
 protected:
     std::vector<ChildSlot> childSlots_;
     size_t childGaps_ = 0;
+
+    Node* parent_ = nullptr;
+    Vec2 position_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    float scaleX_ = 1.f, scaleY_ = 1.f;
+    float rotation_ = 0.f;
+    int zOrder_ = 0;
+    int orderOfArrival_ = 0;
+    int tag_ = kNodeTagInvalid;
+    bool ignoreAnchor_ = false;
+    bool colorShift_ = false;
+
     size_t childCount_ = 0;
     // What getChildren() hands out.
     mutable std::vector<Node*> childList_;
@@ -267,20 +282,8 @@ protected:
     mutable unsigned long childListLentFrame_ = 0;
     mutable bool childListLentOnce_ = false;
 
-    Node* parent_ = nullptr;
-    int tag_ = kNodeTagInvalid;
     std::string name_;
-    int zOrder_ = 0;
-    int orderOfArrival_ = 0;
-    Vec2 position_;
-    Vec2 anchorPoint_;
-    Size contentSize_;
-    float scaleX_ = 1.f, scaleY_ = 1.f;
-    float rotation_ = 0.f;
-    bool running_ = false;
-    bool ignoreAnchor_ = false;
     float hue_ = 0.f, saturation_ = 0.f, value_ = 0.f;
-    bool colorShift_ = false;
     Camera* camera_ = nullptr;
     Ref* userObject_ = nullptr;
     void* userData_ = nullptr;
