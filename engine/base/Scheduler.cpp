@@ -87,20 +87,22 @@ void Scheduler::indexNodes() const {
     unindexedNodes_.clear();
 }
 
-void Scheduler::prefetchFor(const Node* node, bool first) const {
+void Scheduler::prefetchFor(const Node* node, int stage) const {
     uint32_t r = node->schedulerRecord_;
     if (r >= records_.size()) return;
-    if (first) {
+    if (stage == 0) {
         __builtin_prefetch(&records_[r], 1);
         return;
     }
     uint32_t t = records_[r].firstTimer;
     if (records_[r].target != node || t >= clocks_.size()) return;
+    // Each stage reads only what an earlier one asked for.
+    if (stage == 2) t = bodies_[t].next;
+    if (t >= clocks_.size()) return;
     __builtin_prefetch(&clocks_[t], 1);
     __builtin_prefetch(&states_[t]);
-    __builtin_prefetch(&bodies_[t]);
-    __builtin_prefetch(&functions_[t]);
-    if (uint32_t next = bodies_[t].next; next < clocks_.size()) __builtin_prefetch(&clocks_[next], 1);
+    __builtin_prefetch(&bodies_[t], 1);
+    __builtin_prefetch(&functions_[t], 1);
 }
 
 uint32_t Scheduler::recordFor(Target target) {

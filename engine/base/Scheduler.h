@@ -78,9 +78,10 @@ public:
     void update(float dt);
 
     // For walks over many nodes that pause or take off their schedules:
-    // asks for a node's record ahead (`first`), and a few nodes later, when
-    // the record has arrived, for its timers.
-    void prefetchFor(const Node* node, bool first) const;
+    // asks for a node's record ahead (stage 0), a few nodes later, when the
+    // record has arrived, for its first timer (stage 1), and a few nodes
+    // later again for the timer chained after it (stage 2).
+    void prefetchFor(const Node* node, int stage) const;
 
     size_t timerCount() const { return liveTimers_; }
     // Targets with a per-frame update.

@@ -276,13 +276,23 @@ Node* Node::getChildByName(const std::string& name) const {
 
 std::vector<RefPtr<Node>> Node::retainedChildren() const {
     std::vector<RefPtr<Node>> out;
-    out.reserve(childCount_);
-    // Each child is written to (retained): asking for the next ones ahead
-    // hides the waits for them.
+    // The slots (gaps included) are in the node's first line; the count of
+    // children is not.
+    out.reserve(childSlots_.size());
+    // Each child is written to (retained), and the walks over the copy
+    // read its parent: asking for the first two lines of the next ones
+    // ahead hides the waits for them.
     constexpr size_t kAhead = 8;
+    auto ask = [this](size_t i) {
+        if (i >= childSlots_.size()) return;
+        if (const char* ahead = reinterpret_cast<const char*>(childSlots_[i].node)) {
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 64, 1);
+        }
+    };
+    for (size_t i = 0; i < kAhead; ++i) ask(i);
     for (size_t i = 0; i < childSlots_.size(); ++i) {
-        if (i + kAhead < childSlots_.size())
-            if (const Node* ahead = childSlots_[i + kAhead].node) __builtin_prefetch(ahead, 1);
+        ask(i + kAhead);
         if (Node* c = childSlots_[i].node) out.emplace_back(c);
     }
     return out;
@@ -381,16 +391,16 @@ void Node::onExit() {
     const Scheduler* scheduler = getScheduler();
     const ActionManager* actions = getActionManager();
     for (size_t i = 0; i < copy.size(); ++i) {
-        for (bool first : {true, false}) {
-            size_t ahead = i + (first ? 2 * kAhead : kAhead);
+        for (int stage = 0; stage < 3; ++stage) {
+            size_t ahead = i + static_cast<size_t>(3 - stage) * kAhead;
             if (ahead >= copy.size()) continue;
-            scheduler->prefetchFor(copy[ahead].get(), first);
-            actions->prefetchFor(copy[ahead].get(), first);
+            scheduler->prefetchFor(copy[ahead].get(), stage);
+            if (stage < 2) actions->prefetchFor(copy[ahead].get(), stage == 0);
         }
         // The child's own fields beyond its first line (read here, then by
         // its cleanup and its destructor) are asked for too.
-        if (i + 2 * kAhead < copy.size()) {
-            const char* whole = reinterpret_cast<const char*>(copy[i + 2 * kAhead].get());
+        if (i + 3 * kAhead < copy.size()) {
+            const char* whole = reinterpret_cast<const char*>(copy[i + 3 * kAhead].get());
             for (size_t line = 64; line < sizeof(Node) + 64; line += 64) __builtin_prefetch(whole + line, 1);
         }
         Node* c = copy[i].get();
