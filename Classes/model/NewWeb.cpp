@@ -1,6 +1,7 @@
 #include "model/NewWeb.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "base/Singleton.h"
@@ -24,9 +25,12 @@ const size_t kLogPiece = 800;
 
 // Parameters whose values are credentials or purchase data: masked in every
 // logged body. "data" of "User/AddGold" is a stored purchase record.
-bool isSecretParam(const std::string& path, const std::string& key) {
-    return key == "pwd" || key == "token" || key == "inapp_purchase_data" || key == "inapp_data_signature" ||
-           (key == "data" && path == "User/AddGold");
+// Compared as views, which look at the sizes first: a request of many
+// parameters asks this of each.
+bool isSecretParam(std::string_view path, std::string_view key) {
+    using namespace std::string_view_literals;
+    return key == "pwd"sv || key == "token"sv || key == "inapp_purchase_data"sv || key == "inapp_data_signature"sv ||
+           (key == "data"sv && path == "User/AddGold"sv);
 }
 
 const std::vector<std::string>& formHeaders() {
