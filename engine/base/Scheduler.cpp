@@ -150,7 +150,8 @@ void Scheduler::dropIfEmpty(uint32_t r) {
     freeRecords_.push_back(r);
 }
 
-uint32_t Scheduler::findTimer(uint32_t r, const std::string& key) const {
+uint32_t Scheduler::findTimer(uint32_t r, uint32_t key) const {
+    if (key == KeyTable::kNone) return kNone;
     for (uint32_t t = records_[r].firstTimer; t != kNone; t = bodies_[t].next)
         if (bodies_[t].key == key) return t;
     return kNone;
@@ -234,8 +235,10 @@ bool Scheduler::hasUpdate(Target target) const {
 void Scheduler::schedule(Target target, const std::string& key, Function fn, float interval, unsigned repeat,
                          float delay, bool paused) {
     uint32_t r = recordFor(target);
-    uint32_t existing = findTimer(r, key);
+    uint32_t id = keys_.acquire(key);
+    uint32_t existing = findTimer(r, id);
     if (existing != kNone) {
+        keys_.release(id);
         states_[existing].interval = interval;
         if (!(clocks_[existing].flags & kDelayPending)) clocks_[existing].threshold = interval;
         replace({functions_[existing], clocks_[existing].flags}, std::move(fn));
@@ -251,7 +254,7 @@ void Scheduler::schedule(Target target, const std::string& key, Function fn, flo
     c.flags = static_cast<uint8_t>((repeat == kRepeatForever ? kForever : 0) | (delay > 0.f ? kDelayPending : 0) |
                                    (paused || records_[r].paused ? kPaused : 0));
     functions_.push_back(std::move(fn));
-    bodies_.emplace_back().key = key;
+    bodies_.emplace_back().key = id;
     TargetRecord& rec = records_[r];
     if (rec.lastTimer == kNone) rec.firstTimer = t;
     else bodies_[rec.lastTimer].next = t;
@@ -262,7 +265,7 @@ void Scheduler::schedule(Target target, const std::string& key, Function fn, flo
 void Scheduler::unschedule(Target target, const std::string& key) {
     uint32_t r = findRecord(target);
     if (r == kNone) return;
-    uint32_t t = findTimer(r, key);
+    uint32_t t = findTimer(r, keys_.find(key));
     if (t != kNone) killTimer(t, r);
     dropIfEmpty(r);
     if (!updating_) purge();
@@ -270,7 +273,7 @@ void Scheduler::unschedule(Target target, const std::string& key) {
 
 bool Scheduler::isScheduled(Target target, const std::string& key) const {
     uint32_t r = findRecord(target);
-    return r != kNone && findTimer(r, key) != kNone;
+    return r != kNone && findTimer(r, keys_.find(key)) != kNone;
 }
 
 void Scheduler::unscheduleAllForTarget(Target target) {
@@ -370,7 +373,8 @@ void Scheduler::purge(bool frameOver) {
     }
     for (uint32_t t : deadTimers) {
         takeFunction(functions_[t]);
-        bodies_[t].key.clear();
+        keys_.release(bodies_[t].key);
+        bodies_[t].key = KeyTable::kNone;
         ++timerHusks_;
     }
     deadUpdates.clear();

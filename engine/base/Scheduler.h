@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/base/ChunkedVector.h"
+#include "engine/base/KeyTable.h"
 #include "engine/base/PointerIndex.h"
 
 namespace engine {
@@ -128,7 +129,7 @@ private:
         uint32_t record = 0;     // the target's record while not dead
     };
     struct TimerBody {
-        std::string key;
+        uint32_t key = KeyTable::kNone;  // its number in keys_
         uint32_t next = kNone;  // the target's next timer in the order scheduled
     };
     struct TargetRecord {
@@ -146,7 +147,7 @@ private:
     void indexNodes() const;
     uint32_t recordFor(Target target);
     void dropIfEmpty(uint32_t record);
-    uint32_t findTimer(uint32_t record, const std::string& key) const;
+    uint32_t findTimer(uint32_t record, uint32_t key) const;
     void kill(UpdateEntry* u);
     // `record` is the timer's target's.
     void killTimer(uint32_t timer, uint32_t record);
@@ -173,6 +174,7 @@ private:
     std::vector<TimerState> states_;
     ChunkedVector<Function> functions_;  // timers added by a call do not move the one running
     std::vector<TimerBody> bodies_;
+    KeyTable keys_;  // the timers' keys, each kept once
     size_t timerHusks_ = 0;
 
     // Records of targets, reused once free.

@@ -114,6 +114,30 @@ TEST_F(SchedulerTest, NodeSelectorsByMemberPointer) {
     EXPECT_EQ(t->b, 4);
 }
 
+// Keys are kept once and named by number; a key no timer uses any more is
+// forgotten and its number goes to the next new key. The old key must not
+// name the new key's timers, however recently it was used.
+TEST_F(SchedulerTest, AKeyNoTimerUsesAnyMoreDoesNotNameTheTimerThatTookItsNumber) {
+    int fired = 0;
+    sched()->schedule(&target, "old", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+    sched()->unschedule(&target, "old");
+    sched()->schedule(&target, "new", [&fired](float) { ++fired; }, 0.f, engine::kRepeatForever, 0.f, false);
+    EXPECT_FALSE(sched()->isScheduled(&target, "old"));
+    sched()->unschedule(&target, "old");
+    EXPECT_TRUE(sched()->isScheduled(&target, "new"));
+    sched()->update(0.1f);
+    EXPECT_EQ(fired, 1);
+    // Many targets share a key: it stays known while any of them uses it.
+    std::vector<int> others(3);
+    for (int& o : others) sched()->schedule(&o, "shared", [](float) {}, 1.f, engine::kRepeatForever, 0.f, false);
+    sched()->unschedule(&others[0], "shared");
+    sched()->unschedule(&others[1], "shared");
+    EXPECT_TRUE(sched()->isScheduled(&others[2], "shared"));
+    sched()->unschedule(&others[2], "shared");
+    EXPECT_FALSE(sched()->isScheduled(&others[2], "shared"));
+    EXPECT_EQ(sched()->timerCount(), 1u);
+}
+
 // A node is one target whether it is named as a node or by its address alone:
 // the two names find the same timers, pause them and take them off.
 TEST_F(SchedulerTest, ANodeNamedByItsAddressIsTheSameTarget) {
