@@ -82,16 +82,22 @@ Node::~Node() {
         slot.node->release();
     }
     childSlots_.clear();
-    childList_.clear();
     childCount_ = 0;
-    delete camera_;
-    if (userObject_) userObject_->release();
+    // The camera and the user's object go while the node is still whole.
+    extras_.reset();
+}
+
+Node::Extras::~Extras() {
+    delete camera;
+    if (userObject) userObject->release();
 }
 
 void Node::setUserObject(Ref* object) {
     if (object) object->retain();
-    if (userObject_) userObject_->release();
-    userObject_ = object;
+    if (!object && !extras_) return;
+    Extras& e = extras();
+    if (e.userObject) e.userObject->release();
+    e.userObject = object;
 }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kNodeTagInvalid); }
@@ -116,20 +122,22 @@ void Node::addChild(Node* child, int zOrder, int tag) {
 }
 
 const std::vector<Node*>& Node::getChildren() const {
-    if (childListStale_) {
-        childList_.clear();
-        childList_.reserve(childCount_);
+    Extras& e = extras();
+    if (e.childListStale) {
+        e.childList.clear();
+        e.childList.reserve(childCount_);
         for (const ChildSlot& slot : childSlots_)
-            if (slot.node) childList_.push_back(slot.node);
-        childListStale_ = false;
+            if (slot.node) e.childList.push_back(slot.node);
+        e.childListStale = false;
     }
-    childListLentOnce_ = true;
-    childListLentFrame_ = currentFrame();
-    return childList_;
+    e.childListLentOnce = true;
+    e.childListLentFrame = currentFrame();
+    return e.childList;
 }
 
 bool Node::childListLent() const {
-    return !childListStale_ && childListLentOnce_ && childListLentFrame_ == currentFrame();
+    return extras_ && !extras_->childListStale && extras_->childListLentOnce &&
+           extras_->childListLentFrame == currentFrame();
 }
 
 size_t Node::slotOf(const Node* child) const {
@@ -160,24 +168,26 @@ void Node::insertChild(Node* child, int z) {
     bool lent = childListLent();
     childSlots_.insert(pos, slot);
     ++childCount_;
-    if (childListStale_) return;
+    // No list handed out yet, or one to be rebuilt anyway.
+    if (!extras_ || extras_->childListStale) return;
+    std::vector<Node*>& list = extras_->childList;
     if (last) {
-        childList_.push_back(child);
+        list.push_back(child);
     } else if (lent) {
-        childList_.insert(std::upper_bound(childList_.begin(), childList_.end(), child, drawnBefore), child);
+        list.insert(std::upper_bound(list.begin(), list.end(), child, drawnBefore), child);
     } else {
-        childListStale_ = true;
+        extras_->childListStale = true;
     }
 }
 
 void Node::sortChildren() {
     std::stable_sort(childSlots_.begin(), childSlots_.end(), slotBefore<ChildSlot>);
     if (childListLent()) {
-        childList_.clear();
+        extras_->childList.clear();
         for (const ChildSlot& slot : childSlots_)
-            if (slot.node) childList_.push_back(slot.node);
-    } else {
-        childListStale_ = true;
+            if (slot.node) extras_->childList.push_back(slot.node);
+    } else if (extras_) {
+        extras_->childListStale = true;
     }
 }
 
@@ -213,15 +223,16 @@ void Node::detachChild(Node* child, bool cleanup) {
     childSlots_[i].node = nullptr;
     ++childGaps_;
     --childCount_;
-    if (!childListStale_) {
-        if (!childList_.empty() && childList_.back() == child) {
-            childList_.pop_back();
+    if (extras_ && !extras_->childListStale) {
+        std::vector<Node*>& list = extras_->childList;
+        if (!list.empty() && list.back() == child) {
+            list.pop_back();
         } else if (lent) {
-            auto it = std::lower_bound(childList_.begin(), childList_.end(), child, drawnBefore);
-            if (it == childList_.end() || *it != child) it = std::find(childList_.begin(), childList_.end(), child);
-            if (it != childList_.end()) childList_.erase(it);
+            auto it = std::lower_bound(list.begin(), list.end(), child, drawnBefore);
+            if (it == list.end() || *it != child) it = std::find(list.begin(), list.end(), child);
+            if (it != list.end()) list.erase(it);
         } else {
-            childListStale_ = true;
+            extras_->childListStale = true;
         }
     }
     child->parent_ = nullptr;
@@ -243,8 +254,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     old.swap(childSlots_);
     childCount_ = 0;
     childGaps_ = 0;
-    childList_.clear();
-    childListStale_ = false;
+    if (extras_) {
+        extras_->childList.clear();
+        extras_->childListStale = false;
+    }
     for (const ChildSlot& slot : old) {
         Node* c = slot.node;
         if (!c) continue;
@@ -356,8 +369,9 @@ Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
 }
 
 Camera* Node::getCamera() {
-    if (!camera_) camera_ = new Camera();
-    return camera_;
+    Extras& e = extras();
+    if (!e.camera) e.camera = new Camera();
+    return e.camera;
 }
 
 void Node::onEnter() {
@@ -401,7 +415,7 @@ void Node::onExit() {
         // its cleanup and its destructor) are asked for too.
         if (i + 3 * kAhead < copy.size()) {
             const char* whole = reinterpret_cast<const char*>(copy[i + 3 * kAhead].get());
-            for (size_t line = 64; line < sizeof(Node) + 64; line += 64) __builtin_prefetch(whole + line, 1);
+            for (size_t line = 64; line < sizeof(Node); line += 64) __builtin_prefetch(whole + line, 1);
         }
         Node* c = copy[i].get();
         if (c->parent_ == this && c->running_) c->onExit();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,10 +95,12 @@ public:
     void setTag(int tag) { tag_ = tag; }
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
-    Ref* getUserObject() const { return userObject_; }
+    Ref* getUserObject() const { return extras_ ? extras_->userObject : nullptr; }
     void setUserObject(Ref* object);
-    void* getUserData() const { return userData_; }
-    void setUserData(void* data) { userData_ = data; }
+    void* getUserData() const { return extras_ ? extras_->userData : nullptr; }
+    void setUserData(void* data) {
+        if (data || extras_) extras().userData = data;
+    }
 
     int getZOrder() const { return zOrder_; }
     virtual void setZOrder(int z);
@@ -149,19 +152,27 @@ public:
     Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
 
     // --- colour shift (hue in degrees, saturation and value in percent) ---
-    void setHue(float h) { hue_ = h; }
-    float getHue() const { return hue_; }
-    void setSaturation(float s) { saturation_ = s; }
-    float getSaturation() const { return saturation_; }
-    void setValue(float v) { value_ = v; }
-    float getValue() const { return value_; }
-    void setColorShiftEnabled(bool on) { colorShift_ = on; }
-    bool isColorShiftEnabled() const { return colorShift_; }
+    void setHue(float h) {
+        if (h != 0.f || extras_) extras().hue = h;
+    }
+    float getHue() const { return extras_ ? extras_->hue : 0.f; }
+    void setSaturation(float s) {
+        if (s != 0.f || extras_) extras().saturation = s;
+    }
+    float getSaturation() const { return extras_ ? extras_->saturation : 0.f; }
+    void setValue(float v) {
+        if (v != 0.f || extras_) extras().value = v;
+    }
+    float getValue() const { return extras_ ? extras_->value : 0.f; }
+    void setColorShiftEnabled(bool on) {
+        if (on || extras_) extras().colorShift = on;
+    }
+    bool isColorShiftEnabled() const { return extras_ && extras_->colorShift; }
     // The grey look: saturation shifted to -99.9 with the shift switched on.
-    bool isGreyed() const { return colorShift_ && saturation_ <= -99.f; }
+    bool isGreyed() const { return extras_ && extras_->colorShift && extras_->saturation <= -99.f; }
 
     Camera* getCamera();
-    bool hasCamera() const { return camera_ != nullptr; }
+    bool hasCamera() const { return extras_ && extras_->camera; }
 
     // --- lifecycle hooks ---
     virtual void onEnter();
@@ -273,20 +284,30 @@ protected:
     int orderOfArrival_ = 0;
     int tag_ = kNodeTagInvalid;
     bool ignoreAnchor_ = false;
-    bool colorShift_ = false;
+    uint32_t childCount_ = 0;
 
-    size_t childCount_ = 0;
-    // What getChildren() hands out.
-    mutable std::vector<Node*> childList_;
-    mutable bool childListStale_ = false;
-    mutable unsigned long childListLentFrame_ = 0;
-    mutable bool childListLentOnce_ = false;
+    // What few nodes use lives apart, made when first set: the list
+    // getChildren() hands out, the colour shift, the camera, the user's
+    // object and data. A node without them is three cache lines smaller.
+    struct Extras {
+        ~Extras();
+        std::vector<Node*> childList;
+        bool childListStale = true;
+        bool childListLentOnce = false;
+        unsigned long childListLentFrame = 0;
+        float hue = 0.f, saturation = 0.f, value = 0.f;
+        bool colorShift = false;
+        Camera* camera = nullptr;   // owned
+        Ref* userObject = nullptr;  // retained
+        void* userData = nullptr;
+    };
+    Extras& extras() const {
+        if (!extras_) extras_ = std::make_unique<Extras>();
+        return *extras_;
+    }
+    mutable std::unique_ptr<Extras> extras_;
 
     std::string name_;
-    float hue_ = 0.f, saturation_ = 0.f, value_ = 0.f;
-    Camera* camera_ = nullptr;
-    Ref* userObject_ = nullptr;
-    void* userData_ = nullptr;
 };
 
 // The colour and opacity protocol. Nodes that implement it can be tinted and
