@@ -2,7 +2,8 @@
 // in use (a function being called) while others are added: they are kept in
 // chunks of a fixed number of elements, each chunk one block of memory, so
 // that a walk in order still reads memory in order. Shrinking resets the
-// elements past the new size and keeps their room.
+// elements past the new size (or leaves that to the caller) and keeps their
+// room.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,11 @@ public:
     // Only ever smaller: the elements past `n` are reset.
     void shrink(size_t n) {
         for (size_t i = n; i < size_; ++i) (*this)[i] = T();
+        truncate(n);
+    }
+    // Only ever smaller, for elements past `n` that the caller has reset
+    // already: they are not visited again.
+    void truncate(size_t n) {
         if (n < size_) size_ = n;
     }
 

@@ -338,13 +338,17 @@ void Scheduler::compactTimers() {
             clocks_[out] = clocks_[t];
             states_[out] = states_[t];
             functions_[out] = std::move(functions_[t]);
-            bodies_[out] = std::move(bodies_[t]);
+            functions_[t] = nullptr;
+            bodies_[out] = bodies_[t];
         }
         ++out;
     }
     clocks_.resize(out);
     states_.resize(out);
-    functions_.shrink(out);
+    // The functions of removed timers were let go of by the purge and those
+    // moved along were emptied here: nothing past `out` holds anything, so
+    // the many dead ones of a scene taken down are not visited again.
+    functions_.truncate(out);
     bodies_.resize(out);
     for (TimerBody& b : bodies_)
         if (b.next != kNone) b.next = moved[b.next];
