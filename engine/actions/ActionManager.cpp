@@ -233,11 +233,7 @@ void ActionManager::prefetchAhead(uint32_t k) const {
         const Element& e = elements_[k + 3 * kAhead];
         if (e.slots.inPlace()) Action::prefetchObject(first(k + 3 * kAhead));
         else __builtin_prefetch(e.slots.begin());
-        // The target's first two lines: its header and its transform.
-        if (const char* t = reinterpret_cast<const char*>(e.target)) {
-            __builtin_prefetch(t, 1);
-            __builtin_prefetch(t + 64, 1);
-        }
+        if (e.target) e.target->prefetchHead();
     }
     if (k + 2 * kAhead < count) {
         const Element& e = elements_[k + 2 * kAhead];
@@ -251,10 +247,10 @@ void ActionManager::prefetchAhead(uint32_t k) const {
         if (const Action* a = first(k + kAhead)) a->prefetch();
 }
 
-void ActionManager::prefetchFor(const Node* node, bool first) const {
+void ActionManager::prefetchFor(const Node* node, int stage) const {
     uint32_t i = node->actionRecord_;
-    if (i >= elements_.size()) return;
-    if (first) {
+    if (i >= elements_.size() || stage > 1) return;
+    if (stage == 0) {
         __builtin_prefetch(&elements_[i], 1);
         return;
     }

@@ -41,10 +41,11 @@ public:
 
     void update(float dt);
 
-    // For walks over many nodes that pause or stop their actions: asks for
-    // a node's record ahead (`first`), and a few nodes later, when the
-    // record has arrived, for its first action.
-    void prefetchFor(const Node* node, bool first) const;
+    // For walks over many nodes that pause or stop their actions, in the
+    // stages of Scheduler::prefetchFor: asks for a node's record ahead
+    // (stage 0), and a few nodes later, when the record has arrived, for its
+    // first action (stage 1); later stages ask for nothing more.
+    void prefetchFor(const Node* node, int stage) const;
 
 private:
     static constexpr uint32_t kNoRecord = 0xffffffffu;

@@ -1,9 +1,8 @@
 // A list whose elements never move when it grows, for elements that may be
 // in use (a function being called) while others are added: they are kept in
 // chunks of a fixed number of elements, each chunk one block of memory, so
-// that a walk in order still reads memory in order. Shrinking resets the
-// elements past the new size (or leaves that to the caller) and keeps their
-// room.
+// that a walk in order still reads memory in order. Shrinking keeps the
+// room of the elements past the new size, which the caller has reset.
 #pragma once
 
 #include <cstddef>
@@ -24,11 +23,6 @@ public:
         if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<T[]>(kChunk));
         (*this)[size_] = std::move(value);
         ++size_;
-    }
-    // Only ever smaller: the elements past `n` are reset.
-    void shrink(size_t n) {
-        for (size_t i = n; i < size_; ++i) (*this)[i] = T();
-        truncate(n);
     }
     // Only ever smaller, for elements past `n` that the caller has reset
     // already: they are not visited again.

@@ -297,11 +297,7 @@ std::vector<RefPtr<Node>> Node::retainedChildren() const {
     // ahead hides the waits for them.
     constexpr size_t kAhead = 8;
     auto ask = [this](size_t i) {
-        if (i >= childSlots_.size()) return;
-        if (const char* ahead = reinterpret_cast<const char*>(childSlots_[i].node)) {
-            __builtin_prefetch(ahead, 1);
-            __builtin_prefetch(ahead + 64, 1);
-        }
+        if (i < childSlots_.size() && childSlots_[i].node) childSlots_[i].node->prefetchHead();
     };
     for (size_t i = 0; i < kAhead; ++i) ask(i);
     for (size_t i = 0; i < childSlots_.size(); ++i) {
@@ -409,7 +405,7 @@ void Node::onExit() {
             size_t ahead = i + static_cast<size_t>(3 - stage) * kAhead;
             if (ahead >= copy.size()) continue;
             scheduler->prefetchFor(copy[ahead].get(), stage);
-            if (stage < 2) actions->prefetchFor(copy[ahead].get(), stage == 0);
+            actions->prefetchFor(copy[ahead].get(), stage);
         }
         // The child's own fields beyond its first line (read here, then by
         // its cleanup and its destructor) are asked for too.

@@ -237,6 +237,13 @@ public:
     Scheduler* getScheduler() const;
     ActionManager* getActionManager() const;
 
+    // Asks for the node's first two cache lines (its header, children and
+    // records; its parent and transform) ahead of a walk that writes them.
+    void prefetchHead() const {
+        __builtin_prefetch(this, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64, 1);
+    }
+
 protected:
     void insertChild(Node* child, int z);
     void detachChild(Node* child, bool cleanup);
