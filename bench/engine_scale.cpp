@@ -40,9 +40,12 @@ struct Crowd {
             auto* n = engine::NodeRGBA::create();
             n->setPosition(float(i % 1136), float(i % 640));
             layer->addChild(n, i % 5);
-            n->scheduleKeyed("tick", [this](float) { ++updates; }, 0.f);
-            n->scheduleKeyed("later", [](float) {}, 30.f);
-            if (i % 5 == 0) actions.push_back(n->runAction(engine::RepeatForever::create(engine::RotateBy::create(2.f, 360.f))));
+            n->scheduleKeyed(
+                "tick", [this](float) { ++updates; }, 0.f);
+            n->scheduleKeyed(
+                "later", [](float) {}, 30.f);
+            if (i % 5 == 0)
+                actions.push_back(n->runAction(engine::RepeatForever::create(engine::RotateBy::create(2.f, 360.f))));
             nodes.push_back(n);
         }
     }
@@ -193,7 +196,8 @@ void BM_StopActionsOneByOne(benchmark::State& state) {
                 node = engine::Node::create();
                 layer->addChild(node);
             }
-            running.emplace_back(node, node->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.f, 90.f))));
+            running.emplace_back(node,
+                                 node->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.f, 90.f))));
         }
         bool ok = layer->getChildren().front()->numberOfRunningActions() == static_cast<size_t>(perNode);
         state.ResumeTiming();

@@ -15,7 +15,8 @@ void BM_FrameTick(benchmark::State& state) {
     while (made < 1000) {
         auto* layer = engine::Layer::create();
         scene->addChild(layer);
-        layer->scheduleKeyed("u", [](float) {}, 0.f);
+        layer->scheduleKeyed(
+            "u", [](float) {}, 0.f);
         ++made;
         for (int i = 0; i < 49 && made < 1000; ++i, ++made) {
             auto* n = engine::NodeRGBA::create();
@@ -24,9 +25,13 @@ void BM_FrameTick(benchmark::State& state) {
             if (actions < 200 && i % 5 == 0) {
                 engine::ActionInterval* a = nullptr;
                 switch (actions % 3) {
-                    case 0: a = engine::Sequence::create(engine::MoveBy::create(1.f, engine::Vec2(50, 0)),
-                                                         engine::MoveBy::create(1.f, engine::Vec2(-50, 0))); break;
-                    case 1: a = engine::Sequence::create(engine::FadeOut::create(0.5f), engine::FadeIn::create(0.5f)); break;
+                    case 0:
+                        a = engine::Sequence::create(engine::MoveBy::create(1.f, engine::Vec2(50, 0)),
+                                                     engine::MoveBy::create(1.f, engine::Vec2(-50, 0)));
+                        break;
+                    case 1:
+                        a = engine::Sequence::create(engine::FadeOut::create(0.5f), engine::FadeIn::create(0.5f));
+                        break;
                     default: a = engine::RotateBy::create(2.f, 360.f); break;
                 }
                 n->runAction(engine::RepeatForever::create(a));

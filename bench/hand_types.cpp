@@ -39,8 +39,12 @@ size_t cardsOf(POKER_TYPE type) {
     switch (type) {
         case NONE: return 0;
         case PAIR: return 2;
-        case RUN3: case THREE_OF_A_KIND: case THREE_SEVENS: return 3;
-        case TWO_PAIRS: case RUN4: case FOUR_OF_A_KIND: return 4;
+        case RUN3:
+        case THREE_OF_A_KIND:
+        case THREE_SEVENS: return 3;
+        case TWO_PAIRS:
+        case RUN4:
+        case FOUR_OF_A_KIND: return 4;
         default: return 5;
     }
 }

@@ -73,8 +73,8 @@ public:
         });
         dir_ = std::filesystem::temp_directory_path() / ("hollin-bench-newweb-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
-        std::ofstream(dir_ / "server.xml") << "<servers><server name=\"B\" ip=\"b\" indexURL=\"" << server_.baseUrl()
-                                           << "\" status=\"3\"/></servers>";
+        std::ofstream(dir_ / "server.xml")
+            << "<servers><server name=\"B\" ip=\"b\" indexURL=\"" << server_.baseUrl() << "\" status=\"3\"/></servers>";
         auto* files = engine::FileUtils::getInstance();
         files->setWritablePath(dir_.string() + "/");
         files->setSearchPaths(std::vector<std::string>{dir_.string() + "/"});
@@ -102,12 +102,15 @@ public:
         bool good = true;
         const std::string expected = std::to_string(params.size() + 4);  // + userid, pwd, clientver, key
         for (int i = 0; i < count; ++i) {
-            NewWeb::getInstance()->request(kPath, [&](const WebResponseInfo& r) {
-                ++done;
-                if (r.type == WEB_OK && r.payload == expected) return;
-                good = false;
-                failure_ = "answer of type " + std::to_string(r.type) + " with \"" + r.payload + "\"";
-            }, params, false);
+            NewWeb::getInstance()->request(
+                kPath,
+                [&](const WebResponseInfo& r) {
+                    ++done;
+                    if (r.type == WEB_OK && r.payload == expected) return;
+                    good = false;
+                    failure_ = "answer of type " + std::to_string(r.type) + " with \"" + r.payload + "\"";
+                },
+                params, false);
         }
         // A frame runs once a completion waits for the main thread; in
         // between the thread sleeps until one is queued, as raw libcurl
@@ -172,7 +175,9 @@ void BM_NewWebRoundTrip(benchmark::State& state) {
     }
     double mine = 0, base = 0;
     auto why = [&] { return rawFailed ? std::string("a raw libcurl round trip failed") : rig.failure(); };
-    if (!benchsupport::alternate(state, [&] { return rig.roundTrips(params, 1); }, rawTrip, why, mine, base)) return;
+    if (!benchsupport::alternate(
+            state, [&] { return rig.roundTrips(params, 1); }, rawTrip, why, mine, base))
+        return;
     state.SetItemsProcessed(state.iterations());
     state.counters["newweb_us"] = mine * 1e6;
     state.counters["raw_us"] = base * 1e6;
@@ -187,8 +192,9 @@ void BM_NewWebTwoTogether(benchmark::State& state) {
         return;
     }
     double pair = 0, single = 0;
-    if (!benchsupport::alternate(state, [&] { return rig.roundTrips(params, 2); }, [&] { return rig.roundTrips(params, 1); },
-                   [&] { return rig.failure(); }, pair, single))
+    if (!benchsupport::alternate(
+            state, [&] { return rig.roundTrips(params, 2); }, [&] { return rig.roundTrips(params, 1); },
+            [&] { return rig.failure(); }, pair, single))
         return;
     state.SetItemsProcessed(2 * state.iterations());
     state.counters["pair_us"] = pair * 1e6;

@@ -69,7 +69,9 @@ std::string makeGeneralTables() {
 }
 
 // The item ids of the record's inventory entries (some ids repeat).
-int inventoryId(int i) { return i < kGenerals ? kFirstGeneral + i : 130000 + 100 * (i % 6) + 1 + i % 3 + 1000 * (i / 18); }
+int inventoryId(int i) {
+    return i < kGenerals ? kFirstGeneral + i : 130000 + 100 * (i % 6) + 1 + i % 3 + 1000 * (i / 18);
+}
 
 std::string buildRecord() {
     using devserver::LoginField;
@@ -86,10 +88,15 @@ std::string buildRecord() {
         skills += id + ",2,10,1,0,3,5,1,0";
     }
     devserver::LoginRecordBuilder r;
-    r.set(LoginField::Name, "Bench").set(LoginField::Level, 30).set(LoginField::Money, 123456789)
-        .set(LoginField::Inventory, items).set(LoginField::Generals, generals).set(LoginField::SkillRecords, skills)
+    r.set(LoginField::Name, "Bench")
+        .set(LoginField::Level, 30)
+        .set(LoginField::Money, 123456789)
+        .set(LoginField::Inventory, items)
+        .set(LoginField::Generals, generals)
+        .set(LoginField::SkillRecords, skills)
         .set(LoginField::Legions, "110001,120001,120002,0$110002,120001,0,0#110003,0,0,0")
-        .set(LoginField::ClearedBattles, "10000,10101,10102,10103").set(LoginField::ServerNow, 1700000000)
+        .set(LoginField::ClearedBattles, "10000,10101,10102,10103")
+        .set(LoginField::ServerNow, 1700000000)
         .set(LoginField::HandTypeCounts, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20")
         .set(LoginField::TutorialIds, "1,2,3,4,5,6,7,8,9,10");
     return r.build();
@@ -120,7 +127,8 @@ std::string parseOutcomeProblem() {
     const auto& owned = GeneralInfoManager::Self()->getOwnedRecords();
     const auto& progress = GeneralLevel::Self()->getAllGenerals();
     if (owned.size() != kGenerals || progress.size() != kGenerals)
-        return std::to_string(owned.size()) + " display records, " + std::to_string(progress.size()) + " progress entries";
+        return std::to_string(owned.size()) + " display records, " + std::to_string(progress.size()) +
+               " progress entries";
     for (int i = 0; i < kGenerals; ++i) {
         const int id = kFirstGeneral + i;
         auto record = owned.find(id);

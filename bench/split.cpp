@@ -31,8 +31,7 @@ std::string buildRecord() {
             case 3:  // a plain number, sometimes empty
                 if (i % 2) f = std::to_string(1402463230 + i);
                 break;
-            default:
-                f = "name" + std::to_string(i);
+            default: f = "name" + std::to_string(i);
         }
         fields.push_back(f);
     }

@@ -17,12 +17,12 @@
 namespace {
 
 const char* const kFiles[] = {
-    "t_general.xml",       "t_troops.xml",         "t_iteminfo.xml",   "t_battleinfo.xml",
-    "t_battlefieldInfo.xml", "t_eventbattlefield.xml", "system_open.xml", "t_accountLevel.xml",
-    "pvpPointReward.xml",  "pvpRankReward.xml",    "t_exchange.xml",   "t_enemy.xml",
-    "t_skillInfo.xml",     "t_strategy.xml",       "animation.xml",    "buff_config.xml",
-    "t_dailybattlefield.xml", "globalConfig.xml",  "t_generalpve.xml", "t_vipinfo.xml",
-    "t_payInfo.xml",       "t_notice.xml",         "t_equipPos.xml",
+    "t_general.xml",          "t_troops.xml",           "t_iteminfo.xml",   "t_battleinfo.xml",
+    "t_battlefieldInfo.xml",  "t_eventbattlefield.xml", "system_open.xml",  "t_accountLevel.xml",
+    "pvpPointReward.xml",     "pvpRankReward.xml",      "t_exchange.xml",   "t_enemy.xml",
+    "t_skillInfo.xml",        "t_strategy.xml",         "animation.xml",    "buff_config.xml",
+    "t_dailybattlefield.xml", "globalConfig.xml",       "t_generalpve.xml", "t_vipinfo.xml",
+    "t_payInfo.xml",          "t_notice.xml",           "t_equipPos.xml",
 };
 
 void useSampleData() {
@@ -41,9 +41,9 @@ bool loadEveryTable() {
               GameData::ExchangeData()->getElementByID(1002) != nullptr && GameData::EnemyData()->size() > 0 &&
               GameData::SkillData()->size() > 0 && CStrategyData::Self()->size() > 0 &&
               CCharacterAnimationData::Self()->size() > 0 && BufferConfig::Self()->size() > 0 &&
-              !CWeekScreenplayData::Self()->getElementByAll().empty() && !CGlobalConfig::Self()->getData("maxPlayerLevel").empty() &&
-              CFriendGeneralData::Self()->size() > 0 && CVipLevelData::Self()->size() > 0 &&
-              CPayInfoData::Self()->size() > 0 && CNoticeData::Self()->size() > 0;
+              !CWeekScreenplayData::Self()->getElementByAll().empty() &&
+              !CGlobalConfig::Self()->getData("maxPlayerLevel").empty() && CFriendGeneralData::Self()->size() > 0 &&
+              CVipLevelData::Self()->size() > 0 && CPayInfoData::Self()->size() > 0 && CNoticeData::Self()->size() > 0;
     CEquipPoint points;
     benchmark::DoNotOptimize(points);
     return ok;

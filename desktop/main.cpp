@@ -48,9 +48,10 @@ bool writeServerList(const std::string& writableDir, const std::string& url) {
     auto scheme = host.find("://");
     if (scheme != std::string::npos) host = host.substr(scheme + 3);
     if (!host.empty() && host.back() == '/') host.pop_back();
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<servers>\n  <server server_id=\"1\" name=\"Local Realm\" ip=\"" +
-                      host + "\" indexURL=\"" + base + "\" checkVerURL=\"" + base + "version?ver=\" downloadURL=\"" + base +
-                      "download/\" status=\"1\"/>\n</servers>\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<servers>\n  <server server_id=\"1\" name=\"Local Realm\" ip=\"" +
+        host + "\" indexURL=\"" + base + "\" checkVerURL=\"" + base + "version?ver=\" downloadURL=\"" + base +
+        "download/\" status=\"1\"/>\n</servers>\n";
     std::string dir = writableDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return engine::FileUtils::writeFileAtomically(dir + "Update/server.xml", xml);

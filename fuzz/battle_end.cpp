@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DB_User::GetData()->setMaxLevel(80);
     NewBattleData::getInstance()->initBattle(60101);
 
-    CLayerBattleEndRewardShow* victory =
-        CLayerBattleEndRewardShow::create(line(0), NewBattleLayer::getInstance(), [] {}, 3, true);
+    CLayerBattleEndRewardShow* victory = CLayerBattleEndRewardShow::create(
+        line(0), NewBattleLayer::getInstance(), [] {}, 3, true);
     scene->addChild(victory);
     play(3.f);
     victory->setCloseEnable(engine::Bool::create(true));

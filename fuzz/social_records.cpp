@@ -33,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 mail->getRewardItemList(items);
             }
             break;
-        case 2:
-            parseMailClaim(text);
-            break;
+        case 2: parseMailClaim(text); break;
         default:
             for (const std::string& record : split(text, "^")) {
                 CFriend player;

@@ -81,8 +81,7 @@ std::string makeAdvertisingId() {
     std::string s = randomHex(32);
     s[12] = '4';
     s[16] = hexDigit(8 + engine::platform::randomInt(0, 3), false);
-    return s.substr(0, 8) + "-" + s.substr(8, 4) + "-" + s.substr(12, 4) + "-" + s.substr(16, 4) + "-" +
-           s.substr(20);
+    return s.substr(0, 8) + "-" + s.substr(8, 4) + "-" + s.substr(12, 4) + "-" + s.substr(16, 4) + "-" + s.substr(20);
 }
 
 std::string makeAttributionId() { return randomDigits(13) + "-" + randomDigits(19); }
@@ -122,10 +121,14 @@ std::string jsonEscaped(const std::string& text) {
 }  // namespace
 
 bool parseHostOutcome(const std::string& text, HostOutcome& out) {
-    if (text == "success") out = HostOutcome::Success;
-    else if (text == "failure") out = HostOutcome::Failure;
-    else if (text == "cancel") out = HostOutcome::Cancel;
-    else return false;
+    if (text == "success")
+        out = HostOutcome::Success;
+    else if (text == "failure")
+        out = HostOutcome::Failure;
+    else if (text == "cancel")
+        out = HostOutcome::Cancel;
+    else
+        return false;
     return true;
 }
 
@@ -149,7 +152,8 @@ void DesktopHost::doPublishLogin() {
     engine::log("@@ HOST: social login asked, answering status %d", status);
     if (a.outcome == HostOutcome::Success) {
         facebookLoggedIn_ = true;
-        engine::runOnMainThread([a] { HostCallbacks::loginResult(kHostStatusSuccess, a.source, a.userId, a.token, a.extra); });
+        engine::runOnMainThread(
+            [a] { HostCallbacks::loginResult(kHostStatusSuccess, a.source, a.userId, a.token, a.extra); });
     } else {
         const std::string message = a.outcome == HostOutcome::Cancel ? a.cancelMessage : a.failureMessage;
         engine::runOnMainThread([status, message] { HostCallbacks::loginResult(status, "", "", message, ""); });
@@ -170,7 +174,8 @@ DeviceIds DesktopHost::deviceIds() {
     bool wrote = false;
     ids.imei = storedId(kDeviceImeiKey, kImeiShape, makeImei, wrote);
     ids.mac = storedId(kDeviceMacKey, kMacShape, makeMac, wrote);
-    ids.uniqueId = storedId(kDeviceUniqueIdKey, kUniqueIdShape, [] { return randomHex(16); }, wrote);
+    ids.uniqueId = storedId(
+        kDeviceUniqueIdKey, kUniqueIdShape, [] { return randomHex(16); }, wrote);
     ids.advertisingId = storedId(kDeviceAdvertisingIdKey, kAdvertisingIdShape, makeAdvertisingId, wrote);
     ids.attributionId = storedId(kDeviceAttributionIdKey, kAttributionIdShape, makeAttributionId, wrote);
     if (wrote && !engine::UserDefault::getInstance()->flush())
@@ -206,7 +211,8 @@ void DesktopHost::doPayGooglePlay(const std::string& productId) {
                jsonEscaped(productId) + "\",\"purchaseState\":0}";
     }
     const std::string signature = a.signature;
-    engine::runOnMainThread([data, signature] { HostCallbacks::googlePlayResult(kHostStatusSuccess, data, signature); });
+    engine::runOnMainThread(
+        [data, signature] { HostCallbacks::googlePlayResult(kHostStatusSuccess, data, signature); });
 }
 
 void DesktopHost::openWebsite(const std::string& url) {

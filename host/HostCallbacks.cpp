@@ -48,9 +48,7 @@ void dropped(const char* what) { engine::log("@@ HOST: %s answer dropped, no han
 
 void HostCallbacks::setLoginHandler(LoginHandler handler) { store(&Handlers::login, std::move(handler)); }
 void HostCallbacks::setLogoutHandler(LogoutHandler handler) { store(&Handlers::logout, std::move(handler)); }
-void HostCallbacks::setDeviceIdsHandler(DeviceIdsHandler handler) {
-    store(&Handlers::deviceIds, std::move(handler));
-}
+void HostCallbacks::setDeviceIdsHandler(DeviceIdsHandler handler) { store(&Handlers::deviceIds, std::move(handler)); }
 void HostCallbacks::setPayHandler(PayHandler handler) { store(&Handlers::pay, std::move(handler)); }
 void HostCallbacks::setGooglePlayHandler(GooglePlayHandler handler) {
     store(&Handlers::googlePlay, std::move(handler));
@@ -66,33 +64,43 @@ void HostCallbacks::loginResult(int status, const std::string& source, const std
                                 const std::string& token, const std::string& extra) {
     // The token and the texts are the player's credentials: only the status is logged.
     engine::log("@@ HOST: login answer, status %d", status);
-    if (auto fn = take(&Handlers::login)) fn(status, source, userId, token, extra);
-    else dropped("login");
+    if (auto fn = take(&Handlers::login))
+        fn(status, source, userId, token, extra);
+    else
+        dropped("login");
 }
 
 void HostCallbacks::logoutResult() {
     engine::log("@@ HOST: logout answer");
-    if (auto fn = take(&Handlers::logout)) fn();
-    else dropped("logout");
+    if (auto fn = take(&Handlers::logout))
+        fn();
+    else
+        dropped("logout");
 }
 
 void HostCallbacks::deviceIdsResult(const DeviceIds& ids) {
     engine::log("@@ HOST: device ids answer");
-    if (auto fn = take(&Handlers::deviceIds)) fn(ids);
-    else dropped("device ids");
+    if (auto fn = take(&Handlers::deviceIds))
+        fn(ids);
+    else
+        dropped("device ids");
 }
 
 void HostCallbacks::payResult(int status) {
     engine::log("@@ HOST: pay answer, status %d", status);
-    if (auto fn = take(&Handlers::pay)) fn(status);
-    else dropped("pay");
+    if (auto fn = take(&Handlers::pay))
+        fn(status);
+    else
+        dropped("pay");
 }
 
 void HostCallbacks::googlePlayResult(int status, const std::string& purchaseData, const std::string& signature) {
     // Purchase data and signature prove a purchase: never logged.
     engine::log("@@ HOST: store purchase answer, status %d", status);
-    if (auto fn = take(&Handlers::googlePlay)) fn(status, purchaseData, signature);
-    else dropped("store purchase");
+    if (auto fn = take(&Handlers::googlePlay))
+        fn(status, purchaseData, signature);
+    else
+        dropped("store purchase");
 }
 
 void HostCallbacks::closeApp() {

@@ -49,8 +49,8 @@ public:
     // Removes every handler.
     static void clearHandlers();
 
-    static void loginResult(int status, const std::string& source, const std::string& userId,
-                            const std::string& token, const std::string& extra);
+    static void loginResult(int status, const std::string& source, const std::string& userId, const std::string& token,
+                            const std::string& extra);
     static void logoutResult();
     static void deviceIdsResult(const DeviceIds& ids);
     static void payResult(int status);

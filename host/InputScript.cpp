@@ -89,8 +89,7 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
                 c.kind = InputCommand::WaitFor;
                 c.path = w[1];
                 c.seconds = kDefaultWaitForSeconds;
-                if (w.size() == 3 && !seconds(w[2], c.seconds))
-                    return bad("'" + w[2] + "' is not a number of seconds");
+                if (w.size() == 3 && !seconds(w[2], c.seconds)) return bad("'" + w[2] + "' is not a number of seconds");
             } else if (w[0] == "tap" || w[0] == "back" || w[0] == "wait" || w[0] == "wait-for") {
                 return bad("wrong arguments for '" + w[0] + "'");
             } else {
@@ -138,8 +137,7 @@ void InputScriptPlayer::start() {
     if (scheduled_ || finished()) return;
     scheduled_ = true;
     // Before the game's own updates, so that a tap is seen within its frame.
-    engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, -1000, false,
-                                                                     [this](float dt) { step(dt); });
+    engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, -1000, false, [this](float dt) { step(dt); });
 }
 
 void InputScriptPlayer::stop(bool failed) {

@@ -91,6 +91,4 @@ void rendererInit(int width, int height) {
 
 AppDelegate* appDelegate() { return g_delegate.peek(); }
 
-void destroyAppDelegate() {
-    g_delegate.drop();
-}
+void destroyAppDelegate() { g_delegate.drop(); }

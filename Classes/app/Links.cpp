@@ -95,10 +95,12 @@ void installLinks() {
     ShellHooks::get().updateLayerFactory.install(
         [](engine::Ref* argument, int priority) -> engine::Layer* { return UpdateLayer::create(argument, priority); });
     UserInfoPanel::Windows& topBar = UserInfoPanel::windows();
-    topBar.goldMint.install(
-        [](engine::Ref* argument, int priority) -> engine::Layer* { return CLayerGoldMint::create(argument, priority); });
-    topBar.vipPage.install(
-        [](engine::Ref* argument, int priority) -> engine::Layer* { return CLayerVipPage::create(argument, priority); });
+    topBar.goldMint.install([](engine::Ref* argument, int priority) -> engine::Layer* {
+        return CLayerGoldMint::create(argument, priority);
+    });
+    topBar.vipPage.install([](engine::Ref* argument, int priority) -> engine::Layer* {
+        return CLayerVipPage::create(argument, priority);
+    });
     CGeneralAvatar::Figures& figures = CGeneralAvatar::figures();
     figures.create.install([](int generalId) -> NewSKBaseSprite* {
         return BattleSKPlayerSprite::create(generalId, BattleUnitLocation_OutsideBattle);

@@ -6,7 +6,7 @@
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_quorvel_marrowline_HollinRenderer_nativeInit(JNIEnv* /*env*/, jclass /*cls*/,
-                                                                              jint width, jint height) {
+                                                                             jint width, jint height) {
     rendererInit(width, height);
 }
 

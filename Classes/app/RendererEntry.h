@@ -10,6 +10,6 @@
 
 extern "C" {
 JNIEXPORT void JNICALL Java_com_quorvel_marrowline_HollinRenderer_nativeInit(JNIEnv* env, jclass cls, jint width,
-                                                                              jint height);
+                                                                             jint height);
 }
 #endif

@@ -9,14 +9,16 @@
 
 namespace {
 
-hollin::Singleton<CAudioData> gAudioData{"CAudioData", hollin::ResetOrder::CAudioData,
-                                         {[](CAudioData& made) { made.readXmlData(); }}};
+hollin::Singleton<CAudioData> gAudioData{
+    "CAudioData", hollin::ResetOrder::CAudioData, {[](CAudioData& made) { made.readXmlData(); }}};
 // The audio service is scheduled for its per-frame step while it lives.
-hollin::Singleton<CAudio> gAudio{"CAudio", hollin::ResetOrder::CAudio, {nullptr, [](CAudio* audio) {
-                                     if (engine::Director::hasInstance())
-                                         engine::Director::getInstance()->getScheduler()->unscheduleUpdate(audio);
-                                     audio->release();
-                                 }}};
+hollin::Singleton<CAudio> gAudio{"CAudio",
+                                 hollin::ResetOrder::CAudio,
+                                 {nullptr, [](CAudio* audio) {
+                                      if (engine::Director::hasInstance())
+                                          engine::Director::getInstance()->getScheduler()->unscheduleUpdate(audio);
+                                      audio->release();
+                                  }}};
 
 const char* const kCloseEffect = "CloseEffect";
 const char* const kCloseMusic = "CloseBackgroundMusic";
@@ -35,9 +37,7 @@ void storeSwitch(const char* key, bool value) {
 
 CAudioData* CAudioData::Self() { return gAudioData.get(); }
 
-void CAudioData::destroyInstance() {
-    gAudioData.drop();
-}
+void CAudioData::destroyInstance() { gAudioData.drop(); }
 
 std::string CAudioData::getElementByName(const std::string& name) const {
     auto it = files_.find(name);
@@ -68,13 +68,9 @@ void CAudioData::readXmlData() {
 
 // ---------------------------------------------------------------- CAudio
 
-CAudio* CAudio::Self() {
-    return gAudio.get();
-}
+CAudio* CAudio::Self() { return gAudio.get(); }
 
-void CAudio::destroyInstance() {
-    gAudio.drop();
-}
+void CAudio::destroyInstance() { gAudio.drop(); }
 
 unsigned CAudio::playFile(const std::string& path, bool loop) {
     return player()->playEffect(path, loop, 1.f, 0.f, 1.f);

@@ -46,8 +46,8 @@ public:
     // A timed effect waiting to start or to be stopped.
     struct AudioEffectInfo {
         std::string path;
-        float duration = 0.f;   // seconds; below kNoTime means none
-        float delay = 0.f;      // seconds
+        float duration = 0.f;  // seconds; below kNoTime means none
+        float delay = 0.f;     // seconds
         bool loop = false;
         float startTime = 0.f;  // the service clock when the entry was queued
         bool started = false;
@@ -89,9 +89,9 @@ public:
 
     // The switches; each stores its setting and flushes the store.
     void openEffect();
-    void closeEffect();  // effects already playing go on
-    void openBackgroundMusic();  // starts nothing; the caller plays a track
-    void closeBackgroundMusic(); // stops the music
+    void closeEffect();           // effects already playing go on
+    void openBackgroundMusic();   // starts nothing; the caller plays a track
+    void closeBackgroundMusic();  // stops the music
 
     // The per-frame step: advances the clock and starts or stops timed effects.
     void update(float dt);

@@ -10,8 +10,8 @@
 
 namespace {
 
-hollin::Singleton<CLanguage> g_language{"CLanguage", hollin::ResetOrder::CLanguage,
-                                        {[](CLanguage& made) { made.readXmlData(); }}};
+hollin::Singleton<CLanguage> g_language{
+    "CLanguage", hollin::ResetOrder::CLanguage, {[](CLanguage& made) { made.readXmlData(); }}};
 const char* const kCodeKey = "cLang";
 
 // Every two-character sequence backslash + 'n' becomes a line break.
@@ -24,9 +24,7 @@ std::string withLineBreaks(std::string s) {
 
 CLanguage* CLanguage::Self() { return g_language.get(); }
 
-void CLanguage::reset() {
-    g_language.drop();
-}
+void CLanguage::reset() { g_language.drop(); }
 
 std::string CLanguage::getData(const std::string& text) {
     auto code = texts_.find(kCodeKey);

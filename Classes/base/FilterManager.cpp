@@ -5,15 +5,13 @@
 #include "base/StringHelpers.h"
 
 namespace {
-hollin::Singleton<FilterManager> g_filter{"FilterManager", hollin::ResetOrder::FilterManager,
-                                          {[](FilterManager& made) { made.init(); }}};
+hollin::Singleton<FilterManager> g_filter{
+    "FilterManager", hollin::ResetOrder::FilterManager, {[](FilterManager& made) { made.init(); }}};
 }  // namespace
 
 FilterManager* FilterManager::Self() { return g_filter.get(); }
 
-void FilterManager::destroyInstance() {
-    g_filter.drop();
-}
+void FilterManager::destroyInstance() { g_filter.drop(); }
 
 void FilterManager::init() {
     words_.clear();

@@ -20,11 +20,11 @@ namespace hollin {
 
 // The leading number of a text, as the plain rule reads it.
 struct LeadingNumber {
-    bool digits = false;      // any digit was read
-    bool negative = false;    // a '-' stood before the digits
-    bool overflow = false;    // the digits exceed 64 bits
-    uint64_t magnitude = 0;   // the digits' value (the largest value on overflow)
-    size_t end = 0;           // the position after the last digit read
+    bool digits = false;     // any digit was read
+    bool negative = false;   // a '-' stood before the digits
+    bool overflow = false;   // the digits exceed 64 bits
+    uint64_t magnitude = 0;  // the digits' value (the largest value on overflow)
+    size_t end = 0;          // the position after the last digit read
 };
 
 LeadingNumber readLeadingNumber(std::string_view text);

@@ -48,9 +48,7 @@ std::string withNumber(const std::string& pattern, int i) {
 
 ResourceManager* ResourceManager::getInstance() { return g_resourceManager.get(); }
 
-void ResourceManager::destroyInstance() {
-    g_resourceManager.drop();
-}
+void ResourceManager::destroyInstance() { g_resourceManager.drop(); }
 
 ResourceManager::ResourceManager() {
     engine::log("@@ LANGD: Init - Resource Manager");
@@ -68,9 +66,8 @@ ResourceManager::ResourceManager() {
 
 int ResourceManager::backgroundAtlas(const std::string& name) {
     static const std::map<std::string, int> table = {
-        {"bg_court", 0}, {"bg_wall", 0},       {"bg_town", 0},   {"bg_boat", 1},
-        {"bg_bridge", 1}, {"bg_bridgesnow", 1}, {"bg_camp", 1},   {"bg_forest", 2},
-        {"bg_forestsnow", 2}, {"bg_cave", 2},   {"bg_chibi", 2},
+        {"bg_court", 0}, {"bg_wall", 0},   {"bg_town", 0},       {"bg_boat", 1}, {"bg_bridge", 1}, {"bg_bridgesnow", 1},
+        {"bg_camp", 1},  {"bg_forest", 2}, {"bg_forestsnow", 2}, {"bg_cave", 2}, {"bg_chibi", 2},
     };
     auto it = table.find(name);
     if (it != table.end()) return it->second;
@@ -131,8 +128,7 @@ void ResourceManager::loadSet() {
     busy_ = true;
     std::string assets = assetRoot();
     std::string update = CommonUtils::getUpdatePath();
-    for (const auto& pattern : patternsFor(requestedSet_, requestedParameters_))
-        loadPattern(pattern, assets, update);
+    for (const auto& pattern : patternsFor(requestedSet_, requestedParameters_)) loadPattern(pattern, assets, update);
     if (requestedSet_ == GAME_SCENE_BATTLE && hooks_.preloadCommonSkeletons) hooks_.preloadCommonSkeletons();
 }
 

@@ -73,8 +73,7 @@ RxmlNode* RxmlDoc::getRootNode() const {
 RxmlNode* RxmlDoc::findNode(RxmlNode* element, const char* name) {
     if (!element) return nullptr;
     for (RxmlNode* child = element->first_node(); child; child = child->next_sibling())
-        if (child->type() == rapidxml::node_element && sameName(child->name(), child->name_size(), name))
-            return child;
+        if (child->type() == rapidxml::node_element && sameName(child->name(), child->name_size(), name)) return child;
     return nullptr;
 }
 
@@ -100,10 +99,6 @@ RxmlAttr* RxmlDoc::attrForIndex(RxmlNode* element, unsigned index) {
     return attr;
 }
 
-const char* RxmlDoc::valueOf(const RxmlAttr* attr) {
-    return attr ? reinterpret_cast<const char*>(attr->value()) : "";
-}
+const char* RxmlDoc::valueOf(const RxmlAttr* attr) { return attr ? reinterpret_cast<const char*>(attr->value()) : ""; }
 
-const char* RxmlDoc::nameOf(const RxmlNode* node) {
-    return node ? reinterpret_cast<const char*>(node->name()) : "";
-}
+const char* RxmlDoc::nameOf(const RxmlNode* node) { return node ? reinterpret_cast<const char*>(node->name()) : ""; }

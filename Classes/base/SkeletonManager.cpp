@@ -12,11 +12,11 @@ namespace {
 
 // Skeleton nodes give their data back to the cache when they go: the pool
 // lets go of them before the cache does.
-hollin::Singleton<SkeletonManager> gInstance{"SkeletonManager", hollin::ResetOrder::SkeletonManager,
-                                            {nullptr, [](SkeletonManager* cache) {
-                                                 engine::AutoreleasePool::instance().drain();
-                                                 delete cache;
-                                             }}};
+hollin::Singleton<SkeletonManager> gInstance{
+    "SkeletonManager", hollin::ResetOrder::SkeletonManager, {nullptr, [](SkeletonManager* cache) {
+                                                                 engine::AutoreleasePool::instance().drain();
+                                                                 delete cache;
+                                                             }}};
 
 // The cache's own diagnostics; switched off, so the lines are dropped.
 void skLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -48,9 +48,7 @@ SkeletonRefAnimation::~SkeletonRefAnimation() {
 
 SkeletonManager* SkeletonManager::getInstance() { return gInstance.get(); }
 
-void SkeletonManager::destroyInstance() {
-    gInstance.drop();
-}
+void SkeletonManager::destroyInstance() { gInstance.drop(); }
 
 std::string SkeletonManager::getDataName(const std::string& skeletonFile, const std::string& atlasFile) {
     return skeletonFile + ";" + atlasFile;
@@ -91,12 +89,11 @@ SKDataRef* SkeletonManager::ensureData(const std::string& skeletonFile, const st
     return &data_.emplace(key, SKDataRef{data, atlasFile, 0, false}).first->second;
 }
 
-SkeletonRefAnimation* SkeletonManager::createAnimation(const std::string& skeletonFile,
-                                                       const std::string& atlasFile) {
+SkeletonRefAnimation* SkeletonManager::createAnimation(const std::string& skeletonFile, const std::string& atlasFile) {
     SKDataRef* entry = ensureData(skeletonFile, atlasFile, 0);
     if (!entry) return nullptr;
-    auto* node = SkeletonRefAnimation::create(entry->data.get(), atlases_.at(atlasFile).atlas.get(), skeletonFile,
-                                              atlasFile);
+    auto* node =
+        SkeletonRefAnimation::create(entry->data.get(), atlases_.at(atlasFile).atlas.get(), skeletonFile, atlasFile);
     if (!node) return nullptr;
     ++entry->refCount;
     skLog("$$ sk add data : %s, retain count :%d", getDataName(skeletonFile, atlasFile).c_str(), entry->refCount);
@@ -147,8 +144,7 @@ void SkeletonManager::requestPurge(std::map<std::string, Entry>& map, const std:
 
 void SkeletonManager::deRefData(const std::string& skeletonFile, const std::string& atlasFile) {
     giveBack(data_, getDataName(skeletonFile, atlasFile), "$$ SkeletonManager deRefData : no such data : %s",
-             "$$ sk deRef data : %s, retain count :%d",
-             [&](SKDataRef& entry) { doPurgeData(entry, skeletonFile); });
+             "$$ sk deRef data : %s, retain count :%d", [&](SKDataRef& entry) { doPurgeData(entry, skeletonFile); });
 }
 
 void SkeletonManager::deRefAtlas(const std::string& atlasFile) {
@@ -199,9 +195,7 @@ void SkeletonManager::doPurgeData(SKDataRef& entry, const std::string& /*skeleto
     deRefAtlas(atlasName);
 }
 
-void SkeletonManager::doPurgeAtlas(SKAtlasRef& entry, const std::string& /*atlasFile*/) {
-    entry.atlas = nullptr;
-}
+void SkeletonManager::doPurgeAtlas(SKAtlasRef& entry, const std::string& /*atlasFile*/) { entry.atlas = nullptr; }
 
 const SKDataRef* SkeletonManager::findData(const std::string& skeletonFile, const std::string& atlasFile) const {
     auto it = data_.find(getDataName(skeletonFile, atlasFile));

@@ -19,7 +19,7 @@
 #include "engine/skeleton/SkeletonData.h"
 
 // The skeleton every scene uses, loaded once at start and after each purge.
-extern const char* const COMMON_SKELETON_FILE;  // "Skeleton/common.json"
+extern const char* const COMMON_SKELETON_FILE;   // "Skeleton/common.json"
 extern const char* const COMMON_SKELETON_ATLAS;  // "SkeletonAtlas/common/skeleton.atlas"
 
 namespace spine {
@@ -103,8 +103,8 @@ private:
 
     SKDataRef* ensureData(const std::string& skeletonFile, const std::string& atlasFile, int mode);
     template <class Entry, class Free>
-    void giveBack(std::map<std::string, Entry>& map, const std::string& key, const char* missing,
-                  const char* counted, Free free);
+    void giveBack(std::map<std::string, Entry>& map, const std::string& key, const char* missing, const char* counted,
+                  Free free);
     template <class Entry, class Free>
     void requestPurge(std::map<std::string, Entry>& map, const std::string& key, const char* missing, Free free);
     template <class Entry, class Free>

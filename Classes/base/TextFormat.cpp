@@ -56,8 +56,13 @@ bool readConversion(const std::string& t, size_t at, Conversion& c) {
     while (i < t.size() && (t[i] == 'h' || t[i] == 'l' || t[i] == 'z')) ++i;  // sizes are ours to choose
     if (i >= t.size()) return false;
     switch (t[i]) {
-        case 'd': case 'i': case 'u': c.type = 'd'; break;
-        case 'f': case 'F': case 'e': case 'g': c.type = t[i]; break;
+        case 'd':
+        case 'i':
+        case 'u': c.type = 'd'; break;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'g': c.type = t[i]; break;
         case 's': c.type = 's'; break;
         default: return false;
     }

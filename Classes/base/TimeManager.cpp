@@ -34,7 +34,8 @@ long composeServerTime(const std::vector<int>& v) {
 
 namespace {
 // The full reset stops the clock (dropping every observer) and keeps the service.
-hollin::Singleton<TimeManager> gClock{"TimeManager", hollin::ResetOrder::TimeManager,
+hollin::Singleton<TimeManager> gClock{"TimeManager",
+                                      hollin::ResetOrder::TimeManager,
                                       {nullptr,
                                        [](TimeManager* clock) {
                                            clock->stop();

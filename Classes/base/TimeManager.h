@@ -20,10 +20,10 @@
 // Calendar fields in this order. In a pattern a negative field is a wildcard;
 // in a delay each positive field is an amount to add.
 struct TimeFormat {
-    int year = 0;    // e.g. 2014
-    int month = 0;   // 1-12
-    int day = 0;     // day of month
-    int hour = 0;    // 0-23
+    int year = 0;   // e.g. 2014
+    int month = 0;  // 1-12
+    int day = 0;    // day of month
+    int hour = 0;   // 0-23
     int minute = 0;
     int second = 0;
 };

@@ -9,8 +9,8 @@
 
 namespace {
 
-hollin::Singleton<UIConfig> g_uiConfig{"UIConfig", hollin::ResetOrder::UIConfig,
-                                       {[](UIConfig& made) { made.readXmlData(); }}};
+hollin::Singleton<UIConfig> g_uiConfig{
+    "UIConfig", hollin::ResetOrder::UIConfig, {[](UIConfig& made) { made.readXmlData(); }}};
 
 // Two numbers in braces separated by a comma ("{12.5,40}"); (0, 0) for
 // anything else.
@@ -39,9 +39,7 @@ bool readPair(const char* text, float& a, float& b) {
 
 UIConfig* UIConfig::Self() { return g_uiConfig.get(); }
 
-void UIConfig::reset() {
-    g_uiConfig.drop();
-}
+void UIConfig::reset() { g_uiConfig.drop(); }
 
 UIConfigItem UIConfig::getData(const std::string& key) const {
     auto it = items_.find(key);

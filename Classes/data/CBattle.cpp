@@ -79,7 +79,8 @@ CEnemy* CEnemy::create(const tables::Element& e) {
     row->taunt_ = readBool(e, "taunt");
     row->defaultBuff_ = readText(e, "default_buff");
     int grade = 2;
-    for (const auto& id : tables::splitNonEmpty(readText(e, "skill_Anim"), "#")) row->skillAnimByGrade_[grade++] = StringToInt(id);
+    for (const auto& id : tables::splitNonEmpty(readText(e, "skill_Anim"), "#"))
+        row->skillAnimByGrade_[grade++] = StringToInt(id);
     return row;
 }
 

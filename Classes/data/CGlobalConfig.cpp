@@ -5,15 +5,13 @@
 #include "base/RxmlDoc.h"
 
 namespace {
-hollin::Singleton<CGlobalConfig> g_config{"CGlobalConfig", hollin::ResetOrder::CGlobalConfig,
-                                          {[](CGlobalConfig& made) { made.readXmlData(); }}};
+hollin::Singleton<CGlobalConfig> g_config{
+    "CGlobalConfig", hollin::ResetOrder::CGlobalConfig, {[](CGlobalConfig& made) { made.readXmlData(); }}};
 }
 
 CGlobalConfig* CGlobalConfig::Self() { return g_config.get(); }
 
-void CGlobalConfig::reset() {
-    g_config.drop();
-}
+void CGlobalConfig::reset() { g_config.drop(); }
 
 std::string CGlobalConfig::getData(const std::string& key) const {
     auto it = values_.find(key);

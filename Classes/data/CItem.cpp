@@ -13,8 +13,7 @@ using tables::readText;
 CItem* CItem::create(const tables::Element& e) {
     int type = readInt(e, "itemType");
     CItem* row = nullptr;
-    if (type >= ItemType_EquipFirst && type <= ItemType_EquipLast)
-        return CEquip::CreateEquip(e);
+    if (type >= ItemType_EquipFirst && type <= ItemType_EquipLast) return CEquip::CreateEquip(e);
     if (type == ItemType_Strategy)
         row = new StrategyItem();
     else if (type == ItemType_PokerSkill)
@@ -70,9 +69,7 @@ void CEquip::loadFrom(const tables::Element& e) {
     equipSource_ = readLocalised(e, "getinfo");
 }
 
-const IntensifyInfo* CEquip::intensify() const {
-    return intensifyLookup()(id_);
-}
+const IntensifyInfo* CEquip::intensify() const { return intensifyLookup()(id_); }
 
 int CEquip::getAttacks() const {
     const IntensifyInfo* bonus = intensify();
@@ -131,7 +128,8 @@ void CItemData::getAllEquip(std::vector<int>& out) const {
 
 CEquipPoint::CEquipPoint() {
     tables::forEachRow("t_equipPos.xml", [this](const tables::Element& e) {
-        points_[readText(e, "itemID")] = {static_cast<float>(readDouble(e, "x")), static_cast<float>(readDouble(e, "y"))};
+        points_[readText(e, "itemID")] = {static_cast<float>(readDouble(e, "x")),
+                                          static_cast<float>(readDouble(e, "y"))};
     });
 }
 

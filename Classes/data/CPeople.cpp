@@ -8,8 +8,8 @@
 #include "base/StringHelpers.h"
 
 bool TroopJudged(TroopType a, TroopType b) {
-    return (a == TroopType_Spearman && b == TroopType_Cavalry) || (a == TroopType_Infantry && b == TroopType_Spearman) ||
-           (a == TroopType_Cavalry && b == TroopType_Infantry);
+    return (a == TroopType_Spearman && b == TroopType_Cavalry) ||
+           (a == TroopType_Infantry && b == TroopType_Spearman) || (a == TroopType_Cavalry && b == TroopType_Infantry);
 }
 
 using tables::readInt;
@@ -69,8 +69,8 @@ bool CTroop::isCompliance(const std::string& filter) const {
            propertyCodeMatches(codes, TroopProperty_TroopFirst, TroopProperty_TroopLast, property_);
 }
 
-void CTroop::setTroopInfo(int id, const std::string& name, int hp, int atk, int def, Nation nation,
-                          TroopType troopType, TroopProperty property, TroopMolding molding) {
+void CTroop::setTroopInfo(int id, const std::string& name, int hp, int atk, int def, Nation nation, TroopType troopType,
+                          TroopProperty property, TroopMolding molding) {
     id_ = id;
     name_ = name;
     hp_ = hp;
@@ -163,9 +163,7 @@ bool CGeneral::isCompliance(const std::string& filter) const {
            propertyCodeMatches(codes, TroopProperty_GeneralFirst, TroopProperty_GeneralLast, property_);
 }
 
-int CGeneral::getSkillID(int index) const {
-    return index >= 0 && index < kSkillCount ? skillIds_[index] : 0;
-}
+int CGeneral::getSkillID(int index) const { return index >= 0 && index < kSkillCount ? skillIds_[index] : 0; }
 
 const std::vector<int>& CGeneral::getEquipList(int post) const {
     static const std::vector<int> none;

@@ -135,8 +135,8 @@ public:
     // with the player's progress (model/UnitStats.cpp).
     using CPeople::getAttacks;
     using CPeople::getDefenses;
-    using CPeople::getHP;
     using CPeople::getFighting;
+    using CPeople::getHP;
     int getAttacks(int generalId) const override;
     int getDefenses(int generalId) const override;
     int getHP(int generalId) const override;
@@ -213,8 +213,8 @@ public:
     // to apply: it shows its static values and its base fighting value.
     using CPeople::getAttacks;
     using CPeople::getDefenses;
-    using CPeople::getHP;
     using CPeople::getFighting;
+    using CPeople::getHP;
     int getAttacks() const override;
     int getDefenses() const override;
     int getHP() const override;

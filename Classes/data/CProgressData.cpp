@@ -77,8 +77,8 @@ ExchangeData* ExchangeData::CreateExchange(const tables::Element& e) {
         if (text.empty() || text == "0") continue;
         std::vector<int> values = split_int(text, ",");
         if (values.size() < 2) {
-            tables::logBadData(kExchangeFile, "recipe " + std::to_string(row->exchange_id) + ": " + names[i] +
-                                                  " \"" + text + "\" without a count skipped");
+            tables::logBadData(kExchangeFile, "recipe " + std::to_string(row->exchange_id) + ": " + names[i] + " \"" +
+                                                  text + "\" without a count skipped");
             continue;
         }
         row->items[i].itemId = values[0];

@@ -101,7 +101,7 @@ struct ExchangeData {
 
     std::vector<_CReward> materials;  // the non-empty items, in order
     int exchange_id = 0;
-    _CReward items[kItemCount];       // item1 to item5; an empty one is all zero
+    _CReward items[kItemCount];  // item1 to item5; an empty one is all zero
     int team = 0;
     int get_item = 0;
 

@@ -11,7 +11,8 @@ using tables::readText;
 
 namespace {
 const char* const kEventFile = "t_eventbattlefield.xml";
-hollin::Singleton<CWeekScreenplayData> g_weekSets{"CWeekScreenplayData", hollin::ResetOrder::CWeekScreenplayData,
+hollin::Singleton<CWeekScreenplayData> g_weekSets{"CWeekScreenplayData",
+                                                  hollin::ResetOrder::CWeekScreenplayData,
                                                   {[](CWeekScreenplayData& made) { made.readXmlData(); }}};
 
 // Fields "k,a,b" joined by '#' -> map[k] = (a, b), a later k replacing an
@@ -76,7 +77,8 @@ CEventScreenplay* CEventScreenplay::create(const tables::Element& e) {
         for (const auto& field : split(row->weaknessText_, "#")) {
             std::vector<std::string> numbers = split(field, ",");
             if (numbers.size() < 2) {
-                tables::logBadData(kEventFile, "event " + std::to_string(row->id_) + ": weakness \"" + field + "\" skipped");
+                tables::logBadData(kEventFile,
+                                   "event " + std::to_string(row->id_) + ": weakness \"" + field + "\" skipped");
                 continue;
             }
             row->weaknesses_[StringToInt(numbers[0])] = StringToInt(numbers[1]);
@@ -112,9 +114,7 @@ void CEventScreenplayData::readXmlData() {
 
 CWeekScreenplayData* CWeekScreenplayData::Self() { return g_weekSets.get(); }
 
-void CWeekScreenplayData::reset() {
-    g_weekSets.drop();
-}
+void CWeekScreenplayData::reset() { g_weekSets.drop(); }
 
 void CWeekScreenplayData::readXmlData() {
     tables::forEachRow("t_dailybattlefield.xml", [this](const tables::Element& e) {

@@ -9,8 +9,7 @@ hollin::Singleton<CScreenplayData> gScreenplays{"CScreenplayData", hollin::Reset
 hollin::Singleton<CEventScreenplayData> gEventScreenplays{"CEventScreenplayData",
                                                           hollin::ResetOrder::CEventScreenplayData};
 hollin::Singleton<CSystemUnlockData> gUnlocks{"CSystemUnlockData", hollin::ResetOrder::CSystemUnlockData};
-hollin::Singleton<CAccountLevelUpExpData> gLevels{"CAccountLevelUpExpData",
-                                                  hollin::ResetOrder::CAccountLevelUpExpData};
+hollin::Singleton<CAccountLevelUpExpData> gLevels{"CAccountLevelUpExpData", hollin::ResetOrder::CAccountLevelUpExpData};
 hollin::Singleton<CPVPPointRewardData> gPointRewards{"CPVPPointRewardData", hollin::ResetOrder::CPVPPointRewardData};
 hollin::Singleton<CPVPRankRewardData> gRankRewards{"CPVPRankRewardData", hollin::ResetOrder::CPVPRankRewardData};
 hollin::Singleton<CExchangeData> gExchanges{"CExchangeData", hollin::ResetOrder::CExchangeData};

@@ -42,7 +42,8 @@ struct AttributeIndex {
         element = &e;
         attributes.clear();
         next = 0;
-        for (const tinyxml2::XMLAttribute* a = e.FirstAttribute(); a; a = a->Next()) attributes.emplace_back(a->Name(), a);
+        for (const tinyxml2::XMLAttribute* a = e.FirstAttribute(); a; a = a->Next())
+            attributes.emplace_back(a->Name(), a);
     }
     const char* find(std::string_view name) {
         // Names are unique within an element: the parser refuses a file that
@@ -248,8 +249,6 @@ std::vector<_CReward> parseRewardList(std::string_view text, bool unsignedCounts
     return out;
 }
 
-void logBadData(const char* file, const std::string& what) {
-    engine::log("@@ DATAD: %s - %s", file, what.c_str());
-}
+void logBadData(const char* file, const std::string& what) { engine::log("@@ DATAD: %s - %s", file, what.c_str()); }
 
 }  // namespace tables

@@ -81,7 +81,8 @@ int generalStat(const CGeneral& g, const CGeneral::Progress& p, int base, Stat s
     double s = std::floor(scaled) + equipBonus(p, stat);
     double q = 0;
     for (int p = 0; p <= clampPost(post); ++p)
-        q += g.getOfficialBonus(p, CGeneral::kBonusCodeFirst + stat) + g.getOfficialBonus(p, CGeneral::kBonusCodeFirst + 3);
+        q += g.getOfficialBonus(p, CGeneral::kBonusCodeFirst + stat) +
+             g.getOfficialBonus(p, CGeneral::kBonusCodeFirst + 3);
     return toStat(s + std::floor(s * q * 0.0001));
 }
 
@@ -112,7 +113,9 @@ int statAt(const CGeneral& g, const CGeneral::Progress& p, Stat stat, int level,
     return generalStat(g, p, baseOf(g, stat), stat, level, post, kRarityFactor[p.rarity - 1]);
 }
 
-int statAt(const CGeneral& g, Stat stat, int level, int post) { return statAt(g, progressOf(g.getID()), stat, level, post); }
+int statAt(const CGeneral& g, Stat stat, int level, int post) {
+    return statAt(g, progressOf(g.getID()), stat, level, post);
+}
 
 int statNow(const CGeneral& g, const CGeneral::Progress& p, Stat stat) { return statAt(g, p, stat, p.level, p.post); }
 
@@ -177,10 +180,18 @@ int CGeneral::getLastRarityFighting() const {
     return fighting(getLastRarityAttacks(), getLastRarityDefenses(), getLastRarityHP());
 }
 
-float CGeneral::getTroopPassiveAttackRatio() const { return static_cast<float>(troopRatio(*this, kTroopBonusCodeFirst)); }
-float CGeneral::getTroopPassiveDefRatio() const { return static_cast<float>(troopRatio(*this, kTroopBonusCodeFirst + 1)); }
-float CGeneral::getTroopPassiveHpRatio() const { return static_cast<float>(troopRatio(*this, kTroopBonusCodeFirst + 2)); }
-float CGeneral::getTroopPassiveAllRatio() const { return static_cast<float>(troopRatio(*this, kTroopBonusCodeFirst + 3)); }
+float CGeneral::getTroopPassiveAttackRatio() const {
+    return static_cast<float>(troopRatio(*this, kTroopBonusCodeFirst));
+}
+float CGeneral::getTroopPassiveDefRatio() const {
+    return static_cast<float>(troopRatio(*this, kTroopBonusCodeFirst + 1));
+}
+float CGeneral::getTroopPassiveHpRatio() const {
+    return static_cast<float>(troopRatio(*this, kTroopBonusCodeFirst + 2));
+}
+float CGeneral::getTroopPassiveAllRatio() const {
+    return static_cast<float>(troopRatio(*this, kTroopBonusCodeFirst + 3));
+}
 
 // --- troop stats -------------------------------------------------------------
 

@@ -99,7 +99,8 @@ bool CDEquipLayer::initWith(int generalId, int slot, int touchPriority) {
 
 void CDEquipLayer::onEnter() {
     engine::Node::onEnter();
-    engine::NotificationCenter::getInstance()->addObserver(this, "ItemCountChange", [this](engine::Ref*) { refreshData(); });
+    engine::NotificationCenter::getInstance()->addObserver(this, "ItemCountChange",
+                                                           [this](engine::Ref*) { refreshData(); });
 }
 
 void CDEquipLayer::onExit() {
@@ -112,9 +113,11 @@ void CDEquipLayer::refreshStatus() {
     if (slot_ < static_cast<int>(record.requirements.size())) info_ = record.requirements[slot_];
     if (button_) button_->removeFromParent();
     const bool held = info_.count >= 1;
-    button_ = held ? dialoglayout::button("lv_wu_jiang_xiang_xi_03.png", "lv_wu_jiang_xiang_xi_03_down.png",
-                                          [this] { EquipAble(); }, priority_)
-                   : dialoglayout::button("red_but_07.png", "red_but_07_down.png", [this] { getAble(); }, priority_);
+    button_ = held ? dialoglayout::button(
+                         "lv_wu_jiang_xiang_xi_03.png", "lv_wu_jiang_xiang_xi_03_down.png", [this] { EquipAble(); },
+                         priority_)
+                   : dialoglayout::button(
+                         "red_but_07.png", "red_but_07_down.png", [this] { getAble(); }, priority_);
     button_->setName("action");
     auto* label = CommonUtils::loadSprite(held ? kEquipCaption : kObtainCaption);
     label->setName("caption");

@@ -77,7 +77,8 @@ bool ExchangeItemAvatar::initWith(int itemId, int touchPriority) {
 
 void ExchangeItemAvatar::onEnter() {
     engine::Node::onEnter();
-    engine::NotificationCenter::getInstance()->addObserver(this, "ItemCountChange", [this](engine::Ref*) { countChange(); });
+    engine::NotificationCenter::getInstance()->addObserver(this, "ItemCountChange",
+                                                           [this](engine::Ref*) { countChange(); });
 }
 
 void ExchangeItemAvatar::onExit() {
@@ -142,7 +143,8 @@ void CDExchangeLayer::initWithUI() {
     name->setName("name");
     add(name, {138, 59});
     add(CItemAvatar::create(itemId_, -1, true, false, kCardPriority), kProduct, 10);
-    forge_ = dialoglayout::button("red_but_07.png", "red_but_07_down.png", [this] { equipIdAble(); }, priority_);
+    forge_ = dialoglayout::button(
+        "red_but_07.png", "red_but_07_down.png", [this] { equipIdAble(); }, priority_);
     forge_->setName("forge");
     forge_->addChild(CommonUtils::loadSprite("txt_he_cheng.png"), 1);
     add(forge_, {138.5f, 386});

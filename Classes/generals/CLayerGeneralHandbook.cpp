@@ -172,8 +172,8 @@ void HandbookGeneralCell::setGeneral(int generalId, int kind) {
     auto* plate = framed(container_, "jun_tuan_ming_zi_kuang.png", engine::Vec2(94, 123.5f), 3);
     const CItem* item = GameData::ItemData()->getElementByID(generalId);
     const CGeneral* row = GameData::GeneralData()->getElementByID(generalId);
-    auto* name = engine::LabelTTF::create(item ? item->getName() : std::string(), "Arial", 19,
-                                          engine::Size(170, 30), engine::TextAlignment::Center);
+    auto* name = engine::LabelTTF::create(item ? item->getName() : std::string(), "Arial", 19, engine::Size(170, 30),
+                                          engine::TextAlignment::Center);
     name->setName("name");
     name->enableShadow(engine::Size(-1, -1), 1.f, 1.f);
     name->setPosition(93, 27);
@@ -237,7 +237,8 @@ void HandbookGeneralCell::onExit() {
 }
 
 bool HandbookGeneralCell::touchInside(engine::Touch* touch) const {
-    return background_ && background_->boundingBox().containsPoint(container_->convertToNodeSpace(touch->getLocation()));
+    return background_ &&
+           background_->boundingBox().containsPoint(container_->convertToNodeSpace(touch->getLocation()));
 }
 
 bool HandbookGeneralCell::ccTouchBegan(engine::Touch* touch, engine::Event*) {
@@ -384,9 +385,9 @@ engine::TableViewCell* CLayerGeneralHandbookListSel::tableCellAtIndex(engine::Ta
     cell->removeAllChildren();
     if (idx < 0 || static_cast<size_t>(idx) >= entries_.size()) return cell;
     // The cells are asked before the handbook, which takes every touch after them.
-    auto* entry = HandbookGeneralCell::create(static_cast<int>(idx), priority_ - 2,
-                                              engine::CallFuncO::create(this, &CLayerGeneralHandbookListSel::entryTapped,
-                                                                        nullptr));
+    auto* entry = HandbookGeneralCell::create(
+        static_cast<int>(idx), priority_ - 2,
+        engine::CallFuncO::create(this, &CLayerGeneralHandbookListSel::entryTapped, nullptr));
     entry->setName("entry");
     const HandbookEntry& e = entries_[static_cast<size_t>(idx)];
     if (e.generalId != 0) entry->setGeneral(e.generalId, e.kind);
@@ -474,8 +475,8 @@ void CLayerGeneralHandbook::buildLayout() {
     framed(container_, "ren_wu_biao_ti.png", fromCentre(566, 98));
     framed(container_, "txt_wu_jiang_yi_lan.png", fromCentre(566, 98));
 
-    back_ = dialoglayout::button("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { exit(); },
-                                 priority_ - 100);
+    back_ = dialoglayout::button(
+        "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { exit(); }, priority_ - 100);
     back_->setName("back");
     back_->setPosition(fromCentre(74.03f, 47.23f));
     container_->addChild(back_);
@@ -486,9 +487,10 @@ void CLayerGeneralHandbook::buildLayout() {
                                generallist::sortChoice(0).caption};
     for (int i = 0; i < 3; ++i) {
         const bool sort = i == kSortWindow;
-        auto* button = dialoglayout::button(sort ? "jun_tuan_huo_de_an.png" : "jun_tuan_geng_shai_an.png",
-                                            sort ? "jun_tuan_huo_de_an_down.png" : "jun_tuan_geng_shai_an_down.png",
-                                            [this, i] { openChoiceWindow(i); }, priority_ - 2);
+        auto* button = dialoglayout::button(
+            sort ? "jun_tuan_huo_de_an.png" : "jun_tuan_geng_shai_an.png",
+            sort ? "jun_tuan_huo_de_an_down.png" : "jun_tuan_geng_shai_an_down.png", [this, i] { openChoiceWindow(i); },
+            priority_ - 2);
         button->setName(names[i]);
         button->setPosition(fromCentre(1031.5f, ys[i]));
         container_->addChild(button, -1);
@@ -501,9 +503,12 @@ void CLayerGeneralHandbook::openChoiceWindow(int which) {
         [this, which](engine::Ref* object) {
             auto* index = engine::as<engine::Integer>(object);
             if (!index) return;
-            if (which == kTroopWindow) chooseTroop(index->getValue());
-            else if (which == kColourWindow) chooseColour(index->getValue());
-            else chooseSort(index->getValue());
+            if (which == kTroopWindow)
+                chooseTroop(index->getValue());
+            else if (which == kColourWindow)
+                chooseColour(index->getValue());
+            else
+                chooseSort(index->getValue());
         },
         nullptr);
     auto* args = engine::Array::createWithObjects({receiver, engine::String::create(""),
@@ -586,11 +591,8 @@ void CLayerGeneralHandbook::handleMessage(int id, std::string payload) {
                 setTouchEnable(true);
             }
             break;
-        case GAME_EVENT_TRAINING_PAGE_CLOSED:
-            initWithArmy();
-            break;
-        default:
-            break;
+        case GAME_EVENT_TRAINING_PAGE_CLOSED: initWithArmy(); break;
+        default: break;
     }
 }
 
@@ -607,14 +609,12 @@ void CLayerGeneralHandbook::revealGeneral(int generalId) {
     if (auto* reveal = CLayerGetNewCardAnimation::create(
             CLayerGetNewCardAnimation::paramAdapter(generalId, 1, 0, 0, done), kRevealPriority))
         scene->addChild(reveal, kRevealZ);
-    if (auto* cover = CLayerCoverHandbook::create(priority_,
-                                                  engine::CallFunc::create(this, &CLayerGeneralHandbook::afterGetNewGeneral)))
+    if (auto* cover = CLayerCoverHandbook::create(
+            priority_, engine::CallFunc::create(this, &CLayerGeneralHandbook::afterGetNewGeneral)))
         scene->addChild(cover, kRevealZ);
 }
 
-void CLayerGeneralHandbook::callShowFinish(engine::Ref* closer) {
-    closer_ = engine::as<engine::CallFunc>(closer);
-}
+void CLayerGeneralHandbook::callShowFinish(engine::Ref* closer) { closer_ = engine::as<engine::CallFunc>(closer); }
 
 void CLayerGeneralHandbook::afterGetNewGeneral() {
     engine::RefPtr<engine::CallFunc> closer = closer_;

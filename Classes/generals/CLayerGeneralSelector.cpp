@@ -123,7 +123,8 @@ bool CLayerGeneralSelector::initWith(int position, int priority) {
     container_->addChild(inner);
     auto* outer = engine::Scale9Sprite::createWithSpriteFrameName("jun_tuan_bian_kuang_ti.png");
     const engine::Size original = outer->getOriginalSize();
-    outer->setCapInsets(engine::Rect(100, 80, std::max(0.f, original.width - 200), std::max(0.f, original.height - 160)));
+    outer->setCapInsets(
+        engine::Rect(100, 80, std::max(0.f, original.width - 200), std::max(0.f, original.height - 160)));
     outer->setPreferredSize(engine::Size(819, 503));
     place(outer, 541.5f, 356.5f);
     container_->addChild(outer);
@@ -136,28 +137,32 @@ bool CLayerGeneralSelector::initWith(int position, int priority) {
         place(b, x, y);
         container_->addChild(b, z);
     };
-    button("back", "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { close(); }, priority - 101,
-           engine::Size(106, 62), 69, 49, 0);
-    button("troopFilter", "jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png",
-           [this] {
-               openOptions(CLayerFilterToopType::create, &CLayerGeneralSelector::troopFilterChanged,
-                           "jun_tuan_bing_zhong_shai_xuan_zi.png", "jun_tuan_geng_shai_an.png",
-                           "jun_tuan_geng_shai_an_down.png");
-           },
-           priority - 2, engine::Size(153, 62), 1031.5f, 248, -1);
-    button("colourFilter", "jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png",
-           [this] {
-               openOptions(CLayerFilterProperty::create, &CLayerGeneralSelector::colourFilterChanged,
-                           "jun_tuan_hua_se_shai_xuan_zi.png", "jun_tuan_geng_shai_an.png",
-                           "jun_tuan_geng_shai_an_down.png");
-           },
-           priority - 2, engine::Size(153, 63), 1031.5f, 347, -1);
-    button("sort", "jun_tuan_huo_de_an.png", "jun_tuan_huo_de_an_down.png",
-           [this] {
-               openOptions(CLayerSortTrain::create, &CLayerGeneralSelector::sortChanged, "jun_tuan_pai_xu_zi.png",
-                           "jun_tuan_huo_de_an.png", "jun_tuan_huo_de_an_down.png");
-           },
-           priority - 2, engine::Size(153, 62), 1031.5f, 448, -1);
+    button(
+        "back", "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { close(); }, priority - 101,
+        engine::Size(106, 62), 69, 49, 0);
+    button(
+        "troopFilter", "jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png",
+        [this] {
+            openOptions(CLayerFilterToopType::create, &CLayerGeneralSelector::troopFilterChanged,
+                        "jun_tuan_bing_zhong_shai_xuan_zi.png", "jun_tuan_geng_shai_an.png",
+                        "jun_tuan_geng_shai_an_down.png");
+        },
+        priority - 2, engine::Size(153, 62), 1031.5f, 248, -1);
+    button(
+        "colourFilter", "jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png",
+        [this] {
+            openOptions(CLayerFilterProperty::create, &CLayerGeneralSelector::colourFilterChanged,
+                        "jun_tuan_hua_se_shai_xuan_zi.png", "jun_tuan_geng_shai_an.png",
+                        "jun_tuan_geng_shai_an_down.png");
+        },
+        priority - 2, engine::Size(153, 63), 1031.5f, 347, -1);
+    button(
+        "sort", "jun_tuan_huo_de_an.png", "jun_tuan_huo_de_an_down.png",
+        [this] {
+            openOptions(CLayerSortTrain::create, &CLayerGeneralSelector::sortChanged, "jun_tuan_pai_xu_zi.png",
+                        "jun_tuan_huo_de_an.png", "jun_tuan_huo_de_an_down.png");
+        },
+        priority - 2, engine::Size(153, 62), 1031.5f, 448, -1);
     troopCaption_ = detaillayout::sprite(container_, generallist::troopChoice(0).caption, 1031.5f, 248);
     troopCaption_->setName("troopCaption");
     colourCaption_ = detaillayout::sprite(container_, generallist::colourChoice(0).caption, 1031.5f, 347);
@@ -174,7 +179,8 @@ void CLayerGeneralSelector::onEnter() {
     // One step ahead of the priority the window manager gives every window.
     setTouchPriority(priority_ - 1);
     engine::Layer::onEnter();
-    for (int id : {static_cast<int>(GAME_EVENT_TRAINING_PAGE_CLOSED), 10065, 10067}) EventRegistry::registerListener(id, this);
+    for (int id : {static_cast<int>(GAME_EVENT_TRAINING_PAGE_CLOSED), 10065, 10067})
+        EventRegistry::registerListener(id, this);
 }
 
 void CLayerGeneralSelector::onExit() {
@@ -188,9 +194,8 @@ void CLayerGeneralSelector::handleMessage(int id, std::string) {
     resort();
 }
 
-void CLayerGeneralSelector::openOptions(const WindowFactory& factory,
-                                        void (CLayerGeneralSelector::*answer)(int), const char* title,
-                                        const char* button, const char* pressed) {
+void CLayerGeneralSelector::openOptions(const WindowFactory& factory, void (CLayerGeneralSelector::*answer)(int),
+                                        const char* title, const char* button, const char* pressed) {
     engine::RefPtr<CLayerGeneralSelector> self(this);
     auto* receiver = engine::CallFuncO::create(
         [self, answer](engine::Ref* object) {

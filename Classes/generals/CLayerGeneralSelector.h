@@ -38,7 +38,8 @@ public:
     int getCurrentGeneral() const { return current_; }
 
 private:
-    bool initWith(const std::vector<int>& ids, const std::vector<int>& flags, const std::string& position, int priority);
+    bool initWith(const std::vector<int>& ids, const std::vector<int>& flags, const std::string& position,
+                  int priority);
 
     std::vector<int> ids_;
     std::vector<int> flags_;
@@ -76,8 +77,8 @@ private:
     bool initWith(int position, int priority);
     void refill();
     void resort();
-    void openOptions(const WindowFactory& factory, void (CLayerGeneralSelector::*answer)(int),
-                     const char* title, const char* button, const char* pressed);
+    void openOptions(const WindowFactory& factory, void (CLayerGeneralSelector::*answer)(int), const char* title,
+                     const char* button, const char* pressed);
 
     int priority_ = 0;
     int position_ = 0;

@@ -34,8 +34,8 @@ std::pair<int, int> splitEntry(const std::string& entry) {
     return {StringToInt(f[0]), f.size() > 1 ? StringToInt(f[1]) : 0};
 }
 
-engine::LabelTTF* rowLabel(engine::Node* parent, const std::string& text, const char* font, const engine::Color3B& colour,
-                           const engine::Vec2& at) {
+engine::LabelTTF* rowLabel(engine::Node* parent, const std::string& text, const char* font,
+                           const engine::Color3B& colour, const engine::Vec2& at) {
     auto* l = engine::LabelTTF::create(text, font, 24);
     l->setColor(colour);
     l->enableShadow(engine::Size(1, -1), 1.f, 1.f);
@@ -121,7 +121,8 @@ std::string CLayerGetItemBattleList::dropListOf(int itemId) {
 }
 
 hollin::Seam<std::string(int)>& CLayerGetItemBattleList::dropList() {
-    static hollin::Seam<std::string(int)> seam{"CLayerGetItemBattleList dropList", &CLayerGetItemBattleList::dropListOf};
+    static hollin::Seam<std::string(int)> seam{"CLayerGetItemBattleList dropList",
+                                               &CLayerGetItemBattleList::dropListOf};
     return seam;
 }
 
@@ -188,8 +189,8 @@ void CLayerGetItemBattleList::tableCellTouched(engine::TableView*, engine::Table
         if (it != battles.end())
             index = static_cast<int>(it - battles.begin());
         else
-            engine::log("@@ GENDEV: battle %d is not in the lists of chapter %d; its first battle is selected", battleId,
-                        chapterId);
+            engine::log("@@ GENDEV: battle %d is not in the lists of chapter %d; its first battle is selected",
+                        battleId, chapterId);
     }
     auto* argument = engine::Array::create();
     argument->addObject(engine::Integer::create(chapterId));
@@ -237,7 +238,8 @@ engine::Vec2 CLayerGetItemBattleGuide::onPanel(float x, float y) const {
 }
 
 void CLayerGetItemBattleGuide::initWithUI() {
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight), -1);
+    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight),
+             -1);
     panel_ = CommonUtils::loadSprite("bac_huo_qu.png");
     container_->addChild(panel_);
 
@@ -303,8 +305,8 @@ void CLayerGetItemBattleGuide::initWithUI() {
     }
     if (count_) count_->setName("count");
 
-    close_ = dialoglayout::button("jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png", [this] { close(); },
-                                  buttonPriority_);
+    close_ = dialoglayout::button(
+        "jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png", [this] { close(); }, buttonPriority_);
     close_->setName("close");
     addAt(close_, 358.5f, 22);
     showBattleSelectButton();

@@ -68,7 +68,8 @@ bool CLayerGetNewCardAnimation::initWith(engine::Array* args, int touchPriority)
     frame_->setPosition(kCentre);
     frame_->setScale(0.5f);
     addChild(frame_, 2);
-    frame_->runAction(engine::Spawn::create(engine::RotateTo::create(0.32f, 1080), engine::ScaleTo::create(0.32f, 1.f)));
+    frame_->runAction(
+        engine::Spawn::create(engine::RotateTo::create(0.32f, 1080), engine::ScaleTo::create(0.32f, 1.f)));
     CommonUtils::blockTouch();
     locked_ = true;
 

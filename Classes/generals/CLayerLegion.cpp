@@ -99,8 +99,8 @@ void CLayerLegionListSelect::positionTapped(engine::Ref* object) {
     legions()->setLegionTableOffSet(-table_->getContentOffset().x);
     auto* argument = engine::Array::create();
     argument->addObject(engine::Integer::create(position));
-    argument->addObject(engine::Integer::create(
-        StringToInt(positions_[static_cast<size_t>(position)].general.getRequireText())));
+    argument->addObject(
+        engine::Integer::create(StringToInt(positions_[static_cast<size_t>(position)].general.getRequireText())));
     WindowManager::Self()->addWindow(CLayerGeneralSelector::create, argument);
 }
 
@@ -134,8 +134,9 @@ bool CLayerLegion::initWith(int priority) {
     defence_->setName("defence");
     detaillayout::sprite(container_, "jun_tuan_heng_fu.png", 87, 316);
 
-    auto* back = legionButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { exit(); },
-                             priority - 100, engine::Size(106, 62));
+    auto* back = legionButton(
+        "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { exit(); }, priority - 100,
+        engine::Size(106, 62));
     back->setName("back");
     place(back, 69, 49);
     container_->addChild(back);
@@ -143,8 +144,9 @@ bool CLayerLegion::initWith(int priority) {
     leader->setZOrder(10);
 
     for (int t = 0; t < kLegions; ++t) {
-        auto* tab = legionButton("jun_tuan_di_yi_an_1.png", "jun_tuan_di_yi_an_1.png", [this, t] { switchLegion(t); },
-                                priority - 100, engine::Size(54, 155));
+        auto* tab = legionButton(
+            "jun_tuan_di_yi_an_1.png", "jun_tuan_di_yi_an_1.png", [this, t] { switchLegion(t); }, priority - 100,
+            engine::Size(54, 155));
         tab->setName("tab" + std::to_string(t));
         tab->setTag(t);
         place(tab, 1059, kTabY[t]);
@@ -181,9 +183,9 @@ void CLayerLegion::pageOpenAnimation() {
 void CLayerLegion::onEnter() {
     engine::Layer::onEnter();
     NewGameGuideManager::Self()->fireTrigger("popupView");
-    for (int id : {GAME_EVENT_CHANGE_BATTLE_ARRAY_SUCCESS, GAME_EVENT_EDIT_BATTLE_ARRAY_SUCCESS,
-                   GAME_EVENT_EDIT_BATTLE_ARRAY_REFUSED, GAME_EVENT_LEGION_GENERAL_PICKED,
-                   GAME_EVENT_TRAINING_PAGE_CLOSED})
+    for (int id :
+         {GAME_EVENT_CHANGE_BATTLE_ARRAY_SUCCESS, GAME_EVENT_EDIT_BATTLE_ARRAY_SUCCESS,
+          GAME_EVENT_EDIT_BATTLE_ARRAY_REFUSED, GAME_EVENT_LEGION_GENERAL_PICKED, GAME_EVENT_TRAINING_PAGE_CLOSED})
         EventRegistry::registerListener(id, this);
     initWithArmy();
     ready_ = true;
@@ -254,7 +256,8 @@ void CLayerLegion::placeGeneral(const std::string& payload) {
     if (const CGeneral* row = GameData::GeneralData()->getElementByID(general))
         following = row->getFollowingTroopList();
     else
-        engine::log("@@ LEGION: general %d is not in the general table; position %d keeps no troops", general, position);
+        engine::log("@@ LEGION: general %d is not in the general table; position %d keeps no troops", general,
+                    position);
     for (int k = 0; k < CFormationRoom::kTroopsPerPosition; ++k)
         room.troopChange(CFormationRoom::kTroopsPerPosition * position + k,
                          k < static_cast<int>(following.size()) ? following[static_cast<size_t>(k)] : 0);
@@ -340,8 +343,8 @@ void CLayerLegion::askToSave(int priority, std::function<void()> afterDiscard) {
         self->unSave();
         afterDiscard();
     });
-    auto* argument = engine::Array::createWithObjects({engine::String::create(tr("军团配置发生变化，是否保存")),
-                                                       engine::String::create(tr("保存编队")), ok, cancel});
+    auto* argument = engine::Array::createWithObjects(
+        {engine::String::create(tr("军团配置发生变化，是否保存")), engine::String::create(tr("保存编队")), ok, cancel});
     if (priority != 0) argument->addObject(engine::Integer::create(priority));
     WindowManager::Self()->addWindow(CLayerConfirmationDialog::create, argument);
 }

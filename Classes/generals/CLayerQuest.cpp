@@ -292,7 +292,8 @@ void QuestSelectPanel::drawn(bool ten, const QuestInfo& info) {
     if (!ten) counter_->setString(IntToString(info.counter + 1));
 }
 
-void QuestSelectPanel::answered(bool ten, QuestError error, const QuestInfo* info, const std::vector<_ItemInfo>& items) {
+void QuestSelectPanel::answered(bool ten, QuestError error, const QuestInfo* info,
+                                const std::vector<_ItemInfo>& items) {
     if (error != QuestError_None) {
         if (const char* text = refusalText(ten, error)) WindowManager::Self()->alert(tr(text));
         return;
@@ -358,7 +359,8 @@ void QuestSelectPanel_2::decorate() {
     for (engine::Node* n : std::initializer_list<engine::Node*>{hint_, hint2_, counter_, price1_, price2_})
         n->setPosition(n->getPosition() + engine::Vec2(0, -3));
     setBackground("bac_zhong_yuan_tan_suo.png");
-    if (engine::SpriteFrame* f = CommonUtils::loadSpriteFrame("txt_zai_tan_suo_bi_de_02.png")) hint_->setDisplayFrame(f);
+    if (engine::SpriteFrame* f = CommonUtils::loadSpriteFrame("txt_zai_tan_suo_bi_de_02.png"))
+        hint_->setDisplayFrame(f);
     kind_ = QuestType_Gems;
     avatarList(kind_);
     if (const QuestInfo* info = getInfo()) {
@@ -404,7 +406,8 @@ void QuestSelectPanel_2::setDiscount(int) {
         button10Text_->setVisible(false);
         // The discount text names a picture; only a plain number is put into its name.
         std::string discount = model->getDiscount();
-        if (!discount.empty() && std::all_of(discount.begin(), discount.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!discount.empty() &&
+            std::all_of(discount.begin(), discount.end(), [](char c) { return c >= '0' && c <= '9'; }))
             if (engine::SpriteFrame* f = CommonUtils::loadSpriteFrame("txt_tan_suo_you_hui_" + discount + ".png"))
                 hint2_->setDisplayFrame(f);
         const QuestInfo* info = getInfo();
@@ -426,7 +429,8 @@ void QuestSelectPanel_2::setDiscount(int) {
     }
     background("red_but_07.png", "red_but_07_down.png", engine::Size(130, 52), at(190.5f, 447));
     button10Text_->setVisible(true);
-    if (engine::SpriteFrame* f = CommonUtils::loadSpriteFrame("txt_lian_xu_tan_suo_bi_de_02.png")) hint2_->setDisplayFrame(f);
+    if (engine::SpriteFrame* f = CommonUtils::loadSpriteFrame("txt_lian_xu_tan_suo_bi_de_02.png"))
+        hint2_->setDisplayFrame(f);
     discountPrice_->setVisible(false);
     gem2_->setVisible(false);
     strike_->setVisible(false);
@@ -468,8 +472,8 @@ void QuestSelectPanel_3::decorate() {
     setBackground("bac_tian_xia_tan_suo.png");
     avatarList(QuestType_Vip);
     kind_ = QuestType_Vip;
-    for (engine::Node* n : std::initializer_list<engine::Node*>{hint_, hint2_, price2_, button10_, counter_,
-                                                                 freeCount_, freeTime_})
+    for (engine::Node* n :
+         std::initializer_list<engine::Node*>{hint_, hint2_, price2_, button10_, counter_, freeCount_, freeTime_})
         n->setVisible(false);
     price1_->setPosition(price2_->getPosition());
     button1_->setPosition(button10_->getPosition());
@@ -536,9 +540,9 @@ void CLayerQuest::build() {
         return engine::Vec2(x - hollin::kDesignWidth / 2, hollin::kDesignHeight / 2 - y);
     };
 
-    CommonUtils::ButtonNode* back = CommonUtils::getButton(
-        CommonUtils::loadSprite("jun_tuan_fan_hui_an.png"), CommonUtils::loadSprite("jun_tuan_fan_hui_an_down.png"),
-        [this] { backPage(nullptr); });
+    CommonUtils::ButtonNode* back =
+        CommonUtils::getButton(CommonUtils::loadSprite("jun_tuan_fan_hui_an.png"),
+                               CommonUtils::loadSprite("jun_tuan_fan_hui_an_down.png"), [this] { backPage(nullptr); });
     back->setName("back");
     back->setPriority(priority_ - 1);
     back->setPosition(fromCentre(74.03f, 47.23f));
@@ -578,9 +582,7 @@ void CLayerQuest::build() {
     counter(UserInfoPanelRMB::create(), 323, "gems");
 }
 
-QuestSelectPanel* CLayerQuest::getPanel(int kind) const {
-    return kind >= 1 && kind <= 3 ? panels_[kind - 1] : nullptr;
-}
+QuestSelectPanel* CLayerQuest::getPanel(int kind) const { return kind >= 1 && kind <= 3 ? panels_[kind - 1] : nullptr; }
 
 void CLayerQuest::onEnter() {
     engine::Layer::onEnter();

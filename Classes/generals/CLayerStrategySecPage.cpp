@@ -307,8 +307,7 @@ void CLayerStratDetailWindow::close() { removeFromParent(); }
 
 void CLayerStratDetailWindow::onEnter() {
     engine::Layer::onEnter();
-    engine::NotificationCenter::getInstance()->addObserver(this, kCloseNotification,
-                                                           [this](engine::Ref*) { close(); });
+    engine::NotificationCenter::getInstance()->addObserver(this, kCloseNotification, [this](engine::Ref*) { close(); });
 }
 
 void CLayerStratDetailWindow::onExit() {
@@ -334,8 +333,7 @@ CLayerStrategyListSelect* CLayerStrategyListSelect::create() {
     return list;
 }
 
-void CLayerStrategyListSelect::openListShow(std::vector<int>& items, int restriction, int pickedId,
-                                            int touchPriority) {
+void CLayerStrategyListSelect::openListShow(std::vector<int>& items, int restriction, int pickedId, int touchPriority) {
     restriction_ = restriction;
     picked_ = pickedId;
     priority_ = touchPriority;
@@ -383,8 +381,8 @@ engine::TableViewCell* CLayerStrategyListSelect::tableCellAtIndex(engine::TableV
     const int id = items_[static_cast<size_t>(idx)];
     const int index = static_cast<int>(idx);
     engine::RefPtr<CLayerStrategyListSelect> self(this);
-    auto* avatar = CLayerStrategyAvatar::create(id, priority_, id == picked_,
-                                                engine::CallFunc::create([self, index] { self->click_strategy(index); }));
+    auto* avatar = CLayerStrategyAvatar::create(
+        id, priority_, id == picked_, engine::CallFunc::create([self, index] { self->click_strategy(index); }));
     avatar->setName("strategy");
     cell->addChild(avatar);
     // The picked strategy's card shows beside the list (a rebuilt cell replaces it).
@@ -481,17 +479,20 @@ void CLayerStrategySecPage::buildLayout() {
         centre_->addChild(containers_[i], 5);
     }
 
-    back_ = dialoglayout::button("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { pageBack(); },
-                                 priority_ - 100);
+    back_ = dialoglayout::button(
+        "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { pageBack(); }, priority_ - 100);
     back_->setName("back");
     back_->setPosition(fromCentre(69, 49));
     centre_->addChild(back_, 20);
-    change_ = controlButton(centre_, "ji_ce_an_niu.png", "ji_ce_an_niu_down.png", "ji_ce_geng_huan_zi.png", 286.5f,
-                            565, controlPriority_, [this] { changeAction(); }, "change");
-    confirm_ = controlButton(centre_, "ji_ce_an_niu.png", "ji_ce_an_niu_down.png", "you_xiang_que_ding_zi.png",
-                             838.5f, 565.5f, controlPriority_, [this] { yesAction(); }, "confirm");
-    cancel_ = controlButton(centre_, "ji_ce_an_niu_h.png", "ji_ce_an_niu_h_down.png", "ji_ce_qu_xiao_zi.png", 548.5f,
-                            565.5f, controlPriority_, [this] { noAction(); }, "cancel");
+    change_ = controlButton(
+        centre_, "ji_ce_an_niu.png", "ji_ce_an_niu_down.png", "ji_ce_geng_huan_zi.png", 286.5f, 565, controlPriority_,
+        [this] { changeAction(); }, "change");
+    confirm_ = controlButton(
+        centre_, "ji_ce_an_niu.png", "ji_ce_an_niu_down.png", "you_xiang_que_ding_zi.png", 838.5f, 565.5f,
+        controlPriority_, [this] { yesAction(); }, "confirm");
+    cancel_ = controlButton(
+        centre_, "ji_ce_an_niu_h.png", "ji_ce_an_niu_h_down.png", "ji_ce_qu_xiao_zi.png", 548.5f, 565.5f,
+        controlPriority_, [this] { noAction(); }, "cancel");
     drawPortrait(counselor_);
     pageShowSwith(STRATEGY_PAGE_LOADOUT);
 }
@@ -627,8 +628,9 @@ void CLayerStrategySecPage::drawLoadout() {
         }
     }
     for (int i = 0; i < CStrategyConfig::kSlots; ++i) {
-        auto* button = dialoglayout::button("ji_ce_pei_zhi_wu_ping_kuang.png", "ji_ce_pei_zhi_wu_ping_kuang.png",
-                                            [this, i] { button_End(i); }, controlPriority_);
+        auto* button = dialoglayout::button(
+            "ji_ce_pei_zhi_wu_ping_kuang.png", "ji_ce_pei_zhi_wu_ping_kuang.png", [this, i] { button_End(i); },
+            controlPriority_);
         button->setName("slot" + std::to_string(i));
         button->setTag(i);
         button->setTouchSize(engine::Size(94, 94));
@@ -652,7 +654,8 @@ void CLayerStrategySecPage::drawLoadout() {
         auto* arrow = CommonUtils::loadSprite("ji_ce_pei_zhi_jian_tou.png");
         arrow->setPosition(0, -26);
         button->addChild(arrow, 2);
-        auto* kind = engine::LabelTTF::create(strategypage::slotKindName(restriction), kFont, restriction == 5 ? 15 : 20);
+        auto* kind =
+            engine::LabelTTF::create(strategypage::slotKindName(restriction), kFont, restriction == 5 ? 15 : 20);
         kind->setName("kind");
         kind->setColor(kSlotText);
         kind->setPosition(0, -38);
@@ -692,8 +695,9 @@ void CLayerStrategySecPage::drawCounselorChoice() {
     for (size_t i = 0; i < counselors_.size(); ++i) {
         const int id = counselors_[i];
         engine::RefPtr<CLayerStrategySecPage> self(this);
-        auto* avatar = CLayerCounselorAvatar::create(id, controlPriority_, id == counselor_,
-                                                     engine::CallFunc::create([self, id] { self->counselorPicked(id); }));
+        auto* avatar =
+            CLayerCounselorAvatar::create(id, controlPriority_, id == counselor_,
+                                          engine::CallFunc::create([self, id] { self->counselorPicked(id); }));
         avatar->setName("counselor" + std::to_string(id));
         avatar->setPosition(94.f * static_cast<float>(i % 3) + 2, height - 100.f - 100.f * static_cast<float>(i / 3));
         content->addChild(avatar);
@@ -843,7 +847,6 @@ void CLayerStrategySecPage::handleMessage(int id, std::string payload) {
             counselor_ = pickedCounselor_;
             pageShowSwith(STRATEGY_PAGE_LOADOUT);
             break;
-        default:
-            break;
+        default: break;
     }
 }

@@ -14,10 +14,10 @@
 #include "widgets/CommonUtils.h"
 
 enum STRATEGY_PAGE_SHOW_INDEX : int {
-    STRATEGY_PAGE_LOADOUT = 0,          // the loadout, reloaded from the model
-    STRATEGY_PAGE_COUNSELOR = 1,        // the counselor choice
-    STRATEGY_PAGE_STRATEGY = 2,         // the strategy choice of the selected slot
-    STRATEGY_PAGE_LOADOUT_AGAIN = 3,    // the loadout without reloading
+    STRATEGY_PAGE_LOADOUT = 0,        // the loadout, reloaded from the model
+    STRATEGY_PAGE_COUNSELOR = 1,      // the counselor choice
+    STRATEGY_PAGE_STRATEGY = 2,       // the strategy choice of the selected slot
+    STRATEGY_PAGE_LOADOUT_AGAIN = 3,  // the loadout without reloading
 };
 
 namespace strategypage {

@@ -30,9 +30,7 @@ const float kTabY[4] = {174.5f, 291.5f, 407.5f, 522.5f};
 
 // ---------------------------------------------------------------- tabs
 
-const char* TrainRadioButton::titleBase(TrainButtonTab tab) {
-    return tab >= 0 && tab < 4 ? kTabTitles[tab] : "";
-}
+const char* TrainRadioButton::titleBase(TrainButtonTab tab) { return tab >= 0 && tab < 4 ? kTabTitles[tab] : ""; }
 
 TrainRadioButton* TrainRadioButton::create(TrainButtonTab tab, int touchPriority,
                                            std::function<void(TrainButtonTab)> handler) {
@@ -49,8 +47,8 @@ bool TrainRadioButton::initWith(TrainButtonTab tab, int touchPriority, std::func
     if (!engine::Node::init()) return false;
     tab_ = tab;
     handler_ = std::move(handler);
-    button_ = dialoglayout::button("wu_jiang_Button_lan.png", "wu_jiang_Button_lan.png", [this] { released(); },
-                                   touchPriority);
+    button_ = dialoglayout::button(
+        "wu_jiang_Button_lan.png", "wu_jiang_Button_lan.png", [this] { released(); }, touchPriority);
     addChild(button_);
     auto make = [this](const std::string& frame, bool visible) {
         auto* s = engine::Sprite::createWithSpriteFrame(CommonUtils::loadSpriteFrame(frame));
@@ -159,10 +157,10 @@ void TrainLeftSectionView::switchTo(LEFT_SECTION_INDEX index, engine::Ref* objec
     }
     CommonUtils::blockTouch();
     engine::RefPtr<engine::Ref> kept(object);
-    content_->runAction(engine::Sequence::create(
-        engine::OrbitCamera::create(kFlipHalf, 1, 0, 0, 90, 0, 0),
-        engine::CallFunc::create([this, kept] { switchTo(kept.get()); }),
-        engine::OrbitCamera::create(kFlipHalf, 1, 0, 90, 90, 0, 0), engine::CallFunc::create([this] { playEnd(); })));
+    content_->runAction(engine::Sequence::create(engine::OrbitCamera::create(kFlipHalf, 1, 0, 0, 90, 0, 0),
+                                                 engine::CallFunc::create([this, kept] { switchTo(kept.get()); }),
+                                                 engine::OrbitCamera::create(kFlipHalf, 1, 0, 90, 90, 0, 0),
+                                                 engine::CallFunc::create([this] { playEnd(); })));
 }
 
 void TrainLeftSectionView::playEnd() { CommonUtils::resumeTouch(); }
@@ -177,20 +175,15 @@ void TrainLeftSectionView::switchTo(engine::Ref* object) {
     // priority the window (registered before any panel) would swallow them.
     const int panelPriority = priority_ - 1;
     switch (index_) {
-        case LEFT_SECTION_EQUIP:
-            built = CDEquipLayer::create(generalId_, slot, panelPriority, nullptr);
-            break;
+        case LEFT_SECTION_EQUIP: built = CDEquipLayer::create(generalId_, slot, panelPriority, nullptr); break;
         case LEFT_SECTION_EXCHANGE: {
             const GeneralInfo& record = GeneralInfoManager::Self()->getGeneralInfoByID(generalId_);
-            forgedItem_ = slot >= 0 && slot < static_cast<int>(record.requirements.size())
-                              ? record.requirements[slot].itemId
-                              : 0;
+            forgedItem_ =
+                slot >= 0 && slot < static_cast<int>(record.requirements.size()) ? record.requirements[slot].itemId : 0;
             built = CDExchangeLayer::create(forgedItem_, slot, panelPriority);
             break;
         }
-        default:
-            built = GeneralImageBig::create(generalId_, false, preview_);
-            break;
+        default: built = GeneralImageBig::create(generalId_, false, preview_); break;
     }
     if (built) content_->addChild(built);
 }
@@ -250,7 +243,8 @@ bool CLayerTrainSecPage::initWith(int generalId, int windowPriority, int control
     setSwallowsTouches(true);
     setTouchEnabled(true);
 
-    auto* background = engine::Sprite::createWithSpriteFrame(CommonUtils::loadSpriteFrame("jun_tuan_bian_bei_jing.png"));
+    auto* background =
+        engine::Sprite::createWithSpriteFrame(CommonUtils::loadSpriteFrame("jun_tuan_bian_bei_jing.png"));
     background->setPosition(568, 320);
     background->setScale(1.44f);
     addChild(background);
@@ -263,8 +257,8 @@ bool CLayerTrainSecPage::initWith(int generalId, int windowPriority, int control
     sprite(centre, "bac_wu_jiang_xiang_xi_kuang_ti_01.png", 204, 351);
     sprite(centre, "bac_wu_jiang_xiang_xi_kuang_ti_01.png", 423, 351)->setFlipX(true);
     sprite(centre, "bac_wu_jiang_xiang_xi_02.png", 736.5f, 328);
-    back_ = dialoglayout::button("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { close(); },
-                                 controlPriority_);
+    back_ = dialoglayout::button(
+        "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { close(); }, controlPriority_);
     back_->setName("back");
     place(back_, 74.03f, 47.23f);
     centre->addChild(back_);
@@ -290,8 +284,8 @@ bool CLayerTrainSecPage::initWith(int generalId, int windowPriority, int control
     const GeneralInfo& record = GeneralInfoManager::Self()->getGeneralInfoByID(generalId_);
     name_ = plainLabel(centre, record.name, "Arial-BoldMT", 24, 272, 92, kWhite, engine::Vec2(0.f, 0.5f));
     int level = preview_ ? maxValue(generalId_, 0) : record.level;
-    level_ = plainLabel(centre, "Lv" + std::to_string(level), "Arial-BoldMT", 26, 210, 92, kWhite,
-                        engine::Vec2(0.f, 0.5f));
+    level_ =
+        plainLabel(centre, "Lv" + std::to_string(level), "Arial-BoldMT", 26, 210, 92, kWhite, engine::Vec2(0.f, 0.5f));
     const CGeneral* row = GameData::GeneralData()->getElementByID(generalId_);
     std::string icon = row ? nationIcon(static_cast<int>(row->getNation())) : "";
     if (!icon.empty()) sprite(centre, icon, 187.75f, 91.75f, 0.8f)->setName("nation");
@@ -319,7 +313,9 @@ void CLayerTrainSecPage::switchToPage(TrainButtonTab tab) {
     pageArea_->removeAllChildren();
     engine::Node* page = nullptr;
     switch (tab) {
-        case TrainButtonTab_Equipment: page = EquipInformationPage::create(generalId_, controlPriority_, preview_); break;
+        case TrainButtonTab_Equipment:
+            page = EquipInformationPage::create(generalId_, controlPriority_, preview_);
+            break;
         case TrainButtonTab_Skills: page = SkillInformationPage::create(generalId_, controlPriority_, preview_); break;
         case TrainButtonTab_Training: page = TrainPage::create(generalId_, controlPriority_, preview_); break;
         case TrainButtonTab_Troops: page = TroopInformationPage::create(generalId_, preview_); break;

@@ -82,13 +82,17 @@ void CLayerTrainSecPromoteSuccess::initWithUI() {
     place(upper, 564, 303.5f);
     c->addChild(upper, 10);
     auto* lower = engine::Sprite::createWithSpriteFrame(CommonUtils::loadSpriteFrame("ban_tou_hua_wen_08.png"));
-    if (skill) placeAt(lower, "lowerLine");
-    else place(lower, 564, 409.5f);
+    if (skill)
+        placeAt(lower, "lowerLine");
+    else
+        place(lower, 564, 409.5f);
     c->addChild(lower, 10);
     engine::Size bandSize = skill ? layoutOf("downBg").sizeMake : engine::Size(483, 83);
     auto* band = dialoglayout::panel("xuan_guan_bei_jing_3.png", 8, bandSize);
-    if (skill) placeAt(band, "downBg");
-    else place(band, 565.5f, 356.5f);
+    if (skill)
+        placeAt(band, "downBg");
+    else
+        place(band, 565.5f, 356.5f);
     c->addChild(band, 10);
 
     auto* cap = engine::LabelTTF::create(CLanguage::Self()->getData("技能等级上限"), kFont, 24);

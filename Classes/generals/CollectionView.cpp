@@ -50,10 +50,13 @@ bool collectionView::initWithUI() {
     background_->setScale(1.44f);
     container_->addChild(background_);
 
-    auto* back = dialoglayout::button("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] {
-        engine::RefPtr<collectionView> self(this);
-        close();
-    }, kBackPriority);
+    auto* back = dialoglayout::button(
+        "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
+        [this] {
+            engine::RefPtr<collectionView> self(this);
+            close();
+        },
+        kBackPriority);
     back->setName("back");
     back->setPosition(fromCentre(69, 49));
     container_->addChild(back, 10);
@@ -69,8 +72,8 @@ bool collectionView::initWithUI() {
     grid->setPosition(fromCentre(50, 720));
     container_->addChild(grid);
     engine::log("collectionView: grid priority %d, size %.0f x %.0f, at (%.1f, %.1f)", gridPriority,
-                collectionViewItemSelected::kViewWidth, collectionViewItemSelected::kViewHeight,
-                grid->getPosition().x, grid->getPosition().y);
+                collectionViewItemSelected::kViewWidth, collectionViewItemSelected::kViewHeight, grid->getPosition().x,
+                grid->getPosition().y);
     return true;
 }
 
@@ -178,7 +181,8 @@ bool collectionViewCell::initWith(int id, int touchPriority) {
     touchArea_->setTouchBegan([this](CommonUtils::ButtonNode* area, engine::Touch* touch, engine::Event*) {
         if (!area->isTouchInNode(touch)) return false;
         longPressFired_ = false;
-        scheduleOnceKeyed(kLongPressKey, [this](float) { infoAlert(kLongPressDelay); }, kLongPressDelay);
+        scheduleOnceKeyed(
+            kLongPressKey, [this](float) { infoAlert(kLongPressDelay); }, kLongPressDelay);
         return true;
     });
     touchArea_->setTouchMoved([this](CommonUtils::ButtonNode*, engine::Touch* touch, engine::Event*) {

@@ -20,8 +20,8 @@ const engine::Color3B kRed(255, 0, 0);
 // Adds a sprite of the frame at the design point to the parent.
 engine::Sprite* sprite(engine::Node* parent, const std::string& frame, float x, float y, float scale = 1.f);
 // Adds a TTF label (text through the text table) at the design point.
-engine::LabelTTF* label(engine::Node* parent, const std::string& text, const std::string& font, float size,
-                        float x, float y, const engine::Color3B& colour = kWhite,
+engine::LabelTTF* label(engine::Node* parent, const std::string& text, const std::string& font, float size, float x,
+                        float y, const engine::Color3B& colour = kWhite,
                         const engine::Vec2& anchor = engine::Vec2(0.5f, 0.5f));
 // The same without the text table (numbers, names).
 engine::LabelTTF* plainLabel(engine::Node* parent, const std::string& text, const std::string& font, float size,

@@ -24,8 +24,8 @@ bool DevelopmentPopup::initFrame(int priority) {
 
 void DevelopmentPopup::finishFrame(const char* titleFrame, const engine::Vec2& titleAt, const engine::Vec2& glowAt,
                                    const engine::Vec2& flashAt, int titleZ) {
-    close_ = dialoglayout::button("jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png", [this] { close(); },
-                                  priority_ - 100);
+    close_ = dialoglayout::button(
+        "jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png", [this] { close(); }, priority_ - 100);
     close_->setName("close");
     close_->setPosition(dialoglayout::fromCentre(800.5f, 145));
     container_->addChild(close_, 20);
@@ -43,8 +43,10 @@ void DevelopmentPopup::finishFrame(const char* titleFrame, const engine::Vec2& t
 
     container_->setScale(0.001f);
     dim_->runAction(engine::FadeTo::create(0.16f, 178));
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.08f), engine::CallFunc::create(this, &DevelopmentPopup::moveAction1)));
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.28f), engine::CallFunc::create(this, &DevelopmentPopup::moveAction2)));
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.08f),
+                                       engine::CallFunc::create(this, &DevelopmentPopup::moveAction1)));
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.28f),
+                                       engine::CallFunc::create(this, &DevelopmentPopup::moveAction2)));
 }
 
 void DevelopmentPopup::onEnter() {
@@ -54,7 +56,8 @@ void DevelopmentPopup::onEnter() {
 
 void DevelopmentPopup::moveAction1() {
     container_->setScale(0.2f);
-    container_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.2f), engine::ScaleTo::create(0.08f, 1.f)));
+    container_->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.2f), engine::ScaleTo::create(0.08f, 1.f)));
 }
 
 void DevelopmentPopup::moveAction2() {

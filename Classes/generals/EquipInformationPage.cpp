@@ -107,7 +107,8 @@ bool EquipInformationPage::initWith(int generalId, int buttonPriority, bool prev
     place(power_, 790, 114);
     addChild(power_);
 
-    officialButton_ = dialoglayout::button(kButton, kButtonDown, [this] { autoEquip(); }, priority_);
+    officialButton_ = dialoglayout::button(
+        kButton, kButtonDown, [this] { autoEquip(); }, priority_);
     officialButton_->setName("official");
     officialCaption_ = engine::Sprite::createWithSpriteFrame(CommonUtils::loadSpriteFrame(kEquipAllCaption));
     officialButton_->addChild(officialCaption_, 1);
@@ -131,12 +132,13 @@ bool EquipInformationPage::initWith(int generalId, int buttonPriority, bool prev
         stars_[i] = sprite(this, "yin_xing_xing_03.png", kStarX[i], 508.5f);
         stars_[i]->setVisible(i < rarity);
     }
-    rarityButton_ = dialoglayout::button(kButton, kButtonDown,
-                                         [this] {
-                                             starUp();
-                                             NewGameGuideManager::Self()->fireTrigger("select");
-                                         },
-                                         priority_);
+    rarityButton_ = dialoglayout::button(
+        kButton, kButtonDown,
+        [this] {
+            starUp();
+            NewGameGuideManager::Self()->fireTrigger("select");
+        },
+        priority_);
     rarityButton_->setName("rarity");
     rarityCaption_ = engine::Sprite::createWithSpriteFrame(CommonUtils::loadSpriteFrame(kGetFragmentsCaption));
     rarityButton_->addChild(rarityCaption_, 1);
@@ -144,8 +146,8 @@ bool EquipInformationPage::initWith(int generalId, int buttonPriority, bool prev
     addChild(rarityButton_);
 
     if (preview_) {
-        official_ = plainLabel(this, GeneralLevel::getOfficialName(maxValue(generalId_, 4)), "STHeitiJ-Medium", 26,
-                               738, 369.75f, kDarkRed);
+        official_ = plainLabel(this, GeneralLevel::getOfficialName(maxValue(generalId_, 4)), "STHeitiJ-Medium", 26, 738,
+                               369.75f, kDarkRed);
         power_->setString(std::to_string(maxValue(generalId_, 2)));
         for (CommonUtils::ButtonNode* b : {officialButton_, rarityButton_}) {
             b->setVisible(false);
@@ -166,7 +168,8 @@ void EquipInformationPage::onEnter() {
     for (GeneralInfoUpdate kind : {GeneralInfoUpdate_RarityUp, GeneralInfoUpdate_Promotion, GeneralInfoUpdate_Equipment,
                                    GeneralInfoUpdate_Exchange})
         GeneralInfoManager::Self()->addDelegate(this, kind);
-    engine::NotificationCenter::getInstance()->addObserver(this, kItemCountChange, [this](engine::Ref*) { refreshData(); });
+    engine::NotificationCenter::getInstance()->addObserver(this, kItemCountChange,
+                                                           [this](engine::Ref*) { refreshData(); });
 }
 
 void EquipInformationPage::onExit() {
@@ -270,8 +273,9 @@ void EquipInformationPage::onGeneralInfoUpdate(GeneralInfoUpdate kind, const Gen
             figure_->animateRarityUP(nullptr);
             figure_->textAnimate(gainTexts(a, d, h));
             std::string text = formatText("%d,%d,%d,%d", {generalId_, a, d, h});
-            runAction(engine::Sequence::create(engine::DelayTime::create(kRarityPopupDelay),
-                                               engine::CallFunc::create([this, text] { rarityUpSuccessWindow(text); })));
+            runAction(
+                engine::Sequence::create(engine::DelayTime::create(kRarityPopupDelay),
+                                         engine::CallFunc::create([this, text] { rarityUpSuccessWindow(text); })));
             int star = now.rarity - 1;
             if (star >= 0 && star < kSlots) {
                 engine::Sprite* s = stars_[star];
@@ -313,8 +317,7 @@ void EquipInformationPage::onGeneralInfoUpdate(GeneralInfoUpdate kind, const Gen
         case GeneralInfoUpdate_Exchange:
             for (GeneralRequirementEquip* slot : slots_) slot->refreshStatus();
             break;
-        default:
-            break;
+        default: break;
     }
     snapshot_ = record();
     showPower();
@@ -326,15 +329,16 @@ void EquipInformationPage::playOfficialAnimate() {
         auto* icon = EquipAvatar::create(slots_[i]->getItemID());
         icon->setPosition(slots_[i]->convertToWorldSpace(engine::Vec2()));
         scene->addChild(icon);
-        icon->runAction(engine::Sequence::create(
-            engine::DelayTime::create(i * 0.04f), engine::ScaleTo::create(0.08f, 1.2f),
-            engine::ScaleTo::create(0.08f, 1.f),
-            engine::Spawn::create(engine::MoveTo::create(0.28f, engine::Vec2(737.5f, 382)),
-                                  engine::ScaleTo::create(0.28f, 0.55f)),
-            engine::RemoveSelf::create()));
+        icon->runAction(
+            engine::Sequence::create(engine::DelayTime::create(i * 0.04f), engine::ScaleTo::create(0.08f, 1.2f),
+                                     engine::ScaleTo::create(0.08f, 1.f),
+                                     engine::Spawn::create(engine::MoveTo::create(0.28f, engine::Vec2(737.5f, 382)),
+                                                           engine::ScaleTo::create(0.28f, 0.55f)),
+                                     engine::RemoveSelf::create()));
     }
     runAction(engine::Sequence::create(engine::DelayTime::create(0.6f), engine::CallFunc::create([this] {
-                                           figure_->animateRarityUP(engine::CallFunc::create([this] { officialStep3(); }));
+                                           figure_->animateRarityUP(
+                                               engine::CallFunc::create([this] { officialStep3(); }));
                                        })));
 }
 
@@ -347,10 +351,9 @@ void EquipInformationPage::officialStep3() {
         engine::ScaleTo::create(0.2f, 0.4f),
         engine::Spawn::create(engine::ScaleTo::create(0.16f, 0.6f), engine::FadeOut::create(0.16f)),
         engine::RemoveSelf::create()));
-    official_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.08f, 1.55f),
-                                                  engine::ScaleTo::create(0.12f, 0.8f),
-                                                  engine::CallFunc::create([this] { officialStep4(); }),
-                                                  engine::ScaleTo::create(0.16f, 1.f)));
+    official_->runAction(engine::Sequence::create(
+        engine::ScaleTo::create(0.08f, 1.55f), engine::ScaleTo::create(0.12f, 0.8f),
+        engine::CallFunc::create([this] { officialStep4(); }), engine::ScaleTo::create(0.16f, 1.f)));
 }
 
 void EquipInformationPage::officialStep4() {

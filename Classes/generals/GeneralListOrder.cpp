@@ -45,9 +45,9 @@ bool passesFilter(int generalId, int troopFilter, int colourFilter) {
 }
 
 void keepPassing(std::vector<int>& ids, int troopFilter, int colourFilter) {
-    ids.erase(std::remove_if(ids.begin(), ids.end(),
-                             [&](int id) { return !passesFilter(id, troopFilter, colourFilter); }),
-              ids.end());
+    ids.erase(
+        std::remove_if(ids.begin(), ids.end(), [&](int id) { return !passesFilter(id, troopFilter, colourFilter); }),
+        ids.end());
 }
 
 void sortByKey(std::vector<int>& ids, int sortKey) {

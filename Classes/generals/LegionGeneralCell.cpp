@@ -63,8 +63,8 @@ engine::Node* buildLegionWindow(engine::Layer* window, int priority) {
 
 CommonUtils::ButtonNode* legionButton(const std::string& normal, const std::string& pressed, std::function<void()> fn,
                                       int priority, const engine::Size& size) {
-    CommonUtils::ButtonNode* b = CommonUtils::getButton(CommonUtils::loadSprite(normal),
-                                                        CommonUtils::loadSprite(pressed), std::move(fn), size);
+    CommonUtils::ButtonNode* b =
+        CommonUtils::getButton(CommonUtils::loadSprite(normal), CommonUtils::loadSprite(pressed), std::move(fn), size);
     if (b) b->setPriority(priority);
     return b;
 }
@@ -163,8 +163,8 @@ void LegionGeneralCell::setGeneral(int generalId, bool) {
          engine::Vec2(0.5f, 0.5f), engine::Size(100, 30))
         ->setName("level");
     text(container_, CLanguage::Self()->getData("战力:"), 22, kCaption, 20, 86.5f, kLeftMiddle);
-    text(container_, std::to_string(GeneralInfoManager::Self()->getGeneralInfoByID(generalId).getFighting()), 24, kValue,
-         142, 86.5f, engine::Vec2(0.5f, 0.5f), engine::Size(100, 30))
+    text(container_, std::to_string(GeneralInfoManager::Self()->getGeneralInfoByID(generalId).getFighting()), 24,
+         kValue, 142, 86.5f, engine::Vec2(0.5f, 0.5f), engine::Size(100, 30))
         ->setName("power");
 
     const char* normal = marked_ ? "jun_tuan_hui_an.png" : "jun_tuan_geng_xing_an.png";

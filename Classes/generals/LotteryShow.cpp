@@ -166,7 +166,8 @@ void LotteryShow::step(int i) {
             break;
         }
         case 1:
-            dark_ = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), hollin::kDesignWidth, hollin::kDesignHeight);
+            dark_ =
+                engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), hollin::kDesignWidth, hollin::kDesignHeight);
             dark_->setName("dark");
             addChild(dark_, -1);
             dark_->runAction(engine::FadeTo::create(0.12f, 204));
@@ -299,7 +300,8 @@ void LotteryShow::addButton() {
         shownPrice_ = info ? info->price10 : 0;
     }
 
-    againButton_ = makeButton(againNormal_.get(), againPressed_.get(), fromFrame(279, 590), [this] { removeView(true); });
+    againButton_ =
+        makeButton(againNormal_.get(), againPressed_.get(), fromFrame(279, 590), [this] { removeView(true); });
     againButton_->setName("again");
     NewGameGuideManager::Self()->fireTrigger("select");
     confirmButton_ = makeButton(confirmNormal_.get(), confirmPressed_.get(), fromFrame(690, 590), [this] {
@@ -321,8 +323,10 @@ void LotteryShow::addButton() {
 void LotteryShow::removeView(bool again) {
     if (closing_) return;
     closing_ = true;
-    centre_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.08f, 1.26f), engine::ScaleTo::create(0.01f, 0.08f)));
-    if (dark_) dark_->runAction(engine::Sequence::create(engine::DelayTime::create(0.08f), engine::FadeOut::create(0.08f)));
+    centre_->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.08f, 1.26f), engine::ScaleTo::create(0.01f, 0.08f)));
+    if (dark_)
+        dark_->runAction(engine::Sequence::create(engine::DelayTime::create(0.08f), engine::FadeOut::create(0.08f)));
     engine::RefPtr<LotteryShow> self(this);
     runAction(engine::Sequence::create(engine::DelayTime::create(0.16f), engine::CallFunc::create([self, again] {
                                            engine::RefPtr<engine::CallFunc> action = self->again_;

@@ -127,8 +127,8 @@ bool SkillInformationCell::initWith(int generalId, int skillIndex, int buttonPri
     name_->setName("name");
     name_->setPosition(at(228, 28.86f));
     addChild(name_);
-    button_ = dialoglayout::button("lv_wu_jiang_xiang_xi_03.png", "lv_wu_jiang_xiang_xi_03_down.png",
-                                   [this] { levelUpPressed(); }, priority_);
+    button_ = dialoglayout::button(
+        "lv_wu_jiang_xiang_xi_03.png", "lv_wu_jiang_xiang_xi_03_down.png", [this] { levelUpPressed(); }, priority_);
     button_->setName("levelUp");
     button_->addChild(CommonUtils::loadSprite("txt_sheng_ji_05.png"), 1);
     button_->setPosition(at(419.5f, 39));
@@ -400,7 +400,8 @@ void SkillLevelupProgress::levelUP() {
     ++level_;
     bar_->setPercentage(0);
     label_->setString(formatText("Lv %d", {level_ + 1}));
-    label_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.414f), engine::ScaleTo::create(0.1f, 1.0f)));
+    label_->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.414f), engine::ScaleTo::create(0.1f, 1.0f)));
 }
 
 void SkillLevelupProgress::playEnd() {
@@ -494,12 +495,13 @@ void SkillLevelUpView::initWithUI() {
     add(plate, 233.5f, 57);
     const CSkillInfo* skill = GameData::SkillData()->getElementByID(skillId_);
     add(engine::LabelTTF::create(skill ? skill->getName() : std::string(), "STHeitiJ-Medium", 26), 233.5f, 57);
-    close_ = dialoglayout::button("jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png",
-                                  [] {
-                                      NewGameGuideManager::Self()->fireTrigger("select");
-                                      WindowManager::Self()->goBack();
-                                  },
-                                  controlPriority_);
+    close_ = dialoglayout::button(
+        "jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png",
+        [] {
+            NewGameGuideManager::Self()->fireTrigger("select");
+            WindowManager::Self()->goBack();
+        },
+        controlPriority_);
     close_->setName("close");
     add(close_, 396.5f, 25);
     bookButton_ = SkillBookButton::create(0, getSkillBookCount(0), controlPriority_);

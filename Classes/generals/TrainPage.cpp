@@ -76,12 +76,13 @@ bool TrainPage::initWith(int generalId, int buttonPriority, bool preview) {
     cost10_ = plainLabel(this, "", "Arial-BoldMT", 26, 808, 324, kWhite, kLeftMiddle);
 
     auto makeButton = [this](const char* caption, float x, void (TrainPage::*action)()) {
-        auto* button = dialoglayout::button(kButton, kButtonDown,
-                                            [this, action] {
-                                                (this->*action)();
-                                                NewGameGuideManager::Self()->fireTrigger("select");
-                                            },
-                                            priority_);
+        auto* button = dialoglayout::button(
+            kButton, kButtonDown,
+            [this, action] {
+                (this->*action)();
+                NewGameGuideManager::Self()->fireTrigger("select");
+            },
+            priority_);
         auto* captionSprite = engine::Sprite::createWithSpriteFrame(CommonUtils::loadSpriteFrame(caption));
         button->addChild(captionSprite, 1);
         place(button, x, 375);
@@ -109,8 +110,8 @@ bool TrainPage::initWith(int generalId, int buttonPriority, bool preview) {
         showValues(stats[0], stats[1], stats[2]);
         official_->setString(GeneralLevel::getOfficialName(maxValue(generalId_, 4)));
         power_->setString(std::to_string(maxValue(generalId_, 2)));
-        for (engine::Node* hidden : std::initializer_list<engine::Node*>{trainButton_, train10Button_, coin1, coin10,
-                                                                          cost1_, cost10_})
+        for (engine::Node* hidden :
+             std::initializer_list<engine::Node*>{trainButton_, train10Button_, coin1, coin10, cost1_, cost10_})
             hidden->setVisible(false);
         trainButton_->setEnable(false);
         train10Button_->setEnable(false);

@@ -89,6 +89,8 @@ void TroopInformationPage::addColumn(int column, int troopId, int attack, int de
         label(box, captions[i], "TrebuchetMS-Bold", 24, 530 + dx, rows[i], kBrown, kLeftMiddle);
         plainLabel(box, std::to_string(values[i]), "TrebuchetMS-Bold", 24, 647 + dx, rows[i], kDarkRed,
                    engine::Vec2(1.f, 0.5f))
-            ->setName(i == 0 ? "attack" : i == 1 ? "defence" : "hp");
+            ->setName(i == 0   ? "attack"
+                      : i == 1 ? "defence"
+                               : "hp");
     }
 }

@@ -11,8 +11,8 @@ const engine::Color3B kRed(254, 0, 0);
 const engine::Color3B kYellow(252, 208, 35);
 
 engine::Node* popupContent(engine::Layer* popup, unsigned char shadeOpacity) {
-    auto* shade = engine::LayerColor::create(engine::Color4B(0, 0, 0, shadeOpacity), hollin::kDesignWidth,
-                                             hollin::kDesignHeight);
+    auto* shade =
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, shadeOpacity), hollin::kDesignWidth, hollin::kDesignHeight);
     shade->setName("shade");
     popup->addChild(shade);
     auto* node = engine::Node::create();

@@ -9,10 +9,10 @@
 
 namespace account {
 
-extern const char* const kFont;  // "FZDaHei-B02S"
-extern const engine::Color3B kGold;   // (238, 204, 119): captions and edit boxes
-extern const engine::Color3B kRed;    // (254, 0, 0): the name and the numbers of the cost line
-extern const engine::Color3B kYellow; // (252, 208, 35): values and titles
+extern const char* const kFont;        // "FZDaHei-B02S"
+extern const engine::Color3B kGold;    // (238, 204, 119): captions and edit boxes
+extern const engine::Color3B kRed;     // (254, 0, 0): the name and the numbers of the cost line
+extern const engine::Color3B kYellow;  // (252, 208, 35): values and titles
 
 // A full-screen shade of that opacity on the popup, and the content node
 // centred on the screen above it.

@@ -67,8 +67,8 @@ bool CLayerAccount::init(engine::Ref*, int priority) {
     panel_->setPosition(0, -10);
     root_->addChild(panel_, 1);
     root_->addChild(CommonUtils::loadSprite("ren_wu_xin_xi_bei_kuang.png"), 2);
-    if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { close(); },
-                                         controlsPriority_)) {
+    if (auto* back = social::frameButton(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { close(); }, controlsPriority_)) {
         back->setName("back");
         back->setPosition(270, 235);
         root_->addChild(back, 4);
@@ -105,24 +105,25 @@ bool CLayerAccountInfo::initWithUI() {
     portrait->setName("portrait");
     portrait->setPosition(-160, 90);
     root_->addChild(portrait, 3);
-    name_ = engine::LabelTTF::create(user->getName(), kBoldFont, 28, engine::Size(177, 35), engine::TextAlignment::Left);
+    name_ =
+        engine::LabelTTF::create(user->getName(), kBoldFont, 28, engine::Size(177, 35), engine::TextAlignment::Left);
     name_->setName("name");
     name_->setColor(account::kYellow);
     name_->setAnchorPoint(engine::Vec2(0, 0.5f));
     name_->setPosition(-90, 110);
     root_->addChild(name_, 3);
-    if (auto* rename = social::frameButton("jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an.png",
-                                           [] { WindowManager::Self()->addWindow(CLayerChangeName::create); },
-                                           controlsPriority_, engine::Size(), "ren_wu_xin_xi_gai_ming.png")) {
+    if (auto* rename = social::frameButton(
+            "jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an.png",
+            [] { WindowManager::Self()->addWindow(CLayerChangeName::create); }, controlsPriority_, engine::Size(),
+            "ren_wu_xin_xi_gai_ming.png")) {
         rename->setName("rename");
         rename->setPosition(150, 110);
         root_->addChild(rename, 3);
     }
 
-    const std::string values[4] = {
-        std::to_string(user->getExp()) + " / " + std::to_string(user->getNextLevelExp()),
-        std::to_string(user->getMaxLevel()), std::to_string(user->getUserID()),
-        CGlobalConfig::Self()->getData("ContactEmail")};
+    const std::string values[4] = {std::to_string(user->getExp()) + " / " + std::to_string(user->getNextLevelExp()),
+                                   std::to_string(user->getMaxLevel()), std::to_string(user->getUserID()),
+                                   CGlobalConfig::Self()->getData("ContactEmail")};
     const char* const captions[4] = {"军团经验：", "训练上限：", "账号ID:", "客服邮箱："};
     UIConfig* layout = UIConfig::Self();
     for (int i = 0; i < 4; ++i) {
@@ -138,16 +139,16 @@ bool CLayerAccountInfo::initWithUI() {
         root_->addChild(value, 3);
     }
 
-    if (auto* settings = social::frameButton(kWideButton, kWideButtonDown,
-                                             [] { WindowManager::Self()->pushWindow(CLayerSystemSetup::create); },
-                                             controlsPriority_, engine::Size(), "ren_wu_xin_xi_xi_tong.png")) {
+    if (auto* settings = social::frameButton(
+            kWideButton, kWideButtonDown, [] { WindowManager::Self()->pushWindow(CLayerSystemSetup::create); },
+            controlsPriority_, engine::Size(), "ren_wu_xin_xi_xi_tong.png")) {
         settings->setName("settings");
         settings->setPosition(-110, -150);
         root_->addChild(settings, 3);
     }
-    if (auto* logout = social::frameButton(kWideButton, kWideButtonDown,
-                                           [] { PublishManager::getInstance()->logout(); }, controlsPriority_,
-                                           engine::Size(), "ren_wu_xin_xi_deng_chu.png")) {
+    if (auto* logout = social::frameButton(
+            kWideButton, kWideButtonDown, [] { PublishManager::getInstance()->logout(); }, controlsPriority_,
+            engine::Size(), "ren_wu_xin_xi_deng_chu.png")) {
         logout->setName("logout");
         logout->setPosition(110, -150);
         root_->addChild(logout, 3);
@@ -157,7 +158,8 @@ bool CLayerAccountInfo::initWithUI() {
 
 void CLayerAccountInfo::onEnter() {
     CLayerAccount::onEnter();
-    engine::NotificationCenter::getInstance()->addObserver(this, kUserInfoChange, [this](engine::Ref*) { getNewName(); });
+    engine::NotificationCenter::getInstance()->addObserver(this, kUserInfoChange,
+                                                           [this](engine::Ref*) { getNewName(); });
     getNewName();
 }
 
@@ -180,8 +182,9 @@ bool CLayerSystemSetup::initWithUI() {
     panel_->setPreferredSize(engine::Size(474, 406));
     SystemSetup* setup = SystemSetup::Self();
     auto addSwitch = [&](SYSTEMSETUPTYPE type, const engine::Vec2& at, float scale) {
-        RadioButtonNode* button = RadioButtonNode::create(kSwitchBox, kSwitchBox, kSwitchMark, nullptr,
-                                                          [type](bool on) { SystemSetup::Self()->setSystemSetup(type, on); });
+        RadioButtonNode* button =
+            RadioButtonNode::create(kSwitchBox, kSwitchBox, kSwitchMark, nullptr,
+                                    [type](bool on) { SystemSetup::Self()->setSystemSetup(type, on); });
         button->setName("switch" + std::to_string(static_cast<int>(type)));
         button->setSelect(setup->checkOpen(type));
         button->setPriority(controlsPriority_);
@@ -226,9 +229,10 @@ bool CLayerSystemSetup::initWithUI() {
     }
 
     if (CGlobalConfig::Self()->getData("isGiftCodeOpen") == "1") {
-        if (auto* gift = social::frameButton("ren_wu_xin_xi_shu_an.png", "ren_wu_xin_xi_shu_an_down.png",
-                                             [] { WindowManager::Self()->addWindow(CLayerInputRedemptionCode::create); },
-                                             controlsPriority_, engine::Size(), "ren_wu_xin_xi_shu_ru.png")) {
+        if (auto* gift = social::frameButton(
+                "ren_wu_xin_xi_shu_an.png", "ren_wu_xin_xi_shu_an_down.png",
+                [] { WindowManager::Self()->addWindow(CLayerInputRedemptionCode::create); }, controlsPriority_,
+                engine::Size(), "ren_wu_xin_xi_shu_ru.png")) {
             gift->setName("giftCode");
             gift->setPosition(130, 150);
             root_->addChild(gift, 3);
@@ -238,10 +242,11 @@ bool CLayerSystemSetup::initWithUI() {
     auto* heading = account::caption(text("推送信息"), 26, account::kYellow);
     heading->setPosition(0, 30);
     root_->addChild(heading, 3);
-    const std::pair<SYSTEMSETUPTYPE, const char*> notices[] = {
-        {SYSTEMSETUPTYPE_ENERGYMAX, "体力回复满"}, {SYSTEMSETUPTYPE_PVPATTACK, "竞技场被攻击"},
-        {SYSTEMSETUPTYPE_GETENERGY, "可以领取体力"}, {SYSTEMSETUPTYPE_SHOPUPDATE, "商店更新"},
-        {SYSTEMSETUPTYPE_INFORMATION, "活动信息"}};
+    const std::pair<SYSTEMSETUPTYPE, const char*> notices[] = {{SYSTEMSETUPTYPE_ENERGYMAX, "体力回复满"},
+                                                               {SYSTEMSETUPTYPE_PVPATTACK, "竞技场被攻击"},
+                                                               {SYSTEMSETUPTYPE_GETENERGY, "可以领取体力"},
+                                                               {SYSTEMSETUPTYPE_SHOPUPDATE, "商店更新"},
+                                                               {SYSTEMSETUPTYPE_INFORMATION, "活动信息"}};
     for (int i = 0; i < 5; ++i) {
         const float column = i % 2 == 0 ? -200.f : 20.f;
         const float y = -25.f - 55.f * static_cast<float>(i / 2);
@@ -266,8 +271,8 @@ void CLayerSystemSetup::chooseLanguage(const std::string& code) {
     settings->flush();
     WindowManager::Self()->alert(code == "en" ? kEnglishToast : kChineseToast);
     // The root scene runs the delay: it outlives this window.
-    GameScene::getInstance()->scheduleOnceKeyed("CLayerSystemSetup close", [](float) { GameScene::getInstance()->forceClose(); },
-                                                kCloseDelay);
+    GameScene::getInstance()->scheduleOnceKeyed(
+        "CLayerSystemSetup close", [](float) { GameScene::getInstance()->forceClose(); }, kCloseDelay);
 }
 
 // ---------------------------------------------------------------- the gift code
@@ -301,16 +306,16 @@ bool CLayerInputRedemptionCode::init(int priority) {
     editBox_->setPosition(0, 10);
     content_->addChild(editBox_);
 
-    if (auto* ok = social::frameButton("jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png",
-                                       [this] { yesAction(); }, controlsPriority_, engine::Size(),
-                                       "you_xiang_que_ding_zi.png")) {
+    if (auto* ok = social::frameButton(
+            "jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png", [this] { yesAction(); }, controlsPriority_,
+            engine::Size(), "you_xiang_que_ding_zi.png")) {
         ok->setName("confirm");
         ok->setPosition(-120, -120);
         content_->addChild(ok);
     }
-    if (auto* cancel = social::frameButton("jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an.png",
-                                           [this] { noAction(); }, controlsPriority_, engine::Size(),
-                                           "ji_ce_qu_xiao_zi.png")) {
+    if (auto* cancel = social::frameButton(
+            "jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an.png", [this] { noAction(); }, controlsPriority_,
+            engine::Size(), "ji_ce_qu_xiao_zi.png")) {
         cancel->setName("cancel");
         cancel->setPosition(120, -120);
         content_->addChild(cancel);
@@ -340,12 +345,9 @@ void CLayerInputRedemptionCode::answered(const WebResponseInfo& r) {
     }
     if (r.type == WEB_REFUSED) {
         switch (hollin::toInteger<int>(r.payload.substr(0, r.payload.find('#')))) {
-            case 1:
-                return social::toast("兑换码错误");
-            case 2:
-                return social::toast("兑换码已经被使用");
-            default:
-                return;
+            case 1: return social::toast("兑换码错误");
+            case 2: return social::toast("兑换码已经被使用");
+            default: return;
         }
     }
     NewWeb::getInstance()->alert(r);

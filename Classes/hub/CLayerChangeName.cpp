@@ -71,12 +71,9 @@ std::string CLayerChangeName::nameProblem(const std::string& name, const std::st
     if (FilterManager::Self()->findText(name)) return "不允许输入";
     if (name == currentName) return "输入名字和原名一样";
     switch (checkNameLength(name)) {
-        case 2:
-            return "输入名字过长";
-        case 0:
-            return "输入名字过短";
-        default:
-            return "";
+        case 2: return "输入名字过长";
+        case 0: return "输入名字过短";
+        default: return "";
     }
 }
 
@@ -105,8 +102,9 @@ bool CLayerChangeName::init(int priority) {
     title->setPosition(0, 130);
     content_->addChild(title);
     auto* hintRed = account::caption("3-8", 24, account::kRed);
-    row(content_, {account::caption(text("(长度限制"), 24, account::kGold), hintRed,
-                   account::caption(text("个字)"), 24, account::kGold)},
+    row(content_,
+        {account::caption(text("(长度限制"), 24, account::kGold), hintRed,
+         account::caption(text("个字)"), 24, account::kGold)},
         95);
 
     if (DB_User::GetData()->haveSetName())
@@ -114,8 +112,8 @@ bool CLayerChangeName::init(int priority) {
     else
         showFreeTag();
 
-    editBox_ = engine::EditBox::create(engine::Size(359, 69), social::nineSlice("jun_tuan_san_kuang.png",
-                                                                              engine::Size(359, 69)));
+    editBox_ = engine::EditBox::create(engine::Size(359, 69),
+                                       social::nineSlice("jun_tuan_san_kuang.png", engine::Size(359, 69)));
     editBox_->setName("editBox");
     editBox_->setFont("Arial", 32);
     editBox_->setPlaceholderFontColor(account::kGold);
@@ -154,9 +152,9 @@ bool CLayerChangeName::init(int priority) {
 
 void CLayerChangeName::showFreeTag() {
     if (costLine_) costLine_->removeFromParent();
-    costLine_ = row(content_, {account::caption(text("可免费改名"), 24, account::kGold),
-                               account::caption("1", 24, account::kRed),
-                               account::caption(text("次"), 24, account::kGold)},
+    costLine_ = row(content_,
+                    {account::caption(text("可免费改名"), 24, account::kGold), account::caption("1", 24, account::kRed),
+                     account::caption(text("次"), 24, account::kGold)},
                     60);
     costLine_->setName("free");
 }
@@ -165,9 +163,9 @@ void CLayerChangeName::showConsumeDiaTag() {
     if (costLine_) costLine_->removeFromParent();
     auto* gem = CommonUtils::loadSprite("zhu_jie_mian_yun_zuan_shi.png");
     gem->setScale(0.8f);
-    costLine_ = row(content_, {account::caption(text("改名消耗"), 24, account::kGold),
-                               account::caption("100", 24, account::kRed), gem},
-                    60);
+    costLine_ = row(
+        content_,
+        {account::caption(text("改名消耗"), 24, account::kGold), account::caption("100", 24, account::kRed), gem}, 60);
     costLine_->setName("cost");
 }
 
@@ -321,12 +319,13 @@ bool CLayerNewNameAlert::init(const std::string& name, int priority) {
     newName->setName("name");
     newName->setPosition(0, 10);
     content->addChild(newName);
-    if (auto* ok = social::frameButton("ji_ce_an_niu.png", "ji_ce_an_niu_down.png",
-                                       [this] {
-                                           CAudio::Self()->playEffect("click_normal");
-                                           social::closeWindowOf(this);
-                                       },
-                                       priority - 1, engine::Size(233, 63), kOkWords)) {
+    if (auto* ok = social::frameButton(
+            "ji_ce_an_niu.png", "ji_ce_an_niu_down.png",
+            [this] {
+                CAudio::Self()->playEffect("click_normal");
+                social::closeWindowOf(this);
+            },
+            priority - 1, engine::Size(233, 63), kOkWords)) {
         ok->setName("ok");
         ok->setPosition(0, -85);
         content->addChild(ok);

@@ -59,12 +59,13 @@ bool CLayerNoticeBoard::init() {
     title->setPosition(0, 190);
     root_->addChild(title, 3);
 
-    if (auto* ok = social::frameButton("tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu_down.png",
-                                       [this] {
-                                           engine::RefPtr<CLayerNoticeBoard> keep(this);
-                                           close();
-                                       },
-                                       kControlsPriority, engine::Size(180, 58), "you_xiang_que_ding_zi.png")) {
+    if (auto* ok = social::frameButton(
+            "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu_down.png",
+            [this] {
+                engine::RefPtr<CLayerNoticeBoard> keep(this);
+                close();
+            },
+            kControlsPriority, engine::Size(180, 58), "you_xiang_que_ding_zi.png")) {
         ok->setName("close");
         ok->setPosition(0, -190);
         root_->addChild(ok, 3);
@@ -161,12 +162,10 @@ bool CLayerFaceBookRecommend::init(int priority) {
     words->setPosition(centre.x, centre.y - 120);
     container_->addChild(words, 12);
 
-    if (auto* open = social::frameButton("dian_zan_button.png", "dian_zan_button_down.png",
-                                         [] {
-                                             PublishManager::getInstance()->openWebsite(
-                                                 CGlobalConfig::Self()->getData("SocialPageURL"));
-                                         },
-                                         buttonPriority_)) {
+    if (auto* open = social::frameButton(
+            "dian_zan_button.png", "dian_zan_button_down.png",
+            [] { PublishManager::getInstance()->openWebsite(CGlobalConfig::Self()->getData("SocialPageURL")); },
+            buttonPriority_)) {
         open->setName("open");
         open->setPosition(centre.x, centre.y - 190);
         container_->addChild(open, 12);

@@ -79,7 +79,8 @@ int contiguousPayIds() {
 
 void popIn(engine::Node* node) {
     node->setScale(0.f);
-    node->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f), engine::ScaleTo::create(0.08f, 0.95f),
+    node->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
+                                             engine::ScaleTo::create(0.08f, 0.95f),
                                              engine::ScaleTo::create(0.04f, 1.f)));
 }
 
@@ -87,8 +88,7 @@ void popIn(engine::Node* node) {
 
 // ---------------------------------------------------------------- VipPackageCell
 
-VipPackageCell* VipPackageCell::create(int payId, bool monthlyCard, int firstBuyFlag, int priority,
-                                       Callback callback) {
+VipPackageCell* VipPackageCell::create(int payId, bool monthlyCard, int firstBuyFlag, int priority, Callback callback) {
     auto* cell = new VipPackageCell();
     if (!cell->init(payId, monthlyCard, firstBuyFlag, priority, std::move(callback))) {
         delete cell;
@@ -146,9 +146,11 @@ bool VipPackageCell::init(int payId, bool monthlyCard, int firstBuyFlag, int pri
         intro_ = firstBuyFlag == 1 ? item->getIntro() : item->getIntroSpecial();
     }
     const UIConfigItem layout = UIConfig::Self()->getData("VipPackageCell_introTTF");
-    auto* intro = engine::LabelTTF::create(intro_, kFont, static_cast<float>(layout.fontSize > 0 ? layout.fontSize : 18));
+    auto* intro =
+        engine::LabelTTF::create(intro_, kFont, static_cast<float>(layout.fontSize > 0 ? layout.fontSize : 18));
     intro->setName("intro");
-    intro->setPosition(layout.position.x != 0 ? layout.position.x : 250, layout.position.y != 0 ? layout.position.y : 65);
+    intro->setPosition(layout.position.x != 0 ? layout.position.x : 250,
+                       layout.position.y != 0 ? layout.position.y : 65);
     addChild(intro);
     return true;
 }
@@ -221,8 +223,9 @@ bool CLayerVipPage::initWithUI() {
     auto* background = CommonUtils::loadSprite("ji_ce_bei_jing.png");
     background->setScale(1.44f);
     root_->addChild(background);
-    const std::pair<engine::Node*, float> counters[] = {
-        {UserInfoPanelRMB::create(), 323.f}, {UserInfoPanelEnergy::create(), 582.f}, {UserInfoPanelMoney::create(), 830.f}};
+    const std::pair<engine::Node*, float> counters[] = {{UserInfoPanelRMB::create(), 323.f},
+                                                        {UserInfoPanelEnergy::create(), 582.f},
+                                                        {UserInfoPanelMoney::create(), 830.f}};
     for (const auto& [counter, x] : counters) {
         counter->setPosition(x - dialoglayout::kDesignWidth / 2, dialoglayout::kDesignHeight / 2 - 35.5f);
         root_->addChild(counter, kTopZ);
@@ -250,14 +253,15 @@ bool CLayerVipPage::initWithUI() {
     upperPartShow();
     showPackageList();
 
-    if (auto* back = dialoglayout::button("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
-                                          [this] { close(); }, getWindowPriority() - 100)) {
+    if (auto* back = dialoglayout::button(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { close(); },
+            getWindowPriority() - 100)) {
         back->setName("back");
         back->setPosition(-480, 250);
         root_->addChild(back, 2);
     }
-    if (auto* toggle = dialoglayout::button("but_small_01.png", "but_small_01.png", [this] { switchPage(); },
-                                            getWindowPriority() - 100)) {
+    if (auto* toggle = dialoglayout::button(
+            "but_small_01.png", "but_small_01.png", [this] { switchPage(); }, getWindowPriority() - 100)) {
         toggle->setName("toggle");
         toggle->setPosition(370, 200);
         toggleLabel_ = CommonUtils::loadSprite("txt_te_quan.png");
@@ -316,8 +320,7 @@ void CLayerVipPage::upperPartShow() {
     bar->setPercentage(percent);
     bar->setPosition(-90, 0);
     header_->addChild(bar);
-    const std::string points =
-        std::to_string(vipPoints_) + "/" + (top ? std::string("--") : std::to_string(next));
+    const std::string points = std::to_string(vipPoints_) + "/" + (top ? std::string("--") : std::to_string(next));
     auto* pointsLabel = shadowed(points, 24, engine::Color3B(255, 255, 255), "points");
     pointsLabel->setPosition(-90, 0);
     header_->addChild(pointsLabel);
@@ -399,9 +402,9 @@ engine::Node* CLayerVipPage::privilegeGroup(bool next) {
     auto* icon = levelIcon(next ? privilegePage_ + 1 : privilegePage_ - 1, next ? &nextNumber_ : &previousNumber_);
     icon->setPosition(0, 40);
     group->addChild(icon);
-    if (auto* button = dialoglayout::button("vip_button_02.png", "vip_button_02_down.png",
-                                            [this, next] { next ? turnRight() : turnLeft(); },
-                                            getWindowPriority() - 100)) {
+    if (auto* button = dialoglayout::button(
+            "vip_button_02.png", "vip_button_02_down.png", [this, next] { next ? turnRight() : turnLeft(); },
+            getWindowPriority() - 100)) {
         button->setName("button");
         if (next) button->setRotation(180);
         group->addChild(button);
@@ -527,8 +530,9 @@ void CLayerVipPage::turnBy(int step) {
 void CLayerVipPage::enableButtonTouch() { turningEnabled_ = true; }
 
 void CLayerVipPage::close() {
-    root_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.16f, 0.5f),
-                                              engine::CallFunc::create([] { WindowManager::Self()->goBack(nullptr); })));
+    root_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.16f, 0.5f), engine::CallFunc::create([] {
+                                                  WindowManager::Self()->goBack(nullptr);
+                                              })));
 }
 
 void CLayerVipPage::button_event(int payId, bool monthlyCard) {
@@ -546,8 +550,10 @@ void CLayerVipPage::button_event(int payId, bool monthlyCard) {
     if (payId < 0) return;
     payIdToBuy_ = payId;
     const int published = hollin::toInteger<int>(CGlobalConfig::Self()->getData("androidPublishedVersion"));
-    if (published < PublishManager::getInstance()->getApkVersion()) paywithGooglePlay();
-    else create_purchase_method_layer(payId);
+    if (published < PublishManager::getInstance()->getApkVersion())
+        paywithGooglePlay();
+    else
+        create_purchase_method_layer(payId);
 }
 
 void CLayerVipPage::create_purchase_method_layer(int) {
@@ -576,8 +582,8 @@ void CLayerVipPage::create_purchase_method_layer(int) {
     menu->setTouchPriority(kMethodPriority - 1);
     menu->setPosition(centre);
     layer->addChild(menu);
-    if (auto* closeButton = dialoglayout::button("pay_close.png", "pay_close.png", [this] { removeMethodLayer(); },
-                                                 kMethodPriority - 1)) {
+    if (auto* closeButton = dialoglayout::button(
+            "pay_close.png", "pay_close.png", [this] { removeMethodLayer(); }, kMethodPriority - 1)) {
         closeButton->setName("close");
         // The layer goes with the tap: the touch must not reach the cells under it.
         closeButton->setSwallow(true);
@@ -615,8 +621,10 @@ void CLayerVipPage::handleMessage(int id, std::string) {
                 firstBuyFlags_[static_cast<size_t>(selectedPackage_)] = 1;
             readPlayer();
             upperPartShow();
-            if (showingPrivileges_) showVipIntrodution();
-            else showPackageList();
+            if (showingPrivileges_)
+                showVipIntrodution();
+            else
+                showPackageList();
             CommonUtils::resumeChargeTouch();
             WindowManager::Self()->alert(tr("充值成功"));
             break;

@@ -46,12 +46,13 @@ bool FirstBuy::initWithUI() {
     buttonLabel_ = DB_User::GetData()->getBuyTotal() <= 0
                        ? std::string("shou_chong_chong_zhi.png")
                        : "shou_chong_ling_qu_" + CLanguage::Self()->getData("cLang") + ".png";
-    CommonUtils::ButtonNode* button = CommonUtils::getButton(CommonUtils::loadSprite("jun_tuan_geng_xing_an.png"),
-                                                             CommonUtils::loadSprite("jun_tuan_geng_xing_an_down.png"), [this] {
-                                                                 // The action replaces this window.
-                                                                 engine::RefPtr<FirstBuy> keep(this);
-                                                                 buttonAction();
-                                                             });
+    CommonUtils::ButtonNode* button =
+        CommonUtils::getButton(CommonUtils::loadSprite("jun_tuan_geng_xing_an.png"),
+                               CommonUtils::loadSprite("jun_tuan_geng_xing_an_down.png"), [this] {
+                                   // The action replaces this window.
+                                   engine::RefPtr<FirstBuy> keep(this);
+                                   buttonAction();
+                               });
     if (button) {
         button->setName("button");
         button->setPriority(buttonPriority_);
@@ -71,7 +72,7 @@ void FirstBuy::onEnter() {
     setSwallowsTouches(true);
     setTouchEnabled(true);
     engine::NotificationCenter::getInstance()->addObserver(this, kFirstBuyChange,
-                                                            [this](engine::Ref* object) { firstBuyChange(object); });
+                                                           [this](engine::Ref* object) { firstBuyChange(object); });
 }
 
 void FirstBuy::onExit() {
@@ -82,8 +83,9 @@ void FirstBuy::onExit() {
 
 void FirstBuy::buttonAction() {
     if (DB_User::GetData()->getBuyTotal() <= 0) {
-        WindowManager::Self()->replaceWindow(
-            [](engine::Ref* argument, int priority) -> engine::Layer* { return CLayerVipPage::create(argument, priority); });
+        WindowManager::Self()->replaceWindow([](engine::Ref* argument, int priority) -> engine::Layer* {
+            return CLayerVipPage::create(argument, priority);
+        });
     } else {
         WindowManager::Self()->replaceWindow([](engine::Ref* argument, int priority) -> engine::Layer* {
             return CLayerGameEvents::create(argument, priority);

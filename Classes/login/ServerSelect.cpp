@@ -204,7 +204,7 @@ void ServerSelectButton::refresh() {
 void ServerSelectButton::onEnter() {
     ButtonNode::onEnter();
     engine::NotificationCenter::getInstance()->addObserver(this, kJoinServerChangeNotification,
-                                                            [this](engine::Ref*) { refresh(); });
+                                                           [this](engine::Ref*) { refresh(); });
 }
 
 void ServerSelectButton::onExit() {

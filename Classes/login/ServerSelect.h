@@ -17,7 +17,7 @@ constexpr const char* kJoinServerChangeNotification = "JoinServerChange";
 struct ServerListLayout {
     float contentWidth = 787.02f;
     float contentHeight = 0.f;
-    float holderY = 0.f;      // y of the cells' holder in the content: the top of the first row
+    float holderY = 0.f;  // y of the cells' holder in the content: the top of the first row
     int rows = 0;
     // Top-left corner of cell i in the holder: column i % 2, row i / 2 going down.
     engine::Vec2 cellPosition(int index, const engine::Size& cell) const;

@@ -39,10 +39,9 @@ constexpr float kMenuPadding = 50;
 // The screen's question: a confirmation dialog that the screen closes itself.
 CLayerConfirmationDialog* question(const std::string& message, const std::string& title, std::function<void()> ok,
                                    std::function<void()> cancel) {
-    auto* args = engine::Array::createWithObjects({engine::String::create(message), engine::String::create(title),
-                                                   engine::CallFunc::create(std::move(ok)),
-                                                   engine::CallFunc::create(std::move(cancel)),
-                                                   engine::Integer::create(kQuestionPriority)});
+    auto* args = engine::Array::createWithObjects(
+        {engine::String::create(message), engine::String::create(title), engine::CallFunc::create(std::move(ok)),
+         engine::CallFunc::create(std::move(cancel)), engine::Integer::create(kQuestionPriority)});
     CLayerConfirmationDialog* dialog = CLayerConfirmationDialog::create(args, kQuestionPriority);
     if (dialog) dialog->setWindowGoBack(false);
     return dialog;
@@ -63,8 +62,8 @@ UpdateLayer::UpdateLayer(engine::Ref* argument, int priority) {
     // The updater of the server chosen when the screen is made.
     const HollinCommonData::ServerData* server = ServerManage::Self()->getLastJoinServer();
     if (server) {
-        updater_ = std::make_unique<AssetsManager>(server->downloadURL, server->checkVerURL,
-                                                   CommonUtils::getUpdatePath());
+        updater_ =
+            std::make_unique<AssetsManager>(server->downloadURL, server->checkVerURL, CommonUtils::getUpdatePath());
         updater_->setDelegate(this);
         updater_->setConnectionTimeout(kConnectionTimeout);
     }
@@ -118,7 +117,8 @@ void UpdateLayer::onEnter() {
     logo->setNeedResetAfterEnd(false);
     logo->setPosition(kLogo);
     // The logo is this layer's child: its callback cannot outlive the layer.
-    logo->addCallbackX(NSK_E_End, [this](NewSKBaseSprite*) { checkUpdate(); }, false);
+    logo->addCallbackX(
+        NSK_E_End, [this](NewSKBaseSprite*) { checkUpdate(); }, false);
     addChild(logo);
     if (!logo->setAnimationByIndex(kLogoAnimation, false)) {
         engine::log("@@ SPRIT: the logo has no animation %d; checking for updates", kLogoAnimation);
@@ -213,8 +213,7 @@ void UpdateLayer::callUpdate(engine::Ref*) {
     std::weak_ptr<bool> alive = alive_;
     // The text table's wording decides whether the count and the size show.
     std::string message = text("现在将下载数据包，推荐在WIFI环境下更新游戏");
-    if (message.find('%') != std::string::npos)
-        message = formatText(message, packageCount_, updater_->getUpdateSize());
+    if (message.find('%') != std::string::npos) message = formatText(message, packageCount_, updater_->getUpdateSize());
     addPopHelper(question(
         message, text("更新详情"),
         [this, alive] {
@@ -235,7 +234,8 @@ void UpdateLayer::doUpdate() {
 
 void UpdateLayer::showUpdateProgress() {
     if (!progressBar_) {
-        progressBar_ = engine::ProgressTimer::create(engine::Sprite::createWithSpriteFrameName("deng_lu_jie_mian_jin_xue.png"));
+        progressBar_ =
+            engine::ProgressTimer::create(engine::Sprite::createWithSpriteFrameName("deng_lu_jie_mian_jin_xue.png"));
         progressBar_->setName("progress");
         progressBar_->setType(engine::ProgressTimerType::Bar);
         progressBar_->setMidpoint(engine::Vec2(0, 0.5f));
@@ -252,8 +252,10 @@ void UpdateLayer::showUpdateProgress() {
     }
     progressBar_->setPercentage(0);
     lastPercent_ = 0;
-    if (dataMode_) statusLabel_->setString(text("查询更新数据中"));
-    else statusLabel_->setString(std::to_string(packageNumber_) + "/" + std::to_string(packageCount_));
+    if (dataMode_)
+        statusLabel_->setString(text("查询更新数据中"));
+    else
+        statusLabel_->setString(std::to_string(packageNumber_) + "/" + std::to_string(packageCount_));
 }
 
 void UpdateLayer::removeProgress() {
@@ -331,8 +333,10 @@ void UpdateLayer::onError(AssetsManager::ErrorCode errorCode) {
         text("连接失败，是否再次尝试?"), text("网络错误"),
         [this, alive, afterCheck] {
             if (alive.expired()) return;
-            if (afterCheck) doUpdate();
-            else checkUpdate();
+            if (afterCheck)
+                doUpdate();
+            else
+                checkUpdate();
         },
         [this, alive] {
             if (!alive.expired()) close();

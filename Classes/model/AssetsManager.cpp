@@ -313,8 +313,10 @@ bool Worker::unpackEntry(const Fetch& fetch, unzFile zip, const std::string& nam
     while (ok) {
         const int n = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
         if (n == 0) break;
-        if (n < 0 || fetch.shared->cancelled) ok = false;
-        else ok = std::fwrite(block.data(), 1, size_t(n), out) == size_t(n);
+        if (n < 0 || fetch.shared->cancelled)
+            ok = false;
+        else
+            ok = std::fwrite(block.data(), 1, size_t(n), out) == size_t(n);
     }
     if (out && std::fclose(out) != 0) ok = false;
     // Closing checks the entry's checksum.
@@ -392,7 +394,9 @@ using updater_detail::Shared;
 
 AssetsManager::AssetsManager(const std::string& packageUrl, const std::string& versionCheckUrl,
                              const std::string& storagePath)
-    : storagePath_(storagePath), packageUrl_(packageUrl), versionCheckUrl_(versionCheckUrl),
+    : storagePath_(storagePath),
+      packageUrl_(packageUrl),
+      versionCheckUrl_(versionCheckUrl),
       shared_(std::make_shared<Shared>()) {
     if (!storagePath_.empty() && storagePath_.back() != '/') storagePath_ += '/';
     shared_->owner = this;
@@ -482,8 +486,8 @@ bool AssetsManager::checkUpdate() {
     updateSize_ = static_cast<float>(numbers[2]) / 1024.f;
     dataNeeded_ = serverDataVersion_ != recordedData;
     imagesNeeded_ = serverImageVersion_ != recordedImage;
-    engine::log("@@ UPDAT: server data %d image %d, recorded data %d image %d", serverDataVersion_,
-                serverImageVersion_, recordedData, recordedImage);
+    engine::log("@@ UPDAT: server data %d image %d, recorded data %d image %d", serverDataVersion_, serverImageVersion_,
+                recordedData, recordedImage);
 
     if (serverImageVersion_ < recordedImage) {
         // The server went back to older pictures: start again from nothing.
@@ -527,8 +531,8 @@ void AssetsManager::update() {
     }
     // The piece of a download is named after its package and version, so a
     // resumed download continues the same package.
-    fetch.tempFile = storagePath_ + kDownloadPrefix + (fetch.data ? "xml" : kPlatform) +
-                     std::to_string(versionInProgress_) + ".zip";
+    fetch.tempFile =
+        storagePath_ + kDownloadPrefix + (fetch.data ? "xml" : kPlatform) + std::to_string(versionInProgress_) + ".zip";
     fetch.version = versionInProgress_;
     // The previous worker posted its outcome as its last step: it has ended
     // or is about to.

@@ -51,8 +51,7 @@ public:
 
     // Creates the storage folder when it does not exist (both records are then
     // set to 0); a '/' is appended to it when missing.
-    AssetsManager(const std::string& packageUrl, const std::string& versionCheckUrl,
-                  const std::string& storagePath);
+    AssetsManager(const std::string& packageUrl, const std::string& versionCheckUrl, const std::string& storagePath);
     // Cancels a download in flight and waits for its worker; nothing is
     // reported to the delegate afterwards.
     virtual ~AssetsManager();

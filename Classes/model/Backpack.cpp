@@ -73,9 +73,7 @@ Backpack::~Backpack() { CEquip::intensifyLookup().restore(); }
 
 Backpack* Backpack::pSelf() { return gBackpack.get(); }
 
-void Backpack::reset() {
-    gBackpack.drop();
-}
+void Backpack::reset() { gBackpack.drop(); }
 
 void Backpack::init(const std::string& text) { init(modeltext::records(text, "#", ",")); }
 
@@ -105,7 +103,9 @@ bool Backpack::add_Item(int id, const _ItemInfo& info, const std::string& source
             user->addRMB(n);
             GameSave::gain(source, CLanguage::Self()->getData("宝石"), n, clampToInt(user->getRMB()));
             break;
-        case kBattleMoneyId: user->setBattleMoney(clampToInt(static_cast<long long>(user->getBattleMoney()) + n)); break;
+        case kBattleMoneyId:
+            user->setBattleMoney(clampToInt(static_cast<long long>(user->getBattleMoney()) + n));
+            break;
         case kCostId:
             user->addCost(n);
             engine::NotificationCenter::getInstance()->postNotification("COSTCHANGE");
@@ -366,10 +366,18 @@ int exchangeTimes(int exchangeId) {
 }  // namespace
 
 bool sort_default(int a, int b) { return a > b; }
-bool sort_equip_attack(int a, int b) { return byKey(a, b, [](int id) { return equipKey(id, 0); }); }
-bool sort_equip_Defatlts(int a, int b) { return byKey(a, b, [](int id) { return equipKey(id, 1); }); }
-bool sort_equip_Luck(int a, int b) { return byKey(a, b, [](int id) { return equipKey(id, 2); }); }
-bool sort_equip_Sum(int a, int b) { return byKey(a, b, [](int id) { return equipKey(id, 3); }); }
+bool sort_equip_attack(int a, int b) {
+    return byKey(a, b, [](int id) { return equipKey(id, 0); });
+}
+bool sort_equip_Defatlts(int a, int b) {
+    return byKey(a, b, [](int id) { return equipKey(id, 1); });
+}
+bool sort_equip_Luck(int a, int b) {
+    return byKey(a, b, [](int id) { return equipKey(id, 2); });
+}
+bool sort_equip_Sum(int a, int b) {
+    return byKey(a, b, [](int id) { return equipKey(id, 3); });
+}
 
 bool sort_General_Troops(int a, int b) {
     return byKey(a, b, [](int id) { return rowKey(generalRow(id), [](const CGeneral& g) { return g.getHP(); }); });
@@ -378,13 +386,15 @@ bool sort_General_Attack(int a, int b) {
     return byKey(a, b, [](int id) { return rowKey(generalRow(id), [](const CGeneral& g) { return g.getAttacks(); }); });
 }
 bool sort_General_Defatlts(int a, int b) {
-    return byKey(a, b, [](int id) { return rowKey(generalRow(id), [](const CGeneral& g) { return g.getDefenses(); }); });
+    return byKey(a, b,
+                 [](int id) { return rowKey(generalRow(id), [](const CGeneral& g) { return g.getDefenses(); }); });
 }
 bool sort_General_Level(int a, int b) {
     return byKey(a, b, [](int id) { return GeneralLevel::Self()->getGeneralLevel(id); });
 }
 bool sort_General_Fighting(int a, int b) {
-    return byKey(a, b, [](int id) { return rowKey(generalRow(id), [](const CGeneral& g) { return g.getFighting(); }); });
+    return byKey(a, b,
+                 [](int id) { return rowKey(generalRow(id), [](const CGeneral& g) { return g.getFighting(); }); });
 }
 bool sort_General_Rarity(int a, int b) {
     return byKey(a, b, [](int id) {

@@ -11,8 +11,8 @@
 
 namespace {
 
-hollin::Singleton<CExpeditionConfig> gExpedition{"CExpeditionConfig", hollin::ResetOrder::CExpeditionConfig,
-                                                 {[](CExpeditionConfig& e) { e.setMaxGenPos(); }}};
+hollin::Singleton<CExpeditionConfig> gExpedition{
+    "CExpeditionConfig", hollin::ResetOrder::CExpeditionConfig, {[](CExpeditionConfig& e) { e.setMaxGenPos(); }}};
 // The player's VIP row, or null.
 const CVipLevel* vipRow() { return CVipLevelData::Self()->getElementByID(DB_User::GetData()->getVipLevel()); }
 
@@ -53,13 +53,9 @@ CExpeditionConfig::Sources& CExpeditionConfig::sources() {
     return s;
 }
 
-CExpeditionConfig* CExpeditionConfig::Self() {
-    return gExpedition.get();
-}
+CExpeditionConfig* CExpeditionConfig::Self() { return gExpedition.get(); }
 
-void CExpeditionConfig::destroyInstance() {
-    gExpedition.drop();
-}
+void CExpeditionConfig::destroyInstance() { gExpedition.drop(); }
 
 void CExpeditionConfig::initWithInfo(const std::string& text) {
     ServiceCalls::record("CExpeditionConfig::initWithInfo " + text);

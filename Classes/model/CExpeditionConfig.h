@@ -34,8 +34,8 @@ public:
     // the row is unknown and never reached.
     struct Sources {
         Sources();
-        hollin::Seam<int()> vipResetCount;    // free refreshes of the VIP row
-        hollin::Seam<int()> vipMaxGenCount;   // expedition generals of the VIP row
+        hollin::Seam<int()> vipResetCount;   // free refreshes of the VIP row
+        hollin::Seam<int()> vipMaxGenCount;  // expedition generals of the VIP row
         hollin::Seam<int()> accountLevel;
         hollin::Seam<int()> unlockOpenLevel;  // open level of system-unlock row 11
     };

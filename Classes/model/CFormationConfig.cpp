@@ -123,8 +123,8 @@ void CFormationRoom::clearFocusLegion() {
 }
 
 int CFormationRoom::idleGeneral() const {
-    return static_cast<int>(std::count_if(generals_.begin(), generals_.end(),
-                                          [](const CRequirement& r) { return r.getPeopleID() == 0; }));
+    return static_cast<int>(
+        std::count_if(generals_.begin(), generals_.end(), [](const CRequirement& r) { return r.getPeopleID() == 0; }));
 }
 
 int CFormationRoom::idleTroop() const {
@@ -133,7 +133,8 @@ int CFormationRoom::idleTroop() const {
 }
 
 bool CFormationRoom::isIdleGeneral(int id) const {
-    return std::none_of(generals_.begin(), generals_.end(), [id](const CRequirement& r) { return r.getPeopleID() == id; });
+    return std::none_of(generals_.begin(), generals_.end(),
+                        [id](const CRequirement& r) { return r.getPeopleID() == id; });
 }
 
 int CFormationRoom::getPlyaerCount(int troopId) const {
@@ -290,9 +291,7 @@ CFormationConfig::CFormationConfig() = default;
 
 CFormationConfig* CFormationConfig::Self() { return gConfig.get(); }
 
-void CFormationConfig::reset() {
-    gConfig.drop();
-}
+void CFormationConfig::reset() { gConfig.drop(); }
 
 void CFormationConfig::initWithConfigInfo(const std::string& text) {
     std::vector<std::string> legions = split(text, "#");

@@ -24,7 +24,9 @@ constexpr int kItemPartKind = 5;
 
 int serverNow() { return static_cast<int>(DB_User::GetData()->getTime()); }
 
-int numberAt(const std::vector<std::string>& fields, size_t i) { return i < fields.size() ? StringToInt(fields[i]) : 0; }
+int numberAt(const std::vector<std::string>& fields, size_t i) {
+    return i < fields.size() ? StringToInt(fields[i]) : 0;
+}
 
 std::string joinIndexes(const std::vector<int>& indexes) {
     std::string text;
@@ -150,11 +152,12 @@ void CMailboxs::refreshMailList() {
 void CMailboxs::requestMails() {
     PollSender::Params params = {{"time", IntToString(listTime_)}};
     requestTime_ = serverNow();
-    sender_.send("User/GetMail",
-                 [](const WebResponseInfo& r) {
-                     if (r.type == WEB_OK) Notification(GAME_EVENT_GET_MAIL_SUCCESS, r.payload);
-                 },
-                 params);
+    sender_.send(
+        "User/GetMail",
+        [](const WebResponseInfo& r) {
+            if (r.type == WEB_OK) Notification(GAME_EVENT_GET_MAIL_SUCCESS, r.payload);
+        },
+        params);
 }
 
 void CMailboxs::getMailsForAll(std::vector<CMail*>& out) const {

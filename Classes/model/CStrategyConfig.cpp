@@ -18,9 +18,7 @@ CStrategyConfig::CStrategyConfig() { clearSlots(); }
 
 CStrategyConfig* CStrategyConfig::Self() { return gStrategy.get(); }
 
-void CStrategyConfig::reset() {
-    gStrategy.drop();
-}
+void CStrategyConfig::reset() { gStrategy.drop(); }
 
 void CStrategyConfig::clearSlots() {
     slots_.assign(kSlots, 0);

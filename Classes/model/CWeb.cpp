@@ -17,8 +17,8 @@
 
 namespace {
 
-hollin::Singleton<CWeb> s_instance{"CWeb", hollin::ResetOrder::CWeb,
-                                   {[](CWeb& web) { static_cast<engine::Node&>(web).init(); }}};
+hollin::Singleton<CWeb> s_instance{
+    "CWeb", hollin::ResetOrder::CWeb, {[](CWeb& web) { static_cast<engine::Node&>(web).init(); }}};
 
 using Reaction = std::function<void(const WebResponseInfo&)>;
 
@@ -106,13 +106,9 @@ std::string joinInts(const std::vector<int>& values) {
 
 }  // namespace
 
-CWeb* CWeb::Request() {
-    return s_instance.get();
-}
+CWeb* CWeb::Request() { return s_instance.get(); }
 
-void CWeb::reset() {
-    s_instance.drop();
-}
+void CWeb::reset() { s_instance.drop(); }
 
 CWeb::Hooks& CWeb::hooks() { return hookStore(); }
 
@@ -138,9 +134,8 @@ CWeb::Hooks::Hooks()
 void CWeb::resetHooks() {
     Hooks& h = hooks();
     for (hollin::Resettable* seam : std::initializer_list<hollin::Resettable*>{
-             &h.setUserKey, &h.initUserData, &h.userDataAnalysis,
-             &h.resumeChargeTouch, &h.toast, &h.goBack, &h.updateGeneralSkill, &h.updateGeneralSkillErr,
-             &h.removeItem, &h.battleRequestCallback})
+             &h.setUserKey, &h.initUserData, &h.userDataAnalysis, &h.resumeChargeTouch, &h.toast, &h.goBack,
+             &h.updateGeneralSkill, &h.updateGeneralSkillErr, &h.removeItem, &h.battleRequestCallback})
         seam->drop();
 }
 
@@ -197,9 +192,7 @@ void CWeb::GetBattle(const std::string&) {
     send("User/GetBattle", answer(note("GetBattle", Part::Raw), note("GetBattle", Part::Raw)));
 }
 
-void CWeb::UpdateTutorial(const std::string& text) {
-    send("user/UpdateTutorial", answer(nothing()), {{"text", text}});
-}
+void CWeb::UpdateTutorial(const std::string& text) { send("user/UpdateTutorial", answer(nothing()), {{"text", text}}); }
 
 // ---- Economy ----
 
@@ -261,8 +254,9 @@ void CWeb::SendFriend(int id) {
 }
 
 void CWeb::addFriend(int id) {
-    send("User/addFriend", answer(bus(GAME_EVENT_ADD_FRIEND_SUCCESS, Part::Raw),
-                                  bus(GAME_EVENT_ADD_FRIEND_REFUSED, Part::Payload), then(resumeTouch(), alert())),
+    send("User/addFriend",
+         answer(bus(GAME_EVENT_ADD_FRIEND_SUCCESS, Part::Raw), bus(GAME_EVENT_ADD_FRIEND_REFUSED, Part::Payload),
+                then(resumeTouch(), alert())),
          {{"id", IntToString(id)}});
 }
 
@@ -271,14 +265,15 @@ void CWeb::deleteFriend(int id) {
 }
 
 void CWeb::searchFriend(const std::string& text) {
-    send("User/SearchFriend", answer(bus(GAME_EVENT_SEARCH_FRIEND_SUCCESS, Part::Payload),
-                                     bus(GAME_EVENT_SEARCH_FRIEND_REFUSED, Part::Payload)),
+    send("User/SearchFriend",
+         answer(bus(GAME_EVENT_SEARCH_FRIEND_SUCCESS, Part::Payload),
+                bus(GAME_EVENT_SEARCH_FRIEND_REFUSED, Part::Payload)),
          {{"str", text}});
 }
 
 void CWeb::GetPlayerInfo(const Params& params) {
-    send("User/GetPlayerInfo", answer(bus(GAME_EVENT_PLAYER_INFO_SUCCESS, Part::Payload),
-                                      bus(GAME_EVENT_PLAYER_INFO_REFUSED, Part::Raw)),
+    send("User/GetPlayerInfo",
+         answer(bus(GAME_EVENT_PLAYER_INFO_SUCCESS, Part::Payload), bus(GAME_EVENT_PLAYER_INFO_REFUSED, Part::Raw)),
          params);
 }
 
@@ -288,8 +283,8 @@ void CWeb::SendMail(const std::string& text, const std::string& name, int to) {
 }
 
 void CWeb::GetMail(const std::string& time) {
-    send("User/GetMail", answer(bus(GAME_EVENT_GET_MAIL_SUCCESS, Part::Payload),
-                                bus(GAME_EVENT_MAIL_REFUSED, Part::Payload)),
+    send("User/GetMail",
+         answer(bus(GAME_EVENT_GET_MAIL_SUCCESS, Part::Payload), bus(GAME_EVENT_MAIL_REFUSED, Part::Payload)),
          {{"time", time}});
 }
 
@@ -311,13 +306,15 @@ void CWeb::EditBattleArray(const Params& params) {
     // A refusal is told too: the legion editor waits for the answer before it
     // lets the player switch or leave.
     send("User/EditBattleArray",
-         answer(bus(GAME_EVENT_EDIT_BATTLE_ARRAY_SUCCESS, Part::Raw), bus(GAME_EVENT_EDIT_BATTLE_ARRAY_REFUSED, Part::Raw)),
+         answer(bus(GAME_EVENT_EDIT_BATTLE_ARRAY_SUCCESS, Part::Raw),
+                bus(GAME_EVENT_EDIT_BATTLE_ARRAY_REFUSED, Part::Raw)),
          params);
 }
 
 void CWeb::ChangeBattleArray(int id) {
     send("User/ChangeBattleArray",
-         answer(then(note("ChangeBattleArray", Part::Payload), bus(GAME_EVENT_CHANGE_BATTLE_ARRAY_SUCCESS, Part::Payload))),
+         answer(then(note("ChangeBattleArray", Part::Payload),
+                     bus(GAME_EVENT_CHANGE_BATTLE_ARRAY_SUCCESS, Part::Payload))),
          {{"id", IntToString(id)}});
 }
 
@@ -337,7 +334,8 @@ void CWeb::generalRarityUp(int id) {
 
 void CWeb::changeCounselor(int id) {
     send("user/ChangeStaff",
-         answer(bus(GAME_EVENT_CHANGE_COUNSELOR_SUCCESS, Part::Raw), bus(GAME_EVENT_CHANGE_COUNSELOR_REFUSED, Part::Raw)),
+         answer(bus(GAME_EVENT_CHANGE_COUNSELOR_SUCCESS, Part::Raw),
+                bus(GAME_EVENT_CHANGE_COUNSELOR_REFUSED, Part::Raw)),
          {{"id", IntToString(id)}});
 }
 
@@ -378,7 +376,9 @@ void CWeb::SKILL_TRAIN(int id, int itemid, int count, int index, std::function<v
         resend(r);
     };
     send("user/skilllevelup", answer(trained, refused, other),
-         {{"itemid", IntToString(itemid)}, {"index", IntToString(index)}, {"id", IntToString(id)},
+         {{"itemid", IntToString(itemid)},
+          {"index", IntToString(index)},
+          {"id", IntToString(id)},
           {"count", IntToString(count)}});
 }
 
@@ -412,9 +412,10 @@ void CWeb::strategySelect(int itemid, const std::string& list, int num) {
     // A transport failure is only resent: the lock its sender took (if any)
     // is lifted by the answer that finally comes, applied or refused, so a
     // failure followed by that answer lifts it once, not twice.
-    send("user/Sp",
-         answer(note("WEBDATA_STRATEGY_USE_SUCCESS", Part::Raw), note("WEBDATA_STRATEGY_USE_ERROR", Part::Raw), alert()),
-         {{"itemid", IntToString(itemid)}, {"list", list}, {"num", IntToString(num)}});
+    send(
+        "user/Sp",
+        answer(note("WEBDATA_STRATEGY_USE_SUCCESS", Part::Raw), note("WEBDATA_STRATEGY_USE_ERROR", Part::Raw), alert()),
+        {{"itemid", IntToString(itemid)}, {"list", list}, {"num", IntToString(num)}});
 }
 
 void CWeb::endWait(const std::vector<int>& indexList, const std::vector<int>& changeList) {

@@ -71,17 +71,17 @@ public:
 
     // ---- Social ----
 
-    void RefashFirend();                                   // "User/RefashFirend": bus 72 with P
-    void updateFriend();                                   // "User/getfirned": bus 73 with P
-    void SendFriend(int id);                               // "User/SendFriend": bus 31 with R
-    void addFriend(int id);                                // "User/addFriend": 39 R / 40 P; failures resume the lock
-    void deleteFriend(int id);                             // "User/DelFriend": bus 33 with R
-    void searchFriend(const std::string& text);            // "User/SearchFriend" {"str"}: 35 P / 36 P
-    void GetPlayerInfo(const Params& params);              // "User/GetPlayerInfo": 70 P / 71 R
+    void RefashFirend();                         // "User/RefashFirend": bus 72 with P
+    void updateFriend();                         // "User/getfirned": bus 73 with P
+    void SendFriend(int id);                     // "User/SendFriend": bus 31 with R
+    void addFriend(int id);                      // "User/addFriend": 39 R / 40 P; failures resume the lock
+    void deleteFriend(int id);                   // "User/DelFriend": bus 33 with R
+    void searchFriend(const std::string& text);  // "User/SearchFriend" {"str"}: 35 P / 36 P
+    void GetPlayerInfo(const Params& params);    // "User/GetPlayerInfo": 70 P / 71 R
     void SendMail(const std::string& text, const std::string& name, int to);  // "User/SendMail": 41 R
-    void GetMail(const std::string& time);                 // "User/GetMail": 75 P / 0 P
-    void DelMail(int id);                                  // "User/DelMail": 76 R / 0 R
-    void GetSystemRewardMail(int id);                      // "User/get_mail_item": 77 P / 0 P then 78 P
+    void GetMail(const std::string& time);                                    // "User/GetMail": 75 P / 0 P
+    void DelMail(int id);                                                     // "User/DelMail": 76 R / 0 R
+    void GetSystemRewardMail(int id);  // "User/get_mail_item": 77 P / 0 P then 78 P
 
     // Returns its argument; sends nothing.
     int addItem(int value) { return value; }
@@ -94,9 +94,11 @@ public:
     void EditBattleArray(const Params& params);
     // "User/ChangeBattleArray": notification "ChangeBattleArray" with P, then bus 5 with P.
     void ChangeBattleArray(int id);
-    void Exchange(const Params& params);                   // "User/Exchange" {"id","count"}: bus 27 with P, 28 with P refused; lock resumed on any other answer
-    void generalRarityUp(int id);                          // "user/GeneralRarityUp": 104 R / 105 R
-    void changeCounselor(int id);                          // "user/ChangeStaff": 109 R / 110 R
+    void Exchange(
+        const Params&
+            params);  // "User/Exchange" {"id","count"}: bus 27 with P, 28 with P refused; lock resumed on any other answer
+    void generalRarityUp(int id);  // "user/GeneralRarityUp": 104 R / 105 R
+    void changeCounselor(int id);  // "user/ChangeStaff": 109 R / 110 R
     // "user/EditStaff" {"id", "list": ids joined by ','}: 111 R / 112 R.
     void changeStrategy(int id, const std::vector<int>& list);
     // "user/skilllevelup": P "generalId#slot#level#exp#used#itemId" updates the
@@ -126,13 +128,13 @@ public:
 
     // ---- Campaign, challenge and events ----
 
-    void getCurEventInfo();       // "user/GetActivity": bus 101 with R
+    void getCurEventInfo();  // "user/GetActivity": bus 101 with R
     // "user/getuserranknum": "WEBDATA_GET_CURRENT_EVENT_MY_RANK" then bus 102, with P; refused: bus 100 with P.
     void getCurEventMyRank();
-    void getCurEventRankList();   // "user/getrank": bus 103 with P
+    void getCurEventRankList();  // "user/getrank": bus 103 with P
     // "user/Createchallenge": "ResetChallenge" with R; a server error shows a toast.
     void resetChallenge();
-    void getChallengeInfo();      // "user/Getchallenge": "GetChallengeInfo" with P
+    void getChallengeInfo();  // "user/Getchallenge": "GetChallengeInfo" with P
 
     // Ties to other parts of the game, settable so tests can record the
     // calls. The defaults call the real classes: the stored account, the
@@ -144,15 +146,15 @@ public:
     // (base/Seam.h); each defaults to the real call.
     struct Hooks {
         Hooks();
-        hollin::Seam<void(const std::string&)> setUserKey;                    // GameSave::setUserKey
-        hollin::Seam<void(std::function<void(bool)>)> initUserData;           // DB_User::initUserData
-        hollin::Seam<void()> userDataAnalysis;                                // GameManage::userDataAnalysis
-        hollin::Seam<void()> resumeChargeTouch;                               // CommonUtils::resumeChargeTouch
-        hollin::Seam<void(const std::string&)> toast;                         // modeltext::showToast; fixed texts come localised
-        hollin::Seam<void()> goBack;                                          // WindowManager::goBack
-        hollin::Seam<void(int, int, int, int, int, int)> updateGeneralSkill;  // GeneralLevel::UpdateGeneralSkill
-        hollin::Seam<void(int)> updateGeneralSkillErr;                        // GeneralLevel::UpdateGeneralSkill_Err
-        hollin::Seam<void(int, int)> removeItem;                              // Backpack::remove_Item(id, count)
+        hollin::Seam<void(const std::string&)> setUserKey;           // GameSave::setUserKey
+        hollin::Seam<void(std::function<void(bool)>)> initUserData;  // DB_User::initUserData
+        hollin::Seam<void()> userDataAnalysis;                       // GameManage::userDataAnalysis
+        hollin::Seam<void()> resumeChargeTouch;                      // CommonUtils::resumeChargeTouch
+        hollin::Seam<void(const std::string&)> toast;                // modeltext::showToast; fixed texts come localised
+        hollin::Seam<void()> goBack;                                 // WindowManager::goBack
+        hollin::Seam<void(int, int, int, int, int, int)> updateGeneralSkill;    // GeneralLevel::UpdateGeneralSkill
+        hollin::Seam<void(int)> updateGeneralSkillErr;                          // GeneralLevel::UpdateGeneralSkill_Err
+        hollin::Seam<void(int, int)> removeItem;                                // Backpack::remove_Item(id, count)
         hollin::Seam<void(int, const WebResponseInfo&)> battleRequestCallback;  // NewBattleData::requestCallback
     };
     static Hooks& hooks();

@@ -16,8 +16,8 @@
 namespace {
 
 // The full reset only stops the poll; the model and its messages stay.
-hollin::Singleton<ChatManager> gChat{"ChatManager", hollin::ResetOrder::ChatManager,
-                                     {nullptr, nullptr, [](ChatManager&) { ChatManager::reset(); }}};
+hollin::Singleton<ChatManager> gChat{
+    "ChatManager", hollin::ResetOrder::ChatManager, {nullptr, nullptr, [](ChatManager&) { ChatManager::reset(); }}};
 const char* const kPollKey = "ChatManager::updateProcess";
 const char* const kListUpdate = "system_chatnote_list_update";
 
@@ -84,8 +84,7 @@ ChatManager::~ChatManager() { stopPolling(); }
 void ChatManager::startPolling() {
     polling_ = true;
     engine::Director::getInstance()->getScheduler()->schedule(
-        this, kPollKey, [this](float) { updateProcess(); }, kPollInterval, engine::kRepeatForever, 0.f,
-        false);
+        this, kPollKey, [this](float) { updateProcess(); }, kPollInterval, engine::kRepeatForever, 0.f, false);
 }
 
 void ChatManager::stopPolling() {
@@ -132,17 +131,17 @@ void ChatManager::updateProcess() {
     pendingPollTime_ = serverNow();
     if (engine::UserDefault::getInstance()->getStringForKey("ChatEnabled", "") != "Yes") return;
     int sentAt = pendingPollTime_;
-    sendChatRequest("User/getMessage",
-                    [sentAt](const WebResponseInfo& r) {
-                        ChatManager* chat = gChat.peek();
-                        if (r.type != WEB_OK || !chat) return;
-                        chat->pollTime_ = sentAt;
-                        chat->updataMessage(r.payload);
-                    },
-                    params);
+    sendChatRequest(
+        "User/getMessage",
+        [sentAt](const WebResponseInfo& r) {
+            ChatManager* chat = gChat.peek();
+            if (r.type != WEB_OK || !chat) return;
+            chat->pollTime_ = sentAt;
+            chat->updataMessage(r.payload);
+        },
+        params);
 }
 
-unsigned ChatManager::sendChatRequest(const std::string& path, WebCallback callback,
-                                      const PollSender::Params& params) {
+unsigned ChatManager::sendChatRequest(const std::string& path, WebCallback callback, const PollSender::Params& params) {
     return sender_.send(path, std::move(callback), params);
 }

@@ -30,13 +30,13 @@
 #include "model/PollSender.h"
 
 struct ChatMessage {
-    int index = 0;         // the server's message number; duplicates share it
-    int sender = 0;        // the sender's user id
+    int index = 0;   // the server's message number; duplicates share it
+    int sender = 0;  // the sender's user id
     std::string senderName;
-    int topGeneral = 0;    // the sender's leading general
-    int level = 0;         // the sender's account level
-    std::string text;      // after the word filter
-    int textTime = 0;      // Unix time of the message
+    int topGeneral = 0;  // the sender's leading general
+    int level = 0;       // the sender's account level
+    std::string text;    // after the word filter
+    int textTime = 0;    // Unix time of the message
 };
 
 // The result type of the send callback; the model produces no value of it.

@@ -48,9 +48,7 @@ void post(const char* name) { engine::NotificationCenter::getInstance()->postNot
 
 int configInt(const char* key) { return StringToInt(CGlobalConfig::Self()->getData(key)); }
 
-int clampToInt(long long v) {
-    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)));
-}
+int clampToInt(long long v) { return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v))); }
 
 // a + b, held at the 64-bit limits: amounts come from the server and a
 // record's extreme value must not wrap round on the next reward.
@@ -76,16 +74,14 @@ void noteHandOver(const char* receiver, const std::string& text) { ServiceCalls:
 }  // namespace
 
 const std::vector<int>& DB_User::listenedIds() {
-    static const std::vector<int> ids = {11, 12, 13, 14, 97, 98, 21, 22, 84, 49, 50,
+    static const std::vector<int> ids = {11, 12,  13, 14, 97,    98,  21,  22,  84,  49,  50,
                                          99, 100, 90, 92, 10021, 106, 108, 104, 109, 111, 86};
     return ids;
 }
 
 DB_User* DB_User::GetData() { return gProfile.get(); }
 
-void DB_User::reset() {
-    gProfile.drop();
-}
+void DB_User::reset() { gProfile.drop(); }
 
 DB_User::HandOver& DB_User::handOver() {
     static HandOver handOver;
@@ -171,8 +167,8 @@ void DB_User::upLevel() {
     levelUpRecord_[2] = energy_;
     levelUpRecord_[4] = maxEnergy_;
     maxEnergy_ = configInt("baseMaxPower") + level_ - 1;
-    energy_ = clampToInt(static_cast<long long>(energy_ + static_cast<double>(configInt("baseLvUpPower")) +
-                                                10.0 * (level_ / 10)));
+    energy_ = clampToInt(
+        static_cast<long long>(energy_ + static_cast<double>(configInt("baseLvUpPower")) + 10.0 * (level_ / 10)));
     levelUpRecord_[1] = level_;
     levelUpRecord_[3] = energy_;
     levelUpRecord_[5] = maxEnergy_;
@@ -387,8 +383,7 @@ void DB_User::initPokerPatternCount(const std::string& text) {
     // push is applied once.
     PushManager::getInstance()->removeObserver(pokerObserverId_);
     pokerObserverId_ = PushManager::getInstance()->addObserver(
-        "2", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->pokerPatternPushed(value); },
-        true);
+        "2", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->pokerPatternPushed(value); }, true);
 }
 
 int DB_User::getPokerPatternCount(int type) const {
@@ -516,9 +511,8 @@ void DB_User::parseUserInfo(const std::string& record) {
     buyEventTimes_ = toInt(f[35]);
 
     // The sign-in list, then its claim state, then the badges; the parse does not wait.
-    getEverDay()->updateItemList([] {
-        DB_User::GetData()->getEverDay()->updateReceiveInfo([] { handOver().initBadges(); });
-    });
+    getEverDay()->updateItemList(
+        [] { DB_User::GetData()->getEverDay()->updateReceiveInfo([] { handOver().initBadges(); }); });
 
     noteHandOver("PVEManager::initEliteRunInfo", f[37]);
     PVEManager::Self()->initEliteRunInfo(f[37]);

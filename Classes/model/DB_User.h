@@ -50,8 +50,8 @@ public:
     // What the login record hands to the layers above the models: the
     // tutorial, the badges and the battle. The app installs them at start-up.
     struct HandOver {
-        hollin::Seam<void()> initGuide{"DB_User initGuide", nullptr};            // NewGameGuideManager::initGuide
-        hollin::Seam<void()> initBadges{"DB_User initBadges", nullptr};          // GameTips::init
+        hollin::Seam<void()> initGuide{"DB_User initGuide", nullptr};              // NewGameGuideManager::initGuide
+        hollin::Seam<void()> initBadges{"DB_User initBadges", nullptr};            // GameTips::init
         hollin::Seam<void()> startStrategies{"DB_User startStrategies", nullptr};  // StrategyManager::Self
         hollin::Seam<void(const std::string&)> battleCheckValue{"DB_User battleCheckValue",
                                                                 nullptr};  // NewBattleData::setBattleCheckValue
@@ -87,16 +87,16 @@ public:
     // ---- Level and experience ----
 
     int getLevel() const { return level_; }
-    void setLevel(int level);                       // posts
+    void setLevel(int level);  // posts
     int getMaxLevel() const { return maxLevel_; }
     void setMaxLevel(int level) { maxLevel_ = level; }
 
     long long getExp() const { return exp_; }
-    void setExp(long long exp) { exp_ = exp; }      // silent
+    void setExp(long long exp) { exp_ = exp; }  // silent
     // Adds experience; at most one level is gained per call (the surplus
     // stays as experience); nothing changes at the max level. Posts.
     long long addExp(long long amount);
-    void minusExp(long long amount);                // posts
+    void minusExp(long long amount);  // posts
     // The experience to leave the current level (the account level table's
     // row for level + 1), or that of the given level's row; 0 without a row.
     long long getNextLevelExp() const;
@@ -114,28 +114,28 @@ public:
     // ---- Currencies ----
 
     long long getMoney() const { return money_; }
-    void setUserMoney(long long money);             // posts
-    void addMoney(long long amount);                // posts
-    void minusMoney(long long amount);              // silent
+    void setUserMoney(long long money);  // posts
+    void addMoney(long long amount);     // posts
+    void minusMoney(long long amount);   // silent
 
     long long getRMB() const { return gems_; }
-    void setUserRMB(long long gems);                // posts
-    long long addRMB(long long amount);             // posts
-    long long minusRMB(long long amount);           // posts
+    void setUserRMB(long long gems);       // posts
+    long long addRMB(long long amount);    // posts
+    long long minusRMB(long long amount);  // posts
 
     int getBattleMoney() const { return battleMoney_; }
-    void setBattleMoney(int money);                 // posts
+    void setBattleMoney(int money);  // posts
     int getCost() const { return cost_; }
-    void addCost(int amount);                       // silent
+    void addCost(int amount);  // silent
 
     // ---- Troops ----
 
     int getTroop() const { return troops_; }
     void setTroop(int troops) { troops_ = troops; }
     int getMaxTroopServer() const { return maxTroops_; }
-    void addTroop(int amount);                      // capped at the troop maximum; posts
-    int minusTroop(int amount);                     // at least 0; posts bus id 10005
-    void addMaxTroop();                             // troops := troop maximum; posts
+    void addTroop(int amount);   // capped at the troop maximum; posts
+    int minusTroop(int amount);  // at least 0; posts bus id 10005
+    void addMaxTroop();          // troops := troop maximum; posts
     int getTroopRestoreCount() const { return troopRestoreCount_; }
     void setTroopRestorrConnt(int count) { troopRestoreCount_ = count; }
     int clearTroopRestoreCount() { return troopRestoreCount_ = 0; }
@@ -145,8 +145,8 @@ public:
     // ---- Energy ----
 
     int getEnergy() const { return energy_; }
-    void setEnergy(int energy);                     // posts
-    int minusEnergy(int amount);                    // may go below 0; posts
+    void setEnergy(int energy);   // posts
+    int minusEnergy(int amount);  // may go below 0; posts
     int getMaxEnergy() const { return maxEnergy_; }
     void setMaxEnergy(int energy) { maxEnergy_ = energy; }
     // beyondMax: rewards may exceed the cap; regeneration stops at it.
@@ -174,7 +174,7 @@ public:
     // ---- VIP, monthly card, purchases ----
 
     int getVipLevel() const { return vipLevel_; }
-    void setVipLevel(int level);                    // posts "VipLevelChange"
+    void setVipLevel(int level);  // posts "VipLevelChange"
     int getVipPoint() const { return vipPoints_; }
     // Stores the points and raises the VIP level (up to 15): row k's need
     // points are what level k takes, so the level rises while the next row's
@@ -209,11 +209,17 @@ public:
     const std::string& getCurRankList() const { return curRankList_; }
     void setCurRankList(const std::string& list) { curRankList_ = list; }
     int getEventClearTimes() const { return eventClearTimes_; }
-    void setEventClearTimes(int n) { if (n >= 0) eventClearTimes_ = n; }
-    void addEventClearTimes(int n) { if (n >= 0) eventClearTimes_ += n; }
+    void setEventClearTimes(int n) {
+        if (n >= 0) eventClearTimes_ = n;
+    }
+    void addEventClearTimes(int n) {
+        if (n >= 0) eventClearTimes_ += n;
+    }
     int getBuyEventTimes() const { return buyEventTimes_; }
     void setBuyEventTimes(int n) { buyEventTimes_ = n; }
-    void addBuyEventTimes(int n) { if (n >= 0) buyEventTimes_ += n; }
+    void addBuyEventTimes(int n) {
+        if (n >= 0) buyEventTimes_ += n;
+    }
     const std::string& getBattleEventScores() const { return battleEventScores_; }
     void setBattleEventScores(const std::string& scores) { battleEventScores_ = scores; }
 

@@ -195,7 +195,8 @@ void DB_User::generalRarityUpSuccess(const std::string& raw) {
     GeneralInfoManager* records = GeneralInfoManager::Self();
     if (records->isOwned(general)) {
         const GeneralInfo& record = records->getGeneralInfoByID(general);
-        if (rarity > record.rarity && record.fragsNeeded > 0) Backpack::pSelf()->remove_Item(record.fragId, record.fragsNeeded);
+        if (rarity > record.rarity && record.fragsNeeded > 0)
+            Backpack::pSelf()->remove_Item(record.fragId, record.fragsNeeded);
     }
     GeneralLevel::Self()->setGeneralRarity(general, rarity);
     refreshRecords(general, GeneralInfoUpdate_RarityUp);

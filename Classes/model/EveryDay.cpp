@@ -40,11 +40,12 @@ void EveryDay::updateItemList(std::function<void()> done) {
 
 void EveryDay::updateReceiveInfo(std::function<void()> done) {
     ServiceCalls::record("EveryDay::updateReceiveInfo");
-    ServiceCalls::send("User/GetEveryDayCount", {}, true, [this, done = std::move(done)](bool ok, const std::string& p) {
-        if (!ok) return;
-        updateReceiveInfo(p);
-        if (done) done();
-    });
+    ServiceCalls::send("User/GetEveryDayCount", {}, true,
+                       [this, done = std::move(done)](bool ok, const std::string& p) {
+                           if (!ok) return;
+                           updateReceiveInfo(p);
+                           if (done) done();
+                       });
 }
 
 void EveryDay::updateItemList(const std::string& payload) {

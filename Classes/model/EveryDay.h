@@ -10,7 +10,7 @@
 struct EveryDayItem {
     int itemId = 0;
     int count = 0;
-    int vipLevel = 0;   // VIP level for a double reward; 0 or less: none
+    int vipLevel = 0;  // VIP level for a double reward; 0 or less: none
     int highlight = 0;
 };
 

@@ -50,9 +50,7 @@ void FriendsManage::initWithData(const std::string& text) { replaceList(text); }
 
 void FriendsManage::upDataFriends() { CWeb::Request()->updateFriend(); }
 
-int FriendsManage::getMaxFriendsCount() const {
-    return std::min(kMaxFriends, DB_User::GetData()->getLevel() / 2 + 20);
-}
+int FriendsManage::getMaxFriendsCount() const { return std::min(kMaxFriends, DB_User::GetData()->getLevel() / 2 + 20); }
 
 bool FriendsManage::haveFriendOrNot(int id) const {
     return std::find(friends_.begin(), friends_.end(), id) != friends_.end();
@@ -73,9 +71,7 @@ void FriendsManage::setUpdateTimeToCurrent() { lastUpdate_ = serverNow(); }
 
 void FriendsManage::handleMessage(int id, std::string payload) {
     switch (id) {
-        case GAME_EVENT_FRIENDS_SUCCESS:
-            replaceList(payload);
-            break;
+        case GAME_EVENT_FRIENDS_SUCCESS: replaceList(payload); break;
         case GAME_EVENT_ADD_FRIEND_SUCCESS:
             addFriend(replyLeadingId(payload));
             Notification(GAME_EVENT_FRIEND_ADDED, "");
@@ -84,8 +80,7 @@ void FriendsManage::handleMessage(int id, std::string payload) {
             delFriend(replyLeadingId(payload));
             Notification(GAME_EVENT_FRIEND_REMOVED, "");
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

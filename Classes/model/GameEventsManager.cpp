@@ -26,7 +26,8 @@ void GameEventsManager::init(const std::string& text) {
     // later login replaces the earlier one, so a push is applied once.
     PushManager::getInstance()->removeObserver(g_pushObserver3);
     g_pushObserver3 = PushManager::getInstance()->addObserver(
-        "3", [](PushObserverInfo&, const std::string& value) { ServiceCalls::record("GameEventsManager push 3 " + value); },
+        "3",
+        [](PushObserverInfo&, const std::string& value) { ServiceCalls::record("GameEventsManager push 3 " + value); },
         true);
 }
 

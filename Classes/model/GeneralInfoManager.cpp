@@ -176,9 +176,7 @@ GeneralInfoManager* GeneralInfoManager::Self() { return gManager.get(); }
 
 bool GeneralInfoManager::hasInstance() { return gManager.exists(); }
 
-void GeneralInfoManager::reset() {
-    gManager.drop();
-}
+void GeneralInfoManager::reset() { gManager.drop(); }
 
 int GeneralInfo::getFighting() const {
     auto power = [](long long a, long long d, long long h) { return a + d + h / 4; };
@@ -288,9 +286,7 @@ GeneralInfo* GeneralInfoManager::update(int id, GeneralInfoUpdate kind) {
             for (auto& entry : owned_) refreshHeldCounts(entry.second);
             break;
         }
-        case GeneralInfoUpdate_Fragment:
-            fillFragments(info, *row);
-            break;
+        case GeneralInfoUpdate_Fragment: fillFragments(info, *row); break;
         default: break;
     }
     return &info;
@@ -361,9 +357,8 @@ bool GeneralInfo::isheight() const {
         if (!piece.exchangeable) continue;
         const ExchangeData* recipe = GameData::ExchangeData()->getElementByID(itemRow(piece.itemId)->getExchangeID());
         if (!recipe || recipe->materials.empty()) continue;
-        bool enough = std::all_of(recipe->materials.begin(), recipe->materials.end(), [&](const _CReward& m) {
-            return backpack->getItemCount(m.itemId) >= m.count;
-        });
+        bool enough = std::all_of(recipe->materials.begin(), recipe->materials.end(),
+                                  [&](const _CReward& m) { return backpack->getItemCount(m.itemId) >= m.count; });
         if (enough) return true;
     }
     return false;

@@ -17,7 +17,7 @@ hollin::Singleton<TroopLevel> gTroops{"TroopLevel", hollin::ResetOrder::TroopLev
 
 const char* const kOfficialTitles[GeneralLevel::kMaxOfficialPos + 1] = {
     "校尉一阶", "校尉二阶", "偏将军一阶", "偏将军二阶", "偏将军三阶", "太尉一阶", "太尉二阶",
-    "太尉三阶", "太尉四阶", "丞相一阶", "丞相二阶", "丞相三阶", "丞相四阶",
+    "太尉三阶", "太尉四阶", "丞相一阶",   "丞相二阶",   "丞相三阶",   "丞相四阶",
 };
 
 // Training prices are summed over at most this many levels, so a level that
@@ -65,9 +65,7 @@ void forEachGeneralRecord(const modeltext::Records& records, size_t values, cons
 
 GeneralLevel* GeneralLevel::Self() { return gGenerals.get(); }
 
-void GeneralLevel::reset() {
-    gGenerals.drop();
-}
+void GeneralLevel::reset() { gGenerals.drop(); }
 
 _GeneralLevelInfo& GeneralLevel::entry(int id, OfficialTitles& titles) {
     auto it = generals_.find(id);
@@ -272,7 +270,8 @@ bool GeneralLevel::addEquip(int id, int slot, int attack, int defence, int hp) {
     if (it == generals_.end() || slot < 0 || slot >= _GeneralLevelInfo::kEquipSlots) return false;
     if (attack < 0 || defence < 0 || hp < 0) return false;
     _GeneralLevelInfo& info = it->second;
-    if (info.equipStatus.size() < _GeneralLevelInfo::kEquipSlots) info.equipStatus.resize(_GeneralLevelInfo::kEquipSlots);
+    if (info.equipStatus.size() < _GeneralLevelInfo::kEquipSlots)
+        info.equipStatus.resize(_GeneralLevelInfo::kEquipSlots);
     if (info.equipStatus[slot] == 1) return false;
     info.equipStatus[slot] = 1;
     info.equipAttack += attack;
@@ -388,9 +387,7 @@ int GeneralLevel::getFullBreakMoney(int id) const {
 
 TroopLevel* TroopLevel::Self() { return gTroops.get(); }
 
-void TroopLevel::reset() {
-    gTroops.drop();
-}
+void TroopLevel::reset() { gTroops.drop(); }
 
 void TroopLevel::init(const std::string& inventoryText) { init(modeltext::records(inventoryText, "#", ",")); }
 

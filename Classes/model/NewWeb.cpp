@@ -221,9 +221,7 @@ std::string webMaskSecret(const std::string& text, const std::string& secret) {
     return out;
 }
 
-NewWeb* NewWeb::getInstance() {
-    return s_instance.get();
-}
+NewWeb* NewWeb::getInstance() { return s_instance.get(); }
 
 void NewWeb::reset() {
     if (engine::HttpClient::hasInstance()) engine::HttpClient::getInstance()->cancelAll();
@@ -316,7 +314,8 @@ void NewWeb::doRequest(unsigned id) {
     unsigned generation = generation_;
     request->setResponseCallback([generation](engine::HttpClient* client, engine::HttpResponse* response) {
         // A layer reset in between drops the answer.
-        if (NewWeb* web = s_instance.peek(); web && web->generation_ == generation) web->webRequestCallbackCenter(client, response);
+        if (NewWeb* web = s_instance.peek(); web && web->generation_ == generation)
+            web->webRequestCallbackCenter(client, response);
     });
     engine::HttpClient::getInstance()->send(request);
 }
@@ -342,8 +341,7 @@ void NewWeb::webRequestCallbackCenter(engine::HttpClient* client, engine::HttpRe
 
     long status = response->getResponseCode();
     if (response->getErrorCode() != 0 || status != 200) {
-        if (response->getErrorCode() == 0 && status == 500)
-            screens().debugAlert(response->getResponseDataString());
+        if (response->getErrorCode() == 0 && status == 500) screens().debugAlert(response->getResponseDataString());
         std::string payload;
         WebErrorType type = webTransferFailure(response->getErrorCode(), status, request->getUrl(), payload);
         complete(id, type, std::move(payload), "");
@@ -394,7 +392,8 @@ void NewWeb::alert(const WebResponseInfo& response) {
     if (response.type == WEB_OK) return;
     if (response.type == WEB_REFUSED || response.type == WEB_CLIENT_TOO_OLD) {
         // A refusal is deterministic: resending it would only flood the server.
-        engine::log("@@ HTTPD: Request %u refused (type %d); not resent.", response.id, static_cast<int>(response.type));
+        engine::log("@@ HTTPD: Request %u refused (type %d); not resent.", response.id,
+                    static_cast<int>(response.type));
         return;
     }
     auto it = pending_.find(response.id);
@@ -420,8 +419,8 @@ void NewWeb::retry(unsigned id) {
 }
 
 size_t NewWeb::waitingResends() const {
-    return static_cast<size_t>(
-        std::count_if(pending_.begin(), pending_.end(), [](const auto& entry) { return entry.second.resendAt >= 0.f; }));
+    return static_cast<size_t>(std::count_if(pending_.begin(), pending_.end(),
+                                             [](const auto& entry) { return entry.second.resendAt >= 0.f; }));
 }
 
 void NewWeb::sendDueResends() {

@@ -38,17 +38,17 @@ class HttpResponse;
 }  // namespace engine
 
 enum WebErrorType : int {
-    WEB_OK = 0,                // reply starts with '1'
-    WEB_CONNECT_FAILED = 1,    // transport code 7: could not connect
-    WEB_TIMEOUT = 2,           // transport code 28, or no completion within 15 s
-    WEB_TRANSPORT_ERROR = 3,   // any other transport code (payload: the code)
-    WEB_SERVER_ERROR = 4,      // HTTP 500
-    WEB_HTTP_ERROR = 5,        // HTTP status other than 200, 404, 500 (payload: the status)
-    WEB_BAD_STATUS = 6,        // first character not a known status (payload: whole body)
-    WEB_NOT_FOUND = 7,         // HTTP 404 (payload: the request URL)
-    WEB_MESSAGE = 8,           // reply starts with '2': a message from the server
-    WEB_REFUSED = 9,           // reply starts with '0': the server refuses
-    WEB_CLIENT_TOO_OLD = 10,   // reply starts with '3': this client is no longer accepted
+    WEB_OK = 0,               // reply starts with '1'
+    WEB_CONNECT_FAILED = 1,   // transport code 7: could not connect
+    WEB_TIMEOUT = 2,          // transport code 28, or no completion within 15 s
+    WEB_TRANSPORT_ERROR = 3,  // any other transport code (payload: the code)
+    WEB_SERVER_ERROR = 4,     // HTTP 500
+    WEB_HTTP_ERROR = 5,       // HTTP status other than 200, 404, 500 (payload: the status)
+    WEB_BAD_STATUS = 6,       // first character not a known status (payload: whole body)
+    WEB_NOT_FOUND = 7,        // HTTP 404 (payload: the request URL)
+    WEB_MESSAGE = 8,          // reply starts with '2': a message from the server
+    WEB_REFUSED = 9,          // reply starts with '0': the server refuses
+    WEB_CLIENT_TOO_OLD = 10,  // reply starts with '3': this client is no longer accepted
 };
 
 // What a completion callback receives.
@@ -77,13 +77,13 @@ struct WebRequestInfo {
     std::string params;
     std::vector<std::pair<size_t, size_t>> paramSecrets;
     WebCallback callback;
-    float sendTime = 0.f;   // layer clock at the last send
+    float sendTime = 0.f;  // layer clock at the last send
     bool showBusy = false;
-    int scriptHandler = -1; // always -1: the callback is native
-    bool retrying = false;  // resent since its last completion
-    bool done = false;      // completed (answered or timed out)
-    float resendAt = -1.f;  // layer clock at which a resend goes out; -1: none waiting
-    float resendPause = 0.f; // the pause before the next resend; 0: none yet
+    int scriptHandler = -1;   // always -1: the callback is native
+    bool retrying = false;    // resent since its last completion
+    bool done = false;        // completed (answered or timed out)
+    float resendAt = -1.f;    // layer clock at which a resend goes out; -1: none waiting
+    float resendPause = 0.f;  // the pause before the next resend; 0: none yet
 };
 
 class NewWeb : public engine::Ref {

@@ -56,9 +56,7 @@ void forEachDayCount(const std::string& text, Fn apply) {
 
 PVEManager* PVEManager::Self() { return gPve.get(); }
 
-void PVEManager::reset() {
-    gPve.drop();
-}
+void PVEManager::reset() { gPve.drop(); }
 
 // --- filling -----------------------------------------------------------------
 
@@ -95,7 +93,8 @@ void PVEManager::buildMaps() {
         const CScreenplay* chapter = chapters->getElementByID(mapId);
         auto& normal = campaign_[mapId];
         const auto& battles = chapter->getBattleList();
-        for (size_t i = 0; i < battles.size(); ++i) normal.push_back(makeRecord(battles[i], mapId, static_cast<int>(i), false));
+        for (size_t i = 0; i < battles.size(); ++i)
+            normal.push_back(makeRecord(battles[i], mapId, static_cast<int>(i), false));
         auto& elite = elite_[mapId];
         const auto& eliteBattles = chapter->getEliteBattleList();
         for (size_t i = 0; i < eliteBattles.size(); ++i)

@@ -27,13 +27,9 @@ void PvPTeam::parseTeam(const std::string& text) {
     }
 }
 
-int PvPTeam::chackGeneralEmpty(int index) const {
-    return index >= 0 && index < kPositions ? generals_[index] : 0;
-}
+int PvPTeam::chackGeneralEmpty(int index) const { return index >= 0 && index < kPositions ? generals_[index] : 0; }
 
-int PvPTeam::chackPokerSkillEmpty(int index) const {
-    return index >= 0 && index < kPositions ? skills_[index] : 0;
-}
+int PvPTeam::chackPokerSkillEmpty(int index) const { return index >= 0 && index < kPositions ? skills_[index] : 0; }
 
 // ---------------------------------------------------------------- PVPFormation
 

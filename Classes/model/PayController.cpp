@@ -31,8 +31,7 @@ Purchase& purchase() {
 void forgetPurchase() { purchase() = Purchase{}; }
 bool purchaseStarted() { return purchase().serial != 0 || purchase().callback; }
 
-hollin::ResetHook s_purchaseReset{"PayController", hollin::ResetOrder::PayController, forgetPurchase,
-                                  purchaseStarted};
+hollin::ResetHook s_purchaseReset{"PayController", hollin::ResetOrder::PayController, forgetPurchase, purchaseStarted};
 
 void toast(const char* chinese) { modeltext::toast(chinese); }
 

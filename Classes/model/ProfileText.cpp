@@ -8,9 +8,7 @@ namespace profiletext {
 
 int toInt(const std::string& text) { return StringToInt(text); }
 
-long long toInt64(const std::string& text) {
-    return hollin::toInteger<long long>(text);
-}
+long long toInt64(const std::string& text) { return hollin::toInteger<long long>(text); }
 
 std::vector<int> ints(const std::string& text, char sep) {
     std::vector<int> out;

@@ -24,22 +24,24 @@ constexpr const char* kPlatform = "android";
 template <class Fn>
 void onMainThread(const char* what, Fn fn) {
     engine::runOnMainThread([what, fn] {
-        if (PublishManager* bridge = PublishManager::existing()) fn(*bridge);
-        else engine::log("@@ HOST: %s answer arrived after a reset, dropped", what);
+        if (PublishManager* bridge = PublishManager::existing())
+            fn(*bridge);
+        else
+            engine::log("@@ HOST: %s answer arrived after a reset, dropped", what);
     });
 }
 
 void installHandlers(PublishManager&) {
     using host::HostCallbacks;
-    HostCallbacks::setLoginHandler([](int status, const std::string& s1, const std::string& s2, const std::string& s3,
-                                      const std::string& s4) {
-        onMainThread("login", [=](PublishManager& b) { b._JNI_LoginCallback(status, s1, s2, s3, s4); });
-    });
+    HostCallbacks::setLoginHandler(
+        [](int status, const std::string& s1, const std::string& s2, const std::string& s3, const std::string& s4) {
+            onMainThread("login", [=](PublishManager& b) { b._JNI_LoginCallback(status, s1, s2, s3, s4); });
+        });
     HostCallbacks::setLogoutHandler([] { onMainThread("logout", [](PublishManager& b) { b._JNI_LogoutCallback(); }); });
     HostCallbacks::setDeviceIdsHandler([](const host::DeviceIds& ids) {
         onMainThread("device ids", [ids](PublishManager& b) {
-            b._JNI_GetDeviceIdCallback(ids.systemVersion, ids.model, ids.imei, ids.mac, ids.uniqueId,
-                                       ids.advertisingId, ids.attributionId);
+            b._JNI_GetDeviceIdCallback(ids.systemVersion, ids.model, ids.imei, ids.mac, ids.uniqueId, ids.advertisingId,
+                                       ids.attributionId);
         });
     });
     HostCallbacks::setPayHandler([](int status) {
@@ -160,8 +162,8 @@ void PublishManager::doGuestLogin() {
         {{"platform", publishPlatform_}, {"DeviceUniqueId", deviceId_}, {"idfa", appflyerId_}}, true, "");
 }
 
-void PublishManager::_JNI_LoginCallback(int status, const std::string& s1, const std::string& s2,
-                                        const std::string& s3, const std::string& /*s4*/) {
+void PublishManager::_JNI_LoginCallback(int status, const std::string& s1, const std::string& s2, const std::string& s3,
+                                        const std::string& /*s4*/) {
     if (!publisherLoginAsked_) {
         engine::log("@@ HOST: a login answer nobody asked for, ignored");
         return;
@@ -193,9 +195,12 @@ void PublishManager::checkBindFB(const std::string& token, std::function<void(bo
                 CommonUtils::resumeTouch();
                 const int bound = StringToInt(r.payload);
                 engine::log("@@ HOST: PublishManager::checkBindFB %d", bound);
-                if (bound == 1) decision(true);
-                else if (bound == 0) decision(false);
-                else notifyLoginFailed("the bind check answered neither bound nor unbound");
+                if (bound == 1)
+                    decision(true);
+                else if (bound == 0)
+                    decision(false);
+                else
+                    notifyLoginFailed("the bind check answered neither bound nor unbound");
                 return;
             }
             if (r.type == WEB_REFUSED) {

@@ -17,8 +17,10 @@
 namespace {
 
 // The poll starts with the model and stops before it goes.
-hollin::Singleton<PushManager> s_instance{"PushManager", hollin::ResetOrder::PushManager,
-                                          {[](PushManager& push) { push.startPush(); }, [](PushManager* push) {
+hollin::Singleton<PushManager> s_instance{"PushManager",
+                                          hollin::ResetOrder::PushManager,
+                                          {[](PushManager& push) { push.startPush(); },
+                                           [](PushManager* push) {
                                                push->stopPush();
                                                push->release();
                                            }}};
@@ -54,15 +56,11 @@ std::vector<std::pair<std::string, std::string>> parsePushMessages(const std::st
     return messages;
 }
 
-PushManager* PushManager::getInstance() {
-    return s_instance.get();
-}
+PushManager* PushManager::getInstance() { return s_instance.get(); }
 
 bool PushManager::hasInstance() { return s_instance.exists(); }
 
-void PushManager::reset() {
-    s_instance.drop();
-}
+void PushManager::reset() { s_instance.drop(); }
 
 PushManager::PushManager() : generation_(++s_generation) {}
 
@@ -74,8 +72,7 @@ void PushManager::startPush() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (running_) return;
     engine::Director::getInstance()->getScheduler()->schedule(
-        this, kPollKey, [this](float dt) { requestPush(dt); }, kPollInterval, engine::kRepeatForever, 0.f,
-        false);
+        this, kPollKey, [this](float dt) { requestPush(dt); }, kPollInterval, engine::kRepeatForever, 0.f, false);
     running_ = true;
 }
 
@@ -113,7 +110,8 @@ void PushManager::send(const std::string& tag) {
     request->setTag(tag);
     unsigned generation = generation_;
     request->setResponseCallback([generation](engine::HttpClient* client, engine::HttpResponse* response) {
-        if (PushManager* push = s_instance.peek(); push && push->generation_ == generation) push->pushCallback(client, response);
+        if (PushManager* push = s_instance.peek(); push && push->generation_ == generation)
+            push->pushCallback(client, response);
     });
     engine::HttpClient::getInstance()->send(request);
 }
@@ -225,8 +223,10 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
     if (!fired.empty()) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (size_t i = 0; i < observers_.size();) {
-            if (fired.count(observers_[i].id)) observers_.erase(observers_.begin() + static_cast<long>(i));
-            else ++i;
+            if (fired.count(observers_[i].id))
+                observers_.erase(observers_.begin() + static_cast<long>(i));
+            else
+                ++i;
         }
     }
     resumeAfterResend();
@@ -234,9 +234,7 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
 
 PushNotificationManager* PushNotificationManager::getInstance() { return s_notifications.get(); }
 
-void PushNotificationManager::reset() {
-    s_notifications.drop();
-}
+void PushNotificationManager::reset() { s_notifications.drop(); }
 
 int PushNotificationManager::fire(const std::string& text, float seconds) {
     if (!HostActivity::hasMethod("sendNotification")) return -1;

@@ -45,7 +45,8 @@ int number(const std::string& text) { return hollin::toInteger<int>(text); }
 
 std::vector<int> numbers(const std::string& text, char sep) {
     std::vector<int> out;
-    forEachField(text, std::string_view(&sep, 1), [&](std::string_view f) { out.push_back(hollin::toInteger<int>(f)); });
+    forEachField(text, std::string_view(&sep, 1),
+                 [&](std::string_view f) { out.push_back(hollin::toInteger<int>(f)); });
     return out;
 }
 
@@ -296,8 +297,8 @@ void QuestManager::drawAnswered(QuestType type, bool single, bool free, const st
     if (cb) cb(QuestError_None, getQuestInfo(type), std::move(items));
 }
 
-void QuestManager::sendDraw(const char* path, std::map<std::string, std::string> params, QuestType type,
-                            bool single, bool free, DrawCallback callback) {
+void QuestManager::sendDraw(const char* path, std::map<std::string, std::string> params, QuestType type, bool single,
+                            bool free, DrawCallback callback) {
     NewWeb::getInstance()->request(
         path,
         [type, single, free, callback = std::move(callback)](const WebResponseInfo& r) {

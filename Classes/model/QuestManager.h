@@ -36,7 +36,7 @@ struct QuestInfo {
     int nextFreeTime = 0;  // server seconds
     int freeUsed = 0;
     int freeMax = 0;
-    int freeExtra = 0;  // stored, never read
+    int freeExtra = 0;              // stored, never read
     std::vector<_CReward> rewards;  // the preview, in server order
     int price = 0;
     int price10 = 0;
@@ -138,8 +138,8 @@ private:
     // Books record 0's balance; the item records go to the inventory. The
     // caller's copies come back in reply order.
     std::vector<_ItemInfo> bookItems(const QuestDrawReply& reply, bool single);
-    void sendDraw(const char* path, std::map<std::string, std::string> params, QuestType type, bool single,
-                  bool free, DrawCallback callback);
+    void sendDraw(const char* path, std::map<std::string, std::string> params, QuestType type, bool single, bool free,
+                  DrawCallback callback);
     void drawAnswered(QuestType type, bool single, bool free, const std::string& payload, const DrawCallback& cb);
 
     int discountTime_ = 0;

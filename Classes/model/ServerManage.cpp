@@ -9,8 +9,8 @@
 
 namespace {
 
-hollin::Singleton<ServerManage> s_instance{"ServerManage", hollin::ResetOrder::ServerManage,
-                                           {[](ServerManage& made) { made.init(); }}};
+hollin::Singleton<ServerManage> s_instance{
+    "ServerManage", hollin::ResetOrder::ServerManage, {[](ServerManage& made) { made.init(); }}};
 const char* const kLastJoinKey = "LastJoinServer";
 
 std::string attrText(RxmlNode* node, const char* name) { return RxmlDoc::valueOf(RxmlDoc::findAttr(node, name)); }
@@ -21,9 +21,7 @@ bool hasAccount() { return !GameSave::getLoginID().empty(); }
 
 ServerManage* ServerManage::Self() { return s_instance.get(); }
 
-void ServerManage::reset() {
-    s_instance.drop();
-}
+void ServerManage::reset() { s_instance.drop(); }
 
 void ServerManage::init() {
     list_.clear();

@@ -14,9 +14,9 @@
 
 namespace {
 hollin::Singleton<ShopManager> gShop{"ShopManager", hollin::ResetOrder::ShopManager};
-hollin::Singleton<ShopRefreshDataManager> gRefresh{
-    "ShopRefreshDataManager", hollin::ResetOrder::ShopRefreshDataManager,
-    {[](ShopRefreshDataManager& made) { made.init(); }}};
+hollin::Singleton<ShopRefreshDataManager> gRefresh{"ShopRefreshDataManager",
+                                                   hollin::ResetOrder::ShopRefreshDataManager,
+                                                   {[](ShopRefreshDataManager& made) { made.init(); }}};
 
 constexpr const char* kGetStore = "User/GetStore";
 constexpr const char* kResetStore = "User/ResetStore";
@@ -53,8 +53,7 @@ bool parseStoreText(const std::string& text, int storeId, ParsedStore& out) {
     for (size_t i = 1; i < parts.size(); ++i) {
         const std::vector<std::string> f = split(parts[i], ",");
         if (f.size() < 5) {
-            engine::log("@@ SHOP: store %d: slot \"%s\" needs five fields; shop data error", storeId,
-                        parts[i].c_str());
+            engine::log("@@ SHOP: store %d: slot \"%s\" needs five fields; shop data error", storeId, parts[i].c_str());
             return false;
         }
         Goods g;
@@ -91,9 +90,7 @@ void post(const char* name) { engine::NotificationCenter::getInstance()->postNot
 
 }  // namespace
 
-long long Goods::shownPrice() const {
-    return static_cast<long long>(price) * (discount / 100) / 100;
-}
+long long Goods::shownPrice() const { return static_cast<long long>(price) * (discount / 100) / 100; }
 
 // ---------------------------------------------------------------- Store
 
@@ -250,27 +247,25 @@ void ShopManager::getShopData(std::function<void(StoreError)> callback) {
         if (callback) callback(StoreError_None);
         return;
     }
-    NewWeb::getInstance()->request(
-        kGetStore,
-        [callback](const WebResponseInfo& r) {
-            if (r.type == WEB_REFUSED || r.type == WEB_CLIENT_TOO_OLD) {
-                // A refusal is final: the caller ends its flow.
-                engine::log("@@ SHOP: the stores were refused (%s)", r.payload.c_str());
-                if (callback) callback(StoreError_DataError);
-                return;
-            }
-            if (r.type != WEB_OK) {
-                NewWeb::getInstance()->alert(r);
-                return;
-            }
-            ShopManager* shop = ShopManager::Self();
-            if (!shop->setStoreData(r.payload)) {
-                if (callback) callback(StoreError_DataError);
-                return;
-            }
-            shop->setUpdate();
-            if (callback) callback(StoreError_None);
-        });
+    NewWeb::getInstance()->request(kGetStore, [callback](const WebResponseInfo& r) {
+        if (r.type == WEB_REFUSED || r.type == WEB_CLIENT_TOO_OLD) {
+            // A refusal is final: the caller ends its flow.
+            engine::log("@@ SHOP: the stores were refused (%s)", r.payload.c_str());
+            if (callback) callback(StoreError_DataError);
+            return;
+        }
+        if (r.type != WEB_OK) {
+            NewWeb::getInstance()->alert(r);
+            return;
+        }
+        ShopManager* shop = ShopManager::Self();
+        if (!shop->setStoreData(r.payload)) {
+            if (callback) callback(StoreError_DataError);
+            return;
+        }
+        shop->setUpdate();
+        if (callback) callback(StoreError_None);
+    });
 }
 
 Store* ShopManager::getStore(int id) {

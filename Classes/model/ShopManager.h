@@ -25,11 +25,11 @@
 
 // The outcome of every shop operation.
 enum StoreError : int {
-    StoreError_None = 0,          // done
-    StoreError_NotEnough = 1,     // the balance of the goods' currency is below the price
-    StoreError_SoldOut = 2,       // sold out (for a reset: no reset left today)
-    StoreError_DataError = 3,     // shop data error: any other refusal, or an answer that cannot be read
-    StoreError_Stale = 4,         // the client's shop data is stale; the shop is asked for again
+    StoreError_None = 0,       // done
+    StoreError_NotEnough = 1,  // the balance of the goods' currency is below the price
+    StoreError_SoldOut = 2,    // sold out (for a reset: no reset left today)
+    StoreError_DataError = 3,  // shop data error: any other refusal, or an answer that cannot be read
+    StoreError_Stale = 4,      // the client's shop data is stale; the shop is asked for again
 };
 
 // One store slot.
@@ -41,11 +41,11 @@ struct Goods {
     static constexpr int kFullPrice = 10000;  // the discount of a slot at full price
 
     int itemId = 0;
-    int stock = 0;     // 0 or less: sold out
+    int stock = 0;  // 0 or less: sold out
     int currency = 0;
     int price = 0;
     int discount = kFullPrice;
-    int storeId = 0;   // filled by the parser
+    int storeId = 0;  // filled by the parser
 
     // The price the store screens show and the player pays:
     // price x (discount / 100) / 100, in whole numbers.
@@ -135,10 +135,10 @@ private:
 // One row of "t_shopinfo.xml".
 struct ShopRefreshData {
     int shopId = 0;
-    int refreshCount = 0;    // "refreshCount"; kept with the row
-    int leadingPrice = 0;    // the number before '#' in "refreshPrice"; kept with the row
-    std::vector<int> prices; // the price of the 1st, 2nd, ... manual refresh
-    std::vector<int> hours;  // the daily refresh hours, ascending
+    int refreshCount = 0;     // "refreshCount"; kept with the row
+    int leadingPrice = 0;     // the number before '#' in "refreshPrice"; kept with the row
+    std::vector<int> prices;  // the price of the 1st, 2nd, ... manual refresh
+    std::vector<int> hours;   // the daily refresh hours, ascending
 };
 
 class ShopRefreshDataManager {

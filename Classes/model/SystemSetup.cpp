@@ -9,13 +9,13 @@
 
 namespace {
 
-hollin::Singleton<SystemSetup> gSetup{"SystemSetup", hollin::ResetOrder::SystemSetup,
-                                      {[](SystemSetup& made) { made.init(); }}};
+hollin::Singleton<SystemSetup> gSetup{
+    "SystemSetup", hollin::ResetOrder::SystemSetup, {[](SystemSetup& made) { made.init(); }}};
 hollin::Singleton<NewItemRecord> gNewItems{"NewItemRecord", hollin::ResetOrder::NewItemRecord};
 hollin::Singleton<systemUnlockRecord> gUnlock{"systemUnlockRecord", hollin::ResetOrder::SystemUnlockRecord};
 
-const char* const kSwitchKeys[] = {"SYSTEMSETUPTYPE_ENERGYMAX",  "SYSTEMSETUPTYPE_PVPATTACK",
-                                   "SYSTEMSETUPTYPE_GETENERGY",  "SYSTEMSETUPTYPE_SHOPUPDATE",
+const char* const kSwitchKeys[] = {"SYSTEMSETUPTYPE_ENERGYMAX",   "SYSTEMSETUPTYPE_PVPATTACK",
+                                   "SYSTEMSETUPTYPE_GETENERGY",   "SYSTEMSETUPTYPE_SHOPUPDATE",
                                    "SYSTEMSETUPTYPE_INFORMATION", "SYSTEMSETUPTYPE_SOUND"};
 constexpr int kSwitchCount = 6;
 
@@ -31,9 +31,7 @@ void storeBool(const std::string& key, bool value) {
 
 SystemSetup* SystemSetup::Self() { return gSetup.get(); }
 
-void SystemSetup::destroyInstance() {
-    gSetup.drop();
-}
+void SystemSetup::destroyInstance() { gSetup.drop(); }
 
 void SystemSetup::init() {
     switches_.clear();
@@ -86,9 +84,7 @@ void SystemSetup::sendServerSwitches() {
 
 NewItemRecord* NewItemRecord::pSelf() { return gNewItems.get(); }
 
-void NewItemRecord::destroyInstance() {
-    gNewItems.drop();
-}
+void NewItemRecord::destroyInstance() { gNewItems.drop(); }
 
 void NewItemRecord::init() {
     auto* settings = engine::UserDefault::getInstance();
@@ -137,9 +133,7 @@ bool NewItemRecord::haveNewEquipAndItem() const {
 
 systemUnlockRecord* systemUnlockRecord::pSelf() { return gUnlock.get(); }
 
-void systemUnlockRecord::destroyInstance() {
-    gUnlock.drop();
-}
+void systemUnlockRecord::destroyInstance() { gUnlock.drop(); }
 
 namespace {
 
@@ -177,11 +171,15 @@ bool systemUnlockRecord::setGeneralPosLockStatus(int index, int value) {
     return setSlot(generalPos_, "GeneralLock", index, value);
 }
 
-int systemUnlockRecord::getEquipLockStatus(int index) const { return index >= 0 && index < kSlots ? equip_[index] : -1; }
+int systemUnlockRecord::getEquipLockStatus(int index) const {
+    return index >= 0 && index < kSlots ? equip_[index] : -1;
+}
 
 bool systemUnlockRecord::setEquipLockStatus(int index, int value) { return setSlot(equip_, "EquipLock", index, value); }
 
-bool systemUnlockRecord::setChangeEquipLockStatus(int value) { return setFeature(changeEquip_, "ChangeEquipLock", value); }
+bool systemUnlockRecord::setChangeEquipLockStatus(int value) {
+    return setFeature(changeEquip_, "ChangeEquipLock", value);
+}
 
 bool systemUnlockRecord::setTrainLockStatus(int value) { return setFeature(train_, "TrainLock", value); }
 

@@ -62,12 +62,15 @@ void BattleBuffSprite::start() {
     }
     // The callbacks reach their card effect through the phase's parent, so
     // that no phase holds the node that holds it.
-    effect->addCallbackX(NSK_E_End, [](NewSKBaseSprite* phase) {
-        engine::RefPtr<BattleBuffSprite> owner(dynamic_cast<BattleBuffSprite*>(phase->getParent()));
-        // A card effect that is ending already does not start its loop.
-        if (owner && !owner->ending_) owner->startLoop();
-        battleRemoveSoon(phase, kNextFrame);
-    }, false);
+    effect->addCallbackX(
+        NSK_E_End,
+        [](NewSKBaseSprite* phase) {
+            engine::RefPtr<BattleBuffSprite> owner(dynamic_cast<BattleBuffSprite*>(phase->getParent()));
+            // A card effect that is ending already does not start its loop.
+            if (owner && !owner->ending_) owner->startLoop();
+            battleRemoveSoon(phase, kNextFrame);
+        },
+        false);
     addChild(effect);
 }
 
@@ -87,11 +90,14 @@ void BattleBuffSprite::endBuff(bool) {
         runEnd();
         return;
     }
-    loop->addCallbackX(NSK_E_Complete, [](NewSKBaseSprite* phase) {
-        engine::RefPtr<BattleBuffSprite> owner(dynamic_cast<BattleBuffSprite*>(phase->getParent()));
-        if (owner) owner->runEnd();
-        battleRemoveSoon(phase, kNextFrame);
-    }, false);
+    loop->addCallbackX(
+        NSK_E_Complete,
+        [](NewSKBaseSprite* phase) {
+            engine::RefPtr<BattleBuffSprite> owner(dynamic_cast<BattleBuffSprite*>(phase->getParent()));
+            if (owner) owner->runEnd();
+            battleRemoveSoon(phase, kNextFrame);
+        },
+        false);
 }
 
 void BattleBuffSprite::runEnd() {
@@ -100,10 +106,13 @@ void BattleBuffSprite::runEnd() {
         removeSelfSoon();
         return;
     }
-    effect->addCallbackX(NSK_E_End, [](NewSKBaseSprite* phase) {
-        phase->setVisible(false);
-        if (auto* owner = dynamic_cast<BattleBuffSprite*>(phase->getParent())) owner->removeSelfSoon();
-    }, false);
+    effect->addCallbackX(
+        NSK_E_End,
+        [](NewSKBaseSprite* phase) {
+            phase->setVisible(false);
+            if (auto* owner = dynamic_cast<BattleBuffSprite*>(phase->getParent())) owner->removeSelfSoon();
+        },
+        false);
     addChild(effect);
 }
 

@@ -178,7 +178,9 @@ int BattleDialogue::init(int battleId) {
     std::vector<posInfo> positions;
     CFormationConfig::Self()->getFocusFormationRoom().getLegionList(positions);
     const std::vector<int>& bosses = talk->getBossEnemyIDs();
-    auto eligible = [&bosses](int id) { return id != 0 && std::find(bosses.begin(), bosses.end(), id) == bosses.end(); };
+    auto eligible = [&bosses](int id) {
+        return id != 0 && std::find(bosses.begin(), bosses.end(), id) == bosses.end();
+    };
     std::vector<int> candidates;
     for (const posInfo& position : positions)
         if (eligible(position.general.getPeopleID())) candidates.push_back(position.general.getPeopleID());
@@ -441,17 +443,15 @@ bool CBossLayer::init(int enemyId) {
         words[i]->runAction(Sequence::create(DelayTime::create(wordStarts[i]),
                                              Spawn::create(FadeIn::create(0.03f), ScaleTo::create(0.04f, 1.45f)),
                                              ScaleTo::create(0.16f, 1.f)));
-    portrait->runAction(Sequence::create(DelayTime::create(0.68f),
-                                         Spawn::create(FadeTo::create(0.08f, 62), ScaleTo::create(0.08f, 1.44f)),
-                                         Spawn::create(FadeTo::create(0.16f, 255), ScaleTo::create(0.08f, 1.44f)),
-                                         DelayTime::create(1.f),
-                                         Spawn::create(ScaleTo::create(0.14f, 1.8f), FadeOut::create(0.14f))));
+    portrait->runAction(Sequence::create(
+        DelayTime::create(0.68f), Spawn::create(FadeTo::create(0.08f, 62), ScaleTo::create(0.08f, 1.44f)),
+        Spawn::create(FadeTo::create(0.16f, 255), ScaleTo::create(0.08f, 1.44f)), DelayTime::create(1.f),
+        Spawn::create(ScaleTo::create(0.14f, 1.8f), FadeOut::create(0.14f))));
     for (Node* node : {static_cast<Node*>(nameFrame), static_cast<Node*>(name)})
-        node->runAction(Sequence::create(DelayTime::create(0.68f),
-                                         Spawn::create(FadeTo::create(0.08f, 62), ScaleTo::create(0.08f, 1.2f)),
-                                         Spawn::create(FadeTo::create(0.16f, 255), ScaleTo::create(0.16f, 1.f)),
-                                         DelayTime::create(1.f),
-                                         Spawn::create(ScaleTo::create(0.14f, 1.5f), FadeOut::create(0.14f))));
+        node->runAction(Sequence::create(
+            DelayTime::create(0.68f), Spawn::create(FadeTo::create(0.08f, 62), ScaleTo::create(0.08f, 1.2f)),
+            Spawn::create(FadeTo::create(0.16f, 255), ScaleTo::create(0.16f, 1.f)), DelayTime::create(1.f),
+            Spawn::create(ScaleTo::create(0.14f, 1.5f), FadeOut::create(0.14f))));
     flash_->runAction(Sequence::create(DelayTime::create(0.68f), FadeTo::create(0.12f, 255), DelayTime::create(0.08f),
                                        FadeOut::create(0.08f)));
     // The words leave together; the last one ends the splash.

@@ -36,11 +36,13 @@ void addTitle(Node* parent, const char* background, const char* text, const Vec2
         s->setOpacity(0);
         s->setScale(1.4f);
         parent->addChild(s, z);
-        auto* pop = Spawn::create(FadeIn::create(0.12f), Sequence::create(ScaleTo::create(0.12f, 0.8f),
-                                                                          ScaleTo::create(0.08f, 1.15f),
-                                                                          ScaleTo::create(0.08f, 1.f)));
-        if (i == 0) s->runAction(pop);
-        else s->runAction(Sequence::create(DelayTime::create(0.12f), pop));
+        auto* pop = Spawn::create(
+            FadeIn::create(0.12f),
+            Sequence::create(ScaleTo::create(0.12f, 0.8f), ScaleTo::create(0.08f, 1.15f), ScaleTo::create(0.08f, 1.f)));
+        if (i == 0)
+            s->runAction(pop);
+        else
+            s->runAction(Sequence::create(DelayTime::create(0.12f), pop));
     }
 }
 

@@ -65,17 +65,17 @@ struct BattleUnitAttackInfluence {
 // One queued attack.
 struct BattleUnitAttackInfo {
     // attackKind values.
-    static constexpr int kNoAttack = 0;   // what a pop from an empty queue gives
+    static constexpr int kNoAttack = 0;  // what a pop from an empty queue gives
     static constexpr int kNormal = 1;
-    static constexpr int kSpecial = 2;    // a player attack of server kind 2 or 3
-    static constexpr int kSkipped = 3;    // the attacker lost its turn (code 17)
+    static constexpr int kSpecial = 2;  // a player attack of server kind 2 or 3
+    static constexpr int kSkipped = 3;  // the attacker lost its turn (code 17)
 
     int attackIndex = 0;
-    int unitId = 0;       // 110001-120000 a general, 120001-1000000 a troop, above an enemy
+    int unitId = 0;  // 110001-120000 a general, 120001-1000000 a troop, above an enemy
     int attackKind = kNoAttack;
-    int location = 0;     // where the attacker stands while attacking
+    int location = 0;  // where the attacker stands while attacking
     int side = BattleUnitFlag_None;
-    int cardValue = 0;    // player attacks: the value of the card played for it (0 any card of the unit)
+    int cardValue = 0;  // player attacks: the value of the card played for it (0 any card of the unit)
     int skillAnimationId = 0;
     bool sequential = false;
     float delay = 0.f;

@@ -38,7 +38,9 @@ BattleSKPlayerSprite::SkeletonResolver& resolver() {
 }
 
 // Runs on the battle layer's clock.
-void later(float delay, std::function<void()> fn) { NewBattleLayer::getInstance()->delayCallback(delay, std::move(fn)); }
+void later(float delay, std::function<void()> fn) {
+    NewBattleLayer::getInstance()->delayCallback(delay, std::move(fn));
+}
 
 }  // namespace
 
@@ -88,7 +90,8 @@ engine::Vec2 NewSKPlayerSprite::getBonePoint(const std::string& boneName) const 
 
 bool BattleSKPlayerSprite::skeletonFilesOfRow(int unitID, std::string& dataPath, std::string& atlasPath) {
     const int animationId = animationIdOfUnit(unitID);
-    const AnimationFrameData* row = animationId ? CCharacterAnimationData::Self()->getElementByID(animationId) : nullptr;
+    const AnimationFrameData* row =
+        animationId ? CCharacterAnimationData::Self()->getElementByID(animationId) : nullptr;
     if (!row) return false;
     dataPath = "Skeleton/" + row->getAvatarName() + ".json";
     atlasPath = "SkeletonAtlas/" + row->getAvatarName() + "/skeleton.atlas";
@@ -129,8 +132,8 @@ bool BattleSKPlayerSprite::generateAnimationDataAndAtlasPath() {
     dataPath_ = dataPath;
     atlasPath_ = atlasPath;
     const int animationId = animationIdOfUnit(unitId_);
-    if (const AnimationFrameData* row = animationId ? CCharacterAnimationData::Self()->getElementByID(animationId)
-                                                    : nullptr) {
+    if (const AnimationFrameData* row =
+            animationId ? CCharacterAnimationData::Self()->getElementByID(animationId) : nullptr) {
         if (row->getMoveSpeed() > 0.f) moveSpeed_ = row->getMoveSpeed();
         positionFix_ = engine::Vec2(static_cast<float>(row->getPositionFix().first),
                                     static_cast<float>(row->getPositionFix().second));
@@ -146,16 +149,20 @@ bool BattleSKPlayerSprite::init() {
     attachedEffects_ = engine::Node::create();
     addChild(attachedEffects_);
     addChild(CommonUtils::loadSprite("di_ying_1.png"), -100);
-    addCallbackX(NSK_E_Start, [this](NewSKBaseSprite*) { attachedEffects_->removeAllChildren(); }, true);
-    addCallbackX(NSK_E_Jiatexiao, [this](NewSKBaseSprite*) {
-        const std::string name = trimmed(getTempEventParam());
-        if (name.empty()) {
-            WindowManager::Self()->alert("Bug: Please report me - ID X8301");
-            engine::log("@@ ANIMD: Empty EVENT string in skeleton json.");
-            return;
-        }
-        attachEffects(name);
-    }, true);
+    addCallbackX(
+        NSK_E_Start, [this](NewSKBaseSprite*) { attachedEffects_->removeAllChildren(); }, true);
+    addCallbackX(
+        NSK_E_Jiatexiao,
+        [this](NewSKBaseSprite*) {
+            const std::string name = trimmed(getTempEventParam());
+            if (name.empty()) {
+                WindowManager::Self()->alert("Bug: Please report me - ID X8301");
+                engine::log("@@ ANIMD: Empty EVENT string in skeleton json.");
+                return;
+            }
+            attachEffects(name);
+        },
+        true);
     return true;
 }
 
@@ -214,8 +221,10 @@ void BattleSKPlayerSprite::moveToPosition(unsigned key, const engine::Vec2& poin
     }
     const int state = moveState == 0 ? NSK_S_Move : moveState;
     setState(state, false);
-    if (direction_ == SKDirection_AsDrawn && dx < 0) changeDirection(SKDirection_Mirrored);
-    else if (direction_ == SKDirection_Mirrored && dx > 0) changeDirection(SKDirection_AsDrawn);
+    if (direction_ == SKDirection_AsDrawn && dx < 0)
+        changeDirection(SKDirection_Mirrored);
+    else if (direction_ == SKDirection_Mirrored && dx > 0)
+        changeDirection(SKDirection_AsDrawn);
     float duration = 0.f;
     if (moveState == 0 || moveState == NSK_S_Move) {
         duration = std::fabs(dx) / 960.f * moveSpeed_;
@@ -224,9 +233,9 @@ void BattleSKPlayerSprite::moveToPosition(unsigned key, const engine::Vec2& poin
     }
     engine::RefPtr<BattleSKPlayerSprite> self(this);
     runAction(engine::Sequence::create(engine::MoveTo::create(duration, target), engine::CallFunc::create([self, key] {
-        self->setState(NSK_S_Idle, false);
-        self->signal(key, BS_IN_POSITION);
-    })));
+                                           self->setState(NSK_S_Idle, false);
+                                           self->signal(key, BS_IN_POSITION);
+                                       })));
 }
 
 void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bool report) {
@@ -245,25 +254,36 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
                 return;
             }
             for (NSKEvent e : {NSK_E_Feixing, NSK_E_Shoushang, NSK_E_Shanghai, NSK_E_Zhenping}) {
-                attackCallbacks_.push_back(addCallbackX(e, [this, key, e, value](NewSKBaseSprite*) {
-                    event(key, e, NSK_E_Dongzuo, value, getEventTriggerCount(e), BattleUnitLocation_OutsideBattle);
-                }, true));
+                attackCallbacks_.push_back(addCallbackX(
+                    e,
+                    [this, key, e, value](NewSKBaseSprite*) {
+                        event(key, e, NSK_E_Dongzuo, value, getEventTriggerCount(e), BattleUnitLocation_OutsideBattle);
+                    },
+                    true));
             }
-            attackCallbacks_.push_back(addCallbackX(NSK_E_Dongzuo, [this, key, value](NewSKBaseSprite*) {
-                event(key, NSK_E_Dongzuo, NSK_E_Dongzuo, value, 1, BattleUnitLocation_OutsideBattle);
-            }, false));
-            attackCallbacks_.push_back(addCallbackX(NSK_E_End, [this, key, value](NewSKBaseSprite*) {
-                signal(key, BS_ATTACK_MOVED);
-                engine::RefPtr<BattleSKPlayerSprite> self(this);
-                // Marking the attack done may end it; leave the skeleton's callback first.
-                later(kNextFrame, [self, key, value] { self->calculateAttackCount(key, NSK_E_Dongzuo, value); });
-            }, false));
+            attackCallbacks_.push_back(addCallbackX(
+                NSK_E_Dongzuo,
+                [this, key, value](NewSKBaseSprite*) {
+                    event(key, NSK_E_Dongzuo, NSK_E_Dongzuo, value, 1, BattleUnitLocation_OutsideBattle);
+                },
+                false));
+            attackCallbacks_.push_back(addCallbackX(
+                NSK_E_End,
+                [this, key, value](NewSKBaseSprite*) {
+                    signal(key, BS_ATTACK_MOVED);
+                    engine::RefPtr<BattleSKPlayerSprite> self(this);
+                    // Marking the attack done may end it; leave the skeleton's callback first.
+                    later(kNextFrame, [self, key, value] { self->calculateAttackCount(key, NSK_E_Dongzuo, value); });
+                },
+                false));
             return;
         }
         case BAT_INJURE:
             engine::log("@@ SPRIT: BAT_INJURE. AiD: %d, Signal: %s\n", aiD, report ? "Y" : "N");
             setState(NSK_S_Hurt, false);
-            if (aiD > 1) addCallbackX(NSK_E_Shouji, [this, aiD](NewSKBaseSprite*) { effect(this, aiD, false); }, false);
+            if (aiD > 1)
+                addCallbackX(
+                    NSK_E_Shouji, [this, aiD](NewSKBaseSprite*) { effect(this, aiD, false); }, false);
             if (report) signal(key, BS_INJURED);
             return;
         case BAT_EFFECT:
@@ -273,7 +293,9 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
         case BAT_DEAD: {
             engine::log("@@ SPRIT: BAT_DEAD. AiD: %d, Signal: %s\n", aiD, report ? "Y" : "N");
             const bool played = setState(NSK_S_Dead, false);
-            if (aiD > 1) addCallbackX(NSK_E_Shouji, [this, aiD](NewSKBaseSprite*) { effect(this, aiD, false); }, false);
+            if (aiD > 1)
+                addCallbackX(
+                    NSK_E_Shouji, [this, aiD](NewSKBaseSprite*) { effect(this, aiD, false); }, false);
             if (!report) return;
             auto died = [this, key] {
                 if (isDead_) return;
@@ -286,7 +308,8 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
                 died();
                 return;
             }
-            addCallbackX(NSK_E_End, [died](NewSKBaseSprite*) { died(); }, false);
+            addCallbackX(
+                NSK_E_End, [died](NewSKBaseSprite*) { died(); }, false);
             return;
         }
         case BAT_VANISH:
@@ -295,13 +318,15 @@ void BattleSKPlayerSprite::action(unsigned key, int type, int aiD, int value, bo
                 vanish(key, report);
             } else {
                 engine::RefPtr<BattleSKPlayerSprite> self(this);
-                addCallbackX(NSK_E_Start, [self, key, report](NewSKBaseSprite*) {
-                    later(kNextFrame, [self, key, report] { self->vanish(key, report); });
-                }, false);
+                addCallbackX(
+                    NSK_E_Start,
+                    [self, key, report](NewSKBaseSprite*) {
+                        later(kNextFrame, [self, key, report] { self->vanish(key, report); });
+                    },
+                    false);
             }
             return;
-        default:
-            return;
+        default: return;
     }
 }
 
@@ -309,12 +334,15 @@ void BattleSKPlayerSprite::vanish(unsigned key, bool report) {
     NewSKEffectSprite* smoke = NewSKEffectSprite::create("xiaoshi");
     if (smoke) {
         // When the smoke is over the figure is gone.
-        smoke->addCallbackX(NSK_E_End, [](NewSKBaseSprite* effect) {
-            engine::RefPtr<engine::Node> figure(effect->getParent());
-            if (!figure) return;
-            figure->setVisible(false);
-            later(kNextFrame, [figure] { figure->removeFromParent(); });
-        }, false);
+        smoke->addCallbackX(
+            NSK_E_End,
+            [](NewSKBaseSprite* effect) {
+                engine::RefPtr<engine::Node> figure(effect->getParent());
+                if (!figure) return;
+                figure->setVisible(false);
+                later(kNextFrame, [figure] { figure->removeFromParent(); });
+            },
+            false);
         addChild(smoke, kEffectZ);
     }
     // Without the smoke the figure goes with its own animation, so that
@@ -334,10 +362,13 @@ void BattleSKPlayerSprite::vanish(unsigned key, bool report) {
         gone();
         return;
     }
-    addCallbackX(NSK_E_End, [this, gone](NewSKBaseSprite*) {
-        animation_->setVisible(false);
-        gone();
-    }, false);
+    addCallbackX(
+        NSK_E_End,
+        [this, gone](NewSKBaseSprite*) {
+            animation_->setVisible(false);
+            gone();
+        },
+        false);
 }
 
 void BattleSKPlayerSprite::startAttack(unsigned key, const BattleUnitAttackInfo& info) {

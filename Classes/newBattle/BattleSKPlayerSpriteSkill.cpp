@@ -177,8 +177,7 @@ void BattleSKPlayerSprite::event(unsigned key, int e, int parentEvent, int paren
                 self->calculateAttackCount(key, NSK_E_Zhenping, item.sequence);
             });
             return;
-        default:
-            return;
+        default: return;
     }
 }
 
@@ -198,14 +197,20 @@ void BattleSKPlayerSprite::launchFly(unsigned key, const BattleEventItem& item, 
     engine::RefPtr<BattleSKPlayerSprite> self(this);
     const int sequence = item.sequence;
     for (NSKEvent e : {NSK_E_Feixing, NSK_E_Shoushang, NSK_E_Shanghai, NSK_E_Zhenping}) {
-        flying->addCallbackX(e, [self, key, e, sequence, target](NewSKBaseSprite* fx) {
-            self->event(key, e, NSK_E_Feixing, sequence, fx->getEventTriggerCount(e), target);
-        }, true);
+        flying->addCallbackX(
+            e,
+            [self, key, e, sequence, target](NewSKBaseSprite* fx) {
+                self->event(key, e, NSK_E_Feixing, sequence, fx->getEventTriggerCount(e), target);
+            },
+            true);
     }
-    flying->addCallbackX(NSK_E_End, [self, key, sequence](NewSKBaseSprite*) {
-        self->signal(key, BS_FLY_DONE);
-        self->calculateAttackCount(key, NSK_E_Feixing, sequence);
-    }, false);
+    flying->addCallbackX(
+        NSK_E_End,
+        [self, key, sequence](NewSKBaseSprite*) {
+            self->signal(key, BS_FLY_DONE);
+            self->calculateAttackCount(key, NSK_E_Feixing, sequence);
+        },
+        false);
 }
 
 void BattleSKPlayerSprite::resolveHit(unsigned key, int target, const BattleEventItem& item) {
@@ -302,8 +307,10 @@ void BattleSKPlayerSprite::dropFlight(unsigned key, const BattleEventItem& fligh
     calculateAttackCount(key, NSK_E_Feixing, flight.sequence);
     for (int e = NSK_E_Feixing; e <= NSK_E_Zhenping; ++e)
         for (const BattleEventItem& item : skill.flyEvents.itemsOf(e, flight.sequence)) {
-            if (e == NSK_E_Feixing && item.sequence != flight.sequence) dropFlight(key, item);
-            else calculateAttackCount(key, static_cast<NSKEvent>(e), item.sequence);
+            if (e == NSK_E_Feixing && item.sequence != flight.sequence)
+                dropFlight(key, item);
+            else
+                calculateAttackCount(key, static_cast<NSKEvent>(e), item.sequence);
         }
 }
 
@@ -319,9 +326,10 @@ NewSKBaseSprite* BattleSKPlayerSprite::getEffectSprite(int effectId) {
     if (row.characterState != 0) {
         BattleSKPlayerSprite* copy = create(unitId_, location_);
         if (!copy || !copy->setState(row.characterState, row.loop)) {
-            engine::log("$$ BattleSKPlayerSprite::getEffectSprite error : effect no character , effect Id : %d, "
-                        "character Id : %d",
-                        effectId, unitId_);
+            engine::log(
+                "$$ BattleSKPlayerSprite::getEffectSprite error : effect no character , effect Id : %d, "
+                "character Id : %d",
+                effectId, unitId_);
             return nullptr;
         }
         sprite = copy;
@@ -373,7 +381,8 @@ NewSKBaseSprite* BattleSKPlayerSprite::effect(BattleSKPlayerSprite* target, int 
             default:
                 parent = layer->getLayerByIndex(3);
                 withZ = true;
-                z = flipped ? std::max(getZOrder(), 2) : (row.type == 1 || row.type == 3 ? getZOrder() : target->getZOrder());
+                z = flipped ? std::max(getZOrder(), 2)
+                            : (row.type == 1 || row.type == 3 ? getZOrder() : target->getZOrder());
                 break;
         }
     }
@@ -415,7 +424,8 @@ NewSKBaseSprite* BattleSKPlayerSprite::effect(BattleSKPlayerSprite* target, int 
         case 4: {
             std::vector<int> n;
             if (!battletables::integers(row.param, ",", n) || n.size() != 4) n.assign(4, 0);
-            const engine::Vec2 p(static_cast<float>(n[0] + randomUpTo(n[2])), static_cast<float>(n[1] + randomUpTo(n[3])));
+            const engine::Vec2 p(static_cast<float>(n[0] + randomUpTo(n[2])),
+                                 static_cast<float>(n[1] + randomUpTo(n[3])));
             sprite->setPosition(row.type == 3 ? fromSource(p) : atTarget(p));
             break;
         }
@@ -446,8 +456,10 @@ NewSKBaseSprite* BattleSKPlayerSprite::effect(BattleSKPlayerSprite* target, int 
     if (flipped) sprite->setRotation(-sprite->getRotation());
     sprite->setScaleX(sprite->getScaleX() * getScaleX());
     sprite->setScaleY(sprite->getScaleY() * getScaleY());
-    if (withZ) parent->addChild(sprite, z);
-    else parent->addChild(sprite);
+    if (withZ)
+        parent->addChild(sprite, z);
+    else
+        parent->addChild(sprite);
 
     if (row.loop || keepPastEnd) {
         engine::RefPtr<NewSKBaseSprite> held(sprite);
@@ -459,7 +471,8 @@ NewSKBaseSprite* BattleSKPlayerSprite::effect(BattleSKPlayerSprite* target, int 
         });
     }
     if (!keepPastEnd)
-        sprite->addCallbackX(NSK_E_End, [](NewSKBaseSprite* fx) { battleRemoveSoon(fx, kNextFrame); }, false);
+        sprite->addCallbackX(
+            NSK_E_End, [](NewSKBaseSprite* fx) { battleRemoveSoon(fx, kNextFrame); }, false);
     return sprite;
 }
 
@@ -476,7 +489,8 @@ void BattleSKPlayerSprite::attachAt(NewSKEffectSprite* fx, const std::string& bo
     }
     fx->setPosition(at);
     fx->setRotation(-rotation);
-    fx->addCallbackX(NSK_E_End, [](NewSKBaseSprite* effect) { battleRemoveSoon(effect, kNextFrame); }, false);
+    fx->addCallbackX(
+        NSK_E_End, [](NewSKBaseSprite* effect) { battleRemoveSoon(effect, kNextFrame); }, false);
     attachedEffects_->addChild(fx);
 }
 
@@ -569,10 +583,12 @@ void BattleSKPlayerSprite::reactBuffTip(int buffId, const std::string& text) {
 
 void BattleSKPlayerSprite::showBuff() {
     for (const auto& entry : buffs_)
-        if (engine::Node* effect = entry.second->getChildByTag(NewBattleBuff::kStateEffectTag)) effect->setVisible(true);
+        if (engine::Node* effect = entry.second->getChildByTag(NewBattleBuff::kStateEffectTag))
+            effect->setVisible(true);
 }
 
 void BattleSKPlayerSprite::hideBuff() {
     for (const auto& entry : buffs_)
-        if (engine::Node* effect = entry.second->getChildByTag(NewBattleBuff::kStateEffectTag)) effect->setVisible(false);
+        if (engine::Node* effect = entry.second->getChildByTag(NewBattleBuff::kStateEffectTag))
+            effect->setVisible(false);
 }

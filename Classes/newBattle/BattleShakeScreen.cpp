@@ -75,14 +75,14 @@ void BattleShakeScreen::start(int shakeId) {
             moves.push_back(engine::MoveBy::create(p.time / 2, engine::Vec2(p.x, p.y)));
             moves.push_back(engine::MoveBy::create(p.time / 2, engine::Vec2(-p.x, -p.y)));
         }
-        run->runAction(engine::TargetedAction::create(
-            layer, engine::Repeat::create(engine::Sequence::create(moves), times)));
+        run->runAction(
+            engine::TargetedAction::create(layer, engine::Repeat::create(engine::Sequence::create(moves), times)));
         shaken_.emplace_back(layer);
     }
-    run->runAction(engine::Sequence::create(engine::DelayTime::create(info.totalTime() + 0.01f),
-                                            engine::CallFunc::create([] {
-                                                if (BattleShakeScreen* screen = gShakeScreen.peek()) screen->finish();
-                                            })));
+    run->runAction(
+        engine::Sequence::create(engine::DelayTime::create(info.totalTime() + 0.01f), engine::CallFunc::create([] {
+                                     if (BattleShakeScreen* screen = gShakeScreen.peek()) screen->finish();
+                                 })));
 }
 
 void BattleShakeScreen::stop() {

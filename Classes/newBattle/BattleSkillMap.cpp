@@ -18,7 +18,7 @@ constexpr int kLastTrigger = NSK_E_Zhenping;
 
 // The trigger attributes and the event each one holds.
 const std::pair<const char*, int> kTriggers[] = {
-    {"attack", NSK_E_Dongzuo}, {"fly", NSK_E_Feixing}, {"hit", NSK_E_Shoushang},
+    {"attack", NSK_E_Dongzuo},  {"fly", NSK_E_Feixing},    {"hit", NSK_E_Shoushang},
     {"number", NSK_E_Shanghai}, {"shake", NSK_E_Zhenping},
 };
 

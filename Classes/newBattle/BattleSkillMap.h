@@ -49,9 +49,9 @@ private:
 using BattlePendingEvents = std::map<int, std::map<int, bool>>;
 
 struct BattleSkillInfo {
-    int attackAction = 0;  // an attack state above 10000; 0: the skill has no attack
-    int moveAction = 0;    // the state played while walking; 0: the ordinary move
-    int position = 2;      // the kind of place the attacker walks to
+    int attackAction = 0;           // an attack state above 10000; 0: the skill has no attack
+    int moveAction = 0;             // the state played while walking; 0: the ordinary move
+    int position = 2;               // the kind of place the attacker walks to
     BattleEventStack actionEvents;  // triggers in the attacker's attack animations
     BattleEventStack flyEvents;     // triggers in flying effects' animations
     unsigned multiEffectMask = 0;   // bit n: the n-th flying effect goes to every target

@@ -18,8 +18,10 @@ constexpr int kBarZ = 0x7ffffffc;
 
 float rowY(int location) {
     switch (location) {
-        case 0: case -2: return 365.f;
-        case 2: case -3: return 180.f;
+        case 0:
+        case -2: return 365.f;
+        case 2:
+        case -3: return 180.f;
         default: return 280.f;
     }
 }
@@ -51,8 +53,7 @@ engine::Vec2 place(int location, int kind) {
         case BP_FRONT:
             if (enemy) return kLeftPoint + engine::Vec2(100.f, 0.f);
             return place(rowMate(location), BP_STAND) - engine::Vec2(100.f, 0.f);
-        case BP_CENTRE:
-            return enemy ? kLeftPoint + engine::Vec2(200.f, 0.f) : kRightPoint - engine::Vec2(200.f, 0.f);
+        case BP_CENTRE: return enemy ? kLeftPoint + engine::Vec2(200.f, 0.f) : kRightPoint - engine::Vec2(200.f, 0.f);
         case BP_MIDDLE: return place(enemy ? 1 : -1, BP_SHOW);
         case BP_SHOW:
             if (!enemy) return place(location, BP_STAND);
@@ -95,7 +96,8 @@ BattleUnit::BattleUnit(int location) : location_(location) {
     }
     int troopType = 0;
     if (state.side != BattleUnitFlag_Player) {
-        if (const CEnemy* enemy = GameData::EnemyData()->getElementByID(state.unitId)) troopType = enemy->getTroopType();
+        if (const CEnemy* enemy = GameData::EnemyData()->getElementByID(state.unitId))
+            troopType = enemy->getTroopType();
     }
     stateBar_ = NewBattleUnitStateBar::create(state, character_, troopType);
     if (stateBar_) layer->getLayerByIndex(4)->addChild(stateBar_, kBarZ);

@@ -48,7 +48,8 @@ void CLayerBattleEndGameOver::showHints() {
     const struct {
         const char* picture;
         float x;
-    } hints[] = {{"zhan_dou_shi_bai_kuang_2.png", 265}, {"zhan_dou_shi_bai_kuang_3.png", 568},
+    } hints[] = {{"zhan_dou_shi_bai_kuang_2.png", 265},
+                 {"zhan_dou_shi_bai_kuang_3.png", 568},
                  {"zhan_dou_shi_bai_kuang_4.png", 871}};
     int n = 0;
     for (const auto& hint : hints) {

@@ -190,8 +190,8 @@ void CLayerBattleEndLevelUp::showTitle() {
         node->setScale(from);
         if (auto* rgba = dynamic_cast<RGBAProtocol*>(node)) rgba->setOpacity(0);
         node->runAction(FadeIn::create(0.16f));
-        node->runAction(Sequence::create(ScaleTo::create(0.16f, low), DelayTime::create(0.04f),
-                                         ScaleTo::create(0.08f, end)));
+        node->runAction(
+            Sequence::create(ScaleTo::create(0.16f, low), DelayTime::create(0.04f), ScaleTo::create(0.08f, end)));
     };
     pop(titleText_, 1.4f, 0.8f, 1.f);
     pop(titleBack_, 1.092f, 0.624f, 0.78f);
@@ -200,17 +200,17 @@ void CLayerBattleEndLevelUp::showTitle() {
 void CLayerBattleEndLevelUp::showLevels() {
     levelCaption_->setVisible(true);
     using battleend::after;
-    runAction(Sequence::create(
-        after(0.08f, [this] { oldLevelLabel_->setVisible(true); }),
-        after(0.08f, [this] {
-            chaseStep_ = 0;
-            chaseStep(0);
-            schedule(&CLayerBattleEndLevelUp::chaseStep, kChaseStep);
-        }),
-        after(0.08f, [this] { newLevelLabel_->setVisible(true); }), after(0.2f, [this] { fadeIn(panel_, kFade); }),
-        after(kFade, [this] { showRow(0); }), after(kRowGap, [this] { showRow(1); }),
-        after(kRowGap, [this] { showRow(2); }), after(kRowGap, [this] { showRow(3); }),
-        after(0.3f, [this] { closable_ = true; })));
+    runAction(Sequence::create(after(0.08f, [this] { oldLevelLabel_->setVisible(true); }),
+                               after(0.08f,
+                                     [this] {
+                                         chaseStep_ = 0;
+                                         chaseStep(0);
+                                         schedule(&CLayerBattleEndLevelUp::chaseStep, kChaseStep);
+                                     }),
+                               after(0.08f, [this] { newLevelLabel_->setVisible(true); }),
+                               after(0.2f, [this] { fadeIn(panel_, kFade); }), after(kFade, [this] { showRow(0); }),
+                               after(kRowGap, [this] { showRow(1); }), after(kRowGap, [this] { showRow(2); }),
+                               after(kRowGap, [this] { showRow(3); }), after(0.3f, [this] { closable_ = true; })));
 }
 
 void CLayerBattleEndLevelUp::showRow(int row) {

@@ -61,15 +61,16 @@ CLayerBattleEndRewardShow::Rewards CLayerBattleEndRewardShow::readReply(const st
         r.booked.push_back({id, count, modeltext::at(f, 3)});
         if (kind != "5") continue;
         auto held = std::find_if(r.items.begin(), r.items.end(), [id](const auto& e) { return e.first == id; });
-        if (held == r.items.end()) r.items.emplace_back(id, count);
-        else held->second += count;
+        if (held == r.items.end())
+            r.items.emplace_back(id, count);
+        else
+            held->second += count;
     }
     return r;
 }
 
 CLayerBattleEndRewardShow* CLayerBattleEndRewardShow::create(const std::string& payload, NewBattleLayer* /*layer*/,
-                                                             std::function<void()> closed, int margin,
-                                                             bool campaign) {
+                                                             std::function<void()> closed, int margin, bool campaign) {
     auto* screen = new CLayerBattleEndRewardShow();
     screen->init();
     screen->payload_ = payload;
@@ -123,8 +124,10 @@ void CLayerBattleEndRewardShow::onEnter() {
     runAction(Sequence::create(DelayTime::create(kTitleAt), CallFunc::create([this] { showTitle(); })));
     if (!campaign_) rewardText_->setPosition(kRewardTextAt + Vec2(0, kRewardTextRaise));
     runAction(Sequence::create(DelayTime::create(kMedalAt), CallFunc::create([this] {
-                                   if (campaign_) showMedal();
-                                   else showRewardText();
+                                   if (campaign_)
+                                       showMedal();
+                                   else
+                                       showRewardText();
                                })));
 }
 
@@ -161,9 +164,8 @@ void CLayerBattleEndRewardShow::showMedal() {
 void CLayerBattleEndRewardShow::showRewardText() {
     shownItems_ = 0;
     rewardText_->play(static_cast<int>(newLevel_), static_cast<int>(rewards_.experience),
-                      static_cast<int>(rewards_.money), [this] {
-                          schedule(&CLayerBattleEndRewardShow::itemStep, kItemStep);
-                      });
+                      static_cast<int>(rewards_.money),
+                      [this] { schedule(&CLayerBattleEndRewardShow::itemStep, kItemStep); });
 }
 
 void CLayerBattleEndRewardShow::itemStep(float) {

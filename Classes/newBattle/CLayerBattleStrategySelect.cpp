@@ -115,8 +115,10 @@ void CLayerBattleStrategySelect::onEnter() {
 }
 
 void CLayerBattleStrategySelect::toogle() {
-    if (open_) closeAnimate();
-    else openAnimate();
+    if (open_)
+        closeAnimate();
+    else
+        openAnimate();
 }
 
 void CLayerBattleStrategySelect::openAnimate() {

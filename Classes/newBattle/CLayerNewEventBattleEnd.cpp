@@ -145,15 +145,16 @@ void CLayerNewEventBattleEnd::initWithData(const std::string& text) {
     record_ = readRecord(text);
     DB_User* user = DB_User::GetData();
     oldTotal_ = user->getCurAchievement();
-    newTotal_ = static_cast<int>(std::clamp<long long>(static_cast<long long>(oldTotal_) + record_.merit, INT_MIN,
-                                                       INT_MAX));
+    newTotal_ =
+        static_cast<int>(std::clamp<long long>(static_cast<long long>(oldTotal_) + record_.merit, INT_MIN, INT_MAX));
     oldRank_ = user->getCurRank();
     eventId_ = user->getCurEventID();
     user->setCurAchievement(newTotal_);
     user->setCurRank(record_.rank);
 
     const CEventScreenplay* event = GameData::EventScreenplayData()->getElementByID(eventId_);
-    if (!event) logLine("@@ LOGIC: Event " + IntToString(eventId_) + " of the battle result is not in the event table.");
+    if (!event)
+        logLine("@@ LOGIC: Event " + IntToString(eventId_) + " of the battle result is not in the event table.");
     rewards_ = walkRewards(event ? event->getAchieveListInfo() : "", oldTotal_, newTotal_);
     const int now = static_cast<int>(user->getTime());
     for (const Reward& reward : rewards_.granted) {
@@ -194,16 +195,17 @@ void CLayerNewEventBattleEnd::initWithUI() {
     scoreLabel_->setName("score");
     scoreLabel_->setPosition(Vec2(217.5f, 44));
     scorePlate_->addChild(scoreLabel_);
-    detailButton_ = captionButton(scorePlate_, "bac_button_short.png", "bac_button_short_down.png", "txt_xiang_xi.png",
-                                  Vec2(389.5f, 36.5f), kPriority - kButtonOffset, [this] { checkEventDataWindow(); },
-                                  "detail");
+    detailButton_ = captionButton(
+        scorePlate_, "bac_button_short.png", "bac_button_short_down.png", "txt_xiang_xi.png", Vec2(389.5f, 36.5f),
+        kPriority - kButtonOffset, [this] { checkEventDataWindow(); }, "detail");
 
     addRow("totalRow", -13, texts->getData("总战功"), IntToString(oldTotal_), IntToString(newTotal_));
     addRow("rankRow", -75, texts->getData("排名"), oldRank_ == 0 ? "-" : IntToString(oldRank_),
            IntToString(record_.rank));
     addRewardPart();
-    closeButton_ = captionButton(content_, "ji_ce_an_niu.png", "ji_ce_an_niu_down.png", "you_xiang_que_ding_zi.png",
-                                 Vec2(2.5f, -219.5f), kPriority - kButtonOffset, [this] { close(); }, "close");
+    closeButton_ = captionButton(
+        content_, "ji_ce_an_niu.png", "ji_ce_an_niu_down.png", "you_xiang_que_ding_zi.png", Vec2(2.5f, -219.5f),
+        kPriority - kButtonOffset, [this] { close(); }, "close");
 }
 
 void CLayerNewEventBattleEnd::addRewardPart() {
@@ -241,8 +243,7 @@ void CLayerNewEventBattleEnd::addRewardPart() {
     rewardPart_ = rewardView_;
     for (size_t k = 0; k < rewards_.granted.size(); ++k) {
         const Reward& reward = rewards_.granted[k];
-        Sprite* page = picture(pages, "huo_de_zhan_gong_bac_03.png", Vec2(k * kPageWidth + 217.5f, 57.5f),
-                               "page");
+        Sprite* page = picture(pages, "huo_de_zhan_gong_bac_03.png", Vec2(k * kPageWidth + 217.5f, 57.5f), "page");
         page->setVisible(k == 0);
         pages_.push_back(page);
         if (CItemAvatar* card = CItemAvatar::create(reward.item, -1, true, false, kItemCardPriority)) {
@@ -258,8 +259,8 @@ void CLayerNewEventBattleEnd::addRewardPart() {
         threshold->setPosition(Vec2(175, 40));
         page->addChild(threshold, 1);
         const CItem* item = GameData::ItemData()->getElementByID(reward.item);
-        LabelTTF* name = shadowed(page, item ? item->getName() : "", 18, Color3B::white(), Vec2(275, 34.5f),
-                                  Vec2(0, 0.5f), "name");
+        LabelTTF* name =
+            shadowed(page, item ? item->getName() : "", 18, Color3B::white(), Vec2(275, 34.5f), Vec2(0, 0.5f), "name");
         const std::string count = countText(reward.count);
         if (!count.empty())
             shadowed(page, count, 20, kCountColour, Vec2(name->getContentSize().width + 281, 34.5f), Vec2(0, 0.5f),
@@ -297,24 +298,30 @@ void CLayerNewEventBattleEnd::showAnimation() {
 
     using battleend::after;
     constexpr float kSettle = 0.08f;
-    runAction(Sequence::create(
-        after(0.52f,
-              [this] {
-                  scorePlate_->setVisible(true);
-                  updateScoreLabel(scoreLabel_, 0, record_.merit, 0.3f);
-              }),
-        after(0.24f, [this] { if (detailButton_) battleend::settle(detailButton_, 1.1f); }),
-        after(kSettle + 0.2f, [this] { battleend::settle(totalRow_, 1.2f); }),
-        after(kSettle, [this] { battleend::settle(rankRow_, 1.2f); }),
-        after(kSettle + 0.36f, [this] { battleend::settle(rewardPart_, 1.2f); }),
-        after(kSettle, [this] { if (closeButton_) battleend::settle(closeButton_, 1.1f); }),
-        after(kSettle, [this] {
-            if (rewards_.state != 2) {
-                finishShow();
-                return;
-            }
-            runAction(Sequence::create(DelayTime::create(1.2f), CallFunc::create([this] { showPage(); })));
-        })));
+    runAction(Sequence::create(after(0.52f,
+                                     [this] {
+                                         scorePlate_->setVisible(true);
+                                         updateScoreLabel(scoreLabel_, 0, record_.merit, 0.3f);
+                                     }),
+                               after(0.24f,
+                                     [this] {
+                                         if (detailButton_) battleend::settle(detailButton_, 1.1f);
+                                     }),
+                               after(kSettle + 0.2f, [this] { battleend::settle(totalRow_, 1.2f); }),
+                               after(kSettle, [this] { battleend::settle(rankRow_, 1.2f); }),
+                               after(kSettle + 0.36f, [this] { battleend::settle(rewardPart_, 1.2f); }),
+                               after(kSettle,
+                                     [this] {
+                                         if (closeButton_) battleend::settle(closeButton_, 1.1f);
+                                     }),
+                               after(kSettle, [this] {
+                                   if (rewards_.state != 2) {
+                                       finishShow();
+                                       return;
+                                   }
+                                   runAction(Sequence::create(DelayTime::create(1.2f),
+                                                              CallFunc::create([this] { showPage(); })));
+                               })));
 }
 
 void CLayerNewEventBattleEnd::showPage() {
@@ -344,7 +351,8 @@ void CLayerNewEventBattleEnd::showPage() {
     }
     best->setName("newBest");
     best->setPosition(Vec2(217.5f, 44));
-    best->addCallbackX(NSK_E_End, [this](NewSKBaseSprite*) { finishShow(); }, false);
+    best->addCallbackX(
+        NSK_E_End, [this](NewSKBaseSprite*) { finishShow(); }, false);
     totalRow_->addChild(best, 3);
 }
 
@@ -383,8 +391,8 @@ void CLayerNewEventBattleEnd::close() {
 void CLayerNewEventBattleEnd::checkEventDataWindow() {
     Scene* scene = WindowManager::Self()->getRunScene();
     if (!scene) return;
-    scene->addChild(CLayerEventBattleEndDetailWindow::create(NewBattleData::getInstance()->getBattleId(),
-                                                             record_.kills, kDetailPriority),
+    scene->addChild(CLayerEventBattleEndDetailWindow::create(NewBattleData::getInstance()->getBattleId(), record_.kills,
+                                                             kDetailPriority),
                     kTopZ);
 }
 

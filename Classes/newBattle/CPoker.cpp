@@ -89,7 +89,8 @@ void CPokerView::initPoker() {
         setPokerColor(unit_ ? unit_->getPorkerColor() : 0);
         setPokerValue(value_);
     }
-    const std::string markFrame = inBattle_ && style_ == 0 ? "xin_zhan_dou_xuan_zhong_kuan.png" : "jie_dao_sha_ren_xuan_zhong.png";
+    const std::string markFrame =
+        inBattle_ && style_ == 0 ? "xin_zhan_dou_xuan_zhong_kuan.png" : "jie_dao_sha_ren_xuan_zhong.png";
     place(mark_, markFrame, 0, inBattle_ ? 0.f : -5.f, 10)->setVisible(false);
     place(back_, "zhan_dou_card_back.png", 0, 0, 10)->setVisible(false);
     place(troopType_, "troop_type_" + IntToString(unit_ ? unit_->getTroopType() : 0) + ".png", -40, -55, 9);
@@ -99,8 +100,10 @@ void CPokerView::initPoker() {
 
 void CPokerView::setBorder(int officialRank) {
     std::string frame;
-    if (inBattle_) frame = isGeneral_ ? "zhan_dou_kja_kuang.png" : "zhan_dou_kja_kuang_1.png";
-    else frame = isGeneral_ ? "jie_dao_sha_ren_kuang_" + IntToString(officialRank) + ".png" : "zhan_dou_kja_kuang_1.png";
+    if (inBattle_)
+        frame = isGeneral_ ? "zhan_dou_kja_kuang.png" : "zhan_dou_kja_kuang_1.png";
+    else
+        frame = isGeneral_ ? "jie_dao_sha_ren_kuang_" + IntToString(officialRank) + ".png" : "zhan_dou_kja_kuang_1.png";
     if (!border_) {
         border_ = engine::Sprite::createWithSpriteFrameName(frame);
         addChild(border_);
@@ -123,8 +126,8 @@ void CPokerView::setPokerValue(int value) {
     value_ = value;
     const int colour = unit_ ? unit_->getPorkerColor() : 0;
     const bool red = colour == 21 || colour == 22;
-    place(valueImage_, std::string(red ? "xin_zhan_dou_ka_hong_" : "xin_zhan_dou_ka_hei_") + IntToString(value) + ".png",
-          36, 75, 1);
+    place(valueImage_,
+          std::string(red ? "xin_zhan_dou_ka_hong_" : "xin_zhan_dou_ka_hei_") + IntToString(value) + ".png", 36, 75, 1);
 }
 
 void CPokerView::selected() {
@@ -234,7 +237,8 @@ void CPoker::onEnter() {
 
 void CPoker::onExit() {
     unscheduleUpdate();
-    engine::Director::getInstance()->getTouchDispatcher()->removeDelegate(static_cast<engine::TargetedTouchDelegate*>(this));
+    engine::Director::getInstance()->getTouchDispatcher()->removeDelegate(
+        static_cast<engine::TargetedTouchDelegate*>(this));
     engine::Layer::onExit();
 }
 
@@ -321,8 +325,10 @@ void CPoker::pokerChangeSelectState() {
     if (locked_) return;
     if (data_.state == PokerState_Locked || data_.state == PokerState_PreSelected || data_.state == PokerState_Banned)
         return;
-    if (selected_) postUnSelected();
-    else postSelected();
+    if (selected_)
+        postUnSelected();
+    else
+        postSelected();
 }
 
 void CPoker::triggerSelectState(bool highlighted) {
@@ -417,7 +423,8 @@ void CPoker::setPokerState(PokerState state, int) {
 
 void CPoker::removePokerState(PokerState state) {
     if (data_.state != state) return;
-    for (engine::Node* child : std::vector<engine::Node*>(effectNode_->getChildren().begin(), effectNode_->getChildren().end())) {
+    for (engine::Node* child :
+         std::vector<engine::Node*>(effectNode_->getChildren().begin(), effectNode_->getChildren().end())) {
         if (auto* effect = dynamic_cast<BattleBuffSprite*>(child)) {
             effect->setTag(-1);
             effect->endBuff(true);
@@ -433,8 +440,9 @@ void CPoker::updateTypeBanState(int ban) {
         return;
     }
     bool general = false;
-    const CPeople* unit = data_.isGeneralCard() ? static_cast<const CPeople*>(GameData::GeneralData()->getElementByID(data_.generalId))
-                                                : unitRow(data_.troopId, &general);
+    const CPeople* unit = data_.isGeneralCard()
+                              ? static_cast<const CPeople*>(GameData::GeneralData()->getElementByID(data_.generalId))
+                              : unitRow(data_.troopId, &general);
     int property = 0;
     if (auto* troop = dynamic_cast<const CTroop*>(unit)) property = troop->getProperty();
     if (auto* g = dynamic_cast<const CGeneral*>(unit)) property = g->getProperty();
@@ -458,15 +466,19 @@ bool CPoker::checkPokerPatternTrigger() {
         const int rank = GeneralInfoManager::Self()->getGeneralInfoByID(data_.generalId).officialPos;
         for (const auto& [minimumRank, pattern] : general->getPokerTriggerPatterns()) {
             if (rank < minimumRank) continue;
-            const int wanted = pattern.kind == 2 ? data_.value : pattern.kind == 1 ? manager->getCurrentPokerType() : -1;
+            const int wanted = pattern.kind == 2   ? data_.value
+                               : pattern.kind == 1 ? manager->getCurrentPokerType()
+                                                   : -1;
             if (std::find(pattern.values.begin(), pattern.values.end(), wanted) != pattern.values.end()) {
                 counts = true;
                 break;
             }
         }
     }
-    if (counts) triggerPokerPattern();
-    else cancelPokerPattern();
+    if (counts)
+        triggerPokerPattern();
+    else
+        cancelPokerPattern();
     return counts;
 }
 
@@ -498,7 +510,8 @@ void CPoker::decoratePokerMultiply(POKER_TYPE type, bool colourBonus, float extr
     const int level = patterns->getLevel(type);
     if (level < 1 || level > 3) return;
     const float multiply = patterns->getMultiply(type), multiplyColor = patterns->getMultiplyColor(type);
-    const float shown = (colourBonus && std::fabs(multiplyColor - multiply) >= 0.01f ? multiplyColor : multiply) + extra;
+    const float shown =
+        (colourBonus && std::fabs(multiplyColor - multiply) >= 0.01f ? multiplyColor : multiply) + extra;
     char text[32];
     std::snprintf(text, sizeof text, "*%.1f", shown);
     engine::Sprite* frame = engine::Sprite::createWithSpriteFrameName(frames[level - 1]);

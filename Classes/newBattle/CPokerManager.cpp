@@ -65,14 +65,16 @@ CPokerManager* CPokerManager::create(engine::Node* cardLayer) {
 CPokerManager::CPokerManager(engine::Node* cardLayer) : cardLayer_(cardLayer) {
     if (cardLayer_) cardLayer_->retain();
     auto* centre = engine::NotificationCenter::getInstance();
-    centre->addObserver(this, "PokerTouchInEvent346", [this](engine::Ref* o) { selectedPorker(dynamic_cast<CPoker*>(o)); });
+    centre->addObserver(this, "PokerTouchInEvent346",
+                        [this](engine::Ref* o) { selectedPorker(dynamic_cast<CPoker*>(o)); });
     centre->addObserver(this, "PokerTouchOutEvent236",
                         [this](engine::Ref* o) { unSelectedPorker(dynamic_cast<CPoker*>(o)); });
     NewBattleData::getInstance()->setHand(this);
 }
 
 CPokerManager::~CPokerManager() {
-    if (engine::NotificationCenter* centre = engine::NotificationCenter::getInstance()) centre->removeAllObservers(this);
+    if (engine::NotificationCenter* centre = engine::NotificationCenter::getInstance())
+        centre->removeAllObservers(this);
     if (NewBattleData::hasInstance() && NewBattleData::getInstance()->getHand() == this)
         NewBattleData::getInstance()->setHand(nullptr);
     if (cardLayer_) cardLayer_->release();
@@ -103,8 +105,9 @@ void CPokerManager::initPorkerList(const std::string& handText) {
     }
     if (!cardLayer_) return;
     engine::RefPtr<CPokerManager> self(this);
-    cardLayer_->runAction(engine::Sequence::create(engine::DelayTime::create(kFirstDealDelay),
-                                                   engine::CallFunc::create([self] { self->playAddPokerAnimation(); })));
+    cardLayer_->runAction(
+        engine::Sequence::create(engine::DelayTime::create(kFirstDealDelay),
+                                 engine::CallFunc::create([self] { self->playAddPokerAnimation(); })));
 }
 
 void CPokerManager::addPokerList(const std::vector<std::string>& cardTexts, int count) {
@@ -168,7 +171,8 @@ void CPokerManager::sortAllCardToHand() {
         c->runAction(engine::Sequence::create(
             engine::DelayTime::create(kGatherWait), engine::MoveTo::create(kMoveTime, kGatherPoint),
             engine::CallFunc::create([c] { c->openPokerBack(); }), engine::DelayTime::create(kGatherWait),
-            engine::MoveTo::create(kMoveTime, c->slotPosition()), engine::CallFunc::create([c] { c->closePokerBack(); })));
+            engine::MoveTo::create(kMoveTime, c->slotPosition()),
+            engine::CallFunc::create([c] { c->closePokerBack(); })));
     }
     CAudio::Self()->playEffect("card_come_2");
 }
@@ -184,8 +188,10 @@ void CPokerManager::destroyPoker(std::vector<Poker>& cards) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     auto later = engine::Sequence::create(engine::DelayTime::create(kBreakDelay),
                                           engine::CallFunc::create([self] { self->delayAddPokerList(); }));
-    if (scene) scene->runAction(later);
-    else delayAddPokerList();
+    if (scene)
+        scene->runAction(later);
+    else
+        delayAddPokerList();
 }
 
 void CPokerManager::destroyPorker(int index) {
@@ -262,7 +268,8 @@ void CPokerManager::unSelectedPorker(CPoker* card) {
 void CPokerManager::pokerATKChange() {
     generatePokerType(selectedCards_, handCards_, currentType_);
     displayPokerTypeState(0.f);
-    engine::NotificationCenter::getInstance()->postNotification("PokerATKChange", engine::Integer::create(currentType_));
+    engine::NotificationCenter::getInstance()->postNotification("PokerATKChange",
+                                                                engine::Integer::create(currentType_));
 }
 
 void CPokerManager::displayPokerTypeState(float extra) {
@@ -271,8 +278,10 @@ void CPokerManager::displayPokerTypeState(float extra) {
         if (card->getColour() != selectedCards_.front()->getColour()) colourBonus = false;
     for (const auto& card : CardList(selectedCards_)) card->checkPokerPatternTrigger();
     for (const auto& card : hand_) {
-        if (contains(handCards_, card.get())) card->decoratePokerMultiply(currentType_, colourBonus, extra);
-        else card->decoratePokerMultiply(NONE, false, 0.f);
+        if (contains(handCards_, card.get()))
+            card->decoratePokerMultiply(currentType_, colourBonus, extra);
+        else
+            card->decoratePokerMultiply(NONE, false, 0.f);
     }
 }
 
@@ -394,8 +403,9 @@ void CPokerManager::sendPokerToBattle(float delay, const engine::Vec2& point, in
         return;
     }
     engine::RefPtr<CPokerManager> self(this);
-    card->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
-                                             engine::CallFunc::create([self, pack] { self->startSendPokerToBattle(pack); })));
+    card->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::CallFunc::create([self, pack] {
+                                                 self->startSendPokerToBattle(pack);
+                                             })));
 }
 
 void CPokerManager::startSendPokerToBattle(const SendPack& pack) {
@@ -411,17 +421,21 @@ void CPokerManager::startSendPokerToBattle(const SendPack& pack) {
         glow->setPosition(centre);
         glow->setOpacity(25);
         card->addChild(glow, 20);
-        glow->runAction(engine::Sequence::create(engine::FadeTo::create(kFlyWait, 204), engine::FadeTo::create(kFlyWait, 255)));
+        glow->runAction(
+            engine::Sequence::create(engine::FadeTo::create(kFlyWait, 204), engine::FadeTo::create(kFlyWait, 255)));
         card->runAction(engine::Sequence::create(engine::DelayTime::create(kFlyWait),
-                                                 engine::MoveBy::create(kFlyWait, engine::Vec2(0, 20)), engine::Hide::create()));
+                                                 engine::MoveBy::create(kFlyWait, engine::Vec2(0, 20)),
+                                                 engine::Hide::create()));
     } else {
         // The card's own effect plays on it while it rises.
         if (NewSKEffectSprite* rise = NewSKEffectSprite::createPlacedEffect(kRiseEffect)) {
             rise->setPosition(rise->getPosition() + centre);
-            rise->addCallbackX(NSK_E_End, [](NewSKBaseSprite* fx) { battleRemoveSoon(fx, kNextFrame); }, false);
+            rise->addCallbackX(
+                NSK_E_End, [](NewSKBaseSprite* fx) { battleRemoveSoon(fx, kNextFrame); }, false);
             card->addChild(rise, 20);
         }
-        card->runAction(engine::Sequence::create(engine::MoveBy::create(kFlyWait, engine::Vec2(0, 20)), engine::Hide::create()));
+        card->runAction(
+            engine::Sequence::create(engine::MoveBy::create(kFlyWait, engine::Vec2(0, 20)), engine::Hide::create()));
     }
 
     // The projectile flies from the card to the point on a curve.
@@ -445,7 +459,8 @@ void CPokerManager::startSendPokerToBattle(const SendPack& pack) {
     const int id = pack.id, kind = pack.kind;
     const engine::Vec2 point = pack.point;
     projectile->runAction(engine::Sequence::create(
-        engine::DelayTime::create(pack.kind == 3 ? 0.f : kFlyWait), engine::Show::create(), engine::DelayTime::create(0.1f),
+        engine::DelayTime::create(pack.kind == 3 ? 0.f : kFlyWait), engine::Show::create(),
+        engine::DelayTime::create(0.1f),
         engine::Spawn::create(engine::BezierTo::create(flight, curve), engine::ScaleTo::create(flight, scale / 2)),
         engine::CallFunc::create([self, id, kind, point] {
             self->sendPokerToBattleCallback(id);
@@ -471,7 +486,8 @@ void CPokerManager::sendPokerGroundHitCallback(int kind, const engine::Vec2& poi
     NewSKEffectSprite* landing = NewSKEffectSprite::createPlacedEffect(kLandingEffect);
     if (!landing) return;
     landing->setPosition(landing->getPosition() + point + engine::Vec2(0, 50));
-    landing->addCallbackX(NSK_E_End, [](NewSKBaseSprite* fx) { battleRemoveSoon(fx, kNextFrame); }, false);
+    landing->addCallbackX(
+        NSK_E_End, [](NewSKBaseSprite* fx) { battleRemoveSoon(fx, kNextFrame); }, false);
     layer->addChild(landing);
 }
 

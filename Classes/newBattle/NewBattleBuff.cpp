@@ -54,7 +54,8 @@ engine::Color3B labelColour(BuffTipLabelType type) {
 }
 
 NewBattleUnitStateBar* barAt(int location) {
-    return NewBattleLayer::hasInstance() ? NewBattleLayer::getInstance()->getBattleUnit(location).getStateBar() : nullptr;
+    return NewBattleLayer::hasInstance() ? NewBattleLayer::getInstance()->getBattleUnit(location).getStateBar()
+                                         : nullptr;
 }
 
 // The round's first buff record of the location for the buff (text "" and value 0 without one).
@@ -134,16 +135,14 @@ void NewBattleBuff::changeState(int newState, bool dispelled) {
             if (dispelled)
                 completion = [](NewBattleBuff* buff) {
                     engine::RefPtr<NewBattleBuff> held(buff);
-                    buff->showTip(BuffTips{"skilltips_qusan", BTT_Image, {}}, [held] { held->removeFromParent(); }, "",
-                                  0);
+                    buff->showTip(
+                        BuffTips{"skilltips_qusan", BTT_Image, {}}, [held] { held->removeFromParent(); }, "", 0);
                 };
             else
                 completion = [](NewBattleBuff* buff) { battleRemoveSoon(buff, kNextFrame); };
             break;
-        case BuffState_Looping:
-            break;
-        default:
-            return;
+        case BuffState_Looping: break;
+        default: return;
     }
     NewSKEffectSprite* placed = effectId ? NewSKEffectSprite::createPlacedEffect(effectId) : nullptr;
     if (!placed) {
@@ -153,9 +152,12 @@ void NewBattleBuff::changeState(int newState, bool dispelled) {
     const BattleEffectInfo row = placed->getEffectData();
     placed->getAnimation()->setAnimation(1, row.effectName, newState == BuffState_Looping);
     if (completion)
-        placed->addCallbackX(NSK_E_End, [completion](NewSKBaseSprite* effect) {
-            if (auto* buff = dynamic_cast<NewBattleBuff*>(effect->getParent())) completion(buff);
-        }, false);
+        placed->addCallbackX(
+            NSK_E_End,
+            [completion](NewSKBaseSprite* effect) {
+                if (auto* buff = dynamic_cast<NewBattleBuff*>(effect->getParent())) completion(buff);
+            },
+            false);
     addEffect(placed, kStateEffectTag);
 }
 
@@ -208,9 +210,8 @@ bool NewBattleBuff::react(int stage) {
     auto effect = info_->reactEffect.find(stage);
     if (effect != info_->reactEffect.end()) {
         if (NewSKEffectSprite* placed = NewSKEffectSprite::createPlacedEffect(effect->second)) {
-            placed->addCallbackX(NSK_E_End, [](NewSKBaseSprite* effect) {
-                battleRemoveSoon(effect, kNextFrame);
-            }, false);
+            placed->addCallbackX(
+                NSK_E_End, [](NewSKBaseSprite* effect) { battleRemoveSoon(effect, kNextFrame); }, false);
             removeChildByTag(kReactEffectTag);
             addEffect(placed, kReactEffectTag);
         }
@@ -224,7 +225,8 @@ bool NewBattleBuff::react(int stage) {
 void NewBattleBuff::showTip(const BuffTips& tips, std::function<void()> completion, const std::string& text,
                             BuffTipLabelType labelType) {
     if (tips.image.empty() || tips.type == BTT_None) return;
-    engine::Node* layer = NewBattleLayer::hasInstance() ? NewBattleLayer::getInstance()->getLayerByIndex(kTipLayer) : nullptr;
+    engine::Node* layer =
+        NewBattleLayer::hasInstance() ? NewBattleLayer::getInstance()->getLayerByIndex(kTipLayer) : nullptr;
     engine::NodeRGBA* tip = engine::NodeRGBA::create();
     tip->setCascadeOpacityEnabled(true);
     engine::Sprite* picture = CommonUtils::loadSprite(tips.image + ".png");
@@ -259,7 +261,8 @@ void NewBattleBuff::showTip(const BuffTips& tips, std::function<void()> completi
         return;
     }
     tip->setOpacity(0);
-    tip->setPosition(layer->convertToNodeSpace(convertToWorldSpace(engine::Vec2())) + tips.offset + engine::Vec2(0, 10));
+    tip->setPosition(layer->convertToNodeSpace(convertToWorldSpace(engine::Vec2())) + tips.offset +
+                     engine::Vec2(0, 10));
     layer->addChild(tip, kTipZ);
     tip->runAction(engine::Sequence::create(
         engine::Spawn::create(engine::ScaleTo::create(0.56f, 1.4f),
@@ -277,6 +280,7 @@ void NewBattleBuff::miss(int missType) {
         removeFromParent();
         return;
     }
-    showTip(BuffTips{missType == BMT_Resisted ? "skilltips_dikang" : "skilltips_mianyi", BTT_Image, {}},
-            [self] { self->removeFromParent(); }, "", 0);
+    showTip(
+        BuffTips{missType == BMT_Resisted ? "skilltips_dikang" : "skilltips_mianyi", BTT_Image, {}},
+        [self] { self->removeFromParent(); }, "", 0);
 }

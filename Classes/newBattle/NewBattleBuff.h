@@ -34,8 +34,8 @@ struct BuffTips {
 
 struct NewBattleBuffInfo {
     int id = 0;
-    std::map<int, int> stateEffect;   // BuffState -> effect id
-    std::map<int, int> reactEffect;   // BuffReactStage -> effect id
+    std::map<int, int> stateEffect;    // BuffState -> effect id
+    std::map<int, int> reactEffect;    // BuffReactStage -> effect id
     std::map<int, BuffTips> reactTip;  // BuffReactStage -> tip
     BuffTipLabelType tipLabel = 0;
 };

@@ -93,10 +93,31 @@ void likeTroop(BattleUnitAttackInfo& info) {
 // cannot be played and is skipped.
 size_t fieldsNeeded(int code) {
     switch (code) {
-        case 2: case 5: case 24: case 25: case 33: return 2;
-        case 6: case 17: case 23: case 28: case 29: case 31: case 34: case 35: return 3;
-        case 1: case 4: case 8: case 26: case 30: case 32: return 4;
-        case 9: case 13: case 14: case 15: case 21: case 22: return 5;
+        case 2:
+        case 5:
+        case 24:
+        case 25:
+        case 33: return 2;
+        case 6:
+        case 17:
+        case 23:
+        case 28:
+        case 29:
+        case 31:
+        case 34:
+        case 35: return 3;
+        case 1:
+        case 4:
+        case 8:
+        case 26:
+        case 30:
+        case 32: return 4;
+        case 9:
+        case 13:
+        case 14:
+        case 15:
+        case 21:
+        case 22: return 5;
         case 7: return 9;
         default: return 1;
     }
@@ -111,10 +132,13 @@ bool isScriptCard(const std::string& card) {
 // The creation refusals the player is told about, by code.
 const char* creationRefusalText(const std::string& code) {
     static const std::map<std::string, const char*> texts = {
-        {"2", "Battle Category Error"},         {"3", "Daily Battle Error"},
-        {"4", "Insufficient Event Turns"},      {"5", "Not Enough Food"},
+        {"2", "Battle Category Error"},
+        {"3", "Daily Battle Error"},
+        {"4", "Insufficient Event Turns"},
+        {"5", "Not Enough Food"},
         {"6", "Insufficient Robbing Food Depot Turns"},
-        {"7", "Insufficient Elite Stage Turns"}, {"8", "Event Not Opened"},
+        {"7", "Insufficient Elite Stage Turns"},
+        {"8", "Event Not Opened"},
     };
     auto it = texts.find(code);
     return it == texts.end() ? nullptr : it->second;
@@ -390,7 +414,8 @@ bool NewBattleData::parsePlayerHit(const std::vector<std::string>& f, ScriptStat
         case 3: attack->targets.erase(target); break;
         case 4: attack->afterHits.push_back(BattleUnitAttackInfluence{4, IntToString(value), target}); break;
         case 5:
-            attack->afterHits.push_back(BattleUnitAttackInfluence{5, IntToString(value), BattleUnitLocation_OutsideBattle});
+            attack->afterHits.push_back(
+                BattleUnitAttackInfluence{5, IntToString(value), BattleUnitLocation_OutsideBattle});
             break;
         case 101:
             engine::log("@@ ATKEF: (%d) Draining HP from attack.", target);
@@ -415,9 +440,17 @@ void NewBattleData::parseEnemyHit(const std::vector<std::string>& f, ScriptState
         damage.dead = isDead;
     };
     switch (kind) {
-        case 1: case 2: case 5: case 8: case 1502: case 1503: case 1504: case 1506: case 1600: case 1701: case 1703:
-            addOnce(BattleUnitLocation_Player, value, dead, s.currentHit);
-            break;
+        case 1:
+        case 2:
+        case 5:
+        case 8:
+        case 1502:
+        case 1503:
+        case 1504:
+        case 1506:
+        case 1600:
+        case 1701:
+        case 1703: addOnce(BattleUnitLocation_Player, value, dead, s.currentHit); break;
         case 3: addOnce(attack.location, -value, false, s.currentHit); break;
         case 6:
             if (attack.targets.empty()) {
@@ -432,7 +465,8 @@ void NewBattleData::parseEnemyHit(const std::vector<std::string>& f, ScriptState
             attack.afterHits.push_back(BattleUnitAttackInfluence{6, text(f, 3), BattleUnitLocation_Player});
             addOnce(BattleUnitLocation_Player, 1, false, s.currentHit);
             break;
-        case 1804: case 1805: {
+        case 1804:
+        case 1805: {
             const std::vector<int> heal = numbers(text(f, 3));
             addOnce(heal[0], -heal[1], false, s.currentHit);
             break;
@@ -489,7 +523,8 @@ bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& 
             nextRound_ = next;
             nextWave_.clear();
             for (int slot = 0; slot < 3; ++slot)
-                nextWave_[slot] = NextRoundInfo{num(f, 2 + static_cast<size_t>(slot)), num(f, 5 + static_cast<size_t>(slot))};
+                nextWave_[slot] =
+                    NextRoundInfo{num(f, 2 + static_cast<size_t>(slot)), num(f, 5 + static_cast<size_t>(slot))};
             if (isScoreBattle_) nextMultiply_ = num(f, 8);
             s.lastCode = 7;
             return true;
@@ -517,7 +552,8 @@ bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& 
             static const int order[] = {BattleUnitLocation_Player, BattleUnitLocation_Enemy0, BattleUnitLocation_Enemy1,
                                         BattleUnitLocation_Enemy2};
             for (int location : order) {
-                const int hp = location == BattleUnitLocation_Player ? num(f, 4) : num(f, 1 + static_cast<size_t>(location));
+                const int hp =
+                    location == BattleUnitLocation_Player ? num(f, 4) : num(f, 1 + static_cast<size_t>(location));
                 auto placed = states_.emplace(location, BattleUnitStateInfo());
                 if (placed.second) placed.first->second.location = location;
                 engine::log("@@ HPSYN: (%d) Resync HP %d -> %d", location, placed.first->second.hp, hp);
@@ -526,7 +562,10 @@ bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& 
             s.lastCode = 9;
             return true;
         }
-        case 10: nextRound_ = kBattleWon; s.lastCode = 10; return true;
+        case 10:
+            nextRound_ = kBattleWon;
+            s.lastCode = 10;
+            return true;
         case 13: {
             if (!enemyAttacks_.empty() && (num(f, 2) == 1804 || num(f, 2) == 1805)) {
                 const std::vector<int> heal = numbers(text(f, 3));
@@ -535,7 +574,8 @@ bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& 
             parseEnemyHit(f, s);
             return true;
         }
-        case 14: case 15: {
+        case 14:
+        case 15: {
             const int location = num(f, 2);
             if (!isUnitLocation(location)) return false;
             const bool diesOfIt = code == 14 && num(f, 3) < 1;
@@ -570,8 +610,8 @@ bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& 
             BattleUnitAttackInfo attack;
             attack.attackIndex = stackAttackId();
             attack.unitId = num(f, 1);
-            attack.attackKind = num(f, 2) == 2 || num(f, 2) == 3 ? BattleUnitAttackInfo::kSpecial
-                                                                  : BattleUnitAttackInfo::kNormal;
+            attack.attackKind =
+                num(f, 2) == 2 || num(f, 2) == 3 ? BattleUnitAttackInfo::kSpecial : BattleUnitAttackInfo::kNormal;
             attack.location = BattleUnitLocation_Player;
             attack.side = BattleUnitFlag_Player;
             attack.cardValue = cardValue;
@@ -592,11 +632,15 @@ bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& 
             if (s.beforePlayer) {
                 beforePlayer_.push_back(expired);
             } else if (s.beforeEnemy) {
-                if (s.lastCode == 22) attach(s, expired);
-                else beforeEnemy_.push_back(expired);
+                if (s.lastCode == 22)
+                    attach(s, expired);
+                else
+                    beforeEnemy_.push_back(expired);
             } else {
-                if (s.lastCode == 8) attach(s, expired);
-                else afterAll_.push_back(expired);
+                if (s.lastCode == 8)
+                    attach(s, expired);
+                else
+                    afterAll_.push_back(expired);
             }
             return true;
         }
@@ -617,8 +661,10 @@ bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& 
         }
         case 25: {
             const BattleUnitAttackInfluence states{11, text(f, 1), BattleUnitLocation_OutsideBattle};
-            if (s.lastCode == 8 && !enemyAttacks_.empty()) enemyAttacks_.back().afterHits.push_back(states);
-            else afterAll_.push_back(states);
+            if (s.lastCode == 8 && !enemyAttacks_.empty())
+                enemyAttacks_.back().afterHits.push_back(states);
+            else
+                afterAll_.push_back(states);
             return true;
         }
         case 26: {
@@ -636,17 +682,22 @@ bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& 
             killScores_[location] = static_cast<unsigned>(num(f, 2));
             return true;
         }
-        case 29: case 34: {
+        case 29:
+        case 34: {
             const int location = num(f, 2);
             if (!isUnitLocation(location)) return false;
             attach(s, BattleUnitAttackInfluence{1, text(f, 1) + (code == 29 ? ";1" : ";2"), location});
             return true;
         }
-        case 30: case 32: case 31: {
+        case 30:
+        case 32:
+        case 31: {
             const int location = num(f, 1);
             if (!isUnitLocation(location)) return false;
-            if (code == 31) addBuffData(location, num(f, 2), "", s.currentHit);
-            else addBuffData(location, num(f, 3), text(f, 2), s.currentHit);
+            if (code == 31)
+                addBuffData(location, num(f, 2), "", s.currentHit);
+            else
+                addBuffData(location, num(f, 3), text(f, 2), s.currentHit);
             return true;
         }
         case 33: checkValue_ = text(f, 1); return true;
@@ -655,10 +706,14 @@ bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& 
             s.playerBuffText += text(f, 1);
             s.playerBuffId = num(f, 2);
             return true;
-        case 3: case 11: case 12: case 16: case 18: case 19: case 20: return true;
-        default:
-            engine::log("@@ MPA  : Unknown record code %d skipped.", code);
-            return true;
+        case 3:
+        case 11:
+        case 12:
+        case 16:
+        case 18:
+        case 19:
+        case 20: return true;
+        default: engine::log("@@ MPA  : Unknown record code %d skipped.", code); return true;
     }
 }
 
@@ -800,10 +855,9 @@ bool NewBattleData::parseBattleScore(const std::string& payload) {
     const long long base = battle_ ? battle_->getBaseCredit() : 0;
     const long long minCards = battle_ ? battle_->getMinCardCount() : 0;
     const long long deduction = cards > minCards ? total * cards / 100 : 0;
-    DB_User::GetData()->setBattleEventScores(LongLongToString(std::max(total - deduction, 0LL)) + "#" +
-                                             LongLongToString(base) + "#" +
-                                             LongLongToString(std::max(total - base - deduction, 0LL)) + "#" +
-                                             LongLongToString(cards));
+    DB_User::GetData()->setBattleEventScores(
+        LongLongToString(std::max(total - deduction, 0LL)) + "#" + LongLongToString(base) + "#" +
+        LongLongToString(std::max(total - base - deduction, 0LL)) + "#" + LongLongToString(cards));
     return true;
 }
 
@@ -816,11 +870,12 @@ bool NewBattleData::parseBattleEnd(const std::string& payload) {
     const int margin = battle_->getMinCardCount() - pokerUsedCount_;
     if (margin > 0) PVEManager::Self()->battleCup(battleId_);
     const int type = battle_->getBattleType();
-    const bool campaign = type == CBattle::Type_Campaign || type == CBattle::Type_Pillage || type == CBattle::Type_Elite;
+    const bool campaign =
+        type == CBattle::Type_Campaign || type == CBattle::Type_Pillage || type == CBattle::Type_Elite;
     NewBattleLayer* layer = NewBattleLayer::getInstance();
     if (engine::Node* results = layer->getLayerByIndex(kSubLayerResults))
-        results->addChild(CLayerBattleEndRewardShow::create(payload, layer, [] { NewBattleLayer::resumeTouch(); },
-                                                            margin, campaign));
+        results->addChild(CLayerBattleEndRewardShow::create(
+            payload, layer, [] { NewBattleLayer::resumeTouch(); }, margin, campaign));
     return true;
 }
 
@@ -866,8 +921,10 @@ void NewBattleData::requestBattleStart(int id) {
 }
 
 void NewBattleData::requestAttack(const std::map<std::string, std::string>& parameters) {
-    if (battleId_ == kTutorialStageId) answerFromTutorial(BS_ATTACK);
-    else send("user/battle_pve1", BS_ATTACK, parameters);
+    if (battleId_ == kTutorialStageId)
+        answerFromTutorial(BS_ATTACK);
+    else
+        send("user/battle_pve1", BS_ATTACK, parameters);
 }
 
 void NewBattleData::requestExit() { send("user/cancelbattle1", BS_EXIT); }
@@ -875,8 +932,10 @@ void NewBattleData::requestExit() { send("user/cancelbattle1", BS_EXIT); }
 void NewBattleData::requestBattleScore() { send("user/getscores", BS_SCORE); }
 
 void NewBattleData::requestBattleEnd() {
-    if (battleId_ == kTutorialStageId) answerFromTutorial(BS_END);
-    else send("user/endbattle", BS_END);
+    if (battleId_ == kTutorialStageId)
+        answerFromTutorial(BS_END);
+    else
+        send("user/endbattle", BS_END);
 }
 
 void NewBattleData::askForOpenBattle() {

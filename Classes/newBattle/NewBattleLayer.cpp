@@ -36,12 +36,13 @@
 
 namespace {
 // Holds one reference; the layer leaves the scene when it goes.
-hollin::Singleton<NewBattleLayer> gInstance{"NewBattleLayer", hollin::ResetOrder::NewBattleLayer,
-                                           {[](NewBattleLayer& layer) { static_cast<engine::Node&>(layer).init(); },
-                                            [](NewBattleLayer* layer) {
-                                                layer->removeFromParent();
-                                                layer->release();
-                                            }}};
+hollin::Singleton<NewBattleLayer> gInstance{"NewBattleLayer",
+                                            hollin::ResetOrder::NewBattleLayer,
+                                            {[](NewBattleLayer& layer) { static_cast<engine::Node&>(layer).init(); },
+                                             [](NewBattleLayer* layer) {
+                                                 layer->removeFromParent();
+                                                 layer->release();
+                                             }}};
 
 // The touch-block counter belongs to the process, not to one visit.
 int gTouchBlocks = 0;
@@ -57,7 +58,16 @@ constexpr int kAlertZ = 10000;
 constexpr int kTopZ = 0x7ffffffe;
 const engine::Vec2 kPlayerArrival(183.f, 280.f);
 
-enum SubLayer { kHidden = 0, kBackground = 1, kCards = 2, kFigures = 3, kBars = 4, kHud = 5, kResults = 6, kDialogs = 7 };
+enum SubLayer {
+    kHidden = 0,
+    kBackground = 1,
+    kCards = 2,
+    kFigures = 3,
+    kBars = 4,
+    kHud = 5,
+    kResults = 6,
+    kDialogs = 7
+};
 
 int integerArgument(const std::vector<engine::Ref*>& arguments, size_t at = 0) {
     if (arguments.size() <= at) return 0;
@@ -84,8 +94,9 @@ std::vector<int> numbersOf(const std::string& text) {
 
 hollin::Seam<void(int, const std::vector<engine::Ref*>&)>& NewBattleLayer::signalSink() {
     static hollin::Seam<void(int, const std::vector<engine::Ref*>&)> seam{
-        "NewBattleLayer signalSink",
-        [](int signal, const std::vector<engine::Ref*>& arguments) { getInstance()->dispatchSignal(signal, arguments); }};
+        "NewBattleLayer signalSink", [](int signal, const std::vector<engine::Ref*>& arguments) {
+            getInstance()->dispatchSignal(signal, arguments);
+        }};
     return seam;
 }
 
@@ -313,9 +324,11 @@ void NewBattleLayer::changeBattleBg() {
     const CBattle* battle = model()->getBattle();
     if (!battle) return;
     const int window = model()->getCurrentRound() % 3;
-    const float x = window == 0 ? 0.f : window == 1 ? (kPlayfieldWidth - kScreenWidth) / 2 : kPlayfieldWidth - kScreenWidth;
-    engine::Sprite* picture = engine::Sprite::create(battle->getBackGroundName() + ".png",
-                                                     engine::Rect(x, 0.f, kScreenWidth, kScreenHeight));
+    const float x = window == 0   ? 0.f
+                    : window == 1 ? (kPlayfieldWidth - kScreenWidth) / 2
+                                  : kPlayfieldWidth - kScreenWidth;
+    engine::Sprite* picture =
+        engine::Sprite::create(battle->getBackGroundName() + ".png", engine::Rect(x, 0.f, kScreenWidth, kScreenHeight));
     if (!picture) return;
     picture->setAnchorPoint(engine::Vec2(0.f, 1.f));
     picture->setPosition(engine::Vec2(0.f, kScreenHeight));
@@ -389,8 +402,7 @@ void NewBattleLayer::dispatchSignal(int signal, const std::vector<engine::Ref*>&
                 requestEndBattle();
             }
             return;
-        case LS_PLAYBACK:
-            break;
+        case LS_PLAYBACK: break;
         case LS_PVP_ENTER:
         case LS_PVP_ATTACK: {
             // The arena director hears the figures' reports in its two states
@@ -428,7 +440,8 @@ void NewBattleLayer::dispatchSignal(int signal, const std::vector<engine::Ref*>&
             BattleSKPlayerSprite* figure = found->second.figure.get();
             if (figure) {
                 figure->setPosition(battlePosition(found->second.info.location, BP_SHOW));
-                if (!figure->getParent()) subLayers_[kFigures]->addChild(figure, battleLocationZ(found->second.info.location));
+                if (!figure->getParent())
+                    subLayers_[kFigures]->addChild(figure, battleLocationZ(found->second.info.location));
             }
             attackerBeforeAttack(index);
             return;
@@ -437,9 +450,7 @@ void NewBattleLayer::dispatchSignal(int signal, const std::vector<engine::Ref*>&
             recoverBattleBackground();
             delayCallback(1.f, [this] { beforeEnemyAttack(); });
             return;
-        case BS_ENEMY_DONE:
-            delayCallback(0.f, [this] { afterAllAttack(); });
-            return;
+        case BS_ENEMY_DONE: delayCallback(0.f, [this] { afterAllAttack(); }); return;
         case BS_ATTACK_MOVED: {
             auto found = attackers_.find(index);
             if (found == attackers_.end() || !found->second.figure) return;
@@ -484,8 +495,10 @@ void NewBattleLayer::playAttackerHits(unsigned index, int signal) {
     const bool before = signal == BS_ATTACKER_BEFORE;
     auto& hits = before ? found->second.info.beforeHits : found->second.info.afterHits;
     if (hits.empty()) {
-        if (before) attackerMove(index);
-        else attackerFinish(index);
+        if (before)
+            attackerMove(index);
+        else
+            attackerFinish(index);
         return;
     }
     const BattleUnitAttackInfluence influence = hits.front();
@@ -691,9 +704,8 @@ void NewBattleLayer::showNewRoundAlert() {
         changeBattleState(LS_CHOOSE);
     };
     if (roundAlert_ && roundAlert_->setAnimationByIndex(1, false)) {
-        roundAlert_->addCallbackX(NSK_E_End, [this, shown](NewSKBaseSprite*) {
-            delayCallback(kNextFrame, shown);
-        }, false);
+        roundAlert_->addCallbackX(
+            NSK_E_End, [this, shown](NewSKBaseSprite*) { delayCallback(kNextFrame, shown); }, false);
         return;
     }
     engine::log("@@ LOGIC: The round alert cannot play; the turn starts at once.");
@@ -746,8 +758,7 @@ void NewBattleLayer::gotoNextRound() {
 }
 
 void NewBattleLayer::battleUIFadeOut() {
-    engine::LayerColor* cover =
-        engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), kScreenWidth, kScreenHeight);
+    engine::LayerColor* cover = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), kScreenWidth, kScreenHeight);
     cover->setTag(kCoverTag);
     subLayers_[kResults]->addChild(cover);
     cover->runAction(engine::FadeIn::create(1.f));
@@ -780,8 +791,7 @@ void NewBattleLayer::showFailedView() {
     setAutoAttackFlag(false);
     CAudio::Self()->stopBackgroundMusic();
     CAudio::Self()->playEffect("battle_fail");
-    subLayers_[kResults]->addChild(
-        CLayerBattleEndGameOver::create([] { getInstance()->requestExit(); }, 0, nullptr));
+    subLayers_[kResults]->addChild(CLayerBattleEndGameOver::create([] { getInstance()->requestExit(); }, 0, nullptr));
     resumeTouch();
     changeBattleState(LS_HALTED);
 }
@@ -824,12 +834,11 @@ void NewBattleLayer::addPokerSP() {
         handAnimation_ = addLanguageAnimation("pai_xing_da_xiao_", "pokerTypeAnimation_", kBars, kTopZ);
         if (handAnimation_) {
             // Both go on outside the skeleton's own callback.
-            handAnimation_->addCallbackX(NSK_E_Gongji, [this](NewSKBaseSprite*) {
-                delayCallback(kNextFrame, [this] { firePokerEffect(); });
-            }, true);
-            handAnimation_->addCallbackX(NSK_E_End, [this](NewSKBaseSprite*) {
-                delayCallback(kNextFrame, [this] { startPokerSend(); });
-            }, true);
+            handAnimation_->addCallbackX(
+                NSK_E_Gongji, [this](NewSKBaseSprite*) { delayCallback(kNextFrame, [this] { firePokerEffect(); }); },
+                true);
+            handAnimation_->addCallbackX(
+                NSK_E_End, [this](NewSKBaseSprite*) { delayCallback(kNextFrame, [this] { startPokerSend(); }); }, true);
         }
     }
     if (handAnimation_ && handAnimation_->setAnimationByName(animation, false)) return;
@@ -861,9 +870,12 @@ void NewBattleLayer::playQueue(int signal) {
         influenceAction(influence, signal, 0);
         return;
     }
-    if (signal == BS_BEFORE_PLAYER) startPlayerFight();
-    else if (signal == BS_BEFORE_ENEMY) startEnemyFight();
-    else fightEnd();
+    if (signal == BS_BEFORE_PLAYER)
+        startPlayerFight();
+    else if (signal == BS_BEFORE_ENEMY)
+        startEnemyFight();
+    else
+        fightEnd();
 }
 
 void NewBattleLayer::startPlayerFight() {
@@ -948,10 +960,9 @@ void NewBattleLayer::sendPoker(unsigned index) {
         post(kNextFrame, BS_ATTACKER_PLACE, static_cast<int>(index));
         return;
     }
-    pokerManager_->sendPokerToBattle(0.f, battlePosition(info.location, BP_SHOW), pokerLevel_, info.unitId,
-                                     info.cardValue, [this, index] {
-                                         handleSignal(BS_ATTACKER_PLACE, {engine::Integer::create(static_cast<int>(index))});
-                                     });
+    pokerManager_->sendPokerToBattle(
+        0.f, battlePosition(info.location, BP_SHOW), pokerLevel_, info.unitId, info.cardValue,
+        [this, index] { handleSignal(BS_ATTACKER_PLACE, {engine::Integer::create(static_cast<int>(index))}); });
 }
 
 void NewBattleLayer::attackerBeforeAttack(unsigned index) {
@@ -1024,8 +1035,8 @@ void NewBattleLayer::attackerFinish(unsigned index) {
     if (figure->getCurrentState() == NSK_S_Idle || !figure->getAnimation()->getCurrent(1)) {
         walkHome();
     } else {
-        figure->addCallbackX(NSK_E_Start, [this, walkHome](NewSKBaseSprite*) { delayCallback(kNextFrame, walkHome); },
-                             false);
+        figure->addCallbackX(
+            NSK_E_Start, [this, walkHome](NewSKBaseSprite*) { delayCallback(kNextFrame, walkHome); }, false);
     }
 }
 
@@ -1204,8 +1215,7 @@ void NewBattleLayer::influenceAction(const BattleUnitAttackInfluence& influence,
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     post(delay, signal, static_cast<int>(index));
 }

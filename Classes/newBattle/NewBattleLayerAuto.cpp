@@ -17,9 +17,8 @@ constexpr float kSelectToFire = 0.15f;
 }  // namespace
 
 hollin::Seam<void(std::function<void()>)>& NewBattleLayer::autoWorker() {
-    static hollin::Seam<void(std::function<void()>)> seam{"NewBattleLayer autoWorker", [](std::function<void()> job) {
-                                                              std::thread(std::move(job)).detach();
-                                                          }};
+    static hollin::Seam<void(std::function<void()>)> seam{
+        "NewBattleLayer autoWorker", [](std::function<void()> job) { std::thread(std::move(job)).detach(); }};
     return seam;
 }
 
@@ -29,10 +28,14 @@ void NewBattleLayer::setAutoAttackFlag(bool on) {
     autoAttackStep_ = AutoBattle::Step_Start;
     autoSelectList_.clear();
     ++autoRun_;
-    if (autoTickId_ == 0) autoTickId_ = delayCallback(kAutoTick, [this] { autoTick(); }, true);
+    if (autoTickId_ == 0)
+        autoTickId_ = delayCallback(
+            kAutoTick, [this] { autoTick(); }, true);
     // While auto battle runs only the auto button (above the blocker) takes touches.
-    if (on) blockTouch();
-    else resumeTouch();
+    if (on)
+        blockTouch();
+    else
+        resumeTouch();
 }
 
 void NewBattleLayer::hideAutoButton() {
@@ -58,11 +61,8 @@ void NewBattleLayer::autoTick() {
             autoAttackStep_ = AutoBattle::Step_Busy;
             doAutoFire();
             return;
-        case AutoBattle::Step_Nothing:
-            setAutoAttackFlag(false);
-            return;
-        case AutoBattle::Step_Busy:
-            return;
+        case AutoBattle::Step_Nothing: setAutoAttackFlag(false); return;
+        case AutoBattle::Step_Busy: return;
     }
 }
 
@@ -105,8 +105,10 @@ void NewBattleLayer::doAutoSelect() {
         for (const auto& card : hand) {
             const bool listed =
                 std::find(autoSelectList_.begin(), autoSelectList_.end(), card.get()) != autoSelectList_.end();
-            if (listed && !card->isSelected()) card->postSelected();
-            else if (!listed && card->isSelected()) card->postUnSelected();
+            if (listed && !card->isSelected())
+                card->postSelected();
+            else if (!listed && card->isSelected())
+                card->postUnSelected();
         }
     }
     const unsigned run = autoRun_;

@@ -79,7 +79,8 @@ void NewBattleLayer::firePokerEffect() {
         parent->addChild(holder, card->getZOrder() + 1);
         engine::RefPtr<engine::Node> held(holder);
         for (bool mirrored : {false, true}) {
-            engine::Sprite* arc = playFrames(holder, engine::Vec2(), 0, "cardThunder", 4, kFrameTime, BattleFrameAnimation::kForever);
+            engine::Sprite* arc =
+                playFrames(holder, engine::Vec2(), 0, "cardThunder", 4, kFrameTime, BattleFrameAnimation::kForever);
             arc->setAnchorPoint(mirrored ? engine::Vec2(0.1f, 0.5f) : engine::Vec2(0.9f, 0.5f));
             arc->setFlipX(mirrored);
         }
@@ -89,7 +90,8 @@ void NewBattleLayer::firePokerEffect() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene) return;
     std::vector<engine::FiniteTimeAction*> steps{engine::DelayTime::create(0.08f)};
-    const std::vector<engine::Vec2> shakes{{-9, -12}, {16, 25}, {-17, -22}, {17, 19}, {-15, -18}, {15, 15}, {-13, -13}, {11, 11}};
+    const std::vector<engine::Vec2> shakes{{-9, -12},  {16, 25}, {-17, -22}, {17, 19},
+                                           {-15, -18}, {15, 15}, {-13, -13}, {11, 11}};
     for (const engine::Vec2& by : shakes) steps.push_back(engine::MoveBy::create(0.04f, by));
     steps.push_back(engine::MoveTo::create(0.04f, engine::Vec2()));
     scene->runAction(engine::Sequence::create(steps));
@@ -163,7 +165,8 @@ void NewBattleLayer::addSkillName(const std::string& name, unsigned index) {
         showSkillName(index, name);
         return;
     }
-    skillBanner_->addCallbackX(NSK_E_End, [this, index, name](NewSKBaseSprite*) { showSkillName(index, name); }, false);
+    skillBanner_->addCallbackX(
+        NSK_E_End, [this, index, name](NewSKBaseSprite*) { showSkillName(index, name); }, false);
 }
 
 void NewBattleLayer::showSkillName(unsigned index, const std::string& name) {
@@ -175,9 +178,10 @@ void NewBattleLayer::showSkillName(unsigned index, const std::string& name) {
 void NewBattleLayer::removeSkillName(unsigned index) {
     if (!skillBanner_ || !skillBanner_->isVisible() || skillClosing_ || index != skillOwner_) return;
     if (skillOpening_) {
-        skillBanner_->addCallbackX(NSK_E_End, [this, index](NewSKBaseSprite*) {
-            delayCallback(kNextFrame, [this, index] { removeSkillName(index); });
-        }, false);
+        skillBanner_->addCallbackX(
+            NSK_E_End,
+            [this, index](NewSKBaseSprite*) { delayCallback(kNextFrame, [this, index] { removeSkillName(index); }); },
+            false);
         return;
     }
     skillLabel_->setString("");
@@ -189,7 +193,8 @@ void NewBattleLayer::removeSkillName(unsigned index) {
         skillClosing_ = false;
         return;
     }
-    skillBanner_->addCallbackX(NSK_E_End, [this](NewSKBaseSprite*) { skillClosing_ = false; }, false);
+    skillBanner_->addCallbackX(
+        NSK_E_End, [this](NewSKBaseSprite*) { skillClosing_ = false; }, false);
 }
 
 // ---- Scores ----
@@ -258,8 +263,8 @@ void NewBattleLayer::updateScoreLabel(engine::LabelBMFont* label, unsigned value
     }
     label->setString(shown);
     playFrames(parent, label->getPosition(), label->getZOrder(), "zong_fen_bian_hua", 5, 1.f / 15.f, 1, next);
-    label->runAction(engine::Sequence::create(engine::ScaleTo::create(1.f / 12.f, 1.56f),
-                                              engine::ScaleTo::create(1.f / 12.f, 1.f)));
+    label->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(1.f / 12.f, 1.56f), engine::ScaleTo::create(1.f / 12.f, 1.f)));
 }
 
 // ---- The card information ----
@@ -339,8 +344,10 @@ void NewBattleLayer::showCardInfo(engine::Ref* object) {
     }
     head->addChild(panelLabel(name, general ? 26.f : 24.f, engine::Color3B(255, 255, 255), engine::Vec2(0.5f, 0.5f),
                               engine::Vec2(0.f, 20.f)));
-    head->addChild(panelLabel(texts->getData("攻击:"), 26.f, kLabelColour, engine::Vec2(1.f, 0.5f), engine::Vec2(-25.f, -25.f)));
-    head->addChild(panelLabel(std::to_string(attack), 26.f, kValueColour, engine::Vec2(0.f, 0.5f), engine::Vec2(-20.f, -25.f)));
+    head->addChild(
+        panelLabel(texts->getData("攻击:"), 26.f, kLabelColour, engine::Vec2(1.f, 0.5f), engine::Vec2(-25.f, -25.f)));
+    head->addChild(
+        panelLabel(std::to_string(attack), 26.f, kValueColour, engine::Vec2(0.f, 0.5f), engine::Vec2(-20.f, -25.f)));
     if (!general) {
         back->setPreferredSize(engine::Size(headSize.width + 30.f, headSize.height + 40.f));
         return;
@@ -352,9 +359,15 @@ void NewBattleLayer::showCardInfo(engine::Ref* object) {
     skills->setName("skills");
     cardInfo_->addChild(skills);
     auto line = [&](const std::string& heading, const std::string& text, float y, bool locked, bool first) {
-        engine::LabelTTF* h = panelLabel(heading, 23.f, first ? kHeadingColour : locked ? kLockedColour : kDarkColour,
+        engine::LabelTTF* h = panelLabel(heading, 23.f,
+                                         first    ? kHeadingColour
+                                         : locked ? kLockedColour
+                                                  : kDarkColour,
                                          engine::Vec2(0.5f, 1.f), engine::Vec2(-215.f, y));
-        engine::LabelTTF* t = panelLabel(text, 23.f, first ? kTextColour : locked ? kLockedColour : kValueColour,
+        engine::LabelTTF* t = panelLabel(text, 23.f,
+                                         first    ? kTextColour
+                                         : locked ? kLockedColour
+                                                  : kValueColour,
                                          engine::Vec2(0.f, 1.f), engine::Vec2(-150.f, y));
         t->setDimensions(engine::Size(425.f, 0.f));
         t->setHorizontalAlignment(engine::TextAlignment::Left);

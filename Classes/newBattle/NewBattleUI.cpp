@@ -85,13 +85,18 @@ bool NewBattleUI::init(int battleMode, int battleType) {
     if (!root) engine::log("@@ LOGIC: The battle HUD has no builder file; it shows no controls.");
     timelines_ = root ? engine::BuilderAnimationManager::fromNode(root) : nullptr;
     if (root) {
-        const std::pair<const char*, bool> members[] = {
-            {"m_deckNode", deckNode_.get() != nullptr},         {"m_pokerNode", pokerNode_.get() != nullptr},
-            {"m_attackButton", attackSprite_.get() != nullptr}, {"m_strategyButton", strategySprite_.get() != nullptr},
-            {"m_autoButton", autoSprite_.get() != nullptr},     {"m_exitButton", exitSprite_.get() != nullptr},
-            {"m_strategyBarNode", strategyBarNode_.get() != nullptr}, {"m_flareNode", flareNode_.get() != nullptr},
-            {"m_strategyLabel", strategyLabel_.get() != nullptr}, {"m_scoreLabel", scoreLabel_.get() != nullptr},
-            {"m_countLabel", countLabel_.get() != nullptr},     {"m_waveLabel", waveLabel_.get() != nullptr}};
+        const std::pair<const char*, bool> members[] = {{"m_deckNode", deckNode_.get() != nullptr},
+                                                        {"m_pokerNode", pokerNode_.get() != nullptr},
+                                                        {"m_attackButton", attackSprite_.get() != nullptr},
+                                                        {"m_strategyButton", strategySprite_.get() != nullptr},
+                                                        {"m_autoButton", autoSprite_.get() != nullptr},
+                                                        {"m_exitButton", exitSprite_.get() != nullptr},
+                                                        {"m_strategyBarNode", strategyBarNode_.get() != nullptr},
+                                                        {"m_flareNode", flareNode_.get() != nullptr},
+                                                        {"m_strategyLabel", strategyLabel_.get() != nullptr},
+                                                        {"m_scoreLabel", scoreLabel_.get() != nullptr},
+                                                        {"m_countLabel", countLabel_.get() != nullptr},
+                                                        {"m_waveLabel", waveLabel_.get() != nullptr}};
         for (const auto& [name, present] : members)
             if (!present) engine::log("@@ LOGIC: The battle HUD's builder file lacks %s.", name);
     }
@@ -119,7 +124,8 @@ bool NewBattleUI::init(int battleMode, int battleType) {
             showSPPercent(spTarget_);
             return;
         }
-        showSPPercent(static_cast<int>(spFrom_ + spElapsed_ * (static_cast<float>(spTarget_) - spFrom_) / kSPAnimation));
+        showSPPercent(
+            static_cast<int>(spFrom_ + spElapsed_ * (static_cast<float>(spTarget_) - spFrom_) / kSPAnimation));
     });
     addChild(spUpdater_);
 
@@ -133,7 +139,8 @@ bool NewBattleUI::init(int battleMode, int battleType) {
                        kExitPriority);
 
     if (battleMode_ == kModeArena) {
-        for (engine::Node* node : {deckNode_.get(), scoreNode_.get(), countNode_.get(), flareNode_.get(), waveNode_.get()})
+        for (engine::Node* node :
+             {deckNode_.get(), scoreNode_.get(), countNode_.get(), flareNode_.get(), waveNode_.get()})
             showNode(node, false);
         showNode(auto_ ? static_cast<engine::Node*>(auto_.get()) : autoSprite_.get(), false);
         for (CommonUtils::ButtonNode* button : {attack_.get(), strategy_.get(), auto_.get(), exit_.get()})
@@ -237,7 +244,8 @@ void NewBattleUI::observePokerSelect(engine::Ref* object) {
 void NewBattleUI::changeFlare(BattleButtonFlareState state) {
     if (!flareNode_) return;
     if (flareNode_->getChildrenCount() == 0) {
-        flare_ = BattleFrameAnimation::create(kFlareFrames, kFlareFrameCount, 1.f / 15.f, BattleFrameAnimation::kForever);
+        flare_ =
+            BattleFrameAnimation::create(kFlareFrames, kFlareFrameCount, 1.f / 15.f, BattleFrameAnimation::kForever);
         flareNode_->addChild(flare_);
     }
     if (state == BattleButtonFlare_On) {

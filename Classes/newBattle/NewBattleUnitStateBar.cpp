@@ -108,8 +108,10 @@ bool NewBattleUnitStateBar::init(const BattleUnitStateInfo& state, BattleSKPlaye
     shownHp_ = state.hp;
     maxHp_ = state.maxHp;
     shownCountdown_ = state.countdown;
-    if (playerStyle(side_)) buildPlayerStyle(state);
-    else buildEnemyStyle(state);
+    if (playerStyle(side_))
+        buildPlayerStyle(state);
+    else
+        buildEnemyStyle(state);
     refresh(true);
     return true;
 }
@@ -179,8 +181,8 @@ void NewBattleUnitStateBar::buildEnemyStyle(const BattleUnitStateInfo& state) {
     stateNode_->addChild(frontBar_);
     const CEnemy* enemy = GameData::EnemyData()->getElementByID(state.unitId);
     if (troopSprite_)
-        troopSprite_->setDisplayFrame(CommonUtils::loadSpriteFrame(
-            "troop_type_" + std::to_string(enemy ? enemy->getTroopType() : 0) + ".png"));
+        troopSprite_->setDisplayFrame(
+            CommonUtils::loadSpriteFrame("troop_type_" + std::to_string(enemy ? enemy->getTroopType() : 0) + ".png"));
     if (enemy && enemy->isTaunt()) showTaunt();
 }
 
@@ -202,9 +204,8 @@ void NewBattleUnitStateBar::showTaunt() {
 }
 
 std::string NewBattleUnitStateBar::getDescriptionDetail() const {
-    return "location=" + std::to_string(location_) + " hp=" + std::to_string(shownHp_) + "/" +
-           std::to_string(maxHp_) + " countdown=" + std::to_string(shownCountdown_) + (open_ ? "" : " closed") +
-           (taunts_ ? " taunts" : "");
+    return "location=" + std::to_string(location_) + " hp=" + std::to_string(shownHp_) + "/" + std::to_string(maxHp_) +
+           " countdown=" + std::to_string(shownCountdown_) + (open_ ? "" : " closed") + (taunts_ ? " taunts" : "");
 }
 
 void NewBattleUnitStateBar::onEnter() {
@@ -219,7 +220,8 @@ void NewBattleUnitStateBar::onEnter() {
 }
 
 void NewBattleUnitStateBar::onExit() {
-    engine::Director::getInstance()->getTouchDispatcher()->removeDelegate(static_cast<engine::TargetedTouchDelegate*>(this));
+    engine::Director::getInstance()->getTouchDispatcher()->removeDelegate(
+        static_cast<engine::TargetedTouchDelegate*>(this));
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
     if (buffPanel_) {
         buffPanel_->removeFromParent();
@@ -370,7 +372,8 @@ void NewBattleUnitStateBar::showHitNumber(int value, int restraint) {
     }
     numbers->addChild(container);
     container->runAction(engine::Sequence::create(
-        engine::Spawn::create(engine::MoveBy::create(0.4f, engine::Vec2(0.f, 67.f)), engine::ScaleBy::create(0.4f, 1.1f)),
+        engine::Spawn::create(engine::MoveBy::create(0.4f, engine::Vec2(0.f, 67.f)),
+                              engine::ScaleBy::create(0.4f, 1.1f)),
         engine::Spawn::create(engine::ScaleBy::create(0.1f, 0.8f), engine::FadeOut::create(0.1f)),
         engine::RemoveSelf::create()));
 }
@@ -397,8 +400,9 @@ void NewBattleUnitStateBar::addSelect() {
     if (selectArrow_ || !hasBuilderFile()) return;
     selectArrow_ = CommonUtils::loadSprite("zhan_dou_jian_tou.png");
     selectArrow_->setPosition(engine::Vec2(0.f, 70.f));
-    selectArrow_->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::MoveBy::create(0.5f, engine::Vec2(0.f, -15.f)), engine::MoveBy::create(0.2f, engine::Vec2(0.f, 15.f)))));
+    selectArrow_->runAction(
+        engine::RepeatForever::create(engine::Sequence::create(engine::MoveBy::create(0.5f, engine::Vec2(0.f, -15.f)),
+                                                               engine::MoveBy::create(0.2f, engine::Vec2(0.f, 15.f)))));
     addChild(selectArrow_);
 }
 
@@ -511,10 +515,19 @@ void NewBattleUnitStateBar::showBuffState() {
         std::string number, unit;
         const std::string mark(1, '\x10');
         switch (row->turntype) {
-            case 1: number = std::to_string(buff.turns); unit = mark + text("回"); break;
-            case 2: number = std::to_string(buff.turns); unit = mark + text("张"); break;
+            case 1:
+                number = std::to_string(buff.turns);
+                unit = mark + text("回");
+                break;
+            case 2:
+                number = std::to_string(buff.turns);
+                unit = mark + text("张");
+                break;
             case 3:
-            case 5: number = std::to_string(buff.turns); unit = mark; break;
+            case 5:
+                number = std::to_string(buff.turns);
+                unit = mark;
+                break;
             case 4: unit = text("存在") + mark; break;
             default: break;
         }

@@ -99,7 +99,8 @@ void NewSKEffectSprite::filesOfEffect(const std::string& name, std::string& data
         return;
     }
     const size_t close = name.find(')', open + 1);
-    const std::string skeleton = name.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    const std::string skeleton =
+        name.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
     dataPath = "Skeleton/" + skeleton + "_effect.json";
     atlasPath = "SkeletonAtlas/" + skeleton + "/skeleton.atlas";
 }
@@ -110,16 +111,21 @@ bool NewSKEffectSprite::generateAnimationDataAndAtlasPath() {
 }
 
 std::string NewSKEffectSprite::getDescriptionDetail() const {
-    return NewSKBaseSprite::getDescriptionDetail() + " effect=" + std::to_string(effectId_) + " name=" + info_.effectName;
+    return NewSKBaseSprite::getDescriptionDetail() + " effect=" + std::to_string(effectId_) +
+           " name=" + info_.effectName;
 }
 
 bool NewSKEffectSprite::init() {
     if (!NewSKBaseSprite::init()) return false;
     if (!info_.audioName.empty() && info_.audioName != "0") {
         const BattleEffectInfo sound = info_;
-        addCallbackX(NSK_E_Start, [sound](NewSKBaseSprite*) {
-            CAudio::Self()->playEffectManual(sound.audioName, sound.audioDuration, sound.audioDelay, sound.audioLoop);
-        }, true);
+        addCallbackX(
+            NSK_E_Start,
+            [sound](NewSKBaseSprite*) {
+                CAudio::Self()->playEffectManual(sound.audioName, sound.audioDuration, sound.audioDelay,
+                                                 sound.audioLoop);
+            },
+            true);
     }
     if (!animation_->setAnimation(1, info_.effectName, info_.loop)) return false;
     if (info_.hue != 0) {

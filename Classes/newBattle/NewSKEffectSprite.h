@@ -24,8 +24,8 @@ struct BattleEffectInfo {
     float scaleX = 1.f;
     float scaleY = 1.f;
     int hue = 0;
-    int characterState = 0;     // non-zero: a copy of the attacker playing this state
-    int blendMode = 0;          // 1: additive
+    int characterState = 0;  // non-zero: a copy of the attacker playing this state
+    int blendMode = 0;       // 1: additive
     std::string audioName;
     float audioDuration = 0.f;
     float audioDelay = 0.f;

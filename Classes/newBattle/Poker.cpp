@@ -4,8 +4,7 @@
 #include "base/StringHelpers.h"
 
 std::string Poker::toText() const {
-    return IntToString(troopId) + "," + IntToString(generalId) + "," + IntToString(value) + "," +
-           IntToString(state);
+    return IntToString(troopId) + "," + IntToString(generalId) + "," + IntToString(value) + "," + IntToString(state);
 }
 
 bool Poker::fromText(const std::string& text, int index, Poker& out) {

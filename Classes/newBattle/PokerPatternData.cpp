@@ -5,8 +5,8 @@
 #include "base/StringHelpers.h"
 
 namespace {
-hollin::Singleton<PokerPatternData> gPatterns{"PokerPatternData", hollin::ResetOrder::PokerPatternData,
-                                              {[](PokerPatternData& table) { table.readXmlData(); }}};
+hollin::Singleton<PokerPatternData> gPatterns{
+    "PokerPatternData", hollin::ResetOrder::PokerPatternData, {[](PokerPatternData& table) { table.readXmlData(); }}};
 }
 
 PokerPatternData* PokerPatternData::getInstance() { return gPatterns.get(); }
@@ -18,7 +18,9 @@ void PokerPatternData::readXmlData() {
     if (!RxmlDoc::isParseSuccess()) return;
     RxmlNode* root = doc.getRootNode();
     if (!root) return;
-    auto text = [](RxmlNode* row, const char* name) { return std::string(RxmlDoc::valueOf(RxmlDoc::findAttr(row, name))); };
+    auto text = [](RxmlNode* row, const char* name) {
+        return std::string(RxmlDoc::valueOf(RxmlDoc::findAttr(row, name)));
+    };
     for (RxmlNode* row = root->first_node(); row; row = row->next_sibling()) {
         if (!RxmlDoc::findAttr(row, "id")) continue;
         PokerPatternInfo info;

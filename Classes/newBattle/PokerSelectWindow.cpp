@@ -46,8 +46,8 @@ engine::Scale9Sprite* nineSlice(const std::string& frame, const Size& size, floa
 }
 
 // A label with a black copy offset by (1, -1) behind it.
-void shadowedLabel(engine::Node* parent, const std::string& text, float size, const Vec2& at,
-                   engine::LabelTTF** label, engine::LabelTTF** shadow) {
+void shadowedLabel(engine::Node* parent, const std::string& text, float size, const Vec2& at, engine::LabelTTF** label,
+                   engine::LabelTTF** shadow) {
     engine::LabelTTF* back = engine::LabelTTF::create(text, kFont, size);
     back->setColor(engine::Color3B(0, 0, 0));
     back->setPosition(at + Vec2(1.f, -1.f));
@@ -126,7 +126,7 @@ void PokerSelectWindow::initWithUI() {
     content_->addChild(title);
     const auto* item = GameData::ItemData()->getElementByID(strategyId_);
     auto* name = engine::Sprite::createWithSpriteFrameName((item ? item->getItemImageName() : std::string()) +
-                                                            "_strategy_name.png");
+                                                           "_strategy_name.png");
     name->setPosition(Vec2(size.width / 2, size.height - 2.f));
     content_->addChild(name, 1);
 
@@ -136,15 +136,16 @@ void PokerSelectWindow::initWithUI() {
     shadowedLabel(content_, strategy_ ? strategy_->getTip() : std::string(), 20.f, Vec2(size.width / 2, 107.f),
                   &tipLabel_, &tipShadow_);
 
-    confirmButton_ = frameButton("tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu_down.png",
-                                 [this] { confirm(); }, kConfirmPriority);
+    confirmButton_ = frameButton(
+        "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu_down.png", [this] { confirm(); }, kConfirmPriority);
     if (confirmButton_) {
         confirmButton_->setName("confirm");
         confirmButton_->setPosition(Vec2(size.width / 2, 52.f));
         confirmButton_->addChild(engine::Sprite::createWithSpriteFrameName("you_xiang_que_ding_zi.png"), 1);
         content_->addChild(confirmButton_, 2);
     }
-    closeButton_ = frameButton("guan_bi_an.png", "guan_bi_an_down.png", [this] { close(); }, kConfirmPriority);
+    closeButton_ = frameButton(
+        "guan_bi_an.png", "guan_bi_an_down.png", [this] { close(); }, kConfirmPriority);
     if (closeButton_) {
         closeButton_->setName("close");
         closeButton_->setPosition(Vec2(size.width - 24.f, size.height - 24.f));
@@ -173,8 +174,8 @@ void PokerSelectWindow::openMask(int kind) {
     maskColour_ = nullptr;
     maskSprite_ = nullptr;
     if (kind == 1) {
-        maskColour_ = engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth,
-                                                 hollin::kDesignHeight);
+        maskColour_ =
+            engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight);
         maskColour_->setPosition(Vec2(0.f, 0.f));
         addChild(maskColour_, -1);
     } else if (kind == 2) {
@@ -317,9 +318,7 @@ void PokerSelectWindow::centreRow(size_t count, float step) {
     cardContainer_->setPosition(cardContainer_->getPosition() - Vec2(static_cast<float>(shift), 0.f));
 }
 
-void PokerSelectWindow::requestOffer() {
-    StrategyManager::Self()->sendUse(strategyId_, "", 0, false);
-}
+void PokerSelectWindow::requestOffer() { StrategyManager::Self()->sendUse(strategyId_, "", 0, false); }
 
 void PokerSelectWindow::showOffer(const std::vector<Poker>& cards, int style) {
     offered_.clear();
@@ -333,8 +332,10 @@ void PokerSelectWindow::showOffer(const std::vector<Poker>& cards, int style) {
         offerViews_.push_back(face);
         const float x = static_cast<float>(k) * (face->getContentSize().width + 36.f);
         auto* cell = addTouchCell(face, x, [this, k] {
-            if (auto* multiple = dynamic_cast<StrategyMultiple*>(this)) multiple->touchOffered(k);
-            else if (auto* radio = dynamic_cast<StrategyRadio*>(this)) radio->touchOffered(k);
+            if (auto* multiple = dynamic_cast<StrategyMultiple*>(this))
+                multiple->touchOffered(k);
+            else if (auto* radio = dynamic_cast<StrategyRadio*>(this))
+                radio->touchOffered(k);
         });
         cell->setName("offer" + IntToString(static_cast<int>(k)));
     }
@@ -480,7 +481,8 @@ void StrategyMultiple::touchOffered(size_t k) {
         face->selected();
         return;
     }
-    const auto chosen = std::count_if(offerViews_.begin(), offerViews_.end(), [](CPokerView* v) { return v->isSelected(); });
+    const auto chosen =
+        std::count_if(offerViews_.begin(), offerViews_.end(), [](CPokerView* v) { return v->isSelected(); });
     if (chosen < countMax()) face->selected();
 }
 
@@ -672,7 +674,7 @@ void FriendGeneralPokerCell::ccTouchEnded(engine::Touch* touch, engine::Event*) 
     engine::NotificationCenter::getInstance()->postNotification("FriendGeneralPokerUnSelect");
     selected();
     engine::NotificationCenter::getInstance()->postNotification("FriendGeneralPokerSelect",
-                                                               engine::Integer::create(friendId_));
+                                                                engine::Integer::create(friendId_));
 }
 
 void FriendGeneralPokerCell::selected() { face_->selected(); }

@@ -171,8 +171,8 @@ private:
     const HandCard* cards_;
     int n_;
     int counts_[kPokerKing + 1] = {};
-    unsigned ranks_ = 0;     // bit r: a card of rank r
-    bool oddValues_ = false; // a value outside 1..13: no shortcut
+    unsigned ranks_ = 0;      // bit r: a card of rank r
+    bool oddValues_ = false;  // a value outside 1..13: no shortcut
 };
 
 Found when(bool condition, const Found& f) { return condition ? f : Found(); }

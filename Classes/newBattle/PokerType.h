@@ -11,26 +11,26 @@
 #include <vector>
 
 enum POKER_TYPE : int {
-    EMPTY = -1,             // no cards given
-    NONE = 0,               // no type found
-    PAIR = 1,               // two cards of one value
-    RUN3 = 2,               // three consecutive values
-    TWO_PAIRS = 3,          // two pairs of different values
-    RUN4 = 4,               // four consecutive values
-    FLUSH = 5,              // five or more cards, all of one colour
-    THREE_OF_A_KIND = 6,    // three cards of one value
-    THREE_SEVENS = 7,       // three of a kind of value 7
-    RUN5 = 8,               // five consecutive values
-    FULL_HOUSE = 9,         // three of one value and two of another
-    FOUR_OF_A_KIND = 11,    // four cards of one value
-    ROYAL_RUN = 12,         // 10, J, Q, K, A
-    FLUSH_FULL_HOUSE = 13,  // a full house of one colour
-    FIVE_OF_A_KIND = 15,    // five cards of one value
-    STRAIGHT_FLUSH = 16,    // five consecutive values of one colour
-    FLUSH_FIVE = 17,        // five of a kind of one colour
-    FIVE_SEVENS = 18,       // five of a kind of value 7
-    FLUSH_FIVE_SEVENS = 19, // five sevens of one colour
-    ROYAL_FLUSH = 20,       // 10, J, Q, K, A of one colour
+    EMPTY = -1,              // no cards given
+    NONE = 0,                // no type found
+    PAIR = 1,                // two cards of one value
+    RUN3 = 2,                // three consecutive values
+    TWO_PAIRS = 3,           // two pairs of different values
+    RUN4 = 4,                // four consecutive values
+    FLUSH = 5,               // five or more cards, all of one colour
+    THREE_OF_A_KIND = 6,     // three cards of one value
+    THREE_SEVENS = 7,        // three of a kind of value 7
+    RUN5 = 8,                // five consecutive values
+    FULL_HOUSE = 9,          // three of one value and two of another
+    FOUR_OF_A_KIND = 11,     // four cards of one value
+    ROYAL_RUN = 12,          // 10, J, Q, K, A
+    FLUSH_FULL_HOUSE = 13,   // a full house of one colour
+    FIVE_OF_A_KIND = 15,     // five cards of one value
+    STRAIGHT_FLUSH = 16,     // five consecutive values of one colour
+    FLUSH_FIVE = 17,         // five of a kind of one colour
+    FIVE_SEVENS = 18,        // five of a kind of value 7
+    FLUSH_FIVE_SEVENS = 19,  // five sevens of one colour
+    ROYAL_FLUSH = 20,        // 10, J, Q, K, A of one colour
 };
 
 // What the classifier needs of a card: its value (1 Ace .. 13 King) and its
@@ -49,4 +49,3 @@ POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, std::vector<in
 inline POKER_TYPE classifyPokerHand(const std::vector<HandCard>& cards, std::vector<int>& result) {
     return classifyPokerHand(cards.data(), cards.size(), result);
 }
-

@@ -17,7 +17,8 @@ bool SpriteTouchManager::isTouchAlpha(engine::Sprite* sprite, engine::Touch* tou
     // The box in world coordinates: its corner taken through the parent.
     engine::Rect box = sprite->boundingBox();
     const engine::Vec2 corner = sprite->getParent()->convertToWorldSpace(box.origin);
-    const engine::Vec2 far = sprite->getParent()->convertToWorldSpace(box.origin + engine::Vec2(box.size.width, box.size.height));
+    const engine::Vec2 far =
+        sprite->getParent()->convertToWorldSpace(box.origin + engine::Vec2(box.size.width, box.size.height));
     box = engine::Rect(corner.x, corner.y, far.x - corner.x, far.y - corner.y);
     const engine::Vec2 p = touch->getLocation();
     const int dx = static_cast<int>(p.x - box.origin.x), dy = static_cast<int>(p.y - box.origin.y);
@@ -27,7 +28,8 @@ bool SpriteTouchManager::isTouchAlpha(engine::Sprite* sprite, engine::Touch* tou
     // so the sprite keeps its own position while it is drawn.
     canvas_->beginWithClear(0.f, 0.f, 0.f, 0.f);
     sprite->visit();
-    const std::vector<uint8_t> pixels = canvas_->readPixels(static_cast<int>(box.origin.x), static_cast<int>(box.origin.y), w, h);
+    const std::vector<uint8_t> pixels =
+        canvas_->readPixels(static_cast<int>(box.origin.x), static_cast<int>(box.origin.y), w, h);
     canvas_->end();
     const size_t at = (static_cast<size_t>(dx) + static_cast<size_t>(dy) * static_cast<size_t>(w)) * 4 + 3;
     return at < pixels.size() && pixels[at] > kAlphaThreshold;

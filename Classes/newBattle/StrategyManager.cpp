@@ -127,9 +127,12 @@ void StrategyManager::onFiredCallback(engine::Ref* object) {
         return;
     }
     chargeSP(answer.cost);
-    if (strategy::isValueChange(answer.effectType)) changeValues(answer.data);
-    else if (strategy::isReplacement(answer.effectType)) replaceCards(answer.data);
-    else if (answer.effectType == strategy::kForcedHandType) forceHandType(answer.itemId, answer.data);
+    if (strategy::isValueChange(answer.effectType))
+        changeValues(answer.data);
+    else if (strategy::isReplacement(answer.effectType))
+        replaceCards(answer.data);
+    else if (answer.effectType == strategy::kForcedHandType)
+        forceHandType(answer.itemId, answer.data);
 }
 
 void StrategyManager::changeValues(const std::string& data) {
@@ -157,9 +160,8 @@ void StrategyManager::changeValues(const std::string& data) {
         return;
     }
     CommonUtils::blockTouch();
-    runOnScene(engine::Sequence::create(engine::Spawn::create(steps), engine::CallFunc::create([this] {
-                                            firedCallbackHelper(strategy::kStepDone);
-                                        })));
+    runOnScene(engine::Sequence::create(
+        engine::Spawn::create(steps), engine::CallFunc::create([this] { firedCallbackHelper(strategy::kStepDone); })));
 }
 
 void StrategyManager::replaceCards(const std::string& data) {
@@ -184,9 +186,9 @@ void StrategyManager::replaceCards(const std::string& data) {
             old, engine::Sequence::create(flip(0.f, 90.f), engine::CallFunc::create([old] { old->openPokerBack(); }),
                                           flip(90.f, 90.f))));
         newTurns.push_back(engine::TargetedAction::create(
-            fresh, engine::Sequence::create(flip(180.f, -90.f),
-                                            engine::CallFunc::create([fresh] { fresh->closePokerBack(); }),
-                                            flip(90.f, -90.f))));
+            fresh,
+            engine::Sequence::create(flip(180.f, -90.f), engine::CallFunc::create([fresh] { fresh->closePokerBack(); }),
+                                     flip(90.f, -90.f))));
     }
     closePending_ = true;
     if (mask == 0) {

@@ -59,14 +59,14 @@ std::vector<Replacement> parseReplacements(const std::string& data, size_t handS
     const std::vector<std::string> positions = tables::splitNonEmpty(textAt(parts, 0), ",");
     const std::vector<std::string> cards = tables::splitNonEmpty(textAt(parts, 1), "$");
     if (positions.size() != cards.size())
-        engine::log("@@ STRAT: %zu hand positions for %zu new cards: %s", positions.size(), cards.size(),
-                    data.c_str());
+        engine::log("@@ STRAT: %zu hand positions for %zu new cards: %s", positions.size(), cards.size(), data.c_str());
     std::vector<Replacement> out;
     const size_t n = std::min(positions.size(), cards.size());
     for (size_t k = 0; k < n; ++k) {
         Replacement r;
         r.position = StringToInt(positions[k]);
-        const bool known = std::any_of(out.begin(), out.end(), [&r](const Replacement& o) { return o.position == r.position; });
+        const bool known =
+            std::any_of(out.begin(), out.end(), [&r](const Replacement& o) { return o.position == r.position; });
         if (r.position < 0 || static_cast<size_t>(r.position) >= std::min<size_t>(handSize, kPositions) || known ||
             !Poker::fromText(cards[k], 0, r.card)) {
             engine::log("@@ STRAT: Skipping replacement of position %s by %s", positions[k].c_str(), cards[k].c_str());

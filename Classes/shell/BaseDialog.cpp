@@ -66,8 +66,7 @@ void BaseDialog::decorate(DialogData* data) {
             addButton("jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png", "you_xiang_que_ding_zi.png",
                       engine::Vec2(681.5f, 404), kTagOk, [this] { clickOK(); });
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -121,7 +120,8 @@ void BaseDialog::onEnter() {
 void BaseDialog::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     if (closing_) return;
-    box_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f), engine::ScaleTo::create(0.08f, 0.95f),
+    box_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
+                                             engine::ScaleTo::create(0.08f, 0.95f),
                                              engine::ScaleTo::create(0.04f, 1.0f)));
 }
 

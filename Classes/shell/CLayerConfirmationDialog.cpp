@@ -12,7 +12,8 @@ using dialoglayout::fromCentre;
 CLayerConfirmationDialog* CLayerConfirmationDialog::create(engine::Ref* arguments, int priority) {
     auto* array = engine::as<engine::Array>(arguments);
     if (!array) return nullptr;
-    if (!engine::isA<engine::String>(array->objectAtIndex(0)) || !engine::isA<engine::String>(array->objectAtIndex(1))) {
+    if (!engine::isA<engine::String>(array->objectAtIndex(0)) ||
+        !engine::isA<engine::String>(array->objectAtIndex(1))) {
         engine::log("@@ DEBUG: question dialog without its message and title");
         return nullptr;
     }
@@ -89,8 +90,10 @@ void CLayerConfirmationDialog::build() {
     };
     for (const ButtonSpec& spec : specs) {
         std::function<void()> fn;
-        if (spec.tag == kTagOk) fn = [this] { okCallback(); };
-        else fn = [this] { cancelCallback(); };
+        if (spec.tag == kTagOk)
+            fn = [this] { okCallback(); };
+        else
+            fn = [this] { cancelCallback(); };
         engine::Node* button = dialoglayout::button(spec.normal, spec.pressed, fn, buttonPriority_);
         if (!button) continue;
         button->setPosition(fromCentre(spec.x, 404));

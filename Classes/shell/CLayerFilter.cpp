@@ -63,7 +63,8 @@ void CLayerFilter::initWithBackGround() {
 
 bool CLayerFilter::initWithUI() {
     initWithBackGround();
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight), -2);
+    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight),
+             -2);
 
     auto* holder = engine::Node::create();
     holder->setName("choices");

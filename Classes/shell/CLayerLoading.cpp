@@ -5,22 +5,19 @@
 #include "widgets/CommonUtils.h"
 
 namespace {
-hollin::Singleton<CLayerLoading> g_loading{"CLayerLoading", hollin::ResetOrder::CLayerLoading,
-                                          {[](CLayerLoading& l) { static_cast<engine::Node&>(l).init(); },
-                                           [](CLayerLoading* l) {
-                                               l->unscheduleAllSelectors();
-                                               l->removeFromParent();
-                                               l->release();
-                                           }}};
+hollin::Singleton<CLayerLoading> g_loading{"CLayerLoading",
+                                           hollin::ResetOrder::CLayerLoading,
+                                           {[](CLayerLoading& l) { static_cast<engine::Node&>(l).init(); },
+                                            [](CLayerLoading* l) {
+                                                l->unscheduleAllSelectors();
+                                                l->removeFromParent();
+                                                l->release();
+                                            }}};
 }  // namespace
 
-CLayerLoading* CLayerLoading::Self() {
-    return g_loading.get();
-}
+CLayerLoading* CLayerLoading::Self() { return g_loading.get(); }
 
-void CLayerLoading::destroyInstance() {
-    g_loading.drop();
-}
+void CLayerLoading::destroyInstance() { g_loading.drop(); }
 
 void CLayerLoading::open() {
     ++count_;

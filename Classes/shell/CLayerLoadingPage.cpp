@@ -61,9 +61,9 @@ bool CLayerLoadingPage::init() {
     heading->setPosition(fromCentre(695, 175));
     centre->addChild(heading);
 
-    auto* tip = engine::LabelTTF::create(tip_, "FZDaHei-B02S", 24, engine::Size(435, 0),
-                                         engine::utf8Length(tip_) < 31 ? engine::TextAlignment::Center
-                                                               : engine::TextAlignment::Left);
+    auto* tip = engine::LabelTTF::create(
+        tip_, "FZDaHei-B02S", 24, engine::Size(435, 0),
+        engine::utf8Length(tip_) < 31 ? engine::TextAlignment::Center : engine::TextAlignment::Left);
     tip->setName("tip");
     tip->setAnchorPoint(engine::Vec2(0, 1));
     tip->setPosition(fromCentre(480, 212));

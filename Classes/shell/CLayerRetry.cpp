@@ -71,9 +71,8 @@ void CLayerRetry::build(const std::string& label) {
 
     // The button is asked before the box, which swallows every touch it is
     // given (a priority behind the box's would leave the button dead).
-    auto* button = CommonControls::ButtonNormal::create(
-        label, engine::CallFunc::create([this] { retry(); }), 144, 54, CommonControls::ButtonStyleNormal,
-        kPriority - 1, 25);
+    auto* button = CommonControls::ButtonNormal::create(label, engine::CallFunc::create([this] { retry(); }), 144, 54,
+                                                        CommonControls::ButtonStyleNormal, kPriority - 1, 25);
     button->setPosition(visible.width / 2, visible.height - 386);
     addChild(button, 1, kTagButton);
 }

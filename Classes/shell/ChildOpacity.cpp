@@ -4,8 +4,10 @@ namespace childopacity {
 
 void set(engine::Node* node, uint8_t opacity) {
     for (engine::Node* child : node->getChildren()) {
-        if (auto* rgba = dynamic_cast<engine::RGBAProtocol*>(child)) rgba->setOpacity(opacity);
-        else set(child, opacity);
+        if (auto* rgba = dynamic_cast<engine::RGBAProtocol*>(child))
+            rgba->setOpacity(opacity);
+        else
+            set(child, opacity);
     }
 }
 

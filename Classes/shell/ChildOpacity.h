@@ -20,18 +20,18 @@ const engine::Color3B& white();
 }  // namespace childopacity
 
 // Declares the whole protocol in a node class with these rules.
-#define HOLLIN_CHILD_OPACITY_PROTOCOL()                                                              \
-    uint8_t getOpacity() const override { return childopacity::get(this); }                          \
-    void setOpacity(uint8_t opacity) override { childopacity::set(this, opacity); }                  \
-    void setColor(const ::engine::Color3B&) override {}                                              \
-    const ::engine::Color3B& getColor() const override { return childopacity::white(); }             \
-    const ::engine::Color3B& getDisplayedColor() const override { return childopacity::white(); }    \
-    uint8_t getDisplayedOpacity() const override { return 255; }                                     \
-    void setOpacityModifyRGB(bool) override {}                                                       \
-    bool isOpacityModifyRGB() const override { return true; }                                        \
-    bool isCascadeColorEnabled() const override { return true; }                                     \
-    void setCascadeColorEnabled(bool) override {}                                                    \
-    void updateDisplayedColor(const ::engine::Color3B&) override {}                                  \
-    bool isCascadeOpacityEnabled() const override { return true; }                                   \
-    void setCascadeOpacityEnabled(bool) override {}                                                  \
+#define HOLLIN_CHILD_OPACITY_PROTOCOL()                                                           \
+    uint8_t getOpacity() const override { return childopacity::get(this); }                       \
+    void setOpacity(uint8_t opacity) override { childopacity::set(this, opacity); }               \
+    void setColor(const ::engine::Color3B&) override {}                                           \
+    const ::engine::Color3B& getColor() const override { return childopacity::white(); }          \
+    const ::engine::Color3B& getDisplayedColor() const override { return childopacity::white(); } \
+    uint8_t getDisplayedOpacity() const override { return 255; }                                  \
+    void setOpacityModifyRGB(bool) override {}                                                    \
+    bool isOpacityModifyRGB() const override { return true; }                                     \
+    bool isCascadeColorEnabled() const override { return true; }                                  \
+    void setCascadeColorEnabled(bool) override {}                                                 \
+    void updateDisplayedColor(const ::engine::Color3B&) override {}                               \
+    bool isCascadeOpacityEnabled() const override { return true; }                                \
+    void setCascadeOpacityEnabled(bool) override {}                                               \
     void updateDisplayedOpacity(uint8_t) override {}

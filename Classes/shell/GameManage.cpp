@@ -26,12 +26,12 @@ namespace {
 // The full reset reaches the coordinator last of the game's models: the new
 // window manager shows the loading scene, then the coordinator leaves its
 // session and goes.
-hollin::Singleton<GameManage> gGame{"GameManage", hollin::ResetOrder::GameManage,
-                                    {nullptr, nullptr, [](GameManage& game) {
-                                         WindowManager::Self()->switchTo(GAME_SCENE_LOADING);
-                                         game.leaveSession();
-                                         GameManage::destroyInstance();
-                                     }}};
+hollin::Singleton<GameManage> gGame{
+    "GameManage", hollin::ResetOrder::GameManage, {nullptr, nullptr, [](GameManage& game) {
+                                                       WindowManager::Self()->switchTo(GAME_SCENE_LOADING);
+                                                       game.leaveSession();
+                                                       GameManage::destroyInstance();
+                                                   }}};
 
 const char* const kTimerKey = "updateTimer";
 const char* const kUserInfoChange = "SYSTEM_USERINFO_CHANGE";
@@ -64,8 +64,8 @@ GameManage::GameManage() {
     EventRegistry::registerListener(GAME_EVENT_CURRENT_EVENT_SUCCESS, this);
     EventRegistry::registerListener(GAME_EVENT_OWN_EVENT_RANK_SUCCESS, this);
     EventRegistry::registerListener(GAME_EVENT_EVENT_RANKING_SUCCESS, this);
-    engine::NotificationCenter::getInstance()->addObserver(
-        this, "GetInfoSuccess", [this](engine::Ref* object) { userDataAnalysis(object); });
+    engine::NotificationCenter::getInstance()->addObserver(this, "GetInfoSuccess",
+                                                           [this](engine::Ref* object) { userDataAnalysis(object); });
 }
 
 GameManage::~GameManage() { leaveSession(); }
@@ -122,8 +122,8 @@ void GameManage::userDataAnalysis(engine::Ref*) {
 
 void GameManage::checkBattle() {
     ServiceCalls::record("GameManage::checkBattle");
-    engine::NotificationCenter::getInstance()->addObserver(
-        this, "GetBattle", [this](engine::Ref* object) { battleDataAnalysis(object); });
+    engine::NotificationCenter::getInstance()->addObserver(this, "GetBattle",
+                                                           [this](engine::Ref* object) { battleDataAnalysis(object); });
     CWeb::Request()->GetBattle();
 }
 
@@ -169,9 +169,7 @@ void GameManage::updateTimer(float seconds) {
     accumulatedTime_ = 0.f;
 }
 
-float GameManage::nextReqularTime() {
-    return static_cast<float>(nextRecoveryTime_ - DB_User::GetData()->getTime());
-}
+float GameManage::nextReqularTime() { return static_cast<float>(nextRecoveryTime_ - DB_User::GetData()->getTime()); }
 
 void GameManage::enterBackground() {
     ServiceCalls::record("GameManage::enterBackground");
@@ -187,9 +185,8 @@ void GameManage::enterBackground() {
     }
     if (setup->checkOpen(SYSTEMSETUPTYPE_ENERGYMAX) && user->getEnergy() < user->getMaxEnergy()) {
         const float perRecovery = configNumber("secondsPerRegularPowerRecovery");
-        const int delay =
-            static_cast<int>(perRecovery * static_cast<float>(user->getMaxEnergy() - user->getEnergy() - 1) +
-                             nextReqularTime());
+        const int delay = static_cast<int>(
+            perRecovery * static_cast<float>(user->getMaxEnergy() - user->getEnergy() - 1) + nextReqularTime());
         energyFullNotification_ = notices->fire(texts->getData("您的体力已回满"), static_cast<float>(delay));
     }
     if (setup->checkOpen(SYSTEMSETUPTYPE_SHOPUPDATE)) {
@@ -232,18 +229,13 @@ void GameManage::resetGame() {
 void GameManage::handleMessage(int id, std::string payload) {
     DB_User* user = DB_User::GetData();
     switch (id) {
-        case GAME_EVENT_CURRENT_EVENT_SUCCESS:
-            user->setCurEventInfo(payload);
-            break;
+        case GAME_EVENT_CURRENT_EVENT_SUCCESS: user->setCurEventInfo(payload); break;
         case GAME_EVENT_OWN_EVENT_RANK_SUCCESS:
             user->setCurRank(StringToInt(payload));
             engine::NotificationCenter::getInstance()->postNotification("SYSTEM_EVENT_RANK_UPDATE");
             break;
-        case GAME_EVENT_EVENT_RANKING_SUCCESS:
-            user->setCurRankList(payload);
-            break;
-        default:
-            break;
+        case GAME_EVENT_EVENT_RANKING_SUCCESS: user->setCurRankList(payload); break;
+        default: break;
     }
 }
 

@@ -4,17 +4,13 @@
 #include "host/HostActivity.h"
 
 namespace {
-hollin::Singleton<GameScene> g_root{"GameScene", hollin::ResetOrder::GameScene,
-                                    {[](GameScene& root) { static_cast<engine::Node&>(root).init(); }}};
+hollin::Singleton<GameScene> g_root{
+    "GameScene", hollin::ResetOrder::GameScene, {[](GameScene& root) { static_cast<engine::Node&>(root).init(); }}};
 }
 
-GameScene* GameScene::getInstance() {
-    return g_root.get();
-}
+GameScene* GameScene::getInstance() { return g_root.get(); }
 
-void GameScene::destroyInstance() {
-    g_root.drop();
-}
+void GameScene::destroyInstance() { g_root.drop(); }
 
 bool GameScene::init() {
     engine::Scene::init();

@@ -23,9 +23,7 @@ hollin::Singleton<GameTips> gTips{"GameTips", hollin::ResetOrder::GameTips};
 
 enum Timer { kEventTimer = 0, kTaskTimer = 1, kQuestTimer = 2, kExpeditionTimer = 3 };
 
-bool vipOpensQuestDraw() {
-    return DB_User::GetData()->getVipLevel() >= CVipLevelData::Self()->getOpenQuestVIPLevel();
-}
+bool vipOpensQuestDraw() { return DB_User::GetData()->getVipLevel() >= CVipLevelData::Self()->getOpenQuestVIPLevel(); }
 
 }  // namespace
 
@@ -58,7 +56,8 @@ GameTips::GameTips() {
 }
 
 GameTips::~GameTips() {
-    if (engine::NotificationCenter* centre = engine::NotificationCenter::getInstance()) centre->removeAllObservers(this);
+    if (engine::NotificationCenter* centre = engine::NotificationCenter::getInstance())
+        centre->removeAllObservers(this);
     stopTimers();
 }
 
@@ -77,17 +76,17 @@ bool GameTips::computeModule(GameTipsModules_ module) {
         case GameTipsModules_Expedition0:
         case GameTipsModules_Expedition1:
         case GameTipsModules_Expedition2:
-        case GameTipsModules_Expedition3:
-            return CExpeditionConfig::Self()->check(module - GameTipsModules_Expedition0);
+        case GameTipsModules_Expedition3: return CExpeditionConfig::Self()->check(module - GameTipsModules_Expedition0);
     }
     return false;
 }
 
 void GameTips::init() {
     static const GameTipsModules_ kOrder[] = {
-        GameTipsModules_Energy,      GameTipsModules_EventTask,   GameTipsModules_MainTask,    GameTipsModules_DailyTask,
-        GameTipsModules_SignIn,      GameTipsModules_General,     GameTipsModules_Mail,        GameTipsModules_QuestMoney,
-        GameTipsModules_QuestGems,   GameTipsModules_Expedition0, GameTipsModules_Expedition1, GameTipsModules_Expedition2,
+        GameTipsModules_Energy,      GameTipsModules_EventTask,   GameTipsModules_MainTask,
+        GameTipsModules_DailyTask,   GameTipsModules_SignIn,      GameTipsModules_General,
+        GameTipsModules_Mail,        GameTipsModules_QuestMoney,  GameTipsModules_QuestGems,
+        GameTipsModules_Expedition0, GameTipsModules_Expedition1, GameTipsModules_Expedition2,
         GameTipsModules_Expedition3, GameTipsModules_QuestVip,
     };
     // A module a screen has already read keeps its value until the next refresh.
@@ -122,8 +121,8 @@ void GameTips::init() {
 void GameTips::startTimer(int index, int seconds, std::function<void()> check) {
     TimeFormat delay{-1, -1, -1, -1, -1, seconds};
     // The destructor removes the observer, so the check never outlives the service.
-    timers_[index] = TimeManager::getInstance()->addObserver(
-        [check = std::move(check)](TimeFormat) { check(); }, delay, TimeObserverType_Delay, true);
+    timers_[index] = TimeManager::getInstance()->addObserver([check = std::move(check)](TimeFormat) { check(); }, delay,
+                                                             TimeObserverType_Delay, true);
 }
 
 void GameTips::stopTimers() {

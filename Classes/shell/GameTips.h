@@ -12,17 +12,17 @@
 #include "engine/base/Ref.h"
 
 enum GameTipsModules_ : int {
-    GameTipsModules_EventTask = 0,    // an event task can be completed
-    GameTipsModules_MainTask = 1,     // a main task can be completed
-    GameTipsModules_DailyTask = 2,    // a daily task can be completed
-    GameTipsModules_SignIn = 3,       // today's sign-in can still be claimed
-    GameTipsModules_General = 4,      // a general needs attention
-    GameTipsModules_Mail = 5,         // a new mail
-    GameTipsModules_QuestGems = 6,    // the recruiting draw of type 2 is free
-    GameTipsModules_QuestMoney = 7,   // the recruiting draw of type 1 is free
-    GameTipsModules_QuestVip = 8,     // the draw of type 3 is free and open at the VIP level
-    GameTipsModules_Energy = 9,       // daily energy can be claimed
-    GameTipsModules_Expedition0 = 10, // an expedition of row 0 to 3 has ended
+    GameTipsModules_EventTask = 0,     // an event task can be completed
+    GameTipsModules_MainTask = 1,      // a main task can be completed
+    GameTipsModules_DailyTask = 2,     // a daily task can be completed
+    GameTipsModules_SignIn = 3,        // today's sign-in can still be claimed
+    GameTipsModules_General = 4,       // a general needs attention
+    GameTipsModules_Mail = 5,          // a new mail
+    GameTipsModules_QuestGems = 6,     // the recruiting draw of type 2 is free
+    GameTipsModules_QuestMoney = 7,    // the recruiting draw of type 1 is free
+    GameTipsModules_QuestVip = 8,      // the draw of type 3 is free and open at the VIP level
+    GameTipsModules_Energy = 9,        // daily energy can be claimed
+    GameTipsModules_Expedition0 = 10,  // an expedition of row 0 to 3 has ended
     GameTipsModules_Expedition1 = 11,
     GameTipsModules_Expedition2 = 12,
     GameTipsModules_Expedition3 = 13,

@@ -181,7 +181,8 @@ void NewGameGuideLayerClick::initWithUI() {
             hand->runAction(p.action.get());
         } else {
             float a = static_cast<float>(p.angle) * kPi / 180.f;
-            auto* move = engine::MoveBy::create(kBobSeconds, engine::Vec2(kBobDistance * std::sin(a), kBobDistance * std::cos(a)));
+            auto* move = engine::MoveBy::create(kBobSeconds,
+                                                engine::Vec2(kBobDistance * std::sin(a), kBobDistance * std::cos(a)));
             hand->runAction(engine::RepeatForever::create(engine::Sequence::create(move, move->reverse())));
         }
         addChild(hand);
@@ -191,8 +192,8 @@ void NewGameGuideLayerClick::initWithUI() {
         auto* caption = engine::Node::create();
         caption->setName("caption");
         caption->setPosition(step_.pointerTextPos);
-        auto* plate = engine::Scale9Sprite::createWithSpriteFrameName("dui_hua_kuang_bei_sdf.png",
-                                                                      engine::Rect(30, 34, 30, 10));
+        auto* plate =
+            engine::Scale9Sprite::createWithSpriteFrameName("dui_hua_kuang_bei_sdf.png", engine::Rect(30, 34, 30, 10));
         float width = 12.f * static_cast<float>(step_.pointerText.size()) + 50.f;
         plate->setPreferredSize(engine::Size(width, plate->getOriginalSize().height));
         caption->addChild(plate);

@@ -34,9 +34,9 @@ constexpr float kMaxCircleRadius = 2000.f;
 // and the battle scene, whose windows keep the engine's default tag.
 const int kKnownViews[] = {NewGameGuideManager::kEmptyStackTag, engine::kNodeTagInvalid};
 
-const char* const kOpenNames[] = {"newRound", "newWave", "bossShow", "popupView", "closeView",
-                                  "textEnd",  "location", "sp",      "battleClear", "level"};
-const char* const kEndNames[] = {"selectedPoker", "selectedEnemy", "runBattle", "textEnd",  "popupView",
+const char* const kOpenNames[] = {"newRound", "newWave",  "bossShow", "popupView",   "closeView",
+                                  "textEnd",  "location", "sp",       "battleClear", "level"};
+const char* const kEndNames[] = {"selectedPoker", "selectedEnemy", "runBattle",   "textEnd",  "popupView",
                                  "closeView",     "select",        "equipChange", "equipAll", "tabChange"};
 const char* const kActionNames[] = {"GotoBattle", "setGeneralInfo"};
 
@@ -91,9 +91,12 @@ PointerInfo readPointer(const std::string& entry) {
         steps.push_back(engine::Show::create());
     }
     engine::Sequence* once = engine::Sequence::create(steps);
-    if (repeat > 1) p.action = engine::Repeat::create(once, static_cast<unsigned>(repeat));
-    else if (repeat == 1) p.action = once;
-    else p.action = engine::RepeatForever::create(once);
+    if (repeat > 1)
+        p.action = engine::Repeat::create(once, static_cast<unsigned>(repeat));
+    else if (repeat == 1)
+        p.action = once;
+    else
+        p.action = engine::RepeatForever::create(once);
     return p;
 }
 
@@ -128,7 +131,9 @@ std::vector<GuideCircle> readCircles(const std::string& text, int guideId) {
     return out;
 }
 
-bool knownView(int tag) { return std::find(std::begin(kKnownViews), std::end(kKnownViews), tag) != std::end(kKnownViews); }
+bool knownView(int tag) {
+    return std::find(std::begin(kKnownViews), std::end(kKnownViews), tag) != std::end(kKnownViews);
+}
 
 bool battleRowExists(int id) { return GameData::BattleData()->getElementByID(id) != nullptr; }
 
@@ -171,7 +176,8 @@ NewGuideItem NewGuideItem::fromRow(const tinyxml2::XMLElement& row) {
     s.text = tables::splitNonEmpty(tables::readLocalised(row, "text"), ";");
     s.pointerRect = readRects(attribute(row, "pointerRect"), s.id);
     s.pointerCircle = readCircles(attribute(row, "pointerCircle"), s.id);
-    for (const auto& entry : tables::splitNonEmpty(attribute(row, "pointer"), ";")) s.pointer.push_back(readPointer(entry));
+    for (const auto& entry : tables::splitNonEmpty(attribute(row, "pointer"), ";"))
+        s.pointer.push_back(readPointer(entry));
     s.pointerText = tables::readLocalised(row, "pointerText");
     readPoint(attribute(row, "pointerTextPos"), s.pointerTextPos);
     text = attribute(row, "ContentOffset");

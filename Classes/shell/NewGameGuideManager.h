@@ -75,12 +75,29 @@ class NewGameGuideManager {
 public:
     // Keyword values of the condition and action tables.
     enum OpenCondition {
-        Open_null = -1, Open_newRound = 0, Open_newWave = 1, Open_bossShow = 2, Open_popupView = 3,
-        Open_closeView = 4, Open_textEnd = 5, Open_location = 6, Open_sp = 7, Open_battleClear = 8, Open_level = 9,
+        Open_null = -1,
+        Open_newRound = 0,
+        Open_newWave = 1,
+        Open_bossShow = 2,
+        Open_popupView = 3,
+        Open_closeView = 4,
+        Open_textEnd = 5,
+        Open_location = 6,
+        Open_sp = 7,
+        Open_battleClear = 8,
+        Open_level = 9,
     };
     enum EndCondition {
-        End_null = -1, End_selectedPoker = 0, End_selectedEnemy = 1, End_runBattle = 2, End_textEnd = 3,
-        End_popupView = 4, End_closeView = 5, End_select = 6, End_equipChange = 7, End_equipAll = 8,
+        End_null = -1,
+        End_selectedPoker = 0,
+        End_selectedEnemy = 1,
+        End_runBattle = 2,
+        End_textEnd = 3,
+        End_popupView = 4,
+        End_closeView = 5,
+        End_select = 6,
+        End_equipChange = 7,
+        End_equipAll = 8,
         End_tabChange = 9,
     };
     enum EndAction { Action_GotoBattle = 0, Action_setGeneralInfo = 1 };
@@ -98,8 +115,9 @@ public:
     // player's SP in the running battle ("sp" conditions) and the start of a
     // battle ("GotoBattle" actions). The app installs them at start-up.
     struct Battle {
-        hollin::Seam<int()> currentSP{"NewGameGuideManager currentSP", nullptr};        // NewBattleData::getCurrentSP
-        hollin::Seam<void(int)> startBattle{"NewGameGuideManager startBattle", nullptr};  // NewBattleData::requestBattleStart
+        hollin::Seam<int()> currentSP{"NewGameGuideManager currentSP", nullptr};  // NewBattleData::getCurrentSP
+        hollin::Seam<void(int)> startBattle{"NewGameGuideManager startBattle",
+                                            nullptr};  // NewBattleData::requestBattleStart
     };
     static Battle& battle();
 

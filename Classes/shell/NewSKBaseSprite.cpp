@@ -6,7 +6,7 @@
 #include "engine/base/Log.h"
 
 const char* const NSK_EVENT_NAMES[NSK_E_Count] = {
-    "none",     "start",    "end",     "complete", "jiatexiao", "dongzuo",     "feixing",
+    "none",      "start",    "end",      "complete", "jiatexiao", "dongzuo",      "feixing",
     "shoushang", "shanghai", "zhenping", "gongji",   "shouji",    "jiaguangquan",
 };
 
@@ -86,8 +86,7 @@ void NewSKBaseSprite::onNamedEvent(const engine::EventKey& key) {
     }
 }
 
-unsigned NewSKBaseSprite::addCallbackX(NSKEvent event, std::function<void(NewSKBaseSprite*)> function,
-                                       bool repeat) {
+unsigned NewSKBaseSprite::addCallbackX(NSKEvent event, std::function<void(NewSKBaseSprite*)> function, bool repeat) {
     const unsigned index = nextCallbackIndex_++;
     callbacks_[event].push_back(NSKEventCallback{std::move(function), repeat, index});
     return index;
@@ -96,7 +95,8 @@ unsigned NewSKBaseSprite::addCallbackX(NSKEvent event, std::function<void(NewSKB
 void NewSKBaseSprite::removeCallbackByIndex(unsigned index) {
     if (index > nextCallbackIndex_) return;
     for (auto& [event, list] : callbacks_) {
-        auto it = std::find_if(list.begin(), list.end(), [index](const NSKEventCallback& c) { return c.index == index; });
+        auto it =
+            std::find_if(list.begin(), list.end(), [index](const NSKEventCallback& c) { return c.index == index; });
         if (it != list.end()) {
             list.erase(it);
             return;
@@ -159,14 +159,16 @@ SKAnimationSprite* SKAnimationSprite::create(const std::string& animationName, c
 bool SKAnimationSprite::init() {
     if (!NewSKBaseSprite::init()) return false;
     setVisible(false);
-    addCallbackX(NSK_E_Start, [](NewSKBaseSprite* sprite) { sprite->setVisible(true); }, true);
-    addCallbackX(NSK_E_End,
-                 [](NewSKBaseSprite* sprite) {
-                     auto* self = static_cast<SKAnimationSprite*>(sprite);
-                     if (self->getNeedHideAfterEnd()) self->setVisible(false);
-                     if (self->getNeedResetAfterEnd()) self->getAnimation()->setToSetupPose();
-                 },
-                 true);
+    addCallbackX(
+        NSK_E_Start, [](NewSKBaseSprite* sprite) { sprite->setVisible(true); }, true);
+    addCallbackX(
+        NSK_E_End,
+        [](NewSKBaseSprite* sprite) {
+            auto* self = static_cast<SKAnimationSprite*>(sprite);
+            if (self->getNeedHideAfterEnd()) self->setVisible(false);
+            if (self->getNeedResetAfterEnd()) self->getAnimation()->setToSetupPose();
+        },
+        true);
     return true;
 }
 

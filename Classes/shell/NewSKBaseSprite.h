@@ -21,18 +21,18 @@
 // a skeleton file gives its named events.
 enum NSKEvent : int {
     NSK_E_None = 0,
-    NSK_E_Start = 1,         // an animation started on the track
-    NSK_E_End = 2,           // an animation ended (replaced or cleared)
-    NSK_E_Complete = 3,      // an animation completed one loop
-    NSK_E_Jiatexiao = 4,     // add an effect
-    NSK_E_Dongzuo = 5,       // the action moment
-    NSK_E_Feixing = 6,       // a projectile flies
-    NSK_E_Shoushang = 7,     // the target is hurt
-    NSK_E_Shanghai = 8,      // damage is dealt
-    NSK_E_Zhenping = 9,      // screen shake
-    NSK_E_Gongji = 10,       // attack
-    NSK_E_Shouji = 11,       // hit
-    NSK_E_Jiaguangquan = 12, // add a ring of light
+    NSK_E_Start = 1,          // an animation started on the track
+    NSK_E_End = 2,            // an animation ended (replaced or cleared)
+    NSK_E_Complete = 3,       // an animation completed one loop
+    NSK_E_Jiatexiao = 4,      // add an effect
+    NSK_E_Dongzuo = 5,        // the action moment
+    NSK_E_Feixing = 6,        // a projectile flies
+    NSK_E_Shoushang = 7,      // the target is hurt
+    NSK_E_Shanghai = 8,       // damage is dealt
+    NSK_E_Zhenping = 9,       // screen shake
+    NSK_E_Gongji = 10,        // attack
+    NSK_E_Shouji = 11,        // hit
+    NSK_E_Jiaguangquan = 12,  // add a ring of light
     NSK_E_Count = 13,
 };
 

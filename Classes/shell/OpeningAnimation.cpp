@@ -23,8 +23,8 @@ bool OpeningAnimation::init() {
     setTouchPriority(kLayerPriority);
     setSwallowsTouches(true);
     setTouchEnabled(true);
-    engine::Node* button =
-        dialoglayout::button("skip_pian_tou.png", "skip_pian_tou.png", [this] { skip(); }, hollin::kOverlayPriority);
+    engine::Node* button = dialoglayout::button(
+        "skip_pian_tou.png", "skip_pian_tou.png", [this] { skip(); }, hollin::kOverlayPriority);
     if (button) {
         button->setPosition(hollin::kDesignWidth - 65, 65);
         addChild(button, 10000, kTagSkip);
@@ -54,7 +54,8 @@ void OpeningAnimation::play(const std::string& skeleton, const std::string& anim
     sprite->setNeedHideAfterEnd(false);
     sprite->setNeedResetAfterEnd(false);
     // The sprite is this layer's child: its end callback cannot outlive the layer.
-    sprite->addCallbackX(NSK_E_End, [this](NewSKBaseSprite*) { close(); }, false);
+    sprite->addCallbackX(
+        NSK_E_End, [this](NewSKBaseSprite*) { close(); }, false);
     if (centred) sprite->setPosition(568, 320);
     addChild(sprite, 0, kTagCartoon);
     if (!sprite->setAnimationByName(animation, false)) {

@@ -13,8 +13,10 @@
 namespace RequestScreens {
 
 void setBusy(bool open) {
-    if (open) CLayerLoading::Self()->open();
-    else CLayerLoading::Self()->close();
+    if (open)
+        CLayerLoading::Self()->open();
+    else
+        CLayerLoading::Self()->close();
 }
 
 DialogData* makeVersionDialogData() {

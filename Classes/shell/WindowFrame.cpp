@@ -28,12 +28,14 @@ bool WindowFrame::initWithUI() {
     frame_->setPosition(centre);
     container_->addChild(frame_, 10);
 
-    if (engine::Node* back = dialoglayout::button("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
-                                                          [this] {
-                                                              // Closing releases the window; keep it to the end of the tap.
-                                                              engine::RefPtr<WindowFrame> self(this);
-                                                              windowGoBack();
-                                                          }, priority_)) {
+    if (engine::Node* back = dialoglayout::button(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
+            [this] {
+                // Closing releases the window; keep it to the end of the tap.
+                engine::RefPtr<WindowFrame> self(this);
+                windowGoBack();
+            },
+            priority_)) {
         back->setPosition(fromCentre(74.03f, 47.23f));
         container_->addChild(back, 0, kTagBack);
     }

@@ -49,12 +49,12 @@ void releaseSwitchLock(unsigned serial) {
 
 // A scene load still pending when the manager goes finds a newer serial and
 // does nothing.
-hollin::Singleton<WindowManager> g_manager{"WindowManager", hollin::ResetOrder::WindowManager,
-                                           {nullptr, [](WindowManager* manager) {
-                                                releaseSwitchLock(g_lockedSwitch);
-                                                ++g_switchSerial;
-                                                manager->release();
-                                            }}};
+hollin::Singleton<WindowManager> g_manager{
+    "WindowManager", hollin::ResetOrder::WindowManager, {nullptr, [](WindowManager* manager) {
+                                                             releaseSwitchLock(g_lockedSwitch);
+                                                             ++g_switchSerial;
+                                                             manager->release();
+                                                         }}};
 
 // Whether the switch of that serial is still the manager's latest one.
 bool switchCurrent(unsigned serial) { return g_manager.exists() && serial == g_switchSerial; }
@@ -112,13 +112,9 @@ WindowManager::Screens& WindowManager::screens() {
     return screens;
 }
 
-WindowManager* WindowManager::Self() {
-    return g_manager.get();
-}
+WindowManager* WindowManager::Self() { return g_manager.get(); }
 
-void WindowManager::reset() {
-    g_manager.drop();
-}
+void WindowManager::reset() { g_manager.drop(); }
 
 WindowManager::WindowManager() {
     mainScene_ = GameMainScene::create();
@@ -597,8 +593,8 @@ void WindowManager::buyEliteBattle(int battleId) {
         return;
     }
     int mine = eliteAllowance(DB_User::GetData()->getVipLevel());
-    std::string message =
-        formatText(text("是否要花费%d元宝重置关卡\n(今日已重置%d/%d次)"), pve->getBuyEliteMoney(battleId), bought, mine);
+    std::string message = formatText(text("是否要花费%d元宝重置关卡\n(今日已重置%d/%d次)"),
+                                     pve->getBuyEliteMoney(battleId), bought, mine);
     engine::RefPtr<engine::Integer> id(engine::Integer::create(battleId));
     question(message, "购买次数", "确定", [id] { WindowManager::Self()->buyEliteBattleConfirmation(id.get()); });
 }

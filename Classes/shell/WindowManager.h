@@ -18,8 +18,8 @@
 
 // Keys of saved view state.
 enum UILAYER : int {
-    UILAYER_BATTLE_SELECT = 5,   // the campaign stage list
-    UILAYER_GENERAL_BOOK = 13,   // the general handbook list
+    UILAYER_BATTLE_SELECT = 5,  // the campaign stage list
+    UILAYER_GENERAL_BOOK = 13,  // the general handbook list
 };
 
 using WindowFactory = std::function<engine::Layer*(engine::Ref* argument, int priority)>;
@@ -113,7 +113,8 @@ public:
     // window, the battle screen and its battle. The app installs them at
     // start-up.
     struct Screens {
-        hollin::Seam<engine::Layer*(engine::Ref*, int)> mainPage{"WindowManager mainPage", nullptr};  // MainPage::create
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> mainPage{"WindowManager mainPage",
+                                                                 nullptr};                // MainPage::create
         hollin::Seam<engine::Node*()> battleLayer{"WindowManager battleLayer", nullptr};  // NewBattleLayer::getInstance
         // The battle the battle model holds (none without one).
         hollin::Seam<const CBattle*()> currentBattle{"WindowManager currentBattle", nullptr};

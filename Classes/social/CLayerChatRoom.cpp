@@ -25,7 +25,7 @@ const engine::Color3B kTextColour(236, 214, 171);
 
 constexpr float kListWidth = 760.f;
 constexpr float kListHeight = 423.f;
-constexpr float kMessageGap = 65.f;    // header and spacing around each text
+constexpr float kMessageGap = 65.f;  // header and spacing around each text
 constexpr float kTextOffsetX = 130.f;
 constexpr float kTextOffsetY = 57.f;
 const engine::Size kInputClosed(780, 90);
@@ -226,9 +226,9 @@ bool CLayerEmoticonSel::init(int priority) {
     const float top = kEmoticonPanel.height / 2 + kEmoticonStepY;
     for (const auto& [number, code] : chatEmoticons()) {
         int n = number;
-        auto* button = CommonUtils::getButton(CommonUtils::loadSprite(emoticonPicture(n)),
-                                              CommonUtils::loadSprite(emoticonPicture(n)),
-                                              [this, n] { button_event(n); }, kEmoticonButton);
+        auto* button = CommonUtils::getButton(
+            CommonUtils::loadSprite(emoticonPicture(n)), CommonUtils::loadSprite(emoticonPicture(n)),
+            [this, n] { button_event(n); }, kEmoticonButton);
         if (!button) continue;
         button->setPriority(buttonPriority_);
         int index = n - 1;
@@ -297,8 +297,8 @@ void CLayerChatRoom::build() {
         root_->addChild(banner);
     }
 
-    editBox_ = engine::EditBox::create(engine::Size(539, 45), nineSlice("zhu_xin_jie_ming_liao_bei_5.png",
-                                                                        engine::Size(539, 45)));
+    editBox_ = engine::EditBox::create(engine::Size(539, 45),
+                                       nineSlice("zhu_xin_jie_ming_liao_bei_5.png", engine::Size(539, 45)));
     editBox_->setName("editBox");
     editBox_->setFont("Arial", 26);
     editBox_->setFontColor(engine::Color3B(0, 0, 0));
@@ -311,21 +311,23 @@ void CLayerChatRoom::build() {
     editBox_->setPosition(-80, -275);
     root_->addChild(editBox_);
 
-    if (auto* send = social::frameButton("but_green_fang_01.png", "but_green_fang_01_down.png",
-                                         [this] { sendFunction(); }, controlPriority_, engine::Size(122, 62),
-                                         "txt_fa_song.png")) {
+    if (auto* send = social::frameButton(
+            "but_green_fang_01.png", "but_green_fang_01_down.png", [this] { sendFunction(); }, controlPriority_,
+            engine::Size(122, 62), "txt_fa_song.png")) {
         send->setName("send");
         send->setPosition(300, -275);
         root_->addChild(send);
     }
-    if (auto* icons = social::frameButton("zhu_xin_jie_ming_liao_bei_6.png", "zhu_xin_jie_ming_liao_bei_6.png",
-                                          [this] { addIconFuction(); }, controlPriority_, engine::Size(56, 58))) {
+    if (auto* icons = social::frameButton(
+            "zhu_xin_jie_ming_liao_bei_6.png", "zhu_xin_jie_ming_liao_bei_6.png", [this] { addIconFuction(); },
+            controlPriority_, engine::Size(56, 58))) {
         icons->setName("emoticons");
         icons->setPosition(-360, -275);
         root_->addChild(icons);
     }
-    if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
-                                         [this] { goback(); }, priority_ - 100, engine::Size(106, 62))) {
+    if (auto* back = social::frameButton(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { goback(); }, priority_ - 100,
+            engine::Size(106, 62))) {
         back->setName("back");
         back->setPosition(-500, 280);
         root_->addChild(back);

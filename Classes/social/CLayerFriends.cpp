@@ -58,8 +58,9 @@ void popIn(engine::Node* node) {
 
 // The close button of the popups at the panel's top right.
 void addCloseButton(engine::Layer* window, engine::Node* parent, int priority) {
-    if (auto* close = social::frameButton("jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png",
-                                          [window] { social::closeWindowOf(window); }, priority)) {
+    if (auto* close = social::frameButton(
+            "jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png", [window] { social::closeWindowOf(window); },
+            priority)) {
         close->setName("close");
         close->setPosition(410, 230);
         parent->addChild(close, 5);
@@ -144,9 +145,9 @@ void PlayerListWindow::tableCellHighlight(engine::TableView*, engine::TableViewC
 void PlayerListWindow::tableCellUnhighlight(engine::TableView*, engine::TableViewCell* cell) { cell->setScale(1.f); }
 
 void PlayerListWindow::openProfile(int playerId) {
-    auto* argument = engine::Array::createWithObjects(
-        {engine::Integer::create(playerId), engine::CallFunc::create(this, &PlayerListWindow::addFriend),
-         engine::String::create("")});
+    auto* argument = engine::Array::createWithObjects({engine::Integer::create(playerId),
+                                                       engine::CallFunc::create(this, &PlayerListWindow::addFriend),
+                                                       engine::String::create("")});
     WindowManager::Self()->addWindow(CLayerOtherPlayerInfo::create, argument);
 }
 
@@ -173,16 +174,16 @@ bool CLayerFriends::init(int priority) {
     social::addTopBarCounters(this);
     engine::Node* node = centred(this);
     buildFrames(node, "hao_you_lie_biao_zi.png");
-    if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
-                                         [this] { social::closeWindowOf(this); }, controlPriority_,
-                                         engine::Size(106, 62))) {
+    if (auto* back = social::frameButton(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { social::closeWindowOf(this); },
+            controlPriority_, engine::Size(106, 62))) {
         back->setName("back");
         back->setPosition(-500, 270);
         node->addChild(back);
     }
-    if (auto* add = social::frameButton("tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png",
-                                        [this] { addFriendsButton(); }, controlPriority_, engine::Size(),
-                                        "tian_jia_hao_you_zi.png")) {
+    if (auto* add = social::frameButton(
+            "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png", [this] { addFriendsButton(); },
+            controlPriority_, engine::Size(), "tian_jia_hao_you_zi.png")) {
         add->setName("addFriends");
         add->setPosition(330, -280);
         node->addChild(add);
@@ -208,7 +209,8 @@ void CLayerFriends::handleMessage(int id, std::string payload) {
     if (id == GAME_EVENT_DEL_FRIEND_SUCCESS) {
         // The server took the deletion: now it is told.
         int removed = replyLeadingId(payload);
-        if (deletions_.erase(removed)) WindowManager::Self()->alert(CLanguage::Self()->getData("已经删除好友") + nameOf(removed));
+        if (deletions_.erase(removed))
+            WindowManager::Self()->alert(CLanguage::Self()->getData("已经删除好友") + nameOf(removed));
     } else if (id == GAME_EVENT_FRIEND_REMOVED) {
         updateList();
     }
@@ -245,7 +247,8 @@ void CLayerFriends::confirmDelete(int id) {
 
 void CLayerFriends::addFriendsButton() {
     FriendsManage* friends = FriendsManage::Self();
-    if (friends->getFriendsCount() >= friends->getMaxFriendsCount()) social::toast("当前好友数量已达上限，不能添加好友");
+    if (friends->getFriendsCount() >= friends->getMaxFriendsCount())
+        social::toast("当前好友数量已达上限，不能添加好友");
     WindowManager::Self()->addWindow(CLayerStranger::create);
 }
 
@@ -264,18 +267,18 @@ bool CLayerStranger::init(int priority) {
     engine::Node* node = centred(this);
     buildFrames(node, "hao_you_lie_biao_zi.png");
     addCloseButton(this, node, controlPriority_);
-    refresh_ = social::frameButton("tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png",
-                                   [this] { refreshButton(); }, controlPriority_, engine::Size(),
-                                   "hao_you_shua_xin_zi.png");
+    refresh_ = social::frameButton(
+        "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png", [this] { refreshButton(); }, controlPriority_,
+        engine::Size(), "hao_you_shua_xin_zi.png");
     if (refresh_) {
         refresh_->setName("refresh");
         refresh_->setPosition(-200, -280);
         node->addChild(refresh_);
         refreshCover_ = coverOf(refresh_);
     }
-    if (auto* search = social::frameButton("tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png",
-                                           [this] { searchButton(); }, controlPriority_, engine::Size(),
-                                           "hao_you_cha_zhao_zi.png")) {
+    if (auto* search = social::frameButton(
+            "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png", [this] { searchButton(); }, controlPriority_,
+            engine::Size(), "hao_you_cha_zhao_zi.png")) {
         search->setName("search");
         search->setPosition(200, -280);
         node->addChild(search);
@@ -300,7 +303,8 @@ std::vector<int> CLayerStranger::busIds() const {
 
 void CLayerStranger::onEnter() {
     PlayerListWindow::onEnter();
-    scheduleKeyed(kTickKey, [this](float dt) { tick(dt); }, 1.f);
+    scheduleKeyed(
+        kTickKey, [this](float dt) { tick(dt); }, 1.f);
 }
 
 void CLayerStranger::onExit() {
@@ -334,7 +338,8 @@ void CLayerStranger::searchButton() { WindowManager::Self()->addWindow(CLayerInv
 
 void CLayerStranger::updateList() {
     std::vector<CFriend*> records;
-    waitingForRecords_ = !COtherPlayer::Self()->requestPlayerInfo(CStrangerManage::Self()->getStrangers(), records, false);
+    waitingForRecords_ =
+        !COtherPlayer::Self()->requestPlayerInfo(CStrangerManage::Self()->getStrangers(), records, false);
     if (waitingForRecords_) return;
     showRecords(records);
 }
@@ -365,9 +370,9 @@ bool CLayerInvite::init(int priority) {
     addCloseButton(this, node, controlPriority_);
     const char* labels[] = {"hao_you_cha_zhao_id_zi.png", "hao_you_cha_zhao_ming_id_zi.png"};
     for (int mode = ById; mode <= ByName; ++mode) {
-        auto* tab = social::frameButton("tian_jia_ming_chen_an_niu.png", "tian_jia_ming_chen_an_niu.png",
-                                        [this, mode] { setMode(static_cast<Mode>(mode)); }, controlPriority_,
-                                        engine::Size(), labels[mode]);
+        auto* tab = social::frameButton(
+            "tian_jia_ming_chen_an_niu.png", "tian_jia_ming_chen_an_niu.png",
+            [this, mode] { setMode(static_cast<Mode>(mode)); }, controlPriority_, engine::Size(), labels[mode]);
         if (!tab) continue;
         tab->setName(mode == ById ? "byId" : "byName");
         tab->setPosition(mode == ById ? -120.f : 120.f, 110);
@@ -391,9 +396,9 @@ bool CLayerInvite::init(int priority) {
     editBox_->setDelegate(this);
     editBox_->setPosition(0, 0);
     node->addChild(editBox_);
-    search_ = social::frameButton("tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png",
-                                  [this] { searchButton(); }, controlPriority_, engine::Size(),
-                                  "hao_you_cha_zhao_zi.png");
+    search_ = social::frameButton(
+        "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png", [this] { searchButton(); }, controlPriority_,
+        engine::Size(), "hao_you_cha_zhao_zi.png");
     if (search_) {
         search_->setName("search");
         search_->setPosition(0, -120);
@@ -411,7 +416,8 @@ void CLayerInvite::onEnter() {
     for (int id : {GAME_EVENT_OTHER_PLAYER_ARRIVED, GAME_EVENT_SEARCH_FRIEND_SUCCESS, GAME_EVENT_SEARCH_FRIEND_REFUSED,
                    GAME_EVENT_PLAYER_INFO_REFUSED})
         EventRegistry::registerListener(id, this);
-    scheduleKeyed(kTickKey, [this](float dt) { tick(dt); }, 1.f);
+    scheduleKeyed(
+        kTickKey, [this](float dt) { tick(dt); }, 1.f);
 }
 
 void CLayerInvite::onExit() {
@@ -468,7 +474,8 @@ void CLayerInvite::handleMessage(int id, std::string payload) {
             // Records arrive for every screen: only the searched player's opens the result.
             if (searchedId_ == 0 || !COtherPlayer::Self()->getOtherPlayerByID(searchedId_)) return;
             searchedId_ = 0;
-            WindowManager::Self()->replaceWindow(CLayerInviteSearchResult::create, engine::String::create("2%" + typed_));
+            WindowManager::Self()->replaceWindow(CLayerInviteSearchResult::create,
+                                                 engine::String::create("2%" + typed_));
             return;
         case GAME_EVENT_SEARCH_FRIEND_SUCCESS: {
             if (!nameSearchPending_) return;
@@ -476,7 +483,8 @@ void CLayerInvite::handleMessage(int id, std::string payload) {
             if (payload.empty()) return social::toast("未搜索到该玩家");
             std::vector<CFriend*> records;
             COtherPlayer::Self()->requestPlayerInfo(parseIdList(payload), records, true);
-            WindowManager::Self()->replaceWindow(CLayerInviteSearchResult::create, engine::String::create("1%" + payload));
+            WindowManager::Self()->replaceWindow(CLayerInviteSearchResult::create,
+                                                 engine::String::create("1%" + payload));
             return;
         }
         case GAME_EVENT_SEARCH_FRIEND_REFUSED:
@@ -487,8 +495,7 @@ void CLayerInvite::handleMessage(int id, std::string payload) {
             if (searchedId_ == 0) return;
             searchedId_ = 0;
             return social::toast("未搜索到该玩家");
-        default:
-            return;
+        default: return;
     }
 }
 
@@ -523,9 +530,12 @@ bool CLayerInviteSearchResult::init(const std::string& argument, int priority) {
 
 void CLayerInviteSearchResult::onEnter() {
     PlayerListWindow::onEnter();
-    scheduleKeyed(kTickKey, [this](float) {
-        if (waitingForRecords_) updateList();
-    }, 0.5f);
+    scheduleKeyed(
+        kTickKey,
+        [this](float) {
+            if (waitingForRecords_) updateList();
+        },
+        0.5f);
 }
 
 void CLayerInviteSearchResult::onExit() {

@@ -41,8 +41,8 @@ engine::Node* content(engine::Layer* popup) {
 }
 
 engine::LabelTTF* readerText(const std::string& text, float size, float width) {
-    auto* label = engine::LabelTTF::create(text, social::kReaderFont, size, engine::Size(width, 0),
-                                           engine::TextAlignment::Left);
+    auto* label =
+        engine::LabelTTF::create(text, social::kReaderFont, size, engine::Size(width, 0), engine::TextAlignment::Left);
     label->setName("text");
     label->setColor(social::kReaderColour);
     return label;
@@ -54,7 +54,8 @@ void textReader(engine::Layer* popup, int priority, const std::string& text, flo
     int controls = priority - 100;
     social::makeModal(popup, priority);
     engine::Node* node = content(popup);
-    social::buildReaderFrame(node, kReaderHeight, kMailTitle, [popup] { social::closeWindowOf(popup); }, controls);
+    social::buildReaderFrame(
+        node, kReaderHeight, kMailTitle, [popup] { social::closeWindowOf(popup); }, controls);
     auto* label = readerText(text, fontSize, 390);
     label->setPosition(0, 10);
     node->addChild(label);
@@ -140,7 +141,8 @@ bool CLayerSystemRewardMailInfo::init(CMail* mail, int priority) {
     // the text moves apart by half of that each.
     float grow = std::max(0.f, text->getContentSize().height - 65.f);
     float height = kReaderHeight + grow;
-    social::buildReaderFrame(panel_, height, kMailTitle, [this] { close(); }, controlPriority_);
+    social::buildReaderFrame(
+        panel_, height, kMailTitle, [this] { close(); }, controlPriority_);
     text->setPosition(0, 40);
     panel_->addChild(text);
 
@@ -157,8 +159,9 @@ bool CLayerSystemRewardMailInfo::init(CMail* mail, int priority) {
         avatar->setPosition(left + kStep * static_cast<float>(i), 0);
         row->addChild(avatar);
     }
-    if (auto* claim = social::frameButton(kActionButton, kActionButtonDown, [this] { getReward(); }, controlPriority_,
-                                          engine::Size(), "you_xiang_ling_qu_zi.png")) {
+    if (auto* claim = social::frameButton(
+            kActionButton, kActionButtonDown, [this] { getReward(); }, controlPriority_, engine::Size(),
+            "you_xiang_ling_qu_zi.png")) {
         claim->setName("claim");
         claim->setPosition(0, -height / 2 + 45);
         panel_->addChild(claim);
@@ -219,23 +222,23 @@ bool CLayerMailInvite::init(CMail* mail, int priority) {
     engine::Node* node = content(this);
     social::ReaderFrame frame = social::buildReaderFrame(
         node, kInviteHeight, "you_xiang_tong_zhi_zi.png", [this] { social::closeWindowOf(this); }, controlPriority_);
-    auto* text = engine::LabelTTF::create(senderName_ + " " + CLanguage::Self()->getData("邀请您成为好友"),
-                                          social::kReaderFont, 28,
-                                          engine::Size(frame.panel->getPreferredSize().width - 50, 0),
-                                          engine::TextAlignment::Center);
+    auto* text = engine::LabelTTF::create(
+        senderName_ + " " + CLanguage::Self()->getData("邀请您成为好友"), social::kReaderFont, 28,
+        engine::Size(frame.panel->getPreferredSize().width - 50, 0), engine::TextAlignment::Center);
     text->setName("text");
     text->setColor(social::kReaderColour);
     text->setPosition(0, 15);
     node->addChild(text);
-    if (auto* accept = social::frameButton(kActionButton, kActionButtonDown, [this] { yes(); }, controlPriority_,
-                                           engine::Size(), "you_xiang_jie_shou_zi.png")) {
+    if (auto* accept = social::frameButton(
+            kActionButton, kActionButtonDown, [this] { yes(); }, controlPriority_, engine::Size(),
+            "you_xiang_jie_shou_zi.png")) {
         accept->setName("accept");
         accept->setPosition(110, -kInviteHeight / 2 + 45);
         node->addChild(accept);
     }
-    if (auto* ignore = social::frameButton("jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an_down.png",
-                                           [this] { no(); }, controlPriority_, engine::Size(),
-                                           "you_xiang_hu_lue_zi.png")) {
+    if (auto* ignore = social::frameButton(
+            "jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an_down.png", [this] { no(); }, controlPriority_,
+            engine::Size(), "you_xiang_hu_lue_zi.png")) {
         ignore->setName("ignore");
         ignore->setPosition(-110, -kInviteHeight / 2 + 45);
         node->addChild(ignore);
@@ -305,14 +308,14 @@ bool CLayerWriteMail::init(int recipient, int priority) {
     recipient_ = recipient;
     social::makeModal(this, priority);
     engine::Node* node = content(this);
-    social::buildReaderFrame(node, kReaderHeight, kMailTitle, [this] { social::closeWindowOf(this); },
-                             controlPriority_);
+    social::buildReaderFrame(
+        node, kReaderHeight, kMailTitle, [this] { social::closeWindowOf(this); }, controlPriority_);
     // The callers open the writer for a cached player; without the record
     // there is just no saved text.
     if (const CFriend* player = COtherPlayer::Self()->getOtherPlayerByID(recipient)) text_ = player->getMailContent();
 
-    editBox_ = engine::EditBox::create(engine::Size(468, 159), social::nineSlice("jun_tuan_san_kuang.png",
-                                                                               engine::Size(468, 159)));
+    editBox_ = engine::EditBox::create(engine::Size(468, 159),
+                                       social::nineSlice("jun_tuan_san_kuang.png", engine::Size(468, 159)));
     editBox_->setName("editBox");
     editBox_->setFont("Arial", 28);
     editBox_->setFontColor(social::kReaderColour);
@@ -326,15 +329,16 @@ bool CLayerWriteMail::init(int recipient, int priority) {
     editBox_->setPosition(boxPlace_);
     editBox_->setText(text_);
     node->addChild(editBox_);
-    label_ = engine::LabelTTF::create(text_, social::kReaderFont, 28, engine::Size(460, 159),
-                                      engine::TextAlignment::Left);
+    label_ =
+        engine::LabelTTF::create(text_, social::kReaderFont, 28, engine::Size(460, 159), engine::TextAlignment::Left);
     label_->setName("label");
     label_->setColor(social::kReaderColour);
     label_->setPosition(boxPlace_);
     node->addChild(label_, 2);
 
-    if (auto* send = social::frameButton(kActionButton, kActionButtonDown, [this] { sendMail(); }, controlPriority_,
-                                         engine::Size(), "hao_you_fa_xin_zi.png")) {
+    if (auto* send = social::frameButton(
+            kActionButton, kActionButtonDown, [this] { sendMail(); }, controlPriority_, engine::Size(),
+            "hao_you_fa_xin_zi.png")) {
         send->setName("send");
         send->setPosition(0, -kReaderHeight / 2 + 45);
         node->addChild(send);

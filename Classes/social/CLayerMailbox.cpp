@@ -25,7 +25,8 @@ struct RowTexts {
     engine::Size previewBox;
 };
 
-engine::LabelTTF* rowLabel(const std::string& text, float size, const engine::Size& box, const engine::Color3B& colour) {
+engine::LabelTTF* rowLabel(const std::string& text, float size, const engine::Size& box,
+                           const engine::Color3B& colour) {
     auto* label = engine::LabelTTF::create(text, social::kFont, size, box, engine::TextAlignment::Left,
                                            engine::VerticalTextAlignment::Center);
     label->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -160,8 +161,9 @@ bool CLayerMailbox::init(int priority) {
     addChild(node);
     node->addChild(social::nineSlice("jun_tuan_bian_kuang_ti.png", engine::Size(864, 503)));
     node->addChild(social::nineSlice("jun_tuan_bian_kuang_ti_1.png", engine::Size(838, 489)));
-    if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
-                                         [this] { pageBack(); }, priority - 1, engine::Size(106, 62))) {
+    if (auto* back = social::frameButton(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { pageBack(); }, priority - 1,
+            engine::Size(106, 62))) {
         back->setName("back");
         back->setPosition(-500, 270);
         node->addChild(back);

@@ -81,14 +81,15 @@ void CLayerOtherPlayerInfo::build() {
     panel_->addChild(caption);
 
     const int buttons = priority_ - 1;
-    if (auto* close = social::frameButton("jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png",
-                                          [this] { this->close(); }, buttons)) {
+    if (auto* close = social::frameButton(
+            "jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png", [this] { this->close(); }, buttons)) {
         close->setName("close");
         close->setPosition(kPanel.width / 2 - 60, -kPanel.height / 2 + 50);
         panel_->addChild(close);
     }
-    if (auto* corner = social::frameButton("xin_zhan_dou_guan_bi_an.png", "xin_zhan_dou_guan_bi_an_down.png",
-                                           [this] { this->close(); }, priority_ - 100, engine::Size(70, 70))) {
+    if (auto* corner = social::frameButton(
+            "xin_zhan_dou_guan_bi_an.png", "xin_zhan_dou_guan_bi_an_down.png", [this] { this->close(); },
+            priority_ - 100, engine::Size(70, 70))) {
         corner->setName("cornerClose");
         corner->setPosition(kPanel.width / 2 - 10, kPanel.height / 2 - 10);
         panel_->addChild(corner, 5);
@@ -96,23 +97,23 @@ void CLayerOtherPlayerInfo::build() {
 
     const float buttonY = -kPanel.height / 2 + 60;
     if (second_) {
-        if (auto* write = social::frameButton("tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png",
-                                              [this] { writeMail(); }, buttons, engine::Size(),
-                                              "hao_you_fa_xin_zi.png")) {
+        if (auto* write = social::frameButton(
+                "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png", [this] { writeMail(); }, buttons,
+                engine::Size(), "hao_you_fa_xin_zi.png")) {
             write->setName("writeMail");
             write->setPosition(-150, buttonY);
             panel_->addChild(write);
         }
-        if (auto* remove = social::frameButton("tian_jia_shan_chu_an_niu.png", "tian_jia_shan_chu_an_niu.png",
-                                               [this] { deleteFriend(); }, buttons, engine::Size(),
-                                               "hao_you_shan_chu_hao_zi.png")) {
+        if (auto* remove = social::frameButton(
+                "tian_jia_shan_chu_an_niu.png", "tian_jia_shan_chu_an_niu.png", [this] { deleteFriend(); }, buttons,
+                engine::Size(), "hao_you_shan_chu_hao_zi.png")) {
             remove->setName("deleteFriend");
             remove->setPosition(150, buttonY);
             panel_->addChild(remove);
         }
-    } else if (auto* add = social::frameButton("tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png",
-                                               [this] { addFriend(); }, buttons, engine::Size(),
-                                               "jia_wai_hao_you_zi.png")) {
+    } else if (auto* add = social::frameButton(
+                   "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu.png", [this] { addFriend(); }, buttons,
+                   engine::Size(), "jia_wai_hao_you_zi.png")) {
         add->setName("addFriend");
         add->setPosition(0, buttonY);
         panel_->addChild(add);
@@ -131,9 +132,9 @@ void CLayerOtherPlayerInfo::build() {
     name->setAnchorPoint(engine::Vec2(0, 0.5f));
     name->setPosition(-330, 180);
     panel_->addChild(name);
-    auto* signIn = text(formatText(language->getData("上次登陆%s"), player->getSignInTime()),
-                        static_cast<float>(UIConfig::Self()->getData("CLayerOtherPlayerInfo_timeString").fontSize),
-                        kNameColour);
+    auto* signIn =
+        text(formatText(language->getData("上次登陆%s"), player->getSignInTime()),
+             static_cast<float>(UIConfig::Self()->getData("CLayerOtherPlayerInfo_timeString").fontSize), kNameColour);
     signIn->setName("signIn");
     signIn->setAnchorPoint(engine::Vec2(1, 0.5f));
     signIn->setPosition(330, 180);
@@ -198,9 +199,9 @@ void CLayerOtherPlayerInfo::buildGeneral(engine::Node* panel) {
     skillTitle->setPosition(layout->getData("CLayerOtherPlayerInfo_skillName").position);
     panel->addChild(skillTitle);
     UIConfigItem skillLayout = layout->getData("CLayerOtherPlayerInfo_skillLabel");
-    auto* skill = engine::LabelTTF::create(general->getSkillText(), social::kFont,
-                                           static_cast<float>(skillLayout.fontSize), engine::Size(384, 0),
-                                           engine::TextAlignment::Left);
+    auto* skill =
+        engine::LabelTTF::create(general->getSkillText(), social::kFont, static_cast<float>(skillLayout.fontSize),
+                                 engine::Size(384, 0), engine::TextAlignment::Left);
     skill->setName("skill");
     skill->setColor(kLabelColour);
     skill->setAnchorPoint(engine::Vec2(0, 1));

@@ -22,8 +22,8 @@ struct CurrencyPicture {
 
 const std::map<int, CurrencyPicture>& currencies() {
     static const std::map<int, CurrencyPicture> table = {
-        {10, {"zhu_jie_mian_tong_zi.png", 1.f}},    {20, {"zhan_dou_shen_jin_yan.png", 0.9f}},
-        {30, {"zhu_jie_mian_bao_zi.png", 1.f}},     {80, {"zhu_jie_mian_yun_zuan_shi.png", 1.f}},
+        {10, {"zhu_jie_mian_tong_zi.png", 1.f}}, {20, {"zhan_dou_shen_jin_yan.png", 0.9f}},
+        {30, {"zhu_jie_mian_bao_zi.png", 1.f}},  {80, {"zhu_jie_mian_yun_zuan_shi.png", 1.f}},
         {81, {"icon_pvp_gold.png", 0.9f}},
     };
     return table;
@@ -141,8 +141,9 @@ void CLayerReceiveItemWindow::build() {
         row->addChild(text);
     }
 
-    if (auto* ok = social::frameButton("ji_ce_an_niu.png", "ji_ce_an_niu_down.png", [this] { confirm(); },
-                                       priority_ - 100, engine::Size(233, 63), "you_xiang_que_ding_zi.png")) {
+    if (auto* ok = social::frameButton(
+            "ji_ce_an_niu.png", "ji_ce_an_niu_down.png", [this] { confirm(); }, priority_ - 100, engine::Size(233, 63),
+            "you_xiang_que_ding_zi.png")) {
         ok->setName("confirm");
         ok->setPosition(0, layout.confirmY);
         panel_->addChild(ok);

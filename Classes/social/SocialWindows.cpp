@@ -45,8 +45,8 @@ engine::Scale9Sprite* nineSlice(const std::string& frame, const engine::Size& si
 CommonUtils::ButtonNode* frameButton(const std::string& normal, const std::string& pressed,
                                      std::function<void()> onClick, int priority, const engine::Size& size,
                                      const std::string& labelFrame) {
-    CommonUtils::ButtonNode* button = CommonUtils::getButton(CommonUtils::loadSprite(normal),
-                                                             CommonUtils::loadSprite(pressed), std::move(onClick), size);
+    CommonUtils::ButtonNode* button = CommonUtils::getButton(
+        CommonUtils::loadSprite(normal), CommonUtils::loadSprite(pressed), std::move(onClick), size);
     if (!button) return nullptr;
     button->setPriority(priority);
     button->setSwallow(true);
@@ -70,15 +70,18 @@ bool closeWindowOf(engine::Layer* layer) {
 void addTopBarCounters(engine::Node* window) {
     constexpr int kTopZ = 0x7fffffff;
     const float y = kScreenHeight - 35.5f;
-    const std::pair<engine::Node*, float> counters[] = {
-        {UserInfoPanelRMB::create(), 323.f}, {UserInfoPanelEnergy::create(), 582.f}, {UserInfoPanelMoney::create(), 830.f}};
+    const std::pair<engine::Node*, float> counters[] = {{UserInfoPanelRMB::create(), 323.f},
+                                                        {UserInfoPanelEnergy::create(), 582.f},
+                                                        {UserInfoPanelMoney::create(), 830.f}};
     for (const auto& [counter, x] : counters) {
         counter->setPosition(x, y);
         window->addChild(counter, kTopZ);
     }
 }
 
-engine::LayerColor* shade() { return engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), kScreenWidth, kScreenHeight); }
+engine::LayerColor* shade() {
+    return engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), kScreenWidth, kScreenHeight);
+}
 
 ReaderFrame buildReaderFrame(engine::Node* parent, float height, const std::string& title,
                              std::function<void()> onClose, int priority) {
@@ -170,8 +173,8 @@ engine::Node* playerRow(const CFriend* player) {
     return row;
 }
 
-engine::TableView* rowTable(engine::Node* parent, engine::TableViewDataSource* source, engine::TableViewDelegate* delegate,
-                            int priority, const engine::Vec2& position) {
+engine::TableView* rowTable(engine::Node* parent, engine::TableViewDataSource* source,
+                            engine::TableViewDelegate* delegate, int priority, const engine::Vec2& position) {
     auto* table = engine::TableView::create(source, engine::Size(830, 445));
     table->setName("table");
     table->setDirection(engine::ScrollViewDirection::Vertical);

@@ -76,8 +76,8 @@ engine::Node* playerRow(const CFriend* player);
 
 // The lists' table (830 x 445, rows filled top-down) with its source and
 // delegate, asked for touches at `priority`, placed at `position` on `parent`.
-engine::TableView* rowTable(engine::Node* parent, engine::TableViewDataSource* source, engine::TableViewDelegate* delegate,
-                            int priority, const engine::Vec2& position);
+engine::TableView* rowTable(engine::Node* parent, engine::TableViewDataSource* source,
+                            engine::TableViewDelegate* delegate, int priority, const engine::Vec2& position);
 
 // Reloads a top-down table keeping its top where it was: rows added below or
 // above do not move what the player looks at, and a table that was at its top

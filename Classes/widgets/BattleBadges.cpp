@@ -78,8 +78,8 @@ void RadioButtonNode::showPressed(bool pressed) {
     pressed_->setVisible(pressed);
 }
 
-bool RadioButtonNode::initWith(const char* normal, const char* pressed, const char* selectedMark,
-                               const char* caption, std::function<void(bool)> onChange) {
+bool RadioButtonNode::initWith(const char* normal, const char* pressed, const char* selectedMark, const char* caption,
+                               std::function<void(bool)> onChange) {
     pressed_ = CommonUtils::loadSprite(pressed ? pressed : "");
     normal_ = CommonUtils::loadSprite(normal ? normal : "");
     mark_ = CommonUtils::loadSprite(selectedMark ? selectedMark : "");

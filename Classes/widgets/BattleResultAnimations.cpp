@@ -115,14 +115,15 @@ void BattleEndCupAnimate::cup(Bool* withGlow) {
         sprite->setAnimationByName("jiang_bei_1_chuxian", false);
         container_->addChild(sprite, 2);
         Node* container = container_;
-        sprite->addCallbackX(NSK_E_Jiaguangquan,
-                             [container](NewSKBaseSprite*) {
-                                 auto* ring = makeAutoreleased<CircleAnimate>();
-                                 ring->init();
-                                 ring->setScale(0.28f);
-                                 container->addChild(ring, 1);
-                             },
-                             false);
+        sprite->addCallbackX(
+            NSK_E_Jiaguangquan,
+            [container](NewSKBaseSprite*) {
+                auto* ring = makeAutoreleased<CircleAnimate>();
+                ring->init();
+                ring->setScale(0.28f);
+                container->addChild(ring, 1);
+            },
+            false);
     } else {
         sprite->setAnimationByName("jiang_bei_2_chuxian", false);
         container_->addChild(sprite);

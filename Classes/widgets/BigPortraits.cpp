@@ -156,8 +156,8 @@ bool LegionCard::initWith(int generalID, bool greyed, bool collection) {
 
     const bool owned = Backpack::pSelf()->isHave(generalID);
     const int post = owned ? GeneralLevel::Self()->getGeneralOfficialPos(generalID) : 0;
-    frame_ = CommonUtils::loadSprite(greyed || collection ? kNeutralFrame
-                                                          : "jun_tuan_kuang_" + IntToString(post) + ".png");
+    frame_ =
+        CommonUtils::loadSprite(greyed || collection ? kNeutralFrame : "jun_tuan_kuang_" + IntToString(post) + ".png");
     addChild(frame_, 2);
 
     const CGeneral* general = findGeneral(generalID, "LegionCard");

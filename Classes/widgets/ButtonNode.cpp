@@ -95,14 +95,16 @@ void ButtonNode::handlePhase(Phase phase, Touch* touch, Event* event) {
     if (phase != Phase::Moved) claimed_.erase(it);
     if (!enable_) return;
     RefPtr<ButtonNode> keep(this);
-    const TouchPhaseHandler& full =
-        phase == Phase::Moved ? touchMoved_ : phase == Phase::Ended ? touchEnded_ : touchCancelled_;
+    const TouchPhaseHandler& full = phase == Phase::Moved   ? touchMoved_
+                                    : phase == Phase::Ended ? touchEnded_
+                                                            : touchCancelled_;
     if (full) {
         callIfSet(full, this, touch, event);
         return;
     }
-    const TouchDoHandler& doHandler =
-        phase == Phase::Moved ? touchDoMove_ : phase == Phase::Ended ? touchDoEnd_ : touchDoCancel_;
+    const TouchDoHandler& doHandler = phase == Phase::Moved   ? touchDoMove_
+                                      : phase == Phase::Ended ? touchDoEnd_
+                                                              : touchDoCancel_;
     if (doHandler) callIfSet(doHandler, isTouchInNode(touch));
 }
 
@@ -221,8 +223,10 @@ void UpdateNode::update(float dt) {
 void UpdateNode::setUpdate(bool flag) {
     if (flag == updating_) return;
     updating_ = flag;
-    if (flag) resumeSchedulerAndActions();
-    else pauseSchedulerAndActions();
+    if (flag)
+        resumeSchedulerAndActions();
+    else
+        pauseSchedulerAndActions();
 }
 
 // ---- LongPressButton ----
@@ -247,7 +251,8 @@ bool LongPressButton::ccTouchBegan(Touch* touch, Event* event) {
     holding_ = true;
     count_ = 0;
     fired_ = false;
-    scheduleKeyed(kRepeatKey, [this](float dt) { repeatStep(dt); }, interval_, kRepeatForever, delay_);
+    scheduleKeyed(
+        kRepeatKey, [this](float dt) { repeatStep(dt); }, interval_, kRepeatForever, delay_);
     return true;
 }
 
@@ -294,8 +299,10 @@ void LongPressButton::finish(bool inside) {
     unscheduleKeyed(kRepeatKey);
     if (!handler_) return;
     Handler h = handler_;
-    if (fired_) h(count_, true);
-    else if (inside) h(0, true);
+    if (fired_)
+        h(count_, true);
+    else if (inside)
+        h(0, true);
 }
 
 }  // namespace CommonUtils

@@ -73,7 +73,8 @@ void CLayerEnergyInfo::open(Node* parent) {
 
     CLanguage* texts = CLanguage::Self();
     const char* captions[] = {"当前时间:", "已买体力次数:", "下点体力恢复:", "恢复全部体力:", "恢复时间间隔:"};
-    for (int i = 0; i < 5; ++i) line(container_, texts->getData(captions[i]), TextAlignment::Left, Vec2(-120, 50 - 25 * i));
+    for (int i = 0; i < 5; ++i)
+        line(container_, texts->getData(captions[i]), TextAlignment::Left, Vec2(-120, 50 - 25 * i));
 
     interval_ = StringToInt(CGlobalConfig::Self()->getData("secondsPerRegularPowerRecovery"));
     DB_User* user = DB_User::GetData();

@@ -18,8 +18,8 @@ ButtonNormal* ButtonNormal::create(const std::string& text, CallFunc* clickCallb
     return b;
 }
 
-bool ButtonNormal::init(const std::string& text, CallFunc* clickCallback, float width, float height,
-                        ButtonStyle style, int priority, float fontSize) {
+bool ButtonNormal::init(const std::string& text, CallFunc* clickCallback, float width, float height, ButtonStyle style,
+                        int priority, float fontSize) {
     Layer::init();
     priority_ = priority;
     bool styled = style == ButtonStyleNormal;
@@ -105,8 +105,10 @@ namespace {
 void buildStarRow(Node* row, const StarTier& tier, float x0, float spacing, float scale, bool placeholders) {
     for (int i = 0; i < kStarSlots; ++i) {
         const std::string* picture = nullptr;
-        if (i < tier.count) picture = &tier.star;
-        else if (placeholders && !tier.placeholder.empty()) picture = &tier.placeholder;
+        if (i < tier.count)
+            picture = &tier.star;
+        else if (placeholders && !tier.placeholder.empty())
+            picture = &tier.placeholder;
         if (!picture) continue;
         Sprite* s = CommonUtils::loadSprite(*picture);
         s->setPosition(x0 + i * spacing, 0);

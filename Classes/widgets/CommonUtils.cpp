@@ -108,8 +108,10 @@ void str_to_char_utf8(const char* text, std::vector<std::string>& out, bool pref
     if (!text) return;
     std::u16string units = utf8ToUtf16(text);
     for (size_t i = 0; i < units.size(); ++i) {
-        if (prefix) out.push_back(utf16ToUtf8(units.substr(0, i + 1)));
-        else out.push_back(utf16ToUtf8(units.substr(i, 1)));
+        if (prefix)
+            out.push_back(utf16ToUtf8(units.substr(0, i + 1)));
+        else
+            out.push_back(utf16ToUtf8(units.substr(i, 1)));
     }
 }
 

@@ -148,7 +148,7 @@ public:
     ButtonNode* getButtonNode() const { return button_; }
 
 private:
-    engine::Sprite* normal_ = nullptr;    // children
+    engine::Sprite* normal_ = nullptr;  // children
     engine::Sprite* selected_ = nullptr;
     engine::Node* label_ = nullptr;
     ButtonNode* button_ = nullptr;

@@ -25,7 +25,8 @@ bool FloatingBox::beginOpen() {
     RefPtr<FloatingBox> keep(this);
     removeFromParent();
     Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene) return HOLLIN_FAIL("DEBUG", std::string(getDescriptionClass()) + ": no running scene to show on", false);
+    if (!scene)
+        return HOLLIN_FAIL("DEBUG", std::string(getDescriptionClass()) + ": no running scene to show on", false);
     setVisible(true);
     scene->addChild(this, itempictures::kOverlayZ);
     content_ = Node::create();

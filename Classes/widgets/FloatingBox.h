@@ -33,6 +33,6 @@ protected:
     // to 10 .. 630 - height (the lower limits win on a box too large).
     void placeInScreen(float x, float y, const engine::Size& box);
 
-    engine::Node* content_ = nullptr;            // a child while open
+    engine::Node* content_ = nullptr;             // a child while open
     engine::Scale9Sprite* background_ = nullptr;  // a child of the content node
 };

@@ -23,8 +23,10 @@ CGeneralAvatar* CGeneralAvatar::create(int generalID) {
     return widgetcreation::createNode<CGeneralAvatar>([&](CGeneralAvatar* layer) {
         log("@@ DEBUG - CGA - Init 1");
         layer->figure_ = figures().create(generalID);
-        if (layer->figure_) layer->addChild(layer->figure_);
-        else log("@@ SPRIT - CGeneralAvatar: general %d has no figure", generalID);
+        if (layer->figure_)
+            layer->addChild(layer->figure_);
+        else
+            log("@@ SPRIT - CGeneralAvatar: general %d has no figure", generalID);
         log("@@ DEBUG - CGA - Init 2");
         if (layer->figure_) layer->figure_->changeDirection(SKDirection_AsDrawn);
     });
@@ -36,8 +38,8 @@ void CGeneralAvatar::animateChange() {
 
 void CGeneralAvatar::textAnimate(const std::vector<std::string>& texts) {
     for (size_t i = 0; i < texts.size(); ++i) {
-        LabelTTF* label = itempictures::label(texts[i], "Arial-BoldMT", 25, Size(), TextAlignment::Center,
-                                              Color3B(47, 216, 73));
+        LabelTTF* label =
+            itempictures::label(texts[i], "Arial-BoldMT", 25, Size(), TextAlignment::Center, Color3B(47, 216, 73));
         itempictures::outline(label, true);
         label->setOpacity(0);
         label->setPosition(0, 10);
@@ -187,8 +189,7 @@ void SkillAvatar::onExit() {
 bool SkillAvatar::ccTouchBegan(Touch* touch, Event*) {
     if (!frame_->boundingBox().containsPoint(convertTouchToNodeSpace(touch))) return false;
     holding_ = true;
-    SkillFrame::getInstence()->open(name_, tips_, displayedLevel_, Vec2(552, 500 - 120.f * skillIndex_),
-                                    skillIndex_);
+    SkillFrame::getInstence()->open(name_, tips_, displayedLevel_, Vec2(552, 500 - 120.f * skillIndex_), skillIndex_);
     return true;
 }
 

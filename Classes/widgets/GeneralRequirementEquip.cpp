@@ -36,14 +36,11 @@ const char* GeneralRequirementEquip::markFor(int state) {
 
 GeneralRequirementEquip* GeneralRequirementEquip::create(const int& generalID, const int& slotIndex,
                                                          std::function<void(int)> onSelect, bool preview) {
-    return widgetcreation::createNode<GeneralRequirementEquip>([&](GeneralRequirementEquip* slot) {
-        slot->initWith(generalID, slotIndex, std::move(onSelect), preview);
-    });
+    return widgetcreation::createNode<GeneralRequirementEquip>(
+        [&](GeneralRequirementEquip* slot) { slot->initWith(generalID, slotIndex, std::move(onSelect), preview); });
 }
 
-GeneralRequirementEquip::~GeneralRequirementEquip() {
-    NotificationCenter::getInstance()->removeAllObservers(this);
-}
+GeneralRequirementEquip::~GeneralRequirementEquip() { NotificationCenter::getInstance()->removeAllObservers(this); }
 
 bool GeneralRequirementEquip::initWith(int generalID, int slotIndex, std::function<void(int)> onSelect, bool preview) {
     setTouchMode(TouchMode::OneByOne);
@@ -118,7 +115,8 @@ void GeneralRequirementEquip::refreshStatus() {
         } else if (need.exchangeable) {
             // Forgeable now when every material of the recipe is held.
             const CItem* item = GameData::ItemData()->getElementByID(itemId_);
-            const ExchangeData* recipe = item ? GameData::ExchangeData()->getElementByID(item->getExchangeID()) : nullptr;
+            const ExchangeData* recipe =
+                item ? GameData::ExchangeData()->getElementByID(item->getExchangeID()) : nullptr;
             state_ = recipe ? State_Forgeable : State_Missing;
             if (recipe) {
                 for (const _CReward& material : recipe->materials) {
@@ -218,7 +216,8 @@ void GeneralRequirementEquip::unSelected(Ref*) {
 }
 
 void GeneralRequirementEquip::playRefreshAnimate() {
-    if (!getParent()) return HOLLIN_FAIL("SPRIT", "GeneralRequirementEquip: an equip animation of a slot off the screen");
+    if (!getParent())
+        return HOLLIN_FAIL("SPRIT", "GeneralRequirementEquip: an equip animation of a slot off the screen");
     highlight_->setVisible(false);
     const std::string language = CLanguage::Self()->getCurrentLanguage();
     SKAnimationSprite* sprite = SKAnimationSprite::create("wu_jiang_fang_kuai_1", "SKAnimationAtlas_" + language);
@@ -232,10 +231,11 @@ void GeneralRequirementEquip::playRefreshAnimate() {
     getParent()->addChild(sprite, 100);
     // The slot may go before the animation ends: the callback keeps it.
     RefPtr<GeneralRequirementEquip> self(this);
-    sprite->addCallbackX(NSK_E_End,
-                         [self](NewSKBaseSprite* s) {
-                             self->highlight_->setVisible(self->selected_);
-                             s->runAction(RemoveSelf::create());
-                         },
-                         false);
+    sprite->addCallbackX(
+        NSK_E_End,
+        [self](NewSKBaseSprite* s) {
+            self->highlight_->setVisible(self->selected_);
+            s->runAction(RemoveSelf::create());
+        },
+        false);
 }

@@ -257,21 +257,20 @@ void SkillFrame::open(const std::string& name, const std::string& text, int leve
     content_->addChild(nameLabel);
 
     const UIConfigItem info = layout->getData("SkillFrame_itemInfo");
-    LabelTTF* textLabel = itempictures::label(text, kFont, static_cast<float>(info.fontSize), info.sizeMake,
-                                              TextAlignment::Left);
+    LabelTTF* textLabel =
+        itempictures::label(text, kFont, static_cast<float>(info.fontSize), info.sizeMake, TextAlignment::Left);
     textLabel->setAnchorPoint(Vec2(0, 0.5f));
     textLabel->setPosition(info.position);
     content_->addChild(textLabel);
 
     const float nameWidth = nameLabel->getContentSize().width;
-    LabelTTF* levelLabel = itempictures::label("Lv" + IntToString(level), kFont, 20, Size(), TextAlignment::Left,
-                                               kLevelColour);
+    LabelTTF* levelLabel =
+        itempictures::label("Lv" + IntToString(level), kFont, 20, Size(), TextAlignment::Left, kLevelColour);
     levelLabel->setAnchorPoint(Vec2(0, 0.5f));
     levelLabel->setPosition(Vec2(nameWidth, 0) + layout->getData("SkillFrame_itemLevel").position);
     content_->addChild(levelLabel);
 
-    const float width = std::floor(
-        std::max({305.f, nameWidth + 80, textLabel->getContentSize().width + 50}));
+    const float width = std::floor(std::max({305.f, nameWidth + 80, textLabel->getContentSize().width + 50}));
     background_->setPreferredSize(Size(width, kHeight));
     content_->setPosition(placement < 2 ? Vec2(point.x, point.y - kHeight) : point);
 }

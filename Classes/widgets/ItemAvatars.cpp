@@ -46,9 +46,8 @@ Sprite* frameOf(const CItem* item, int rarity, const char* widget) {
 // ---- CItemAvatar ----
 
 CItemAvatar* CItemAvatar::create(int itemID, int count, bool touchEnabled, bool ownedRarity, int touchPriority) {
-    return widgetcreation::createNode<CItemAvatar>([&](CItemAvatar* card) {
-        card->initWithUI(itemID, count, touchEnabled, ownedRarity, touchPriority);
-    });
+    return widgetcreation::createNode<CItemAvatar>(
+        [&](CItemAvatar* card) { card->initWithUI(itemID, count, touchEnabled, ownedRarity, touchPriority); });
 }
 
 bool CItemAvatar::initWithUI(int itemID, int count, bool touchEnabled, bool ownedRarity, int touchPriority) {

@@ -231,9 +231,7 @@ void UserInfoPanelBattleMoney::initWithUI() {
     infoChange();
 }
 
-void UserInfoPanelBattleMoney::infoChange() {
-    value_->setString(IntToString(DB_User::GetData()->getBattleMoney()));
-}
+void UserInfoPanelBattleMoney::infoChange() { value_->setString(IntToString(DB_User::GetData()->getBattleMoney())); }
 
 // ---- UserInfoPanelAvatar ----
 

@@ -14,14 +14,14 @@ namespace devserver {
 
 struct StageRow {
     int id = 0;
-    int type = 0;           // 1 campaign, 2 weekly event (a score battle), 3 pillage, 4 boss, 5 elite
+    int type = 0;  // 1 campaign, 2 weekly event (a score battle), 3 pillage, 4 boss, 5 elite
     int needEnergy = 0;
-    int minCards = 0;       // cards allowed before the medal is lost
+    int minCards = 0;  // cards allowed before the medal is lost
     int baseCredit = 0;
-    int lastBattle = 0;     // the stage that opens this one (0: open from the start)
-    std::vector<std::vector<int>> waves;  // three enemy ids per wave (0: empty slot)
-    std::vector<std::pair<int, int>> loot;        // item id, count: every win
-    std::vector<std::pair<int, int>> firstLoot;   // the first win only
+    int lastBattle = 0;                          // the stage that opens this one (0: open from the start)
+    std::vector<std::vector<int>> waves;         // three enemy ids per wave (0: empty slot)
+    std::vector<std::pair<int, int>> loot;       // item id, count: every win
+    std::vector<std::pair<int, int>> firstLoot;  // the first win only
 };
 
 struct EnemyRow {
@@ -29,8 +29,8 @@ struct EnemyRow {
     int maxHp = 0;
     int cooldown = 1;  // rounds between attacks
     int damage = 0;
-    int level = 0;     // the first number of its action rules
-    int buff = 0;      // the starting buff, 0 none
+    int level = 0;  // the first number of its action rules
+    int buff = 0;   // the starting buff, 0 none
 };
 
 struct BattleTables {

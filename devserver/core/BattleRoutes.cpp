@@ -101,13 +101,14 @@ ServerEnemy makeEnemy(const GameState& state, int id) {
 void startWave(const GameState& state, ServerBattle& b, int wave) {
     const StageRow& stage = state.tables.stages.at(b.stage);
     b.wave = wave;
-    for (int slot = 0; slot < 3; ++slot) b.enemies[slot] = makeEnemy(state, stage.waves[static_cast<size_t>(wave)][static_cast<size_t>(slot)]);
+    for (int slot = 0; slot < 3; ++slot)
+        b.enemies[slot] = makeEnemy(state, stage.waves[static_cast<size_t>(wave)][static_cast<size_t>(slot)]);
 }
 
 // Damage of one counted card: by its rank, times the hand type's percentage.
 int typePercent(int type) {
-    static const std::map<int, int> percent = {{0, 100}, {1, 150}, {2, 175}, {3, 200}, {4, 225}, {6, 250},
-                                               {8, 300}, {9, 350}, {11, 400}, {15, 500}};
+    static const std::map<int, int> percent = {{0, 100}, {1, 150}, {2, 175}, {3, 200},  {4, 225},
+                                               {6, 250}, {8, 300}, {9, 350}, {11, 400}, {15, 500}};
     auto it = percent.find(type);
     return it == percent.end() ? 100 : it->second;
 }
@@ -191,10 +192,14 @@ Rating rateCards(const std::vector<int>& values) {
     const size_t second = bySize.size() > 1 ? bySize[1]->size() : 0;
     auto count = [&r](const std::vector<size_t>& g) { r.counted.insert(r.counted.end(), g.begin(), g.end()); };
     if (largest >= 2) {
-        if (largest >= 5) r.type = 15;
-        else if (largest == 4) r.type = 11;
-        else if (largest == 3) r.type = second >= 2 ? 9 : 6;
-        else r.type = second >= 2 ? 3 : 1;
+        if (largest >= 5)
+            r.type = 15;
+        else if (largest == 4)
+            r.type = 11;
+        else if (largest == 3)
+            r.type = second >= 2 ? 9 : 6;
+        else
+            r.type = second >= 2 ? 3 : 1;
         count(*bySize[0]);
         if (r.type == 9 || r.type == 3) count(*bySize[1]);
         std::sort(r.counted.begin(), r.counted.end());
@@ -233,7 +238,8 @@ RouteReply createBattle(const ReceivedRequest& req, GameState& state, Account& a
     auto stage = state.tables.stages.find(id);
     if (stage == state.tables.stages.end()) return refuse(2);
     Profile& p = account.profile;
-    if (profileInt(p, "energy") < stage->second.needEnergy) return RouteReply{"0#5#" + std::to_string(profileInt(p, "energy"))};
+    if (profileInt(p, "energy") < stage->second.needEnergy)
+        return RouteReply{"0#5#" + std::to_string(profileInt(p, "energy"))};
     ServerBattle fresh;
     fresh.units = legionUnits(p);
     if (fresh.units.empty()) return refuse(2);
@@ -308,7 +314,8 @@ RouteReply fightRound(const ReceivedRequest& req, GameState& state, Account& acc
             b.killScore += score;
             records.push_back("28#" + std::to_string(target) + "#" + std::to_string(score));
         }
-        records.push_back("1#0#0,1," + std::to_string(target) + "," + std::to_string(damage) + "#" + std::to_string(e.hp));
+        records.push_back("1#0#0,1," + std::to_string(target) + "," + std::to_string(damage) + "#" +
+                          std::to_string(e.hp));
     }
 
     // The enemies' turn: each countdown runs down by the cards played; an
@@ -326,7 +333,8 @@ RouteReply fightRound(const ReceivedRequest& req, GameState& state, Account& acc
     for (int slot = 0; slot < 3; ++slot) {
         const ServerEnemy& e = b.enemies[slot];
         if (e.alive())
-            records.push_back("4#" + std::to_string(slot) + "#" + std::to_string(e.countdown) + "#" + std::to_string(e.level));
+            records.push_back("4#" + std::to_string(slot) + "#" + std::to_string(e.countdown) + "#" +
+                              std::to_string(e.level));
     }
     // Starting buffs wear off one turn a round.
     for (int slot = 0; slot < 3; ++slot) {
@@ -334,7 +342,8 @@ RouteReply fightRound(const ReceivedRequest& req, GameState& state, Account& acc
         if (!e.alive() || e.buffTurns <= 0) continue;
         --e.buffTurns;
         if (e.buffTurns > 0)
-            records.push_back("26#" + std::to_string(slot) + "#" + std::to_string(e.buff) + "#" + std::to_string(e.buffTurns));
+            records.push_back("26#" + std::to_string(slot) + "#" + std::to_string(e.buff) + "#" +
+                              std::to_string(e.buffTurns));
         else
             records.push_back("23#" + std::to_string(slot) + "#" + std::to_string(e.buff));
     }

@@ -83,7 +83,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         for (const std::string& n : splitText(attrText(row, "TroopList"), ',', false)) troops.push_back(number(n));
     });
     read("t_troops.xml", [&t](const tinyxml2::XMLElement& row) { t.unitHp[attr(row, "troop_id")] = attr(row, "hp"); });
-    read("buff_config.xml", [&t](const tinyxml2::XMLElement& row) { t.buffTurns[attr(row, "buff_id")] = attr(row, "turn"); });
+    read("buff_config.xml",
+         [&t](const tinyxml2::XMLElement& row) { t.buffTurns[attr(row, "buff_id")] = attr(row, "turn"); });
     read("t_iteminfo.xml", [&t](const tinyxml2::XMLElement& row) {
         int type = attr(row, "itemType");
         t.itemType[attr(row, "itemID")] = type;

@@ -46,12 +46,11 @@ bool Server::start(int port) {
             // Promise more than the body, send the body, then fail: the client
             // sees the connection close in the middle of the answer.
             auto sent = std::make_shared<std::string>(std::move(reply));
-            res.set_content_provider(
-                sent->size() + 16, "text/plain",
-                [sent](size_t offset, size_t, httplib::DataSink& sink) {
-                    if (offset >= sent->size()) return false;
-                    return sink.write(sent->data() + offset, sent->size() - offset);
-                });
+            res.set_content_provider(sent->size() + 16, "text/plain",
+                                     [sent](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset >= sent->size()) return false;
+                                         return sink.write(sent->data() + offset, sent->size() - offset);
+                                     });
             return;
         }
         res.set_content(reply, "text/plain; charset=utf-8");
@@ -67,8 +66,7 @@ bool Server::start(int port) {
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     // stop() only reaches a server that is already in its accept loop: wait
     // for it, so that a start followed at once by a stop cannot hang.
-    for (int i = 0; i < 5000 && !http_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

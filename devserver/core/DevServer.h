@@ -102,8 +102,8 @@ public:
     void addRoute(const std::string& path, RouteHandler handler);
 
 private:
-    void handle(const std::string& method, const std::string& path, const std::string& query,
-                const std::string& body, int& status, std::string& reply, bool& drop);
+    void handle(const std::string& method, const std::string& path, const std::string& query, const std::string& body,
+                int& status, std::string& reply, bool& drop);
     bool handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
                        std::string& reply);
 

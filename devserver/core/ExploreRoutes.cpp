@@ -25,7 +25,9 @@ constexpr int kGeneralCard = 11;
 constexpr int64_t kFragmentsForOwnedGeneral = 10;
 constexpr int kPreviewEntries = 4;
 
-int64_t number(const std::string& text, int64_t fallback = 0) { return profileInt(Profile{{"v", text}}, "v", fallback); }
+int64_t number(const std::string& text, int64_t fallback = 0) {
+    return profileInt(Profile{{"v", text}}, "v", fallback);
+}
 
 // Per kind the four numbers of "exploreUsed": used, next free time, extra, counter.
 struct KindState {
@@ -173,9 +175,8 @@ RouteReply exploreState(const ReceivedRequest&, GameState& state, Account& a) {
         auto it = p.find(key);
         return it != p.end() ? it->second : std::string(fallback);
     };
-    return ok(record + "$" + std::to_string(serverNow(state)) + "$" + used + "$" +
-              text("exploreDiscountCount", "0") + "$" + text("exploreDiscountTime", "0") + "$" +
-              text("exploreDiscount", "7"));
+    return ok(record + "$" + std::to_string(serverNow(state)) + "$" + used + "$" + text("exploreDiscountCount", "0") +
+              "$" + text("exploreDiscountTime", "0") + "$" + text("exploreDiscount", "7"));
 }
 
 RouteReply exploreOnce(const ReceivedRequest& req, GameState& state, Account& a) {

@@ -5,7 +5,9 @@
 namespace devserver {
 
 // The percent codec is cpp-httplib's.
-std::string percentDecode(const std::string& text, bool plusIsSpace) { return httplib::detail::decode_url(text, plusIsSpace); }
+std::string percentDecode(const std::string& text, bool plusIsSpace) {
+    return httplib::detail::decode_url(text, plusIsSpace);
+}
 
 std::string percentEncode(const std::string& text) { return httplib::detail::encode_query_param(text); }
 

@@ -58,7 +58,8 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
         for (const auto& m : doc["giftCodes"].GetObject()) s.giftCodes[m.name.GetString()].items = text(m.value);
     if (doc.HasMember("update") && doc["update"].IsObject()) {
         const auto& u = doc["update"];
-        if (u.HasMember("dataVersion") && u["dataVersion"].IsInt64()) s.update.dataVersion = u["dataVersion"].GetInt64();
+        if (u.HasMember("dataVersion") && u["dataVersion"].IsInt64())
+            s.update.dataVersion = u["dataVersion"].GetInt64();
         if (u.HasMember("imageVersion") && u["imageVersion"].IsInt64())
             s.update.imageVersion = u["imageVersion"].GetInt64();
         if (u.HasMember("size") && u["size"].IsInt64()) s.update.size = u["size"].GetInt64();

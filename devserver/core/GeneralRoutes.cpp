@@ -22,7 +22,9 @@ constexpr int kGeneralCard = 11;  // item type
 constexpr int64_t kMaxPricedLevel = 100000;
 
 
-int64_t number(const std::string& text, int64_t fallback = 0) { return profileInt(Profile{{"v", text}}, "v", fallback); }
+int64_t number(const std::string& text, int64_t fallback = 0) {
+    return profileInt(Profile{{"v", text}}, "v", fallback);
+}
 
 std::vector<std::string> cut(const std::string& text, char sep) { return splitText(text, sep, false); }
 
@@ -190,8 +192,9 @@ RouteReply raiseRarity(const ReceivedRequest& req, GameState& state, Account& a)
     const BattleTables& t = state.tables;
     auto fragment = t.generalFragment.find(static_cast<int>(id));
     int64_t rarity = (*g)[kRarity];
-    if (fragment != t.generalFragment.end() && rarity >= 0 && rarity < static_cast<int64_t>(t.fragmentsToBreak.size()) &&
-        t.fragmentsToBreak[rarity] > 0 && !takeItems(a, fragment->second, t.fragmentsToBreak[rarity]))
+    if (fragment != t.generalFragment.end() && rarity >= 0 &&
+        rarity < static_cast<int64_t>(t.fragmentsToBreak.size()) && t.fragmentsToBreak[rarity] > 0 &&
+        !takeItems(a, fragment->second, t.fragmentsToBreak[rarity]))
         return refuse(3);
     ++(*g)[kRarity];
     generals.save();

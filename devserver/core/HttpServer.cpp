@@ -208,8 +208,10 @@ void HttpServer::park(std::unique_ptr<Connection> connection) {
             connection = nullptr;
         }
     }
-    if (connection) close(std::move(connection));
-    else wakePoller();
+    if (connection)
+        close(std::move(connection));
+    else
+        wakePoller();
 }
 
 void HttpServer::close(std::unique_ptr<Connection> connection) {
@@ -252,8 +254,7 @@ void HttpServer::pollLoop() {
         if (n < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) {
             char drain[64];
-            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
-            }
+            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {}
         }
         // Bytes (or the client's close) arrived: a worker takes the connection.
         std::vector<std::unique_ptr<Connection>> woken;
@@ -287,8 +288,10 @@ void HttpServer::workerLoop() {
             --idleWorkers_;
         }
         bool keep = serve(*connection);
-        if (keep) park(std::move(connection));
-        else close(std::move(connection));
+        if (keep)
+            park(std::move(connection));
+        else
+            close(std::move(connection));
         std::lock_guard<std::mutex> lock(mutex_);
         ++idleWorkers_;
     }

@@ -30,7 +30,7 @@ constexpr const char* kUnknownAccount = "0#99";
 constexpr int64_t kEnergyPerPurchase = 60;
 constexpr int64_t kEnergyPerClaim = 60;
 constexpr int64_t kClaimInterval = 3 * 3600;
-constexpr int64_t kMintGems = 10;          // gems per gold-mint use
+constexpr int64_t kMintGems = 10;  // gems per gold-mint use
 constexpr int64_t kMintMoney = 1000;
 constexpr int64_t kMintUsesAtOnce = 10;
 constexpr int64_t kRechargeGems = 60;
@@ -175,8 +175,8 @@ RouteReply recharge(const ReceivedRequest& req, GameState& state, Account& a) {
     setProfileInt(p, "vipPoints", addCapped(profileInt(p, "vipPoints"), kRechargeGems));
     setProfileInt(p, "vipLevel", vipLevelFor(state.tables, profileInt(p, "vipLevel"), profileInt(p, "vipPoints")));
     int64_t rechargeId = state.nextOrderId++;
-    return ok(num(p, "gems") + "#" + std::to_string(rechargeId) + "#" + num(p, "vipPoints") + "#" +
-              num(p, "vipLevel") + "#0");
+    return ok(num(p, "gems") + "#" + std::to_string(rechargeId) + "#" + num(p, "vipPoints") + "#" + num(p, "vipLevel") +
+              "#0");
 }
 
 RouteReply monthlyCard(const ReceivedRequest&, GameState&, Account& a) {
@@ -210,9 +210,7 @@ RouteReply push(const ReceivedRequest& req, GameState& state) {
     return ok(joinText(records, '|'));
 }
 
-RouteReply orderId(const ReceivedRequest&, GameState& state) {
-    return ok(std::to_string(state.nextOrderId++) + "#");
-}
+RouteReply orderId(const ReceivedRequest&, GameState& state) { return ok(std::to_string(state.nextOrderId++) + "#"); }
 
 RouteReply expeditionStart(const ReceivedRequest& req, GameState& state) {
     return ok(std::to_string(serverNow(state) + 3600) + "#" + param(req, "general"));
@@ -236,7 +234,8 @@ const std::vector<Route>& routeTable() {
              setProfileInt(a.profile, "lastSignIn", serverNow(s));
              return ok(loginRecordFor(s, a));
          })},
-        {"User/GetBattle", "the running battle as the resume text 1#<id>#<round>#...; none: 0#0", withAccount(openBattle)},
+        {"User/GetBattle", "the running battle as the resume text 1#<id>#<round>#...; none: 0#0",
+         withAccount(openBattle)},
         {"user/UpdateTutorial", "stores the finished tutorial ids \"text\": 1#", storeParam("text", "tutorial")},
         {"User/setup", "stores the player switches \"info\": 1#", storeParam("info", "switches")},
         {"User/checkfacebook", "no social account bound: 1#0", fixed("1#0")},
@@ -246,41 +245,50 @@ const std::vector<Route>& routeTable() {
         // Economy.
         {"User/Levy", "1#<troops>#<gems>",
          withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok("0#" + num(a.profile, "gems")); })},
-        {"User/BuyEn", "energy purchase at the price of the purchases made today: 1#<energy>#<gems>#<boughtToday>; "
-                       "refusals 1 full, 2 limit, 3 gems",
+        {"User/BuyEn",
+         "energy purchase at the price of the purchases made today: 1#<energy>#<gems>#<boughtToday>; "
+         "refusals 1 full, 2 limit, 3 gems",
          withAccount(buyEnergy)},
         {"user/GetEn", "free energy claim: 1#<energy>#<nextClaim>#<claimsLeft>; refusals 1 none left, 2 too early",
          withAccount(claimEnergy)},
-        {"User/AddGold", "books a purchase record \"data\": 1#<gems>#<rechargeId>#<vipPoints>#<vipLevel>#<payIndex>; "
-                         "refusal 4 without a record",
+        {"User/AddGold",
+         "books a purchase record \"data\": 1#<gems>#<rechargeId>#<vipPoints>#<vipLevel>#<payIndex>; "
+         "refusal 4 without a record",
          withAccount(recharge)},
         {"user/buycard", "monthly card: 1#<days>#<vipPoints>#<gems>", withAccount(monthlyCard)},
-        {"user/GoldToCash", "gold mint of \"count\" uses (1-10): 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; "
-                            "refusals 1 gems, 3 count",
+        {"user/GoldToCash",
+         "gold mint of \"count\" uses (1-10): 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; "
+         "refusals 1 gems, 3 count",
          withAccount(goldToCash)},
-        {"user/SetName", "renames (free once, then 100 gems): 1#<name>#<gems>; refusals 1 empty, 2 separator "
-                         "characters, 3 gems",
+        {"user/SetName",
+         "renames (free once, then 100 gems): 1#<name>#<gems>; refusals 1 empty, 2 separator "
+         "characters, 3 gems",
          withAccount(renamePlayer)},
-        {"User/BuyElite", "resets an elite battle \"id\" at the price of the resets bought today: "
-                          "1#<id>#<money>#<gems>; refusals 2 no run used, 1 no reset left, 0 gems",
+        {"User/BuyElite",
+         "resets an elite battle \"id\" at the price of the resets bought today: "
+         "1#<id>#<money>#<gems>; refusals 2 no run used, 1 no reset left, 0 gems",
          withAccount(buyElite)},
         {"user/BuyGoldNew_zeph", "a payment order: 1#<orderId>#", orderId},
         {"user/AddGold_Android", "the host's payment notice: 1#", fixed("1#")},
-        {"User/GooglePay", "books a store purchase of gems (core/ShopRoutes.h) and queues the recharge push: 1#; "
-                           "refusal 2 order booked",
+        {"User/GooglePay",
+         "books a store purchase of gems (core/ShopRoutes.h) and queues the recharge push: 1#; "
+         "refusal 2 order booked",
          storePurchase},
         {"User/GetEveryDayView", "sign-in days item,count,doubleVip,highlight joined by '#'",
          fixed("1#10,1000,0,0#80,10,0,0#30,30,0,1")},
         {"User/GetEveryDayCount", "sign-in state received,state: 1#0,0", fixed("1#0,0")},
         {"User/GetEveryDay", "sign-in claim: 1#0|0#<item>#<count>#<time>#0", signIn},
-        {"User/GetStore", "the stores, restocked at their refresh hours (core/ShopRoutes.h): "
-                          "1#<count,hour_item,stock,currency,price,discount_...%...>",
+        {"User/GetStore",
+         "the stores, restocked at their refresh hours (core/ShopRoutes.h): "
+         "1#<count,hour_item,stock,currency,price,discount_...%...>",
          withAccount(storeList)},
-        {"User/ResetStore", "a manual refresh of store \"id\": 1#<money>#<gems>#<battleMoney>#<store>; "
-                            "refusals 1 gems, 2 none left today, 3 no store",
+        {"User/ResetStore",
+         "a manual refresh of store \"id\": 1#<money>#<gems>#<battleMoney>#<store>; "
+         "refusals 1 gems, 2 none left today, 3 no store",
          withAccount(storeReset)},
-        {"User/BuyItem", "buys slot \"itemindex\" of store \"id\": 1#<money>#<gems>#<battleMoney>|5#<item>#<count>#<time>#0; "
-                         "refusals 1#<balances>, 3 sold out, 4 stale \"iteminfo\", 5 no slot",
+        {"User/BuyItem",
+         "buys slot \"itemindex\" of store \"id\": 1#<money>#<gems>#<battleMoney>|5#<item>#<count>#<time>#0; "
+         "refusals 1#<balances>, 3 sold out, 4 stale \"iteminfo\", 5 no slot",
          withAccount(storeBuy)},
         {"User/addgift", "redeems the scenario's gift code \"key\" into a system mail: 1#; refusals 1 unknown, 2 used",
          withAccount(redeemGiftCode)},
@@ -319,14 +327,17 @@ const std::vector<Route>& routeTable() {
          "4 slot closed or wrong kind",
          withAccount(editLoadout)},
         // Recruiting draws (core/ExploreRoutes.h).
-        {"User/GetExplore", "recruiting state: <per kind preview%prices%free>$<now>$<used,next,0,counter#...>$"
-                            "<discount count>$<discount time>$<discount>",
+        {"User/GetExplore",
+         "recruiting state: <per kind preview%prices%free>$<now>$<used,next,0,counter#...>$"
+         "<discount count>$<discount time>$<discount>",
          withAccount(exploreState)},
-        {"User/explore", "one draw: 1#<gems>#<money>#<currency>#<counter>|0#<item>#<count>#<time>#<alternative>; "
-                         "refusals 1 currency, 2 free used up, 3 cooling down, 4 kind",
+        {"User/explore",
+         "one draw: 1#<gems>#<money>#<currency>#<counter>|0#<item>#<count>#<time>#<alternative>; "
+         "refusals 1 currency, 2 free used up, 3 cooling down, 4 kind",
          withAccount(exploreOnce)},
-        {"User/explore10", "ten draws at the price \"money\": record 0 as User/explore, then ten item records; "
-                           "refusals 1 currency, 4 kind or price",
+        {"User/explore10",
+         "ten draws at the price \"money\": record 0 as User/explore, then ten item records; "
+         "refusals 1 currency, 4 kind or price",
          withAccount(exploreTen)},
 
         // Battles.
@@ -338,7 +349,8 @@ const std::vector<Route>& routeTable() {
          withAccount(fightRound)},
         {"user/cancelbattle1", "forgets the battle: 1#; refusal 1 no battle", withAccount(cancelBattle)},
         {"user/getscores", "1#<kill score>#<cards played>; refusal 1 no battle", withAccount(battleScores)},
-        {"user/endbattle", "books a won battle (experience raises the level): 1#<id>#<cards>|5#<item>#<count>#0#0...; refusal 1 not won",
+        {"user/endbattle",
+         "books a won battle (experience raises the level): 1#<id>#<cards>|5#<item>#<count>#0#0...; refusal 1 not won",
          withAccount(endBattle)},
         {"User/CreateChallengeBattle_Pve", "challenge battles are not served yet: refusal 1", fixed("0#1")},
         {"User/MopUp", "the stage is not cleared: refusal 1", fixed("0#1")},
@@ -347,8 +359,9 @@ const std::vector<Route>& routeTable() {
         {"user/end_wait", "takes offered cards into the hand (core/StrategyRoutes.h)", withAccount(endWait)},
 
         // Campaign, challenge and events.
-        {"user/GetActivity", "the current event 1#<eventId>#<end>#<start> from the profile's eventId, eventEnd, "
-                             "eventStart (none: 1#0#0#0)",
+        {"user/GetActivity",
+         "the current event 1#<eventId>#<end>#<start> from the profile's eventId, eventEnd, "
+         "eventStart (none: 1#0#0#0)",
          withAccount([](const ReceivedRequest&, GameState&, Account& a) {
              return ok(num(a.profile, "eventId") + "#" + num(a.profile, "eventEnd") + "#" +
                        num(a.profile, "eventStart"));
@@ -358,15 +371,16 @@ const std::vector<Route>& routeTable() {
         {"user/getrank", "the event ranking from the profile's eventRanking: 1#<ranking>",
          withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(a.profile["eventRanking"]); })},
         {"user/BuyWeekBattle", "1#<clearsToday>#<gems>#<boughtToday>",
-         withAccount([](const ReceivedRequest&, GameState&, Account& a) {
-             return ok("0#" + num(a.profile, "gems") + "#1");
+         withAccount(
+             [](const ReceivedRequest&, GameState&, Account& a) { return ok("0#" + num(a.profile, "gems") + "#1"); })},
+        {"user/Createchallenge", "1#<b1,b2,b3>#<gems>", withAccount([](const ReceivedRequest&, GameState&, Account& a) {
+             return ok("0,0,0#" + num(a.profile, "gems"));
          })},
-        {"user/Createchallenge", "1#<b1,b2,b3>#<gems>",
-         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok("0,0,0#" + num(a.profile, "gems")); })},
         {"user/Getchallenge", "1#<used>#<b1,b2,b3>#<c1,c2>", fixed("1#0##")},
         {"user/getexpedition", "four empty expedition rows: 1#|||", fixed("1#|||")},
         {"user/resetexpedition", "1#<gems>#<usedToday>#<slots>",
-         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "#1#"); })},
+         withAccount(
+             [](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "#1#"); })},
         {"user/expedition", "1#<end>#<generalId>", expeditionStart},
         {"user/cancel_expedition", "the emptied slot: 1#", fixed("1#")},
         {"user/end_expedition", "1#<slot>#<bonus flag>", fixed("1##0")},
@@ -390,7 +404,8 @@ const std::vector<Route>& routeTable() {
         {"User/GetPvPPointItem", "too few points: refusal 1#<points>", fixed("0#1#0")},
         {"User/GetPvPRanks", "empty ranking: 1#", fixed("1#")},
         {"User/ResetOpponent", "1#<gems>_<changes>_<opponents>",
-         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "_0_"); })},
+         withAccount(
+             [](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "_0_"); })},
         {"User/GetBattleReport", "no reports: 1#0", fixed("1#0")},
         {"User/EditPvPTeam", "stores the attack team \"team\": 1#", storeParam("team", "arenaAttackTeam")},
         {"User/EditPvPDefTeam", "stores the defence team \"team\": 1#", storeParam("team", "arenaDefenceTeam")},
@@ -408,17 +423,21 @@ const std::vector<Route>& routeTable() {
          withAccount([](const ReceivedRequest& r, GameState& s, Account& a) { return trainGeneral(r, s, a, 10); })},
         {"User/general_lvup", "promotes: 1#<generalId>#<position>; refusals 1 general, 2 highest, 3 pieces missing",
          withAccount(promoteGeneral)},
-        {"user/equip_general", "fits a piece: 1#<generalId>#<itemId>#<slot>; refusals 1 general, 2 slot, 3 fitted, 4 held",
+        {"user/equip_general",
+         "fits a piece: 1#<generalId>#<itemId>#<slot>; refusals 1 general, 2 slot, 3 fitted, 4 held",
          withAccount(fitPiece)},
-        {"user/equip_all", "fits the pieces it can: 1#<generalId>$<item,slot#...>; refusal 1 none", withAccount(fitAllPieces)},
-        {"user/GeneralRarityUp", "raises the rarity: 1#<generalId>#<rarity>; refusals 1 general, 2 highest, 3 fragments",
+        {"user/equip_all", "fits the pieces it can: 1#<generalId>$<item,slot#...>; refusal 1 none",
+         withAccount(fitAllPieces)},
+        {"user/GeneralRarityUp",
+         "raises the rarity: 1#<generalId>#<rarity>; refusals 1 general, 2 highest, 3 fragments",
          withAccount(raiseRarity)},
         {"user/skilllevelup",
          "feeds skill books: 1#<generalId>#<index>#<level>#<exp>#<used>#<itemId>; refusals 1 general, 2 skill, "
          "5 books, 6 not a book, 7 top level",
          withAccount(levelSkill)},
-        {"User/Exchange", "exchanges by a recipe: 1#6#<item>#<spent>|...|5#<product>#<count>#<time>#0; refusals 1 "
-                          "recipe, 2 materials",
+        {"User/Exchange",
+         "exchanges by a recipe: 1#6#<item>#<spent>|...|5#<product>#<count>#<time>#0; refusals 1 "
+         "recipe, 2 materials",
          withAccount(exchangeItems)},
     };
     return routes;

@@ -213,8 +213,7 @@ RouteReply storeBuy(const ReceivedRequest& req, GameState& state, Account& a) {
     int64_t id = -1, index = -1;
     if (!boundedInt(param(req, "id"), 0, static_cast<int64_t>(stores.size()) - 1, id)) return refuse(5);
     StoreState& store = stores[static_cast<size_t>(id)];
-    if (!boundedInt(param(req, "itemindex"), 0, static_cast<int64_t>(store.goods.size()) - 1, index))
-        return refuse(5);
+    if (!boundedInt(param(req, "itemindex"), 0, static_cast<int64_t>(store.goods.size()) - 1, index)) return refuse(5);
     Slot& slot = store.goods[static_cast<size_t>(index)];
     if (slot[1] <= 0) return refuse(3);
     std::vector<std::string> shown;

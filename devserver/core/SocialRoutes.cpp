@@ -16,7 +16,9 @@ constexpr size_t kStrangersMax = 10;
 // The fields of a mail record and of a player record are joined by these.
 constexpr const char* kRecordSeparators = "#%";
 
-int64_t number(const std::string& text, int64_t fallback = 0) { return profileInt(Profile{{"v", text}}, "v", fallback); }
+int64_t number(const std::string& text, int64_t fallback = 0) {
+    return profileInt(Profile{{"v", text}}, "v", fallback);
+}
 
 std::string text(const Profile& p, const char* key) {
     auto it = p.find(key);
@@ -86,8 +88,8 @@ std::string chatJson(const std::vector<const ChatLine*>& lines) {
 }
 
 std::string mailText(const MailRecord& m) {
-    return std::to_string(m.index) + "#" + m.name + "#" + m.text + "#" + m.sender + "#" + std::to_string(m.type) +
-           "#" + std::to_string(m.time) + "#" + m.items;
+    return std::to_string(m.index) + "#" + m.name + "#" + m.text + "#" + m.sender + "#" + std::to_string(m.type) + "#" +
+           std::to_string(m.time) + "#" + m.items;
 }
 
 }  // namespace
@@ -234,8 +236,8 @@ RouteReply friendInvite(const ReceivedRequest& req, GameState& state, Account& a
 RouteReply friendAccept(const ReceivedRequest& req, GameState& state, Account& a) {
     int64_t index = number(param(req, "id"));
     auto& box = boxOf(state, a);
-    auto it = std::find_if(box.begin(), box.end(),
-                           [index](const MailRecord& m) { return m.index == index && m.type == 1; });
+    auto it =
+        std::find_if(box.begin(), box.end(), [index](const MailRecord& m) { return m.index == index && m.type == 1; });
     if (it == box.end()) return refuse(2);
     std::string inviter = it->sender;
     auto other = state.accounts.find(inviter);

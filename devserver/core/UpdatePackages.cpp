@@ -37,8 +37,10 @@ std::vector<std::string> entryNames(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
         std::string name = fs::relative(e.path(), folder).generic_string();
-        if (e.is_directory()) names.push_back(name + "/");
-        else if (e.is_regular_file()) names.push_back(name);
+        if (e.is_directory())
+            names.push_back(name + "/");
+        else if (e.is_regular_file())
+            names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -47,8 +49,8 @@ std::vector<std::string> entryNames(const fs::path& folder) {
 bool addEntry(zipFile zip, const std::string& name, const std::string& data, bool folder) {
     zip_fileinfo info{};
     const int method = folder ? 0 : Z_DEFLATED;
-    if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                              Z_DEFAULT_COMPRESSION, data.size() >= 0xffffffffu) != ZIP_OK)
+    if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, Z_DEFAULT_COMPRESSION,
+                              data.size() >= 0xffffffffu) != ZIP_OK)
         return false;
     bool ok = data.empty() || zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK;
     return zipCloseFileInZip(zip) == ZIP_OK && ok;

@@ -24,9 +24,7 @@ T* autoreleased(T* p) {
 Action::Action() = default;
 Action::~Action() = default;
 
-void Action::startWithTarget(Node* target) {
-    originalTarget_ = target_ = target;
-}
+void Action::startWithTarget(Node* target) { originalTarget_ = target_ = target; }
 
 void Action::stop() { target_ = nullptr; }
 
@@ -60,29 +58,39 @@ void ActionInstant::update(float t) {
 // ---------------------------------------------------------------- instants
 
 Show* Show::create() { return autoreleased(new Show()); }
-void Show::execute() { if (target_) target_->setVisible(true); }
+void Show::execute() {
+    if (target_) target_->setVisible(true);
+}
 ActionInstant* Show::reverse() const { return Hide::create(); }
 
 Hide* Hide::create() { return autoreleased(new Hide()); }
-void Hide::execute() { if (target_) target_->setVisible(false); }
+void Hide::execute() {
+    if (target_) target_->setVisible(false);
+}
 ActionInstant* Hide::reverse() const { return Show::create(); }
 
 ToggleVisibility* ToggleVisibility::create() { return autoreleased(new ToggleVisibility()); }
-void ToggleVisibility::execute() { if (target_) target_->setVisible(!target_->isVisible()); }
+void ToggleVisibility::execute() {
+    if (target_) target_->setVisible(!target_->isVisible());
+}
 
 Place* Place::create(const Vec2& p) {
     auto* a = new Place();
     a->pos_ = p;
     return autoreleased(a);
 }
-void Place::execute() { if (target_) target_->setPosition(pos_); }
+void Place::execute() {
+    if (target_) target_->setPosition(pos_);
+}
 
 RemoveSelf* RemoveSelf::create(bool cleanup) {
     auto* a = new RemoveSelf();
     a->cleanup_ = cleanup;
     return autoreleased(a);
 }
-void RemoveSelf::execute() { if (target_) target_->removeFromParentAndCleanup(cleanup_); }
+void RemoveSelf::execute() {
+    if (target_) target_->removeFromParentAndCleanup(cleanup_);
+}
 
 CallFunc* CallFunc::create(std::function<void()> fn) {
     auto* a = new CallFunc();

@@ -108,6 +108,7 @@ public:
     static Show* create();
     Show* clone() const override { return create(); }
     ActionInstant* reverse() const override;
+
 protected:
     void execute() override;
 };
@@ -117,6 +118,7 @@ public:
     static Hide* create();
     Hide* clone() const override { return create(); }
     ActionInstant* reverse() const override;
+
 protected:
     void execute() override;
 };
@@ -125,6 +127,7 @@ class ToggleVisibility : public ActionInstant {
 public:
     static ToggleVisibility* create();
     ToggleVisibility* clone() const override { return create(); }
+
 protected:
     void execute() override;
 };
@@ -133,6 +136,7 @@ class Place : public ActionInstant {
 public:
     static Place* create(const Vec2& p);
     Place* clone() const override { return create(pos_); }
+
 protected:
     void execute() override;
     Vec2 pos_;
@@ -142,6 +146,7 @@ class RemoveSelf : public ActionInstant {
 public:
     static RemoveSelf* create(bool cleanup = true);
     RemoveSelf* clone() const override { return create(cleanup_); }
+
 protected:
     void execute() override;
     bool cleanup_ = true;
@@ -166,6 +171,7 @@ public:
     virtual void execute() override;
     // The object a member-selector form calls (retained); none for plain functions.
     Ref* getSelectorTarget() const { return selectorTarget_.get(); }
+
 protected:
     template <class A>
     A* withTarget(A* copy) const {
@@ -188,6 +194,7 @@ public:
     }
     CallFuncN* clone() const override { return withTarget(create(fnN_)); }
     void execute() override;
+
 protected:
     std::function<void(Node*)> fnN_;
 };
@@ -210,6 +217,7 @@ public:
     void executeWithObject(Ref* object);
     Ref* getObject() const { return object_; }
     void setObject(Ref* object);
+
 protected:
     std::function<void(Ref*)> fnO_;
     Ref* object_ = nullptr;
@@ -231,6 +239,7 @@ public:
     void update(float t) override;
     MoveBy* clone() const override { return create(duration_, delta_); }
     MoveBy* reverse() const override { return create(duration_, -delta_); }
+
 protected:
     Vec2 delta_, start_, previous_;
 };
@@ -240,6 +249,7 @@ public:
     static MoveTo* create(float d, const Vec2& to);
     void startWithTarget(Node* target) override;
     MoveTo* clone() const override { return create(duration_, end_); }
+
 protected:
     Vec2 end_;
 };
@@ -251,6 +261,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     ScaleTo* clone() const override { return create(duration_, endX_, endY_); }
+
 protected:
     float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1, deltaX_ = 0, deltaY_ = 0;
 };
@@ -273,6 +284,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     RotateTo* clone() const override { return create(duration_, dst_); }
+
 protected:
     float dst_ = 0, start_ = 0, diff_ = 0;
 };
@@ -284,6 +296,7 @@ public:
     void update(float t) override;
     RotateBy* clone() const override { return create(duration_, delta_); }
     RotateBy* reverse() const override { return create(duration_, -delta_); }
+
 protected:
     float delta_ = 0, start_ = 0;
 };
@@ -296,6 +309,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     FadeTo* clone() const override { return create(duration_, to_); }
+
 protected:
     uint8_t from_ = 255, to_ = 255;
 };
@@ -320,6 +334,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     TintTo* clone() const override { return create(duration_, to_.r, to_.g, to_.b); }
+
 protected:
     Color3B from_, to_;
 };
@@ -331,6 +346,7 @@ public:
     void update(float t) override;
     TintBy* clone() const override { return create(duration_, dr_, dg_, db_); }
     TintBy* reverse() const override { return create(duration_, -dr_, -dg_, -db_); }
+
 protected:
     int16_t dr_ = 0, dg_ = 0, db_ = 0;
     int16_t fr_ = 0, fg_ = 0, fb_ = 0;
@@ -345,6 +361,7 @@ public:
     void update(float t) override;
     void stop() override;
     Blink* clone() const override { return create(duration_, times_); }
+
 protected:
     unsigned times_ = 1;
     bool originalVisible_ = true;
@@ -361,6 +378,7 @@ public:
     void update(float t) override;
     BezierBy* clone() const override { return create(duration_, config_); }
     BezierBy* reverse() const override;
+
 protected:
     BezierConfig config_;
     Vec2 start_, previous_;
@@ -371,6 +389,7 @@ public:
     static BezierTo* create(float d, const BezierConfig& c);
     void startWithTarget(Node* target) override;
     BezierTo* clone() const override { return create(duration_, toConfig_); }
+
 protected:
     BezierConfig toConfig_;
 };
@@ -379,13 +398,14 @@ protected:
 // with a start and a delta. The eye's z sign shows whether the node faces away.
 class OrbitCamera : public ActionInterval {
 public:
-    static OrbitCamera* create(float d, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
-                               float angleX, float deltaAngleX);
+    static OrbitCamera* create(float d, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
+                               float deltaAngleX);
     void startWithTarget(Node* target) override;
     void update(float t) override;
     OrbitCamera* clone() const override {
         return create(duration_, radius_, deltaRadius_, angleZ_, deltaAngleZ_, angleX_, deltaAngleX_);
     }
+
 protected:
     float radius_ = 0, deltaRadius_ = 0, angleZ_ = 0, deltaAngleZ_ = 0, angleX_ = 0, deltaAngleX_ = 0;
 };
@@ -406,10 +426,11 @@ public:
     Sequence* clone() const override;
     Sequence* reverse() const override;
     const std::vector<FiniteTimeAction*>& actions() const { return actions_; }
+
 protected:
     std::vector<FiniteTimeAction*> actions_;
     std::vector<float> starts_;
-    size_t next_ = 0;   // first action not finished
+    size_t next_ = 0;       // first action not finished
     bool started_ = false;  // actions_[next_] has been started
 };
 
@@ -426,6 +447,7 @@ public:
     void stop() override;
     Spawn* clone() const override;
     Spawn* reverse() const override;
+
 protected:
     std::vector<FiniteTimeAction*> actions_;
     std::vector<bool> finished_;
@@ -443,6 +465,7 @@ public:
     Repeat* reverse() const override;
     FiniteTimeAction* getInnerAction() const { return inner_; }
     void prefetch() const override { prefetchObject(inner_); }
+
 protected:
     FiniteTimeAction* inner_ = nullptr;
     unsigned times_ = 1;
@@ -461,6 +484,7 @@ public:
     RepeatForever* reverse() const override;
     ActionInterval* getInnerAction() const { return inner_; }
     void prefetch() const override { prefetchObject(inner_); }
+
 protected:
     ActionInterval* inner_ = nullptr;
 };
@@ -475,6 +499,7 @@ public:
     void stop() override;
     TargetedAction* clone() const override;
     Node* getForcedTarget() const { return forced_; }
+
 protected:
     Node* forced_ = nullptr;
     FiniteTimeAction* action_ = nullptr;
@@ -493,6 +518,7 @@ public:
     void prefetch() const override { prefetchObject(inner_); }
     void setSpeed(float s) { speed_ = s; }
     float getSpeed() const { return speed_; }
+
 protected:
     ActionInterval* inner_ = nullptr;
     float speed_ = 1.f;

@@ -114,12 +114,12 @@ ActionEase* ActionEase::reverse() const {
 }
 
 ActionEase* EaseIn(ActionInterval* a, float rate) {
-    return ActionEase::create(a, [rate](float t) { return ease::rateIn(t, rate); },
-                              [rate](float t) { return ease::rateIn(t, 1 / rate); });
+    return ActionEase::create(
+        a, [rate](float t) { return ease::rateIn(t, rate); }, [rate](float t) { return ease::rateIn(t, 1 / rate); });
 }
 ActionEase* EaseOut(ActionInterval* a, float rate) {
-    return ActionEase::create(a, [rate](float t) { return ease::rateOut(t, rate); },
-                              [rate](float t) { return ease::rateOut(t, 1 / rate); });
+    return ActionEase::create(
+        a, [rate](float t) { return ease::rateOut(t, rate); }, [rate](float t) { return ease::rateOut(t, 1 / rate); });
 }
 ActionEase* EaseInOut(ActionInterval* a, float rate) {
     return ActionEase::create(a, [rate](float t) { return ease::rateInOut(t, rate); });
@@ -141,12 +141,12 @@ ActionEase* EaseBounceIn(ActionInterval* a) { return ActionEase::create(a, ease:
 ActionEase* EaseBounceOut(ActionInterval* a) { return ActionEase::create(a, ease::bounceOut, ease::bounceIn); }
 ActionEase* EaseBounceInOut(ActionInterval* a) { return ActionEase::create(a, ease::bounceInOut); }
 ActionEase* EaseElasticIn(ActionInterval* a, float p) {
-    return ActionEase::create(a, [p](float t) { return ease::elasticIn(t, p); },
-                              [p](float t) { return ease::elasticOut(t, p); });
+    return ActionEase::create(
+        a, [p](float t) { return ease::elasticIn(t, p); }, [p](float t) { return ease::elasticOut(t, p); });
 }
 ActionEase* EaseElasticOut(ActionInterval* a, float p) {
-    return ActionEase::create(a, [p](float t) { return ease::elasticOut(t, p); },
-                              [p](float t) { return ease::elasticIn(t, p); });
+    return ActionEase::create(
+        a, [p](float t) { return ease::elasticOut(t, p); }, [p](float t) { return ease::elasticIn(t, p); });
 }
 ActionEase* EaseElasticInOut(ActionInterval* a, float p) {
     return ActionEase::create(a, [p](float t) { return ease::elasticInOut(t, p); });

@@ -24,8 +24,10 @@ void ActionManager::Slots::push_back(Action* a) {
 }
 
 void ActionManager::Slots::take(Slots& o) {
-    if (o.inPlace()) one_ = o.one_;
-    else many_ = o.many_;
+    if (o.inPlace())
+        one_ = o.one_;
+    else
+        many_ = o.many_;
     size_ = o.size_;
     capacity_ = o.capacity_;
     o.one_ = nullptr;
@@ -231,8 +233,10 @@ void ActionManager::prefetchAhead(uint32_t k) const {
     };
     if (k + 3 * kAhead < count) {
         const Element& e = elements_[k + 3 * kAhead];
-        if (e.slots.inPlace()) Action::prefetchObject(first(k + 3 * kAhead));
-        else __builtin_prefetch(e.slots.begin());
+        if (e.slots.inPlace())
+            Action::prefetchObject(first(k + 3 * kAhead));
+        else
+            __builtin_prefetch(e.slots.begin());
         if (e.target) e.target->prefetchHead();
     }
     if (k + 2 * kAhead < count) {

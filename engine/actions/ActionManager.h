@@ -89,8 +89,8 @@ private:
         uint32_t capacity_ = 1;
     };
     struct Element {
-        Node* target = nullptr;      // null once the record is let go of
-        Slots slots;                 // retained; null where an action was removed
+        Node* target = nullptr;  // null once the record is let go of
+        Slots slots;             // retained; null where an action was removed
         size_t live = 0;
         size_t gaps = 0;
         bool paused = false;
@@ -109,8 +109,8 @@ private:
     std::vector<Element> elements_;
     size_t elementGaps_ = 0;
     std::vector<uint32_t> dirty_;
-    std::vector<Action*> fresh_;      // added while a frame runs: they start with the next one
-    std::vector<Action*> released_;   // removed, to be released by tidy
+    std::vector<Action*> fresh_;          // added while a frame runs: they start with the next one
+    std::vector<Action*> released_;       // removed, to be released by tidy
     std::vector<Node*> releasedTargets_;  // without actions now, to be released by tidy
     bool locked_ = false;
 };

@@ -216,8 +216,10 @@ void SimpleAudioEngine::unloadEffect(const std::string& file) {
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     loadedEffects_.erase(path);
     for (auto it = effects_.begin(); it != effects_.end();) {
-        if (it->second.path == path) it = effects_.erase(it);
-        else ++it;
+        if (it->second.path == path)
+            it = effects_.erase(it);
+        else
+            ++it;
     }
 }
 

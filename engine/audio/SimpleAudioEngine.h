@@ -30,9 +30,9 @@ struct AudioCall {
     bool found = true;   // false when `file` was not found
     bool loop = false;
     float pitch = 1.f, pan = 0.f, gain = 1.f;  // playEffect
-    float volume = 0.f;                         // set...Volume (after clamping)
-    bool releaseData = false;                   // stopBackgroundMusic
-    unsigned effectId = 0;                      // the id named, or returned by playEffect
+    float volume = 0.f;                        // set...Volume (after clamping)
+    bool releaseData = false;                  // stopBackgroundMusic
+    unsigned effectId = 0;                     // the id named, or returned by playEffect
     // One line, e.g. "playEffect sfx/click.wav loop=0 pitch=1 pan=0 gain=1 id=3".
     std::string text() const;
 };

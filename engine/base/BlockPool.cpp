@@ -69,8 +69,7 @@ void BlockPool::pushRemote(size_t cls, void* p) noexcept {
         ENGINE_POOL_UNPOISON(b, sizeof(FreeBlock));
         b->next = head;
         ENGINE_POOL_POISON(b, block);
-        if (remote_[cls].compare_exchange_weak(head, b, std::memory_order_release, std::memory_order_relaxed))
-            return;
+        if (remote_[cls].compare_exchange_weak(head, b, std::memory_order_release, std::memory_order_relaxed)) return;
     }
 }
 
@@ -82,8 +81,10 @@ void* BlockPool::globalAllocate(size_t size, size_t align) {
 // The unsized forms: compilers without sized deallocation (clang before 19,
 // by default) do not declare the sized ones.
 void BlockPool::globalDeallocate(void* p, size_t, size_t align) noexcept {
-    if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) ::operator delete(p, std::align_val_t(align));
-    else ::operator delete(p);
+    if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+        ::operator delete(p, std::align_val_t(align));
+    else
+        ::operator delete(p);
 }
 
 BlockPool& refObjectPool() {

@@ -106,9 +106,7 @@ public:
     }
 
     // True when `p` lies in the pool's range; reads only the pool's bounds.
-    bool owns(const void* p) const {
-        return reinterpret_cast<uintptr_t>(p) - base_ < reserved_;
-    }
+    bool owns(const void* p) const { return reinterpret_cast<uintptr_t>(p) - base_ < reserved_; }
     bool onOwnerThread() const { return std::this_thread::get_id() == owner_; }
     // Chunks made usable so far.
     size_t chunkCount() const { return committed_ / kChunkSize; }
@@ -146,7 +144,7 @@ private:
     static void globalDeallocate(void* p, size_t size, size_t align) noexcept;
 
     SizeClass classes_[kClasses];
-    uintptr_t base_ = 0;    // the reserved range, chunk-aligned
+    uintptr_t base_ = 0;  // the reserved range, chunk-aligned
     size_t reserved_ = 0;
     size_t committed_ = 0;  // bytes from base_ made usable
     size_t carved_ = 0;     // bytes from base_ handed to classes as spans

@@ -41,8 +41,7 @@ void GLView::update() {
 }
 
 Size GLView::getVisibleSize() const {
-    if (policy_ == ResolutionPolicy::NoBorder)
-        return Size(frame_.width / scaleX_, frame_.height / scaleY_);
+    if (policy_ == ResolutionPolicy::NoBorder) return Size(frame_.width / scaleX_, frame_.height / scaleY_);
     return design_;
 }
 

@@ -13,8 +13,7 @@ void MainThreadQueue::post(std::function<void()> fn, float delaySeconds) {
         wake = waiters_ > 0;
         // Under the lock: the wait cannot be removed (and its wake-up closed)
         // meanwhile.
-        if (idle_ && idleWaiter_ != std::thread::id() && idleWaiter_ != std::this_thread::get_id())
-            idle_->wakeIdle();
+        if (idle_ && idleWaiter_ != std::thread::id() && idleWaiter_ != std::this_thread::get_id()) idle_->wakeIdle();
     }
     if (wake) posted_.notify_all();
 }
@@ -64,8 +63,10 @@ void MainThreadQueue::drain(double now) {
         incoming_.clear();
         std::vector<Item> later;
         for (auto& it : waiting_) {
-            if (it.due <= now + 1e-9) due.push_back(std::move(it));
-            else later.push_back(std::move(it));
+            if (it.due <= now + 1e-9)
+                due.push_back(std::move(it));
+            else
+                later.push_back(std::move(it));
         }
         waiting_.swap(later);
         count_.store(waiting_.size(), std::memory_order_release);

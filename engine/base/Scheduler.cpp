@@ -176,8 +176,10 @@ void Scheduler::killTimer(uint32_t t, uint32_t r) {
     for (uint32_t i = rec.firstTimer; i != kNone; previous = i, i = bodies_[i].next) {
         if (i != t) continue;
         uint32_t next = bodies_[i].next;
-        if (previous == kNone) rec.firstTimer = next;
-        else bodies_[previous].next = next;
+        if (previous == kNone)
+            rec.firstTimer = next;
+        else
+            bodies_[previous].next = next;
         if (rec.lastTimer == t) rec.lastTimer = previous;
         break;
     }
@@ -187,8 +189,10 @@ void Scheduler::killTimer(uint32_t t, uint32_t r) {
 
 void Scheduler::setTimersPaused(uint32_t r, bool paused) {
     for (uint32_t t = records_[r].firstTimer; t != kNone; t = bodies_[t].next) {
-        if (paused) clocks_[t].flags |= kPaused;
-        else clocks_[t].flags &= static_cast<uint8_t>(~kPaused);
+        if (paused)
+            clocks_[t].flags |= kPaused;
+        else
+            clocks_[t].flags &= static_cast<uint8_t>(~kPaused);
     }
 }
 
@@ -256,8 +260,10 @@ void Scheduler::schedule(Target target, const std::string& key, Function fn, flo
     functions_.push_back(std::move(fn));
     bodies_.emplace_back().key = id;
     TargetRecord& rec = records_[r];
-    if (rec.lastTimer == kNone) rec.firstTimer = t;
-    else bodies_[rec.lastTimer].next = t;
+    if (rec.lastTimer == kNone)
+        rec.firstTimer = t;
+    else
+        bodies_[rec.lastTimer].next = t;
     rec.lastTimer = t;
     ++liveTimers_;
 }

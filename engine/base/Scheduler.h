@@ -61,8 +61,8 @@ public:
     // Keyed timer. `repeat` counts repetitions after the first firing
     // (0 = once); kRepeatForever repeats forever. Scheduling an existing key
     // of the same target replaces its interval and function.
-    void schedule(Target target, const std::string& key, Function fn, float interval, unsigned repeat,
-                  float delay, bool paused);
+    void schedule(Target target, const std::string& key, Function fn, float interval, unsigned repeat, float delay,
+                  bool paused);
     void unschedule(Target target, const std::string& key);
     bool isScheduled(Target target, const std::string& key) const;
     void unscheduleAllForTarget(Target target);
@@ -130,7 +130,7 @@ private:
     };
     struct TimerBody {
         uint32_t key = KeyTable::kNone;  // its number in keys_
-        uint32_t next = kNone;  // the target's next timer in the order scheduled
+        uint32_t next = kNone;           // the target's next timer in the order scheduled
     };
     struct TargetRecord {
         const void* target = nullptr;
@@ -138,7 +138,7 @@ private:
         uint32_t firstTimer = kNone;  // the target's live timers, chained in the order scheduled
         uint32_t lastTimer = kNone;
         bool paused = false;
-        bool unnamed = false;  // made for a target not known as a node
+        bool unnamed = false;          // made for a target not known as a node
         mutable bool waiting = false;  // a node's record, in unindexedNodes_
     };
     uint32_t findRecord(Target target) const;

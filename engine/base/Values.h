@@ -17,6 +17,7 @@ public:
     explicit Integer(int v) : value_(v) {}
     int getValue() const { return value_; }
     void setValue(int v) { value_ = v; }
+
 private:
     int value_;
 };
@@ -26,6 +27,7 @@ public:
     static Float* create(float v) { return makeAutoreleased<Float>(v); }
     explicit Float(float v) : value_(v) {}
     float getValue() const { return value_; }
+
 private:
     float value_;
 };
@@ -35,6 +37,7 @@ public:
     static Double* create(double v) { return makeAutoreleased<Double>(v); }
     explicit Double(double v) : value_(v) {}
     double getValue() const { return value_; }
+
 private:
     double value_;
 };
@@ -44,6 +47,7 @@ public:
     static Bool* create(bool v) { return makeAutoreleased<Bool>(v); }
     explicit Bool(bool v) : value_(v) {}
     bool getValue() const { return value_; }
+
 private:
     bool value_;
 };
@@ -57,6 +61,7 @@ public:
     size_t length() const { return value_.size(); }
     int intValue() const;
     bool isEqual(const std::string& s) const { return value_ == s; }
+
 private:
     std::string value_;
 };
@@ -106,10 +111,16 @@ private:
 };
 
 template <class T>
-T* as(Ref* object) { return dynamic_cast<T*>(object); }
+T* as(Ref* object) {
+    return dynamic_cast<T*>(object);
+}
 template <class T>
-const T* as(const Ref* object) { return dynamic_cast<const T*>(object); }
+const T* as(const Ref* object) {
+    return dynamic_cast<const T*>(object);
+}
 template <class T>
-bool isA(const Ref* object) { return dynamic_cast<const T*>(object) != nullptr; }
+bool isA(const Ref* object) {
+    return dynamic_cast<const T*>(object) != nullptr;
+}
 
 }  // namespace engine

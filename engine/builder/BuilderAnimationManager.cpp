@@ -49,11 +49,19 @@ void readValue(Node* node, BuilderAnimationManager::Property property, float out
     out[0] = out[1] = out[2] = 0.f;
     auto* rgba = dynamic_cast<RGBAProtocol*>(node);
     switch (property) {
-        case P::Position: out[0] = node->getPositionX(); out[1] = node->getPositionY(); break;
-        case P::Scale: out[0] = node->getScaleX(); out[1] = node->getScaleY(); break;
+        case P::Position:
+            out[0] = node->getPositionX();
+            out[1] = node->getPositionY();
+            break;
+        case P::Scale:
+            out[0] = node->getScaleX();
+            out[1] = node->getScaleY();
+            break;
         case P::Rotation: out[0] = node->getRotation(); break;
         case P::Visible: out[0] = node->isVisible() ? 1.f : 0.f; break;
-        case P::Opacity: if (rgba) out[0] = rgba->getOpacity(); break;
+        case P::Opacity:
+            if (rgba) out[0] = rgba->getOpacity();
+            break;
         case P::Color:
             if (rgba) {
                 out[0] = rgba->getColor().r;
@@ -71,11 +79,18 @@ void writeValue(Node* node, BuilderAnimationManager::Property property, const fl
     auto* rgba = dynamic_cast<RGBAProtocol*>(node);
     switch (property) {
         case P::Position: node->setPosition(v[0], v[1]); break;
-        case P::Scale: node->setScaleX(v[0]); node->setScaleY(v[1]); break;
+        case P::Scale:
+            node->setScaleX(v[0]);
+            node->setScaleY(v[1]);
+            break;
         case P::Rotation: node->setRotation(v[0]); break;
         case P::Visible: node->setVisible(v[0] >= 0.5f); break;
-        case P::Opacity: if (rgba) rgba->setOpacity(toByte(v[0])); break;
-        case P::Color: if (rgba) rgba->setColor(Color3B(toByte(v[0]), toByte(v[1]), toByte(v[2]))); break;
+        case P::Opacity:
+            if (rgba) rgba->setOpacity(toByte(v[0]));
+            break;
+        case P::Color:
+            if (rgba) rgba->setColor(Color3B(toByte(v[0]), toByte(v[1]), toByte(v[2])));
+            break;
     }
 }
 
@@ -170,8 +185,7 @@ bool BuilderAnimationManager::propertyFromName(const std::string& name, Property
     return false;
 }
 
-void BuilderAnimationManager::valueAt(const std::vector<Keyframe>& keys, Property property, float time,
-                                      float out[3]) {
+void BuilderAnimationManager::valueAt(const std::vector<Keyframe>& keys, Property property, float time, float out[3]) {
     out[0] = out[1] = out[2] = 0.f;
     if (keys.empty()) return;
     const Keyframe* from = &keys.front();
@@ -226,9 +240,8 @@ bool BuilderAnimationManager::runAnimationsForSequenceNamed(const std::string& n
     // Properties that this timeline leaves alone return to the file's values.
     for (const BaseValue& base : bases_) {
         const auto& tracks = timelines_[index].tracks;
-        bool animated = std::any_of(tracks.begin(), tracks.end(), [&](const Track& t) {
-            return t.node == base.node && t.property == base.property;
-        });
+        bool animated = std::any_of(tracks.begin(), tracks.end(),
+                                    [&](const Track& t) { return t.node == base.node && t.property == base.property; });
         if (!animated) writeValue(base.node, base.property, base.value);
     }
     applyAt(index, 0.f);

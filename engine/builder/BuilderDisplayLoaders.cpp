@@ -167,8 +167,10 @@ bool applyLabelTTFProperty(LabelTTF* label, const BuilderProperty& p) {
         if (p.getString(text)) label->setFontName(text);
     } else if (n == "fontSize") {
         if (!p.getFloat(f)) return true;
-        if (f > 0.f) label->setFontSize(f);
-        else p.reportInvalid("a size above 0");
+        if (f > 0.f)
+            label->setFontSize(f);
+        else
+            p.reportInvalid("a size above 0");
     } else if (n == "dimensions") {
         if (p.getSize(size)) label->setDimensions(size);
     } else if (n == "horizontalAlignment") {
@@ -197,8 +199,10 @@ bool applyLabelBMFontProperty(LabelBMFont* label, const BuilderProperty& p) {
         if (nonEmptyName(p, text)) label->setFntFile(text);
     } else if (n == "width") {
         if (!p.getFloat(f)) return true;
-        if (f >= 0.f) label->setWidth(f);
-        else p.reportInvalid("a width of 0 or more");
+        if (f >= 0.f)
+            label->setWidth(f);
+        else
+            p.reportInvalid("a width of 0 or more");
     } else if (n == "alignment") {
         TextAlignment a = TextAlignment::Left;
         if (p.getChoice(kHorizontalAlignments, a)) label->setAlignment(a);
@@ -216,9 +220,8 @@ void registerDisplayLoaders(NodeLoaderLibrary& library) {
     library.registerClass<ProgressTimer>(
         "ProgressTimer", "NodeRGBA", [] { return ProgressTimer::create(Sprite::create()); }, applyProgressProperty);
     library.registerClass<ClippingNode>("ClippingNode", "Node", applyClippingProperty);
-    library.registerClass<DrawNode>("DrawNode", "Node", [](DrawNode* node, const BuilderProperty& p) {
-        return applyBlend(node, p);
-    });
+    library.registerClass<DrawNode>("DrawNode", "Node",
+                                    [](DrawNode* node, const BuilderProperty& p) { return applyBlend(node, p); });
 }
 
 void registerLabelLoaders(NodeLoaderLibrary& library) {

@@ -81,14 +81,15 @@ void ReadSession::readTimelines(const Json& list) {
         }
         bool autoPlay = false;
         if (t.HasMember("autoPlay")) {
-            if (t["autoPlay"].IsBool()) autoPlay = t["autoPlay"].GetBool();
-            else log("builder: %s: timeline '%s': autoPlay must be true or false", label_.c_str(), name.c_str());
+            if (t["autoPlay"].IsBool())
+                autoPlay = t["autoPlay"].GetBool();
+            else
+                log("builder: %s: timeline '%s': autoPlay must be true or false", label_.c_str(), name.c_str());
         }
         for (auto m = t.MemberBegin(); m != t.MemberEnd(); ++m) {
             std::string key = text(m->name);
             if (key != "name" && key != "duration" && key != "autoPlay")
-                log("builder: %s: timeline '%s': unknown key '%s' ignored", label_.c_str(), name.c_str(),
-                    key.c_str());
+                log("builder: %s: timeline '%s': unknown key '%s' ignored", label_.c_str(), name.c_str(), key.c_str());
         }
         bool hadAutoPlay = !manager_->getAutoPlaySequenceName().empty();
         if (!manager_->addSequence(name, duration, autoPlay)) {
@@ -108,8 +109,10 @@ Node* ReadSession::buildNode(const Json& v, const Size& parentSize, const std::s
     }
     std::string className = "Node";
     if (v.HasMember("class")) {
-        if (v["class"].IsString()) className = text(v["class"]);
-        else log("builder: %s: node at %s: 'class' must be a text; built as Node", label_.c_str(), path.c_str());
+        if (v["class"].IsString())
+            className = text(v["class"]);
+        else
+            log("builder: %s: node at %s: 'class' must be a text; built as Node", label_.c_str(), path.c_str());
     }
     const NodeLoader* loader = library_->getNodeLoader(className);
     if (!loader) {
@@ -129,8 +132,10 @@ Node* ReadSession::buildNode(const Json& v, const Size& parentSize, const std::s
 
     std::string name;
     if (v.HasMember("name")) {
-        if (v["name"].IsString()) name = text(v["name"]);
-        else log("builder: %s: node at %s: 'name' must be a text", label_.c_str(), path.c_str());
+        if (v["name"].IsString())
+            name = text(v["name"]);
+        else
+            log("builder: %s: node at %s: 'name' must be a text", label_.c_str(), path.c_str());
     }
     node->setName(name);
     std::string where = label_ + ": " + className + (name.empty() ? " at " + path : " '" + name + "'");
@@ -145,26 +150,38 @@ Node* ReadSession::buildNode(const Json& v, const Size& parentSize, const std::s
         if (key == "class" || key == "name") {
             continue;
         } else if (key == "tag") {
-            if (value.IsInt()) node->setTag(value.GetInt());
-            else log("builder: %s: 'tag' must be a whole number", where.c_str());
+            if (value.IsInt())
+                node->setTag(value.GetInt());
+            else
+                log("builder: %s: 'tag' must be a whole number", where.c_str());
         } else if (key == "member") {
-            if (value.IsString() && value.GetStringLength() > 0) binding.member = text(value);
-            else log("builder: %s: 'member' must be a name", where.c_str());
+            if (value.IsString() && value.GetStringLength() > 0)
+                binding.member = text(value);
+            else
+                log("builder: %s: 'member' must be a name", where.c_str());
         } else if (key == "selector") {
-            if (value.IsString() && value.GetStringLength() > 0) binding.selector = text(value);
-            else log("builder: %s: 'selector' must be a name", where.c_str());
+            if (value.IsString() && value.GetStringLength() > 0)
+                binding.selector = text(value);
+            else
+                log("builder: %s: 'selector' must be a name", where.c_str());
         } else if (key == "controlEvents") {
             BuilderProperty p(key, value, where, parentSize);
             p.getStringList(binding.controlEvents);
         } else if (key == "properties") {
-            if (value.IsObject()) properties = &value;
-            else log("builder: %s: 'properties' must be an object", where.c_str());
+            if (value.IsObject())
+                properties = &value;
+            else
+                log("builder: %s: 'properties' must be an object", where.c_str());
         } else if (key == "keyframes") {
-            if (value.IsObject()) keyframes = &value;
-            else log("builder: %s: 'keyframes' must be an object", where.c_str());
+            if (value.IsObject())
+                keyframes = &value;
+            else
+                log("builder: %s: 'keyframes' must be an object", where.c_str());
         } else if (key == "children") {
-            if (value.IsArray()) children = &value;
-            else log("builder: %s: 'children' must be a list", where.c_str());
+            if (value.IsArray())
+                children = &value;
+            else
+                log("builder: %s: 'children' must be a list", where.c_str());
         } else {
             log("builder: %s: unknown key '%s' ignored", where.c_str(), key.c_str());
         }
@@ -252,13 +269,11 @@ bool ReadSession::readKeyframe(const Json& k, BuilderAnimationManager::Property 
     using P = BuilderAnimationManager::Property;
     using E = BuilderAnimationManager::Easing;
     if (!k.IsObject() || !k.HasMember("time") || !k.HasMember("value")) {
-        log("builder: %s: a keyframe of '%s' needs a time and a value; skipped", where.c_str(),
-            propertyName.c_str());
+        log("builder: %s: a keyframe of '%s' needs a time and a value; skipped", where.c_str(), propertyName.c_str());
         return false;
     }
     const Json& time = k["time"];
-    if (!time.IsNumber() || !std::isfinite(time.GetDouble()) || time.GetDouble() < 0.0 ||
-        time.GetDouble() > 1e6) {
+    if (!time.IsNumber() || !std::isfinite(time.GetDouble()) || time.GetDouble() < 0.0 || time.GetDouble() > 1e6) {
         log("builder: %s: a keyframe of '%s' has a bad time; skipped", where.c_str(), propertyName.c_str());
         return false;
     }
@@ -304,7 +319,7 @@ bool ReadSession::readKeyframe(const Json& k, BuilderAnimationManager::Property 
 
     if (k.HasMember("easing")) {
         static const std::pair<const char*, E> kEasings[] = {
-            {"linear", E::Linear}, {"instant", E::Instant}, {"easeIn", E::EaseIn},
+            {"linear", E::Linear},   {"instant", E::Instant},     {"easeIn", E::EaseIn},
             {"easeOut", E::EaseOut}, {"easeInOut", E::EaseInOut},
         };
         const Json& e = k["easing"];

@@ -34,10 +34,14 @@ bool bindMenuItem(MenuItem* item, const BuilderSelector& s) {
 
 bool applyMenuItemSpriteProperty(MenuItemSprite* item, const BuilderProperty& p) {
     void (MenuItemSprite::*set)(Node*) = nullptr;
-    if (p.name() == "normalFrame") set = &MenuItemSprite::setNormalImage;
-    else if (p.name() == "selectedFrame") set = &MenuItemSprite::setSelectedImage;
-    else if (p.name() == "disabledFrame") set = &MenuItemSprite::setDisabledImage;
-    else return false;
+    if (p.name() == "normalFrame")
+        set = &MenuItemSprite::setNormalImage;
+    else if (p.name() == "selectedFrame")
+        set = &MenuItemSprite::setSelectedImage;
+    else if (p.name() == "disabledFrame")
+        set = &MenuItemSprite::setDisabledImage;
+    else
+        return false;
     if (SpriteFrame* frame = builderSpriteFrame(p)) (item->*set)(Sprite::createWithSpriteFrame(frame));
     return true;
 }
@@ -121,9 +125,12 @@ bool applyControlButtonProperty(ControlButton* button, const BuilderProperty& p)
 
 bool bindControl(Control* control, const BuilderSelector& s) {
     static const std::pair<const char*, ControlEvent> kEvents[] = {
-        {"touchDown", ControlEvent::TouchDown},         {"touchDragInside", ControlEvent::TouchDragInside},
-        {"touchDragOutside", ControlEvent::TouchDragOutside}, {"touchUpInside", ControlEvent::TouchUpInside},
-        {"touchUpOutside", ControlEvent::TouchUpOutside}, {"touchCancel", ControlEvent::TouchCancel},
+        {"touchDown", ControlEvent::TouchDown},
+        {"touchDragInside", ControlEvent::TouchDragInside},
+        {"touchDragOutside", ControlEvent::TouchDragOutside},
+        {"touchUpInside", ControlEvent::TouchUpInside},
+        {"touchUpOutside", ControlEvent::TouchUpOutside},
+        {"touchCancel", ControlEvent::TouchCancel},
         {"valueChanged", ControlEvent::ValueChanged},
     };
     unsigned events = 0;
@@ -170,8 +177,10 @@ bool applyEditBoxProperty(EditBox* box, const BuilderProperty& p) {
         if (p.getString(text)) box->setFontName(text);
     } else if (n == "fontSize") {
         if (!p.getFloat(f)) return true;
-        if (f > 0.f) box->setFontSize(f);
-        else p.reportInvalid("a size above 0");
+        if (f > 0.f)
+            box->setFontSize(f);
+        else
+            p.reportInvalid("a size above 0");
     } else if (n == "fontColor") {
         if (p.getColor3(c)) box->setFontColor(c);
     } else if (n == "placeholderFontColor") {
@@ -245,8 +254,8 @@ void registerWidgetLoaders(NodeLoaderLibrary& library) {
     library.registerClass<MenuItemSprite>(
         "MenuItemSprite", "MenuItem", [] { return MenuItemSprite::create(nullptr, nullptr); },
         applyMenuItemSpriteProperty);
-    library.registerClass<MenuItemImage>(
-        "MenuItemImage", "MenuItemSprite", [] { return MenuItemImage::createWithSpriteFrameNames("", ""); }, {});
+    library.registerClass<MenuItemImage>("MenuItemImage", "MenuItemSprite",
+                                         [] { return MenuItemImage::createWithSpriteFrameNames("", ""); }, {});
     // A menu made in code sits at the window's centre; in a layout its
     // position is the file's, from its parent's origin.
     library.registerClass<Menu>(
@@ -261,11 +270,10 @@ void registerWidgetLoaders(NodeLoaderLibrary& library) {
     library.registerClass<ControlButton>(
         "ControlButton", "Layer", [] { return ControlButton::create(LabelTTF::create(), Scale9Sprite::create()); },
         applyControlButtonProperty);
-    library.registerSelectorBinder<ControlButton>("ControlButton",
-                                                  [](ControlButton* b, const BuilderSelector& s) { return bindControl(b, s); });
+    library.registerSelectorBinder<ControlButton>(
+        "ControlButton", [](ControlButton* b, const BuilderSelector& s) { return bindControl(b, s); });
     library.registerClass<EditBox>(
-        "EditBox", "ControlButton", [] { return EditBox::create(kEditBoxDefaultSize, nullptr); },
-        applyEditBoxProperty);
+        "EditBox", "ControlButton", [] { return EditBox::create(kEditBoxDefaultSize, nullptr); }, applyEditBoxProperty);
 
     library.registerClass<ScrollView>("ScrollView", "Layer", applyScrollViewProperty);
     NodeLoader scroll = *library.getNodeLoader("ScrollView");

@@ -34,8 +34,7 @@ bool applyNodeProperty(Node* node, const BuilderProperty& p) {
         if (p.getVec2(v)) node->setPosition(v);
     } else if (n == "percentPosition") {
         // Percent of the parent's size, from its lower left corner.
-        if (p.getVec2(v))
-            node->setPosition(p.parentSize().width * v.x / 100.f, p.parentSize().height * v.y / 100.f);
+        if (p.getVec2(v)) node->setPosition(p.parentSize().width * v.x / 100.f, p.parentSize().height * v.y / 100.f);
     } else if (n == "anchor") {
         if (p.getVec2(v)) node->setAnchorPoint(v);
     } else if (n == "size") {
@@ -92,9 +91,12 @@ bool applyLayerProperty(Layer* layer, const BuilderProperty& p) {
     } else if (n == "touchMode") {
         std::string mode;
         if (!p.getString(mode)) return true;
-        if (mode == "oneByOne") layer->setTouchMode(TouchMode::OneByOne);
-        else if (mode == "allAtOnce") layer->setTouchMode(TouchMode::AllAtOnce);
-        else p.reportInvalid("\"oneByOne\" or \"allAtOnce\"");
+        if (mode == "oneByOne")
+            layer->setTouchMode(TouchMode::OneByOne);
+        else if (mode == "allAtOnce")
+            layer->setTouchMode(TouchMode::AllAtOnce);
+        else
+            p.reportInvalid("\"oneByOne\" or \"allAtOnce\"");
     } else {
         return false;
     }
@@ -170,13 +172,11 @@ bool NodeLoaderLibrary::walkChain(const std::string& className,
     return false;
 }
 
-bool NodeLoaderLibrary::applyProperty(const std::string& className, Node* node,
-                                      const BuilderProperty& property) const {
+bool NodeLoaderLibrary::applyProperty(const std::string& className, Node* node, const BuilderProperty& property) const {
     return walkChain(className, [&](const NodeLoader& l) { return l.setProperty && l.setProperty(node, property); });
 }
 
-bool NodeLoaderLibrary::applySelector(const std::string& className, Node* node,
-                                      const BuilderSelector& selector) const {
+bool NodeLoaderLibrary::applySelector(const std::string& className, Node* node, const BuilderSelector& selector) const {
     return walkChain(className, [&](const NodeLoader& l) { return l.bindSelector && l.bindSelector(node, selector); });
 }
 

@@ -90,7 +90,8 @@ public:
     template <class T>
     void registerClass(const std::string& className, const std::string& baseClass,
                        std::function<bool(T*, const BuilderProperty&)> setter = {}) {
-        registerClass<T>(className, baseClass, [] { return T::create(); }, std::move(setter));
+        registerClass<T>(
+            className, baseClass, [] { return T::create(); }, std::move(setter));
     }
     // The same for a class made by `factory`.
     template <class T>
@@ -126,8 +127,7 @@ public:
     Node* childParentOf(const std::string& className, Node* node) const;
 
 private:
-    void setSelectorBinder(const std::string& className,
-                           std::function<bool(Node*, const BuilderSelector&)> binder);
+    void setSelectorBinder(const std::string& className, std::function<bool(Node*, const BuilderSelector&)> binder);
     // Offers the class's loader, then its bases', until one handles it.
     bool walkChain(const std::string& className, const std::function<bool(const NodeLoader&)>& handles) const;
     std::map<std::string, NodeLoader> loaders_;

@@ -44,8 +44,7 @@ Animation* Animation::createWithAnimationFrames(const std::vector<AnimationFrame
     return a;
 }
 
-Animation* Animation::createWithNumberedFrames(const std::string& name, int count, float delayPerUnit,
-                                               unsigned loops) {
+Animation* Animation::createWithNumberedFrames(const std::string& name, int count, float delayPerUnit, unsigned loops) {
     Animation* a = create({}, delayPerUnit, loops);
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     for (int i = 0; i < count; ++i) {

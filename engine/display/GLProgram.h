@@ -121,7 +121,7 @@ struct DrawCall {
     DrawMode mode = DrawMode::Triangles;
     int first = 0;
     int count = 0;
-    std::string program;                // name of the program in use, "" for none
+    std::string program;  // name of the program in use, "" for none
     BlendFunc blend;
     std::string textures[kTextureUnits];  // key of the texture bound to each unit, "" for none
     unsigned attribs = kVertexAttribNone;

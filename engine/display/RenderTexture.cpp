@@ -31,8 +31,8 @@ bool RenderTexture::initWithSize(int width, int height) {
     wide_ = std::clamp(width, 1, 4096);
     high_ = std::clamp(height, 1, 4096);
     pixels_.assign(static_cast<size_t>(wide_) * static_cast<size_t>(high_) * 4, 0);
-    texture_ = Texture2D::createWithData("<render texture " + std::to_string(++gSerial) + ">", nullptr, 0, wide_,
-                                         high_);
+    texture_ =
+        Texture2D::createWithData("<render texture " + std::to_string(++gSerial) + ">", nullptr, 0, wide_, high_);
     sprite_ = Sprite::createWithTexture(texture_);
     setContentSize(Size(static_cast<float>(wide_), static_cast<float>(high_)));
     anchorPoint_ = Vec2(0.5f, 0.5f);

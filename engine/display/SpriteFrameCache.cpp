@@ -165,8 +165,8 @@ SpriteFrame* SpriteFrameCache::spriteFrameByNameOrBlank(const std::string& name)
     if (SpriteFrame* f = spriteFrameByName(name)) return f;
     log("SpriteFrameCache: frame \"%s\" not found, using a blank frame", name.c_str());
     static const uint8_t kClear[kBlankFrameSize * kBlankFrameSize * 4] = {};
-    Texture2D* tex = TextureCache::getInstance()->addImageData("<blank frame>", kClear, sizeof kClear,
-                                                               kBlankFrameSize, kBlankFrameSize);
+    Texture2D* tex = TextureCache::getInstance()->addImageData("<blank frame>", kClear, sizeof kClear, kBlankFrameSize,
+                                                               kBlankFrameSize);
     SpriteFrame* f = SpriteFrame::create(tex, Rect(0, 0, kBlankFrameSize, kBlankFrameSize));
     f->setName(name);
     f->setBlank(true);

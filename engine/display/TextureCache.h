@@ -24,8 +24,7 @@ public:
     Texture2D* addImage(const std::string& file);
     // Keeps a copy of RGBA8 data under `key`; an existing key is returned as it
     // is (the data is not replaced).
-    Texture2D* addImageData(const std::string& key, const uint8_t* rgba, size_t bytes, int pixelsWide,
-                            int pixelsHigh);
+    Texture2D* addImageData(const std::string& key, const uint8_t* rgba, size_t bytes, int pixelsWide, int pixelsHigh);
     // By key, or by file name resolved as addImage would.
     Texture2D* textureForKey(const std::string& key) const;
     void removeTexture(Texture2D* texture);
@@ -48,7 +47,7 @@ public:
 private:
     TextureCache() = default;
     ~TextureCache();
-    std::map<std::string, Texture2D*> textures_;  // retained
+    std::map<std::string, Texture2D*> textures_;    // retained
     std::map<std::string, std::string> fileOfKey_;  // file textures: key -> name given
 };
 

@@ -10,8 +10,8 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
     return create(text, fontName, fontSize, Size(), TextAlignment::Center, VerticalTextAlignment::Top);
 }
 
-LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
-                           const Size& dimensions, TextAlignment hAlign, VerticalTextAlignment vAlign) {
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                           TextAlignment hAlign, VerticalTextAlignment vAlign) {
     auto* l = new LabelTTF();
     l->initWithString(text, fontName, fontSize, dimensions, hAlign, vAlign);
     l->autorelease();

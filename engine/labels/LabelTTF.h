@@ -42,8 +42,8 @@ public:
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
                             const Size& dimensions, TextAlignment hAlign,
                             VerticalTextAlignment vAlign = VerticalTextAlignment::Top);
-    bool initWithString(const std::string& text, const std::string& fontName, float fontSize,
-                        const Size& dimensions, TextAlignment hAlign, VerticalTextAlignment vAlign);
+    bool initWithString(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                        TextAlignment hAlign, VerticalTextAlignment vAlign);
 
     const char* getDescriptionClass() const override { return "LabelTTF"; }
     // The text in double quotes.

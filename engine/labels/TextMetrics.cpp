@@ -189,7 +189,8 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, float wra
         }
     }
     for (const Line& line : lines) {
-        std::vector<uint32_t> part(cps.begin() + static_cast<long>(line.begin), cps.begin() + static_cast<long>(line.end));
+        std::vector<uint32_t> part(cps.begin() + static_cast<long>(line.begin),
+                                   cps.begin() + static_cast<long>(line.end));
         float w = 0.f;
         for (uint32_t cp : part) w += charWidth(cp, style);
         layout.lines.push_back(encodeUtf8(part));

@@ -499,8 +499,7 @@ void HttpClient::start(Job job) {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     switch (j.type) {
-        case HttpRequest::Type::Get:
-            break;
+        case HttpRequest::Type::Get: break;
         case HttpRequest::Type::Post:
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);

@@ -180,7 +180,7 @@ private:
     // Under multiMutex_: registers the socket for `events` (or changes them).
     void watch(int socket, Watched& watched, uint32_t events);
     std::map<int, Watched> sockets_;
-    bool timerSet_ = false;               // libcurl wants to act at timerDue_
+    bool timerSet_ = false;  // libcurl wants to act at timerDue_
     std::chrono::steady_clock::time_point timerDue_;
     // The latest moment the worker's current wait lasts to: a timer due
     // before it needs a wake-up, a later one does not.

@@ -203,8 +203,10 @@ void Node::reorderChild(Node* child, int zOrder) {
 }
 
 void Node::setZOrder(int z) {
-    if (parent_) parent_->reorderChild(this, z);
-    else zOrder_ = z;
+    if (parent_)
+        parent_->reorderChild(this, z);
+    else
+        zOrder_ = z;
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
@@ -462,9 +464,7 @@ Action* Node::runAction(Action* action) {
 void Node::stopAllActions() { getActionManager()->removeAllActionsFromTarget(this); }
 void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
 void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const {
-    return getActionManager()->getActionByTag(tag, const_cast<Node*>(this));
-}
+Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, const_cast<Node*>(this)); }
 size_t Node::numberOfRunningActions() const {
     return getActionManager()->numberOfRunningActionsInTarget(const_cast<Node*>(this));
 }

@@ -208,16 +208,21 @@ public:
     template <class T>
     void schedule(void (T::*sel)(float), float interval = 0.f, unsigned repeat = kRepeatForever, float delay = 0.f) {
         T* self = static_cast<T*>(this);
-        scheduleKeyed(selectorKey(sel), [self, sel](float dt) { (self->*sel)(dt); }, interval, repeat, delay);
+        scheduleKeyed(
+            selectorKey(sel), [self, sel](float dt) { (self->*sel)(dt); }, interval, repeat, delay);
     }
     template <class T>
     void scheduleOnce(void (T::*sel)(float), float delay) {
         schedule(sel, 0.f, 0, delay);
     }
     template <class T>
-    void unschedule(void (T::*sel)(float)) { unscheduleKeyed(selectorKey(sel)); }
+    void unschedule(void (T::*sel)(float)) {
+        unscheduleKeyed(selectorKey(sel));
+    }
     template <class T>
-    bool isScheduled(void (T::*sel)(float)) const { return isScheduledKeyed(selectorKey(sel)); }
+    bool isScheduled(void (T::*sel)(float)) const {
+        return isScheduledKeyed(selectorKey(sel));
+    }
     // Function schedules named by a key.
     void scheduleKeyed(const std::string& key, std::function<void(float)> fn, float interval = 0.f,
                        unsigned repeat = kRepeatForever, float delay = 0.f);
@@ -352,20 +357,20 @@ public:
 };
 
 // Inherit this in a node class to implement the protocol with the usual rules.
-#define ENGINE_RGBA_PROTOCOL_IMPL(state_)                                                           \
-    void setColor(const ::engine::Color3B& c) override { state_.setColor(this, c); }                \
-    const ::engine::Color3B& getColor() const override { return state_.realColor; }                 \
-    const ::engine::Color3B& getDisplayedColor() const override { return state_.displayedColor; }   \
-    uint8_t getOpacity() const override { return state_.realOpacity; }                              \
-    uint8_t getDisplayedOpacity() const override { return state_.displayedOpacity; }                \
-    void setOpacity(uint8_t o) override { state_.setOpacity(this, o); }                             \
-    void setOpacityModifyRGB(bool v) override { state_.opacityModifyRGB = v; }                      \
-    bool isOpacityModifyRGB() const override { return state_.opacityModifyRGB; }                    \
-    bool isCascadeColorEnabled() const override { return state_.cascadeColor; }                     \
-    void setCascadeColorEnabled(bool v) override { state_.cascadeColor = v; }                       \
+#define ENGINE_RGBA_PROTOCOL_IMPL(state_)                                                                    \
+    void setColor(const ::engine::Color3B& c) override { state_.setColor(this, c); }                         \
+    const ::engine::Color3B& getColor() const override { return state_.realColor; }                          \
+    const ::engine::Color3B& getDisplayedColor() const override { return state_.displayedColor; }            \
+    uint8_t getOpacity() const override { return state_.realOpacity; }                                       \
+    uint8_t getDisplayedOpacity() const override { return state_.displayedOpacity; }                         \
+    void setOpacity(uint8_t o) override { state_.setOpacity(this, o); }                                      \
+    void setOpacityModifyRGB(bool v) override { state_.opacityModifyRGB = v; }                               \
+    bool isOpacityModifyRGB() const override { return state_.opacityModifyRGB; }                             \
+    bool isCascadeColorEnabled() const override { return state_.cascadeColor; }                              \
+    void setCascadeColorEnabled(bool v) override { state_.cascadeColor = v; }                                \
     void updateDisplayedColor(const ::engine::Color3B& p) override { state_.updateDisplayedColor(this, p); } \
-    bool isCascadeOpacityEnabled() const override { return state_.cascadeOpacity; }                 \
-    void setCascadeOpacityEnabled(bool v) override { state_.cascadeOpacity = v; }                   \
+    bool isCascadeOpacityEnabled() const override { return state_.cascadeOpacity; }                          \
+    void setCascadeOpacityEnabled(bool v) override { state_.cascadeOpacity = v; }                            \
     void updateDisplayedOpacity(uint8_t p) override { state_.updateDisplayedOpacity(this, p); }
 
 class NodeRGBA : public Node, public RGBAProtocol {

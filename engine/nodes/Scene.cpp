@@ -41,8 +41,10 @@ bool Layer::init() {
 
 void Layer::registerWithTouchDispatcher() {
     TouchDispatcher* d = Director::getInstance()->getTouchDispatcher();
-    if (touchMode_ == TouchMode::OneByOne) d->addTargetedDelegate(this, touchPriority_, swallows_);
-    else d->addStandardDelegate(this, touchPriority_);
+    if (touchMode_ == TouchMode::OneByOne)
+        d->addTargetedDelegate(this, touchPriority_, swallows_);
+    else
+        d->addStandardDelegate(this, touchPriority_);
     registered_ = true;
 }
 
@@ -70,8 +72,10 @@ void Layer::setTouchEnabled(bool on) {
     if (touchEnabled_ == on) return;
     touchEnabled_ = on;
     if (!running_) return;
-    if (on) registerWithTouchDispatcher();
-    else unregisterFromTouchDispatcher();
+    if (on)
+        registerWithTouchDispatcher();
+    else
+        unregisterFromTouchDispatcher();
 }
 
 void Layer::setTouchMode(TouchMode mode) {
@@ -88,8 +92,10 @@ void Layer::setTouchPriority(int priority) {
     touchPriority_ = priority;
     if (touchEnabled_ && running_ && registered_) {
         TouchDispatcher* d = Director::getInstance()->getTouchDispatcher();
-        if (touchMode_ == TouchMode::OneByOne) d->setPriority(priority, static_cast<TargetedTouchDelegate*>(this));
-        else d->setPriority(priority, static_cast<StandardTouchDelegate*>(this));
+        if (touchMode_ == TouchMode::OneByOne)
+            d->setPriority(priority, static_cast<TargetedTouchDelegate*>(this));
+        else
+            d->setPriority(priority, static_cast<StandardTouchDelegate*>(this));
     }
 }
 
@@ -98,8 +104,10 @@ void Layer::setKeypadEnabled(bool on) {
     keypadEnabled_ = on;
     if (!running_) return;
     KeypadDispatcher* k = Director::getInstance()->getKeypadDispatcher();
-    if (on) k->addDelegate(this);
-    else k->removeDelegate(this);
+    if (on)
+        k->addDelegate(this);
+    else
+        k->removeDelegate(this);
 }
 
 LayerRGBA* LayerRGBA::create() {

@@ -36,8 +36,14 @@ bool parseInts(const std::string& value, int count, int* out) {
 }
 
 bool parseBool(const std::string& value, bool* out) {
-    if (value == "true") { *out = true; return true; }
-    if (value == "false") { *out = false; return true; }
+    if (value == "true") {
+        *out = true;
+        return true;
+    }
+    if (value == "false") {
+        *out = false;
+        return true;
+    }
     return false;
 }
 
@@ -62,11 +68,18 @@ bool applyPageKey(AtlasPage& page, const std::string& key, const std::string& va
     } else if (key == "filter") {
         return parseTwoWords(value, &page.minFilter, &page.magFilter);
     } else if (key == "repeat") {
-        if (value == "none") { page.repeatX = page.repeatY = false; }
-        else if (value == "x") { page.repeatX = true; page.repeatY = false; }
-        else if (value == "y") { page.repeatX = false; page.repeatY = true; }
-        else if (value == "xy") { page.repeatX = page.repeatY = true; }
-        else return false;
+        if (value == "none") {
+            page.repeatX = page.repeatY = false;
+        } else if (value == "x") {
+            page.repeatX = true;
+            page.repeatY = false;
+        } else if (value == "y") {
+            page.repeatX = false;
+            page.repeatY = true;
+        } else if (value == "xy") {
+            page.repeatX = page.repeatY = true;
+        } else
+            return false;
     }
     return true;
 }
@@ -137,9 +150,7 @@ void Atlas::parse(const std::string& text) {
     std::stringstream in(text);
     std::string raw;
     int lineNo = 0;
-    auto bad = [&](const char* why) {
-        log("skeleton: atlas %s line %d skipped: %s", fileName_.c_str(), lineNo, why);
-    };
+    auto bad = [&](const char* why) { log("skeleton: atlas %s line %d skipped: %s", fileName_.c_str(), lineNo, why); };
     while (std::getline(in, raw)) {
         ++lineNo;
         std::string line = trim(raw);

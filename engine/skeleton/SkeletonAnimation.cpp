@@ -326,8 +326,8 @@ bool SkeletonAnimation::fireStretch(int track, TrackEntry* entry, double from, d
     long loop = from < 0 ? 0 : std::max(0L, static_cast<long>(std::floor((from + kTimeEpsilon) / duration)) - 1);
     const long lastLoop = static_cast<long>(std::floor((to + kTimeEpsilon) / duration));
     if (lastLoop - loop > kMaxLoopsPerUpdate) {
-        log("skeleton: %s: %s skipped %ld loops in one update", fileName().c_str(),
-            anim->getName().c_str(), lastLoop - loop - kMaxLoopsPerUpdate);
+        log("skeleton: %s: %s skipped %ld loops in one update", fileName().c_str(), anim->getName().c_str(),
+            lastLoop - loop - kMaxLoopsPerUpdate);
         loop = lastLoop - kMaxLoopsPerUpdate;
     }
     for (;; ++loop) {

@@ -103,8 +103,8 @@ private:
     const SkeletonClip* animation_;
     bool loop_;
     float delay_;
-    double delayLeft_ = 0;   // waiting time of a delayed entry on an empty track
-    double switchAt_ = 0;    // this entry's time at which its queued successor takes over
+    double delayLeft_ = 0;  // waiting time of a delayed entry on an empty track
+    double switchAt_ = 0;   // this entry's time at which its queued successor takes over
     double time_ = 0;
     float timeScale_ = 1.f;
     float mixDuration_ = 0.f;

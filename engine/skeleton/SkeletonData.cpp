@@ -213,17 +213,18 @@ private:
                     continue;
                 }
                 if (b.value.HasMember("rotate"))
-                    tl.rotate = readKeys<RotateKey>(b.value["rotate"], bw + " rotate",
+                    tl.rotate = readKeys<RotateKey>(
+                        b.value["rotate"], bw + " rotate",
                         [&](const JsonValue& k, RotateKey& key) { key.angle = number(k, "angle", 0.f, bw); });
                 if (b.value.HasMember("translate"))
                     tl.translate = readKeys<VectorKey>(b.value["translate"], bw + " translate",
-                        [&](const JsonValue& k, VectorKey& key) {
-                            key.x = number(k, "x", 0.f, bw) * scale_;
-                            key.y = number(k, "y", 0.f, bw) * scale_;
-                        });
+                                                       [&](const JsonValue& k, VectorKey& key) {
+                                                           key.x = number(k, "x", 0.f, bw) * scale_;
+                                                           key.y = number(k, "y", 0.f, bw) * scale_;
+                                                       });
                 if (b.value.HasMember("scale"))
-                    tl.scale = readKeys<VectorKey>(b.value["scale"], bw + " scale",
-                        [&](const JsonValue& k, VectorKey& key) {
+                    tl.scale =
+                        readKeys<VectorKey>(b.value["scale"], bw + " scale", [&](const JsonValue& k, VectorKey& key) {
                             key.x = number(k, "x", 1.f, bw);
                             key.y = number(k, "y", 1.f, bw);
                         });

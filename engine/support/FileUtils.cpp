@@ -129,9 +129,7 @@ bool FileUtils::removeDirectory(const std::string& path) {
     return !ec;
 }
 
-int FileUtils::getFileCountInFolder(const std::string& path) {
-    return static_cast<int>(listFiles(path).size());
-}
+int FileUtils::getFileCountInFolder(const std::string& path) { return static_cast<int>(listFiles(path).size()); }
 
 std::vector<std::string> FileUtils::listFiles(const std::string& path) {
     std::vector<std::string> out;

@@ -14,7 +14,8 @@ UserDefault* g_userDefault = nullptr;
 ProtectedStore* g_protected = nullptr;
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::string fileName, unsigned fileMode) : fileName_(std::move(fileName)), mode_(fileMode) {}
+KeyValueStore::KeyValueStore(std::string fileName, unsigned fileMode)
+    : fileName_(std::move(fileName)), mode_(fileMode) {}
 
 std::string KeyValueStore::filePath() const { return FileUtils::getInstance()->getWritablePath() + fileName_; }
 
@@ -85,9 +86,13 @@ void KeyValueStore::setStringForKey(const std::string& key, const std::string& v
     dirty_ = true;
 }
 
-void KeyValueStore::setBoolForKey(const std::string& key, bool value) { setStringForKey(key, value ? "true" : "false"); }
+void KeyValueStore::setBoolForKey(const std::string& key, bool value) {
+    setStringForKey(key, value ? "true" : "false");
+}
 void KeyValueStore::setIntegerForKey(const std::string& key, int value) { setStringForKey(key, std::to_string(value)); }
-void KeyValueStore::setInt64ForKey(const std::string& key, int64_t value) { setStringForKey(key, std::to_string(value)); }
+void KeyValueStore::setInt64ForKey(const std::string& key, int64_t value) {
+    setStringForKey(key, std::to_string(value));
+}
 
 void KeyValueStore::setFloatForKey(const std::string& key, float value) {
     char buf[64];

@@ -211,7 +211,10 @@ void TouchDispatcher::applyPending() {
             case Pending::AddStandard: doAddStandard(p.standard, p.priority); break;
             case Pending::RemoveTargeted: doRemoveTargeted(p.targeted); break;
             case Pending::RemoveStandard: doRemoveStandard(p.standard); break;
-            case Pending::RemoveAll: targeted_.clear(); standard_.clear(); break;
+            case Pending::RemoveAll:
+                targeted_.clear();
+                standard_.clear();
+                break;
             case Pending::PriorityTargeted: setPriority(p.priority, p.targeted); break;
             case Pending::PriorityStandard: setPriority(p.priority, p.standard); break;
         }
@@ -235,7 +238,8 @@ void TouchDispatcher::dispatch(Phase phase, int id, const Vec2& point) {
     if (phase == Began) {
         if (found != touches_.end()) {
             // A new touch under a live id: the old one is forgotten.
-            for (auto& t : targeted_) t->claimed.erase(std::remove(t->claimed.begin(), t->claimed.end(), found->second), t->claimed.end());
+            for (auto& t : targeted_)
+                t->claimed.erase(std::remove(t->claimed.begin(), t->claimed.end(), found->second), t->claimed.end());
             found->second->release();
             touches_.erase(found);
         }

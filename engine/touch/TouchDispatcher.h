@@ -71,8 +71,15 @@ private:
         long seq;
     };
     struct Pending {
-        enum Kind { AddTargeted, AddStandard, RemoveTargeted, RemoveStandard, RemoveAll, PriorityTargeted,
-                    PriorityStandard } kind;
+        enum Kind {
+            AddTargeted,
+            AddStandard,
+            RemoveTargeted,
+            RemoveStandard,
+            RemoveAll,
+            PriorityTargeted,
+            PriorityStandard
+        } kind;
         TargetedTouchDelegate* targeted = nullptr;
         StandardTouchDelegate* standard = nullptr;
         int priority = 0;

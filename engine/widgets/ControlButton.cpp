@@ -34,8 +34,7 @@ bool ControlButton::initWithLabelAndBackgroundSprite(Node* titleLabel, Scale9Spr
         titleLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
         addChild(titleLabel, 1);
         if (titleText_) titles_[ControlState::Normal] = titleText_->getString();
-        if (auto* rgba = dynamic_cast<RGBAProtocol*>(titleLabel))
-            titleColors_[ControlState::Normal] = rgba->getColor();
+        if (auto* rgba = dynamic_cast<RGBAProtocol*>(titleLabel)) titleColors_[ControlState::Normal] = rgba->getColor();
     }
     if (background) setBackgroundSpriteForState(background, ControlState::Normal);
     ready_ = true;

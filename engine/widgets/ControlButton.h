@@ -87,7 +87,7 @@ protected:
     // Ends the press without reporting anything.
     void releasePress();
 
-    Node* titleLabel_ = nullptr;         // a child
+    Node* titleLabel_ = nullptr;          // a child
     LabelProtocol* titleText_ = nullptr;  // the label's text, when it has one
     std::map<ControlState, std::string> titles_;
     std::map<ControlState, Color3B> titleColors_;

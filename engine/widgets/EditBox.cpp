@@ -171,8 +171,10 @@ void EditBox::deleteBackward() {
 
 void EditBox::pressReturn() {
     if (!editing_) return;
-    if (inputMode_ == EditBoxInputMode::Any) typeText("\n");
-    else endEditing();
+    if (inputMode_ == EditBoxInputMode::Any)
+        typeText("\n");
+    else
+        endEditing();
 }
 
 void EditBox::endEditing() {

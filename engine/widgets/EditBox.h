@@ -30,7 +30,14 @@ class LabelTTF;
 
 enum class EditBoxInputMode { Any, EmailAddress, Numeric, PhoneNumber, Url, Decimal, SingleLine };
 // None (the default) types letters as given.
-enum class EditBoxInputFlag { None, Password, Sensitive, InitialCapsWord, InitialCapsSentence, InitialCapsAllCharacters };
+enum class EditBoxInputFlag {
+    None,
+    Password,
+    Sensitive,
+    InitialCapsWord,
+    InitialCapsSentence,
+    InitialCapsAllCharacters
+};
 enum class KeyboardReturnType { Default, Done, Send, Search, Go };
 
 class EditBoxDelegate {

@@ -110,8 +110,10 @@ void MenuItemSprite::setEnabled(bool on) {
 
 void MenuItemSprite::updateImagesVisibility() {
     Node* shown = normal_;
-    if (!enabled_ && disabled_) shown = disabled_;
-    else if (enabled_ && selected_ && selectedImage_) shown = selectedImage_;
+    if (!enabled_ && disabled_)
+        shown = disabled_;
+    else if (enabled_ && selected_ && selectedImage_)
+        shown = selectedImage_;
     for (Node* image : {normal_, selectedImage_, disabled_})
         if (image) image->setVisible(image == shown);
 }

@@ -47,7 +47,9 @@ public:
 
     void setCallback(MenuCallback callback) { callback_ = std::move(callback); }
     template <class T>
-    void setTarget(T* target, void (T::*selector)(Ref*)) { callback_ = menuSelector(target, selector); }
+    void setTarget(T* target, void (T::*selector)(Ref*)) {
+        callback_ = menuSelector(target, selector);
+    }
 
     // Calls the callback when the item is enabled.
     virtual void activate();
@@ -70,14 +72,12 @@ protected:
 // falls back to the normal one. The item takes the normal image's size.
 class MenuItemSprite : public MenuItem {
 public:
-    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr,
-                                  MenuCallback callback = {});
+    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr, MenuCallback callback = {});
     static MenuItemSprite* create(Node* normal, Node* selected, MenuCallback callback) {
         return create(normal, selected, nullptr, std::move(callback));
     }
     template <class T>
-    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, T* target,
-                                  void (T::*selector)(Ref*)) {
+    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, T* target, void (T::*selector)(Ref*)) {
         return create(normal, selected, disabled, menuSelector(target, selector));
     }
     template <class T>
@@ -123,8 +123,7 @@ public:
         return create(normalFile, selectedFile, std::string(), menuSelector(target, selector));
     }
     static MenuItemImage* createWithSpriteFrameNames(const std::string& normalFrame, const std::string& selectedFrame,
-                                                     const std::string& disabledFrame = "",
-                                                     MenuCallback callback = {});
+                                                     const std::string& disabledFrame = "", MenuCallback callback = {});
     const char* getDescriptionClass() const override { return "MenuItemImage"; }
 
     void setNormalSpriteFrame(SpriteFrame* frame);

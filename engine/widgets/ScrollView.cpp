@@ -198,8 +198,10 @@ void ScrollView::ccTouchMoved(Touch* touch, Event*) {
     }
     Vec2 step = point - touchPoint_;
     touchPoint_ = point;
-    if (direction_ == ScrollViewDirection::Vertical) step.x = 0;
-    else if (direction_ == ScrollViewDirection::Horizontal) step.y = 0;
+    if (direction_ == ScrollViewDirection::Vertical)
+        step.x = 0;
+    else if (direction_ == ScrollViewDirection::Horizontal)
+        step.y = 0;
     scrollDistance_ = step;
     applyOffset(getContentOffset() + step);
 }
@@ -214,8 +216,10 @@ void ScrollView::ccTouchEnded(Touch* touch, Event*) {
     if (!tracked_.is(touch)) return;
     bool moved = touchMoved_;
     endTouch();
-    if (moved) startDeceleration();
-    else relocateContainer(true);
+    if (moved)
+        startDeceleration();
+    else
+        relocateContainer(true);
 }
 
 void ScrollView::ccTouchCancelled(Touch* touch, Event*) {
@@ -260,8 +264,10 @@ void ScrollView::relocateContainer(bool animated) {
     Vec2 now = getContentOffset();
     Vec2 inside = clampOffset(now);
     if (inside == now) return;
-    if (animated) setContentOffsetInDuration(inside, kScrollBounceDuration);
-    else applyOffset(inside);
+    if (animated)
+        setContentOffsetInDuration(inside, kScrollBounceDuration);
+    else
+        applyOffset(inside);
 }
 
 }  // namespace engine

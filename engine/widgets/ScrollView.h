@@ -132,8 +132,8 @@ protected:
     ScrollViewDelegate* delegate_ = nullptr;
 
     TrackedTouch tracked_;
-    Vec2 touchPoint_;       // the last touch point taken into account, in the view's space
-    Vec2 scrollDistance_;   // the last drag step, carried on by the glide
+    Vec2 touchPoint_;      // the last touch point taken into account, in the view's space
+    Vec2 scrollDistance_;  // the last drag step, carried on by the glide
     bool dragging_ = false;
     bool touchMoved_ = false;
     bool decelerating_ = false;

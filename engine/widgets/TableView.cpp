@@ -163,8 +163,9 @@ void TableView::layoutVisibleCells() {
         // Cells whose span [start, end) overlaps (from, to).
         first = static_cast<ssize_t>(std::upper_bound(positions_.begin() + 1, positions_.end(), from) -
                                      (positions_.begin() + 1));
-        last = static_cast<ssize_t>(std::lower_bound(positions_.begin(), positions_.end() - 1, to) -
-                                    positions_.begin()) - 1;
+        last =
+            static_cast<ssize_t>(std::lower_bound(positions_.begin(), positions_.end() - 1, to) - positions_.begin()) -
+            1;
         last = std::min(last, n - 1);
     }
     std::vector<RefPtr<TableViewCell>> current = live_;

@@ -29,10 +29,9 @@ JNIEXPORT void JNICALL Java_com_quorvel_marrowline_Hollin_nativeCloseApp(JNIEnv*
     HostCallbacks::closeApp();
 }
 
-JNIEXPORT void JNICALL Java_com_quorvel_marrowline_Hollin_nativeLoginCallback(JNIEnv* env, jclass /*cls*/,
-                                                                               jint status, jstring source,
-                                                                               jstring userId, jstring token,
-                                                                               jstring extra) {
+JNIEXPORT void JNICALL Java_com_quorvel_marrowline_Hollin_nativeLoginCallback(JNIEnv* env, jclass /*cls*/, jint status,
+                                                                              jstring source, jstring userId,
+                                                                              jstring token, jstring extra) {
     HostCallbacks::loginResult(status, toUtf8(env, source), toUtf8(env, userId), toUtf8(env, token),
                                toUtf8(env, extra));
 }
@@ -56,14 +55,13 @@ JNIEXPORT void JNICALL Java_com_quorvel_marrowline_Hollin_nativeGetDeviceIdCallb
 }
 
 JNIEXPORT void JNICALL Java_com_quorvel_marrowline_Hollin_nativePayCallback(JNIEnv* /*env*/, jclass /*cls*/,
-                                                                             jint status) {
+                                                                            jint status) {
     HostCallbacks::payResult(status);
 }
 
 JNIEXPORT void JNICALL Java_com_quorvel_marrowline_Hollin_nativeGooglePlayCallback(JNIEnv* env, jclass /*cls*/,
-                                                                                    jint status,
-                                                                                    jstring purchaseData,
-                                                                                    jstring signature) {
+                                                                                   jint status, jstring purchaseData,
+                                                                                   jstring signature) {
     HostCallbacks::googlePlayResult(status, toUtf8(env, purchaseData), toUtf8(env, signature));
 }
 

@@ -86,8 +86,10 @@ bool cacheClass(JNIEnv* env, const char* className) {
     if (!global) return false;
     std::lock_guard<std::mutex> l(stateMutex());
     auto& slot = classCache()[className];
-    if (slot) env->DeleteGlobalRef(global);  // another thread cached it meanwhile
-    else slot = global;
+    if (slot)
+        env->DeleteGlobalRef(global);  // another thread cached it meanwhile
+    else
+        slot = global;
     return true;
 }
 
@@ -98,8 +100,7 @@ void forgetClasses(JNIEnv* env) {
     classCache().clear();
 }
 
-bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const char* methodName,
-                         const char* signature) {
+bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const char* methodName, const char* signature) {
     info = StaticMethodInfo{};
     JNIEnv* env = currentEnv();
     if (!env || !className || !methodName || !signature) return false;
@@ -135,8 +136,8 @@ std::string toUtf8(JNIEnv* env, jstring text) {
         clearPendingException(env, "GetStringChars");
         return std::string();
     }
-    std::string out = engine::utf16ToUtf8(
-        std::u16string(reinterpret_cast<const char16_t*>(chars), length > 0 ? size_t(length) : 0));
+    std::string out =
+        engine::utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(chars), length > 0 ? size_t(length) : 0));
     env->ReleaseStringChars(text, chars);
     return out;
 }

@@ -37,8 +37,7 @@ struct StaticMethodInfo {
 // Finds a static method by class, name and signature on the calling thread.
 // False when there is no VM, or the class or the method is missing (the Java
 // exception that the lookup raised is cleared).
-bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const char* methodName,
-                         const char* signature);
+bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const char* methodName, const char* signature);
 
 // A new local Java string holding the UTF-8 text (malformed bytes become
 // U+FFFD); the caller deletes the local reference after the call.

@@ -80,8 +80,7 @@ int JniHost::sendNotification(const std::string& text, float delaySeconds) {
     if (!lookUp(className_, "sendNotification", info)) return -1;
     jstring arg = jni::newJavaString(info.env, text);
     if (!arg) return -1;
-    const jint id =
-        info.env->CallStaticIntMethod(info.classID, info.methodID, arg, static_cast<jfloat>(delaySeconds));
+    const jint id = info.env->CallStaticIntMethod(info.classID, info.methodID, arg, static_cast<jfloat>(delaySeconds));
     const bool failed = jni::clearPendingException(info.env, "sendNotification");
     info.env->DeleteLocalRef(arg);
     return failed ? -1 : id;

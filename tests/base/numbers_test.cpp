@@ -72,11 +72,20 @@ TEST(WholeInteger, OnlyAWholeNumberWithinTheIntRangeCounts) {
         int value;
     };
     const Whole cases[] = {
-        {"12", true, 12},           {" 12 ", true, 12},          {"-7", true, -7},
-        {"+7", true, 7},            {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
-        {"2147483648", false, 0},   {"-2147483649", false, 0},   {"12a", false, 0},
-        {"1 2", false, 0},          {"", false, 0},              {" ", false, 0},
-        {"-", false, 0},            {"99999999999999999999", false, 0},
+        {"12", true, 12},
+        {" 12 ", true, 12},
+        {"-7", true, -7},
+        {"+7", true, 7},
+        {"2147483647", true, INT_MAX},
+        {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"12a", false, 0},
+        {"1 2", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"-", false, 0},
+        {"99999999999999999999", false, 0},
     };
     for (const Whole& c : cases) {
         int out = -99;

@@ -37,15 +37,16 @@ constexpr auto at(int order) { return static_cast<hollin::ResetOrder>(order); }
 
 hollin::Singleton<First> gFirst{"test First", at(static_cast<int>(hollin::ResetOrder::Backpack))};
 hollin::Singleton<Second> gSecond{"test Second", at(static_cast<int>(hollin::ResetOrder::TaskData))};
-hollin::Singleton<Stopped> gStopped{"test Stopped", at(static_cast<int>(hollin::ResetOrder::TimeManager)),
+hollin::Singleton<Stopped> gStopped{"test Stopped",
+                                    at(static_cast<int>(hollin::ResetOrder::TimeManager)),
                                     {nullptr, nullptr, [](Stopped& s) { s.running = false; }}};
 hollin::Singleton<Kept> gKept{"test Kept", at(static_cast<int>(hollin::ResetOrder::CItemData))};
 // Its destructor asks for the first model again, after the first was dropped.
-hollin::Singleton<Reviver> gReviver{"test Reviver", at(static_cast<int>(hollin::ResetOrder::SkeletonManager)),
-                                    {nullptr, [](Reviver* r) {
-                                         delete r;
-                                         gFirst.get();
-                                     }}};
+hollin::Singleton<Reviver> gReviver{
+    "test Reviver", at(static_cast<int>(hollin::ResetOrder::SkeletonManager)), {nullptr, [](Reviver* r) {
+                                                                                    delete r;
+                                                                                    gFirst.get();
+                                                                                }}};
 
 bool exists(const std::string& name) {
     auto names = hollin::SingletonRegistry::existing();

@@ -25,16 +25,30 @@ namespace {
 // the count.
 constexpr int kHeldTouchBlocks = 100;
 
-const int kBusIds[] = {0,  2,  5,  7,  8,  11, 13, 27, 28, 31,  33,  35,  36,  39,  40,  41,  70,  71,  72, 73,
-                       75, 76, 77, 78, 84, 85, 86, 87, 93, 100, 101, 102, 103, 104, 105, 107, 108, 109, 110, 111, 112};
+const int kBusIds[] = {0,  2,  5,  7,  8,  11, 13, 27, 28,  31,  33,  35,  36,  39,  40,  41,  70,  71,  72,  73, 75,
+                       76, 77, 78, 84, 85, 86, 87, 93, 100, 101, 102, 103, 104, 105, 107, 108, 109, 110, 111, 112};
 
 const char* const kNotifications[] = {
-    "GetInfoSuccess",      "GetBattle",         "WEBDATA_LEVY_SUCCESS",     "WEBDATA_GET_BONUS_ENERGY_SUCCESS",
-    "WEBDATA_GET_BONUS_ENERGY_ERROR", "recharge_error_message", "GoldToCashSucess", "GoldToCashError",
-    "SetNameSucess",       "SetNameError",      "ChangeBattleArray",        "SkillLevelChange",
-    "WEBDATA_MopUp_SUCCESS", "WEBDATA_STRATEGY_USE_SUCCESS", "WEBDATA_STRATEGY_USE_ERROR",
-    "WEB_SelectedPoker_success", "WEB_friendAttack_success", "WEBDATA_GET_CURRENT_EVENT_MY_RANK",
-    "ResetChallenge",      "GetChallengeInfo",
+    "GetInfoSuccess",
+    "GetBattle",
+    "WEBDATA_LEVY_SUCCESS",
+    "WEBDATA_GET_BONUS_ENERGY_SUCCESS",
+    "WEBDATA_GET_BONUS_ENERGY_ERROR",
+    "recharge_error_message",
+    "GoldToCashSucess",
+    "GoldToCashError",
+    "SetNameSucess",
+    "SetNameError",
+    "ChangeBattleArray",
+    "SkillLevelChange",
+    "WEBDATA_MopUp_SUCCESS",
+    "WEBDATA_STRATEGY_USE_SUCCESS",
+    "WEBDATA_STRATEGY_USE_ERROR",
+    "WEB_SelectedPoker_success",
+    "WEB_friendAttack_success",
+    "WEBDATA_GET_CURRENT_EVENT_MY_RANK",
+    "ResetChallenge",
+    "GetChallengeInfo",
 };
 
 std::string describe(engine::Ref* object) {
@@ -153,9 +167,9 @@ void CatalogueFixture::noteTouchReleases() {
 }
 
 bool CatalogueFixture::waitForAnswers(const std::string& path, size_t requests, float dt) {
-    bool answered = testsupport::pumpUntil([&] {
-        return NewWeb::getInstance()->pendingCount() == 0 && server.requestsTo(path).size() >= requests;
-    }, 5.0, dt);
+    bool answered = testsupport::pumpUntil(
+        [&] { return NewWeb::getInstance()->pendingCount() == 0 && server.requestsTo(path).size() >= requests; }, 5.0,
+        dt);
     noteTouchReleases();
     return answered;
 }

@@ -35,9 +35,8 @@ TEST_F(Catalogue, CreatedAccountIsStoredBoundAndLoggedInWith) {
     };
     CWeb::hooks().userDataAnalysis = [&] { analysed = true; };
     std::string record;
-    engine::NotificationCenter::getInstance()->addObserver(&record, "GetInfoSuccess", [&](engine::Ref* o) {
-        record = static_cast<engine::String*>(o)->getString();
-    });
+    engine::NotificationCenter::getInstance()->addObserver(
+        &record, "GetInfoSuccess", [&](engine::Ref* o) { record = static_cast<engine::String*>(o)->getString(); });
 
     CWeb::Request()->CreatUser();
     ASSERT_TRUE(waitForAnswers("User/GetInfo", 1));
@@ -190,7 +189,10 @@ TEST_F(CatalogueDefaults, AnswersReachTheRealClasses) {
     };
     size_t windowsBefore = 0;
     const std::vector<Case> cases = {
-        {"refusal texts are toasts on the scene", [] {}, [](CWeb* w) { w->RaiseEnergy(); }, "User/BuyEn",
+        {"refusal texts are toasts on the scene",
+         [] {},
+         [](CWeb* w) { w->RaiseEnergy(); },
+         "User/BuyEn",
          {{"0#3#x"}},
          [] {
              EXPECT_EQ(testsupport::toastTexts(),
@@ -201,23 +203,31 @@ TEST_F(CatalogueDefaults, AnswersReachTheRealClasses) {
              WindowManager::Self()->addWindow([](engine::Ref*, int) { return engine::Layer::create(); });
              windowsBefore = WindowManager::Self()->getWindowStackCount();
          },
-         [](CWeb* w) { w->friendAttack(1, 2, 3); }, "user/Sp", {{"0#2"}},
+         [](CWeb* w) { w->friendAttack(1, 2, 3); },
+         "user/Sp",
+         {{"0#2"}},
          [&] { EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), windowsBefore - 1); }},
-        {"a failed recharge lifts the payment lock", [] { CommonUtils::blockChargeTouch(); },
-         [](CWeb* w) { w->recharge("r-1", "receipt"); }, "User/AddGold", {{"", 500}, {"1#160"}},
+        {"a failed recharge lifts the payment lock",
+         [] { CommonUtils::blockChargeTouch(); },
+         [](CWeb* w) { w->recharge("r-1", "receipt"); },
+         "User/AddGold",
+         {{"", 500}, {"1#160"}},
          [] { EXPECT_FALSE(CommonUtils::isChargeTouchBlocked()); }},
         {"a created account is stored and the game continues",
-         [] {
-             CWeb::hooks().initUserData = [](std::function<void(bool)> done) { done(true); };
-         },
-         [](CWeb* w) { w->CreatUser(); }, "User/CreatUser", {{"1#100077#pw77"}},
+         [] { CWeb::hooks().initUserData = [](std::function<void(bool)> done) { done(true); }; },
+         [](CWeb* w) { w->CreatUser(); },
+         "User/CreatUser",
+         {{"1#100077#pw77"}},
          [] {
              EXPECT_EQ(GameSave::getLoginID(), "100077");
              EXPECT_EQ(GameSave::getLoginPassword(), "pw77");
              EXPECT_EQ(testsupport::journal("GameManage::userDataAnalysis").size(), 1u);
          }},
-        {"challenge battle answers go to the battle model", [] {},
-         [](CWeb* w) { w->createChallengeBattle_Pve(9); }, "User/CreateChallengeBattle_Pve", {{"0#1"}},
+        {"challenge battle answers go to the battle model",
+         [] {},
+         [](CWeb* w) { w->createChallengeBattle_Pve(9); },
+         "User/CreateChallengeBattle_Pve",
+         {{"0#1"}},
          [this] {
              // Refusal 1 (a battle is still open): the model asks for the open battle.
              EXPECT_TRUE(waitForAnswers("User/GetBattle", 1));

@@ -63,22 +63,25 @@ TEST_P(LocalisedAttributeTest, TheLanguagesAttributeWinsEvenWhenEmpty) {
 INSTANTIATE_TEST_SUITE_P(Languages, LocalisedAttributeTest,
                          ::testing::Values(LocalisedCase{"en", "", "Described"}, LocalisedCase{"zh", "名字", "描述"},
                                            LocalisedCase{"fr", "nom", "描述"}, LocalisedCase{"", "名字", "描述"}),
-                         testsupport::caseNames([](const LocalisedCase& c) { return *c.language ? c.language : "none"; }));
+                         testsupport::caseNames([](const LocalisedCase& c) {
+                             return *c.language ? c.language : "none";
+                         }));
 
 TEST_F(TablesTest, AttributesAreFoundInWhateverOrderTheRowHoldsThem) {
     // The same values in the loader's order, reversed, shuffled among unknown
     // attributes, and with the localised name far from the plain one; the
     // rows in between read other values, which must not leak across.
-    writeFixture("t_troops.xml",
-                 "<troops>"
-                 "<row troop_id=\"1\" troop_Name=\"n\" text=\"t\" hp=\"5\" atk=\"6\" def=\"7\" type1=\"3\" Rarity=\"3\"/>"
-                 "<row x=\"0\" hp=\"1\" troop_id=\"9\"/>"
-                 "<row Rarity=\"3\" type1=\"3\" def=\"7\" atk=\"6\" hp=\"5\" text=\"t\" troop_Name=\"n\" troop_id=\"2\"/>"
-                 "<row def=\"7\" a=\"x\" troop_Name=\"n\" Rarity=\"3\" b=\"y\" hp=\"5\" troop_id=\"3\" type1=\"3\" "
-                 "text=\"t\" atk=\"6\"/>"
-                 "<row troop_Name=\"n\" hp=\"5\" atk=\"6\" def=\"7\" type1=\"3\" Rarity=\"3\" text=\"t\" c=\"z\" "
-                 "troop_id=\"4\"/>"
-                 "</troops>");
+    writeFixture(
+        "t_troops.xml",
+        "<troops>"
+        "<row troop_id=\"1\" troop_Name=\"n\" text=\"t\" hp=\"5\" atk=\"6\" def=\"7\" type1=\"3\" Rarity=\"3\"/>"
+        "<row x=\"0\" hp=\"1\" troop_id=\"9\"/>"
+        "<row Rarity=\"3\" type1=\"3\" def=\"7\" atk=\"6\" hp=\"5\" text=\"t\" troop_Name=\"n\" troop_id=\"2\"/>"
+        "<row def=\"7\" a=\"x\" troop_Name=\"n\" Rarity=\"3\" b=\"y\" hp=\"5\" troop_id=\"3\" type1=\"3\" "
+        "text=\"t\" atk=\"6\"/>"
+        "<row troop_Name=\"n\" hp=\"5\" atk=\"6\" def=\"7\" type1=\"3\" Rarity=\"3\" text=\"t\" c=\"z\" "
+        "troop_id=\"4\"/>"
+        "</troops>");
     CTroopData* troops = GameData::TroopData();
     for (int id : {1, 2, 3, 4}) {
         SCOPED_TRACE(id);
@@ -106,15 +109,15 @@ TEST_F(TablesTest, BooleansAcceptWordsAndNumbers) {
     const CVipLevel* one = vip->getElementByID(1);
     const CVipLevel* two = vip->getElementByID(2);
     ASSERT_TRUE(zero && one && two);
-    EXPECT_TRUE(zero->getOpenBattlePermission());   // "true"
-    EXPECT_FALSE(zero->getOpenElitePermission());   // "false"
-    EXPECT_TRUE(zero->getOpenDailyPermission());    // "2"
-    EXPECT_FALSE(zero->getisOpenExplore());         // "0"
-    EXPECT_FALSE(one->getOpenBattlePermission());   // "false"
-    EXPECT_TRUE(one->getOpenElitePermission());     // "1"
-    EXPECT_FALSE(one->getOpenDailyPermission());    // "yes" is neither
-    EXPECT_FALSE(one->getisOpenExplore());          // only lower-case words count
-    EXPECT_FALSE(two->getOpenBattlePermission());   // absent
+    EXPECT_TRUE(zero->getOpenBattlePermission());  // "true"
+    EXPECT_FALSE(zero->getOpenElitePermission());  // "false"
+    EXPECT_TRUE(zero->getOpenDailyPermission());   // "2"
+    EXPECT_FALSE(zero->getisOpenExplore());        // "0"
+    EXPECT_FALSE(one->getOpenBattlePermission());  // "false"
+    EXPECT_TRUE(one->getOpenElitePermission());    // "1"
+    EXPECT_FALSE(one->getOpenDailyPermission());   // "yes" is neither
+    EXPECT_FALSE(one->getisOpenExplore());         // only lower-case words count
+    EXPECT_FALSE(two->getOpenBattlePermission());  // absent
 }
 
 TEST_F(TablesTest, ListLookupsAppendToWhatTheCallerHolds) {
@@ -157,9 +160,8 @@ TEST_F(TablesTest, MissingOrBrokenFilesGiveEmptyTables) {
 // The values of attribute "a" of every row of t_kept.xml, walked through `kept`.
 std::vector<std::string> keptRows(tables::ParsedFile& kept, bool* walked = nullptr) {
     std::vector<std::string> values;
-    bool ok = tables::forEachRow("t_kept.xml", kept, [&](const tables::Element& e) {
-        values.push_back(tables::readText(e, "a"));
-    });
+    bool ok = tables::forEachRow("t_kept.xml", kept,
+                                 [&](const tables::Element& e) { values.push_back(tables::readText(e, "a")); });
     if (walked) *walked = ok;
     return values;
 }
@@ -213,9 +215,9 @@ TEST_F(TablesTest, ConfigurationPrefersTheLanguagesValueAndSkipsIncompleteRows) 
         const char* value;
     };
     const Case cases[] = {
-        {"en", "a", "2"},         {"zh", "a", "1"},       {"", "a", "1"},
-        {"en", "b", ""},          {"zh", "c", "second"},  {"en", "empty", "english"},
-        {"zh", "empty", ""},      {"zh", "localOnly", ""}, {"en", "localOnly", "only english"},
+        {"en", "a", "2"},          {"zh", "a", "1"},        {"", "a", "1"},
+        {"en", "b", ""},           {"zh", "c", "second"},   {"en", "empty", "english"},
+        {"zh", "empty", ""},       {"zh", "localOnly", ""}, {"en", "localOnly", "only english"},
         {"en", "no such key", ""},
     };
     for (const Case& c : cases) {

@@ -50,11 +50,8 @@ TEST_F(SkillTablesTest, FigureOffsetsNeedExactlyTwoNumbers) {
         std::pair<float, float> scale;
     };
     const Case cases[] = {
-        {1, {12, -30}, {1.2f, 0.8f}},
-        {2, {0, 0}, {1.f, 1.f}},
-        {3, {0, 0}, {1.f, 1.f}},
-        {4, {7, 9}, {1.f, 1.f}},
-        {5, {0, 0}, {1.f, 1.f}},  // no such row: checked below
+        {1, {12, -30}, {1.2f, 0.8f}}, {2, {0, 0}, {1.f, 1.f}}, {3, {0, 0}, {1.f, 1.f}},
+        {4, {7, 9}, {1.f, 1.f}},      {5, {0, 0}, {1.f, 1.f}},  // no such row: checked below
     };
     CCharacterAnimationData* figures = CCharacterAnimationData::Self();
     for (const Case& c : cases) {

@@ -62,7 +62,8 @@ TEST_F(SampleSetTest, GeneralsReferToExistingTroopsSkillsFragmentsEquipmentAndFi
     for (const auto& [id, g] : GameData::GeneralData()->getAllElement()) {
         SCOPED_TRACE(id);
         EXPECT_GE(g->getFollowingTroopList().size(), 3u);
-        for (int troop : g->getFollowingTroopList()) EXPECT_NE(GameData::TroopData()->getElementByID(troop), nullptr) << troop;
+        for (int troop : g->getFollowingTroopList())
+            EXPECT_NE(GameData::TroopData()->getElementByID(troop), nullptr) << troop;
         for (int i = 0; i < CGeneral::kSkillCount; ++i)
             EXPECT_NE(GameData::SkillData()->getElementByID(g->getSkillID(i)), nullptr) << g->getSkillID(i);
         const CItem* frag = GameData::ItemData()->getElementByID(g->getFragID());
@@ -116,8 +117,9 @@ TEST_F(SampleSetTest, ItemsCoverEveryTypeAndTheIdsTheGameNames) {
         if (row->getItemType() == 19)
             EXPECT_NE(CStrategyData::Self()->getElementByID(StringToInt(row->getItemValue())), nullptr);
         // Drop sources name chapters and battles that exist.
-        std::string sources = row->getItemType() <= ItemType_EquipLast ? static_cast<const CEquip*>(row)->getBattleList()
-                                                                       : row->getBattleList();
+        std::string sources = row->getItemType() <= ItemType_EquipLast
+                                  ? static_cast<const CEquip*>(row)->getBattleList()
+                                  : row->getBattleList();
         if (sources.empty() || sources == "0") continue;
         for (const auto& entry : split(sources, ",")) {
             std::vector<int> pair = split_int(entry, "#");
@@ -182,7 +184,8 @@ TEST_F(SampleSetTest, ProgressTablesCoverWhatTheProfileReads) {
     ASSERT_GT(maxLevel, 1);
     for (int level = 2; level <= maxLevel; ++level)
         EXPECT_NE(GameData::LevelUpExpData()->getElementByID(level), nullptr) << level;
-    for (int id : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12}) EXPECT_NE(GameData::SystemUnlockData()->getElementByID(id), nullptr) << id;
+    for (int id : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12})
+        EXPECT_NE(GameData::SystemUnlockData()->getElementByID(id), nullptr) << id;
     for (int level = 0; level <= 15; ++level) EXPECT_NE(CVipLevelData::Self()->getElementByID(level), nullptr) << level;
     EXPECT_LT(CVipLevelData::Self()->getOpenQuestVIPLevel(), 99);
     bool monthlyCard = false;
@@ -206,12 +209,30 @@ TEST_F(SampleSetTest, ProgressTablesCoverWhatTheProfileReads) {
 }
 
 TEST_F(SampleSetTest, ConfigurationHoldsEveryKeyTheGameReads) {
-    const char* keys[] = {"maxPlayerLevel", "baseMaxPower", "baseLvUpPower", "secondsPerRegularPowerRecovery",
-                          "regularPowerRecoveryValue", "accountPowerLimit", "buyPowerValue", "dailyEliteBattleCount",
-                          "dailyPillageBattleCount", "WeeklyEventDailyLimit", "WeeklyEventRemainderCard",
-                          "dailyChallengeRefreshPrice", "expeditionRefreshPrice", "fragsNeededToBreak", "skillExp",
-                          "skillHiddenLevel", "PokerSkillModulus", "testCampaigns", "imageForLoading", "RecommendTime",
-                          "RecommendText", "ContactEmail", "isGiftCodeOpen", "isMonthlyCardOpen",
+    const char* keys[] = {"maxPlayerLevel",
+                          "baseMaxPower",
+                          "baseLvUpPower",
+                          "secondsPerRegularPowerRecovery",
+                          "regularPowerRecoveryValue",
+                          "accountPowerLimit",
+                          "buyPowerValue",
+                          "dailyEliteBattleCount",
+                          "dailyPillageBattleCount",
+                          "WeeklyEventDailyLimit",
+                          "WeeklyEventRemainderCard",
+                          "dailyChallengeRefreshPrice",
+                          "expeditionRefreshPrice",
+                          "fragsNeededToBreak",
+                          "skillExp",
+                          "skillHiddenLevel",
+                          "PokerSkillModulus",
+                          "testCampaigns",
+                          "imageForLoading",
+                          "RecommendTime",
+                          "RecommendText",
+                          "ContactEmail",
+                          "isGiftCodeOpen",
+                          "isMonthlyCardOpen",
                           "androidPublishedVersion"};
     for (const char* key : keys) EXPECT_NE(CGlobalConfig::Self()->getData(key), "") << key;
     EXPECT_EQ(split_int(CGlobalConfig::Self()->getData("skillHiddenLevel"), ",").size(), 4u);

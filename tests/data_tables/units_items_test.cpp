@@ -129,10 +129,10 @@ TEST_F(UnitTablesTest, ListFilterDecidesOnTheFirstNationOrTypeCode) {
         bool generalMatches;
     };
     const Case cases[] = {
-        {"22", true, false},   {"0", true, true},      {"5,22", true, false}, {"11,23", false, false},
-        {"4", true, false},    {"2", false, true},     {"12", true, false},   {"13", false, true},
-        {"1,2", false, false}, {"2,1", false, true},   {"33", false, true},   {"21,22", true, false},
-        {"", true, true},      {"99,16,12", true, false}, {"99", false, false}, {"31,35", false, false},
+        {"22", true, false},   {"0", true, true},         {"5,22", true, false}, {"11,23", false, false},
+        {"4", true, false},    {"2", false, true},        {"12", true, false},   {"13", false, true},
+        {"1,2", false, false}, {"2,1", false, true},      {"33", false, true},   {"21,22", true, false},
+        {"", true, true},      {"99,16,12", true, false}, {"99", false, false},  {"31,35", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -155,7 +155,7 @@ TEST_F(ItemTableTest, TheItemTypeChoosesTheRowClass) {
         int id;
         bool equip, strategy, pokerSkill;
     };
-    const Case cases[] = {{130701, true, false, false}, {130001, true, false, false}, {151001, false, true, false},
+    const Case cases[] = {{130701, true, false, false}, {130001, true, false, false},  {151001, false, true, false},
                           {210101, false, false, true}, {220001, false, false, false}, {180001, false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -252,8 +252,8 @@ TEST_F(ItemTableTest, EquipmentPointsByItemIdText) {
 }
 
 TEST(TroopCounter, OnlyTheThreeCounterPairs) {
-    const TroopType types[] = {TroopType_None, TroopType_Spearman, TroopType_Infantry, TroopType_Cavalry,
-                               TroopType_Special, TroopType_Filter};
+    const TroopType types[] = {TroopType_None,    TroopType_Spearman, TroopType_Infantry,
+                               TroopType_Cavalry, TroopType_Special,  TroopType_Filter};
     for (TroopType a : types) {
         for (TroopType b : types) {
             bool expected = (a == 11 && b == 13) || (a == 12 && b == 11) || (a == 13 && b == 12);

@@ -20,8 +20,8 @@ bool RouteServer::start(const devserver::Profile& profile,
 }
 
 std::string RouteServer::post(const std::string& path, const std::string& params) {
-    auto r = client->Post(("/" + path).c_str(), "userid=7&pwd=pw&clientver=2" + params,
-                          "application/x-www-form-urlencoded");
+    auto r =
+        client->Post(("/" + path).c_str(), "userid=7&pwd=pw&clientver=2" + params, "application/x-www-form-urlencoded");
     return r ? r->body : "no answer";
 }
 

@@ -47,16 +47,16 @@ TEST(AccountRoutesTest, TheFirstRenameIsFreeLaterOnesCostAHundredGems) {
 
 TEST(AccountRoutesTest, AGiftCodeDropsItsMailOncePerPlayer) {
     devserver::GameState state;
-    ASSERT_TRUE(devserver::parseScenario(R"({"now": 1700000000, "giftCodes": {"GOOD": "80,50$10,1000", "a&b=c": "80,1"}})",
-                                         state));
+    ASSERT_TRUE(devserver::parseScenario(
+        R"({"now": 1700000000, "giftCodes": {"GOOD": "80,50$10,1000", "a&b=c": "80,1"}})", state));
     devserver::Account a{"100001", "p", "", {}}, b{"100002", "p", "", {}};
     const struct {
         devserver::Account* who;
         const char* code;
         const char* reply;
     } steps[] = {
-        {&a, "GOOD", "1#"}, {&a, "GOOD", "0#2"}, {&b, "GOOD", "1#"}, {&a, "good", "0#1"},
-        {&a, "", "0#1"},    {&a, "a&b=c", "1#"},
+        {&a, "GOOD", "1#"},  {&a, "GOOD", "0#2"}, {&b, "GOOD", "1#"},
+        {&a, "good", "0#1"}, {&a, "", "0#1"},     {&a, "a&b=c", "1#"},
     };
     for (const auto& s : steps)
         EXPECT_EQ(devserver::redeemGiftCode(request("key", s.code), state, *s.who).body, s.reply)

@@ -24,7 +24,7 @@ TEST(DevServerBattleRule, RatesTheCardsPlayedByValuesAlone) {
     const RatingCase cases[] = {
         {{7}, 0, {0}},
         {{3, 13, 9}, 0, {1}},
-        {{3, 1, 9}, 0, {1}},               // the Ace is the highest card
+        {{3, 1, 9}, 0, {1}},  // the Ace is the highest card
         {{5, 9, 5}, 1, {0, 2}},
         {{5, 9, 5, 9}, 3, {0, 1, 2, 3}},
         {{4, 4, 4, 2}, 6, {0, 1, 2}},
@@ -35,7 +35,7 @@ TEST(DevServerBattleRule, RatesTheCardsPlayedByValuesAlone) {
         {{12, 13, 1}, 2, {0, 1, 2}},
         {{1, 2, 3, 4}, 4, {0, 1, 2, 3}},
         {{10, 11, 12, 13, 1}, 8, {0, 1, 2, 3, 4}},
-        {{13, 1, 2}, 0, {1}},              // no run over the Ace
+        {{13, 1, 2}, 0, {1}},  // no run over the Ace
         {{}, 0, {}},
     };
     for (const RatingCase& c : cases) {
@@ -56,14 +56,14 @@ TEST(DevServerBattleRule, ExperienceRaisesTheLevelWithItsEnergy) {
     // cap of 59 + the level; one level at most per gain, the surplus kept, as the
     // client's rule (the profile's rule test).
     const Case cases[] = {
-        {1, 0, 99, "1", "99", "50", "60"},     {1, 0, 100, "2", "0", "60", "61"},
-        {1, 50, 460, "2", "410", "60", "61"},  {9, 8000, 100, "10", "0", "70", "69"},
-        {10, 0, 10000, "11", "0", "70", "70"}, {1, 0, 1401, "2", "1301", "60", "61"},
+        {1, 0, 99, "1", "99", "50", "60"},           {1, 0, 100, "2", "0", "60", "61"},
+        {1, 50, 460, "2", "410", "60", "61"},        {9, 8000, 100, "10", "0", "70", "69"},
+        {10, 0, 10000, "11", "0", "70", "70"},       {1, 0, 1401, "2", "1301", "60", "61"},
         {29, 0, 200000, "30", "115900", "90", "89"}, {30, 7, 1000000, "30", "7", "50", "60"},
     };
     for (const Case& c : cases) {
-        devserver::Profile p{{"level", std::to_string(c.level)}, {"exp", std::to_string(c.exp)}, {"energy", "50"},
-                             {"maxEnergy", "60"}};
+        devserver::Profile p{
+            {"level", std::to_string(c.level)}, {"exp", std::to_string(c.exp)}, {"energy", "50"}, {"maxEnergy", "60"}};
         devserver::addExperience(p, tables, c.gained);
         EXPECT_EQ(p["level"], c.wantLevel) << c.level << "+" << c.gained;
         EXPECT_EQ(p["exp"], c.wantExp) << c.level << "+" << c.gained;

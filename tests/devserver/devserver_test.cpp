@@ -84,8 +84,8 @@ TEST_F(DevServerTest, DroppedConnectionFailsTheTransfer) {
 }
 
 TEST_F(DevServerTest, ControlInterfaceOverHttp) {
-    auto q = post("__control/queue", "path=" + devserver::percentEncode("User/Ping") + "&body=" +
-                                         devserver::percentEncode("1#a&b"));
+    auto q = post("__control/queue",
+                  "path=" + devserver::percentEncode("User/Ping") + "&body=" + devserver::percentEncode("1#a&b"));
     ASSERT_TRUE(q);
     EXPECT_EQ(q->body, "ok");
     auto r = post("User/Ping", "k=v");
@@ -134,10 +134,21 @@ TEST_F(DevServerTest, ControlQueueTakesStatusesAndDelaysOnlyWithinTheirLimits) {
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {"", "", true},           {"100", "", true},       {"599", "0", true},     {"503", "600000", true},
-        {"99", "", false},        {"600", "", false},      {"0", "", false},       {"-200", "", false},
-        {"abc", "", false},       {"200x", "", false},     {" 200", "", false},    {"4294967496", "", false},
-        {"99999999999999999999", "", false},               {"200", "-1", false},   {"200", "600001", false},
+        {"", "", true},
+        {"100", "", true},
+        {"599", "0", true},
+        {"503", "600000", true},
+        {"99", "", false},
+        {"600", "", false},
+        {"0", "", false},
+        {"-200", "", false},
+        {"abc", "", false},
+        {"200x", "", false},
+        {" 200", "", false},
+        {"4294967496", "", false},
+        {"99999999999999999999", "", false},
+        {"200", "-1", false},
+        {"200", "600001", false},
         {"200", "1e3", false},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -197,7 +208,7 @@ TEST_F(DevServerTest, AScenarioOffersAnUpdateBuiltFromAPackageFolder) {
     const std::string packages =
         std::filesystem::relative(std::string(HOLLIN_TEST_DATA_DIR) + "/update", dir).generic_string();
     std::ofstream(dir + "s.json") << R"({"update":{"dataVersion":2,"imageVersion":3,"size":4096,"packages":")"
-                                 << packages << R"("}})";
+                                  << packages << R"("}})";
     devserver::GameState state;
     std::string error;
     ASSERT_TRUE(devserver::loadScenario(dir + "s.json", state, &error)) << error;
@@ -213,13 +224,11 @@ TEST_F(DevServerTest, AScenarioOffersAnUpdateBuiltFromAPackageFolder) {
 
     auto data = client->Get("/download/xml.zip");
     ASSERT_TRUE(data);
-    EXPECT_EQ(zipEntryNames(data->body),
-              (std::vector<std::string>{"Data/", "Data/t_notice.xml", "Language.xml"}));
+    EXPECT_EQ(zipEntryNames(data->body), (std::vector<std::string>{"Data/", "Data/t_notice.xml", "Language.xml"}));
     auto image = client->Get("/download/android/3.zip");
     ASSERT_TRUE(image);
-    EXPECT_EQ(zipEntryNames(image->body),
-              (std::vector<std::string>{"Loading/", "Loading/deep/", "Loading/deep/nested/",
-                                        "Loading/deep/nested/icon.png"}));
+    EXPECT_EQ(zipEntryNames(image->body), (std::vector<std::string>{"Loading/", "Loading/deep/", "Loading/deep/nested/",
+                                                                    "Loading/deep/nested/icon.png"}));
     auto rest = client->Get("/download/xml.zip", {{"Range", "bytes=10-"}});
     ASSERT_TRUE(rest);
     EXPECT_EQ(rest->status, 206);
@@ -284,7 +293,8 @@ int connectTo(int port, double timeoutSeconds) {
         if (fd >= 0) ::close(fd);
         return -1;
     }
-    timeval tv{static_cast<time_t>(timeoutSeconds), static_cast<suseconds_t>((timeoutSeconds - int(timeoutSeconds)) * 1e6)};
+    timeval tv{static_cast<time_t>(timeoutSeconds),
+               static_cast<suseconds_t>((timeoutSeconds - int(timeoutSeconds)) * 1e6)};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     return fd;
 }

@@ -21,11 +21,13 @@ protected:
         state.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
         // Generals 110001 to 110003 held (110003's entry is used up), an item no
         // table knows and a troop.
-        state.accounts["7"] = devserver::Account{
-            "7", "pw", "",
-            {{"legions", kLegions},
-             {"focusLegion", "0"},
-             {"inventory", "110001,1,100#110002,1,200#110003,0,300#999999,1,400#120001,5,0"}}};
+        state.accounts["7"] =
+            devserver::Account{"7",
+                               "pw",
+                               "",
+                               {{"legions", kLegions},
+                                {"focusLegion", "0"},
+                                {"inventory", "110001,1,100#110002,1,200#110003,0,300#999999,1,400#120001,5,0"}}};
         server.withState([&](devserver::GameState& s) { s = state; });
         ASSERT_TRUE(server.start(0));
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());

@@ -18,24 +18,28 @@ protected:
         state.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
         state.battleSeed = 7;
         const std::string legion = "110001,120001,120002,120003$0,0,0,0";
-        state.accounts["7"] = devserver::Account{"7", "pw", "", {{"legions", legion}, {"energy", "60"}, {"friends", "8,9"}}};
+        state.accounts["7"] =
+            devserver::Account{"7", "pw", "", {{"legions", legion}, {"energy", "60"}, {"friends", "8,9"}}};
         state.accounts["8"] = devserver::Account{"8", "pw", "", {{"legions", "110003,120001,0,0"}}};
     }
     devserver::Account& player() { return state.accounts["7"]; }
     std::string use(std::map<std::string, std::string> params) {
-        return devserver::useStrategy(devserver::ReceivedRequest{"POST", "user/Sp", params, "", ""}, state, player()).body;
+        return devserver::useStrategy(devserver::ReceivedRequest{"POST", "user/Sp", params, "", ""}, state, player())
+            .body;
     }
     std::string endWait(const std::string& indexes, const std::string& changes) {
         return devserver::endWait(
-                   devserver::ReceivedRequest{"POST", "user/end_wait", {{"index_list", indexes}, {"change_list", changes}}, "", ""},
+                   devserver::ReceivedRequest{
+                       "POST", "user/end_wait", {{"index_list", indexes}, {"change_list", changes}}, "", ""},
                    state, player())
             .body;
     }
     void startBattle(int sp) {
-        ASSERT_EQ(devserver::createBattle(devserver::ReceivedRequest{"POST", "user/creatbattle_pve1", {{"id", "10101"}}, "", ""},
-                                          state, player())
-                      .body.substr(0, 2),
-                  "1#");
+        ASSERT_EQ(
+            devserver::createBattle(
+                devserver::ReceivedRequest{"POST", "user/creatbattle_pve1", {{"id", "10101"}}, "", ""}, state, player())
+                .body.substr(0, 2),
+            "1#");
         state.battles["7"].sp = sp;
     }
     devserver::GameState state;

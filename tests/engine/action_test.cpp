@@ -36,30 +36,51 @@ struct ValueCase {
 
 TEST_F(ActionTest, ValuesAtGivenTimes) {
     const std::vector<ValueCase> cases = {
-        {"move by", [] { return engine::MoveBy::create(1.f, Vec2(100, 0)); },
-         [](engine::NodeRGBA* n) { return n->getPositionX(); }, {{0.1f, 10}, {0.5f, 50}, {1.0f, 100}, {1.5f, 100}}},
-        {"move to from 20", [] { return engine::MoveTo::create(2.f, Vec2(120, 0)); },
-         [](engine::NodeRGBA* n) { return n->getPositionX(); }, {{0.5f, 45}, {2.0f, 120}}},
-        {"scale to", [] { return engine::ScaleTo::create(1.f, 3.f); },
-         [](engine::NodeRGBA* n) { return n->getScale(); }, {{0.5f, 2.f}, {1.0f, 3.f}}},
-        {"rotate by", [] { return engine::RotateBy::create(1.f, 90.f); },
-         [](engine::NodeRGBA* n) { return n->getRotation(); }, {{0.5f, 45.f}, {1.0f, 90.f}}},
-        {"rotate to the short way from 350 to 10", [] { return engine::RotateTo::create(1.f, 10.f); },
-         [](engine::NodeRGBA* n) { return n->getRotation(); }, {{0.5f, 360.f}, {1.0f, 370.f}}},
-        {"fade out", [] { return engine::FadeOut::create(1.f); },
-         [](engine::NodeRGBA* n) { return float(n->getOpacity()); }, {{0.5f, 127.5f}, {1.0f, 0.f}}},
-        {"delay then move", [] {
-             return engine::Sequence::create(engine::DelayTime::create(0.5f), engine::MoveBy::create(0.5f, Vec2(10, 0)));
+        {"move by",
+         [] { return engine::MoveBy::create(1.f, Vec2(100, 0)); },
+         [](engine::NodeRGBA* n) { return n->getPositionX(); },
+         {{0.1f, 10}, {0.5f, 50}, {1.0f, 100}, {1.5f, 100}}},
+        {"move to from 20",
+         [] { return engine::MoveTo::create(2.f, Vec2(120, 0)); },
+         [](engine::NodeRGBA* n) { return n->getPositionX(); },
+         {{0.5f, 45}, {2.0f, 120}}},
+        {"scale to",
+         [] { return engine::ScaleTo::create(1.f, 3.f); },
+         [](engine::NodeRGBA* n) { return n->getScale(); },
+         {{0.5f, 2.f}, {1.0f, 3.f}}},
+        {"rotate by",
+         [] { return engine::RotateBy::create(1.f, 90.f); },
+         [](engine::NodeRGBA* n) { return n->getRotation(); },
+         {{0.5f, 45.f}, {1.0f, 90.f}}},
+        {"rotate to the short way from 350 to 10",
+         [] { return engine::RotateTo::create(1.f, 10.f); },
+         [](engine::NodeRGBA* n) { return n->getRotation(); },
+         {{0.5f, 360.f}, {1.0f, 370.f}}},
+        {"fade out",
+         [] { return engine::FadeOut::create(1.f); },
+         [](engine::NodeRGBA* n) { return float(n->getOpacity()); },
+         {{0.5f, 127.5f}, {1.0f, 0.f}}},
+        {"delay then move",
+         [] {
+             return engine::Sequence::create(engine::DelayTime::create(0.5f),
+                                             engine::MoveBy::create(0.5f, Vec2(10, 0)));
          },
-         [](engine::NodeRGBA* n) { return n->getPositionX(); }, {{0.3f, 0}, {0.5f, 0}, {0.7f, 4}, {1.0f, 10}}},
-        {"spawn keeps the longest", [] {
+         [](engine::NodeRGBA* n) { return n->getPositionX(); },
+         {{0.3f, 0}, {0.5f, 0}, {0.7f, 4}, {1.0f, 10}}},
+        {"spawn keeps the longest",
+         [] {
              return engine::Spawn::create(engine::MoveBy::create(0.4f, Vec2(40, 0)), engine::DelayTime::create(1.f));
          },
-         [](engine::NodeRGBA* n) { return n->getPositionX(); }, {{0.2f, 20}, {0.6f, 40}}},
-        {"repeat twice", [] { return engine::Repeat::create(engine::MoveBy::create(0.5f, Vec2(10, 0)), 2); },
-         [](engine::NodeRGBA* n) { return n->getPositionX(); }, {{0.5f, 10}, {0.7f, 14}, {1.0f, 20}, {1.3f, 20}}},
-        {"ease in is slower at the start", [] { return engine::EaseIn(engine::MoveBy::create(1.f, Vec2(100, 0)), 2.f); },
-         [](engine::NodeRGBA* n) { return n->getPositionX(); }, {{0.5f, 25}, {1.0f, 100}}},
+         [](engine::NodeRGBA* n) { return n->getPositionX(); },
+         {{0.2f, 20}, {0.6f, 40}}},
+        {"repeat twice",
+         [] { return engine::Repeat::create(engine::MoveBy::create(0.5f, Vec2(10, 0)), 2); },
+         [](engine::NodeRGBA* n) { return n->getPositionX(); },
+         {{0.5f, 10}, {0.7f, 14}, {1.0f, 20}, {1.3f, 20}}},
+        {"ease in is slower at the start",
+         [] { return engine::EaseIn(engine::MoveBy::create(1.f, Vec2(100, 0)), 2.f); },
+         [](engine::NodeRGBA* n) { return n->getPositionX(); },
+         {{0.5f, 25}, {1.0f, 100}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -92,9 +113,8 @@ TEST_F(ActionTest, SequenceWithDelayAndCallFunctionRunsInOrder) {
     node->runAction(engine::Sequence::create(
         engine::CallFunc::create([&] { events.push_back("start x=" + std::to_string(int(node->getPositionX()))); }),
         engine::MoveBy::create(0.2f, Vec2(10, 0)), engine::DelayTime::create(0.3f),
-        engine::CallFuncN::create([&](engine::Node* n) {
-            events.push_back("N x=" + std::to_string(int(std::lround(n->getPositionX()))));
-        }),
+        engine::CallFuncN::create(
+            [&](engine::Node* n) { events.push_back("N x=" + std::to_string(int(std::lround(n->getPositionX())))); }),
         callO, engine::RemoveSelf::create()));
     pump(1, 0.1f);
     EXPECT_EQ(events, (std::vector<std::string>{"start x=0"}));
@@ -140,8 +160,9 @@ TEST_F(ActionTest, StopByTagAndStopFromInsideACallback) {
 TEST_F(ActionTest, TintAndTargetedActionReachTheirTargets) {
     auto* other = engine::NodeRGBA::create();
     scene->addChild(other);
-    node->runAction(engine::Spawn::create(engine::TintTo::create(1.f, 0, 128, 255),
-                                          engine::TargetedAction::create(other, engine::MoveTo::create(1.f, Vec2(0, 50)))));
+    node->runAction(
+        engine::Spawn::create(engine::TintTo::create(1.f, 0, 128, 255),
+                              engine::TargetedAction::create(other, engine::MoveTo::create(1.f, Vec2(0, 50)))));
     pumpFor(1.f, 0.1f);
     EXPECT_EQ(node->getColor().g, 128);
     EXPECT_EQ(node->getColor().b, 255);

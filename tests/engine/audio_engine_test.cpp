@@ -39,8 +39,8 @@ struct MusicCase {
 TEST_F(AudioEngineTest, MusicCallSequencesLeaveAConsistentState) {
     const std::vector<MusicCase> cases = {
         {"nothing yet", [](SimpleAudioEngine*) {}, false, false, "", false},
-        {"preload loads without playing", [](SimpleAudioEngine* a) { a->preloadBackgroundMusic(kMain); }, false,
-         false, "", true},
+        {"preload loads without playing", [](SimpleAudioEngine* a) { a->preloadBackgroundMusic(kMain); }, false, false,
+         "", true},
         {"play starts", [](SimpleAudioEngine* a) { a->playBackgroundMusic(kMain, true); }, true, false, kMain, true},
         {"stop after stop is harmless",
          [](SimpleAudioEngine* a) {
@@ -69,7 +69,11 @@ TEST_F(AudioEngineTest, MusicCallSequencesLeaveAConsistentState) {
              a->rewindBackgroundMusic();
          },
          false, false, "", false},
-        {"pause", [](SimpleAudioEngine* a) { a->playBackgroundMusic(kMain, true); a->pauseBackgroundMusic(); },
+        {"pause",
+         [](SimpleAudioEngine* a) {
+             a->playBackgroundMusic(kMain, true);
+             a->pauseBackgroundMusic();
+         },
          false, true, kMain, true},
         {"pause twice then resume",
          [](SimpleAudioEngine* a) {
@@ -80,8 +84,11 @@ TEST_F(AudioEngineTest, MusicCallSequencesLeaveAConsistentState) {
          },
          true, false, kMain, true},
         {"resume while playing keeps playing",
-         [](SimpleAudioEngine* a) { a->playBackgroundMusic(kMain, true); a->resumeBackgroundMusic(); }, true, false,
-         kMain, true},
+         [](SimpleAudioEngine* a) {
+             a->playBackgroundMusic(kMain, true);
+             a->resumeBackgroundMusic();
+         },
+         true, false, kMain, true},
         {"rewind of a paused track plays it",
          [](SimpleAudioEngine* a) {
              a->playBackgroundMusic(kMain, true);
@@ -98,10 +105,16 @@ TEST_F(AudioEngineTest, MusicCallSequencesLeaveAConsistentState) {
          },
          false, false, "", true},
         {"a new track replaces the current one",
-         [](SimpleAudioEngine* a) { a->playBackgroundMusic(kMain, true); a->playBackgroundMusic(kBattle, false); },
+         [](SimpleAudioEngine* a) {
+             a->playBackgroundMusic(kMain, true);
+             a->playBackgroundMusic(kBattle, false);
+         },
          true, false, kBattle, true},
         {"a missing track leaves the current one playing",
-         [](SimpleAudioEngine* a) { a->playBackgroundMusic(kMain, true); a->playBackgroundMusic(kMissing, true); },
+         [](SimpleAudioEngine* a) {
+             a->playBackgroundMusic(kMain, true);
+             a->playBackgroundMusic(kMissing, true);
+         },
          true, false, kMain, true},
         {"a track ended by the platform does not resume",
          [](SimpleAudioEngine* a) {
@@ -142,7 +155,8 @@ TEST_F(AudioEngineTest, EffectCallSequencesLeaveAConsistentState) {
              a->stopEffect(9999);
              return std::vector<unsigned>{id};
          },
-         {0}, 0},
+         {0},
+         0},
         {"pause one, resume one",
          [](SimpleAudioEngine* a) {
              unsigned x = a->playEffect(kClick);
@@ -155,7 +169,8 @@ TEST_F(AudioEngineTest, EffectCallSequencesLeaveAConsistentState) {
              a->pauseEffect(424242);
              return std::vector<unsigned>{x, y, z};
          },
-         {2, 1, 1}, 3},
+         {2, 1, 1},
+         3},
         {"pause all pauses what plays, not what starts later",
          [](SimpleAudioEngine* a) {
              unsigned x = a->playEffect(kClick);
@@ -166,7 +181,8 @@ TEST_F(AudioEngineTest, EffectCallSequencesLeaveAConsistentState) {
              ids.push_back(z);
              return ids;
          },
-         {2, 2, 1}, 3},
+         {2, 2, 1},
+         3},
         {"stop all, and stop all again",
          [](SimpleAudioEngine* a) {
              std::vector<unsigned> ids{a->playEffect(kClick), a->playEffect(kPopup, true)};
@@ -176,21 +192,24 @@ TEST_F(AudioEngineTest, EffectCallSequencesLeaveAConsistentState) {
              a->resumeAllEffects();
              return ids;
          },
-         {0, 0}, 0},
+         {0, 0},
+         0},
         {"unload stops that file's effects only",
          [](SimpleAudioEngine* a) {
              std::vector<unsigned> ids{a->playEffect(kClick), a->playEffect(kPopup), a->playEffect(kClick, true)};
              a->unloadEffect(kClick);
              return ids;
          },
-         {0, 1, 0}, 1},
+         {0, 1, 0},
+         1},
         {"a missing file gives an id that never plays",
          [](SimpleAudioEngine* a) {
              unsigned id = a->playEffect(kMissing);
              a->resumeEffect(id);
              return std::vector<unsigned>{id};
          },
-         {0}, 0},
+         {0},
+         0},
         {"the mixer drops the oldest one-shot effects first",
          [](SimpleAudioEngine* a) {
              std::vector<unsigned> ids{a->playEffect(kPopup, true)};
@@ -199,7 +218,8 @@ TEST_F(AudioEngineTest, EffectCallSequencesLeaveAConsistentState) {
              // The looping effect, the three oldest one-shots (dropped) and the newest.
              return std::vector<unsigned>{ids[0], ids[1], ids[2], ids[3], ids[4], ids.back()};
          },
-         {1, 0, 0, 0, 1, 1}, SimpleAudioEngine::kMaxActiveEffects},
+         {1, 0, 0, 0, 1, 1},
+         SimpleAudioEngine::kMaxActiveEffects},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,7 +80,8 @@ TEST_P(BlockPoolSizeTest, BlocksAreAlignedApartAndReusedForTheirSize) {
     for (void* p : again) pool.deallocate(p, c.size, c.align);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BlockPoolSizeTest, ::testing::ValuesIn(kSizes), testsupport::caseNames(&SizeCase::name));
+INSTANTIATE_TEST_SUITE_P(Sizes, BlockPoolSizeTest, ::testing::ValuesIn(kSizes),
+                         testsupport::caseNames(&SizeCase::name));
 
 TEST(BlockPoolTest, SizesOfOneClassShareBlocksAndOtherSizesDoNot) {
     BlockPool pool(BlockPool::kChunkSize);

@@ -61,8 +61,10 @@ TEST_F(BookkeepingTest, ChildrenFollowAPlainOrderedListThroughAnyMixOfChanges) {
             size_t i = static_cast<size_t>(pick(static_cast<int>(model.size())));
             Node* n = model[i].node;
             model.erase(model.begin() + static_cast<long>(i));
-            if (pick(2)) n->removeFromParent();
-            else parent->removeChildByTag(n->getTag());
+            if (pick(2))
+                n->removeFromParent();
+            else
+                parent->removeChildByTag(n->getTag());
         } else if (op < 80) {
             size_t i = static_cast<size_t>(pick(static_cast<int>(model.size())));
             ChildModel m = model[i];
@@ -142,8 +144,9 @@ TEST_F(BookkeepingTest, SchedulerFollowsAPlainModelOfTargetsTimersAndUpdates) {
         int k = pick(3);
         if (op < 25) {
             std::string name = std::to_string(t) + keys[k];
-            sched->schedule(&targets[t], keys[k], [&log, name](float) { log.push_back(name); }, 0.f,
-                            engine::kRepeatForever, 0.f, false);
+            sched->schedule(
+                &targets[t], keys[k], [&log, name](float) { log.push_back(name); }, 0.f, engine::kRepeatForever, 0.f,
+                false);
             if (!timers.count({t, k})) timers[{t, k}] = Timer{++seq};
         } else if (op < 35) {
             sched->unschedule(&targets[t], keys[k]);
@@ -177,7 +180,8 @@ TEST_F(BookkeepingTest, SchedulerFollowsAPlainModelOfTargetsTimersAndUpdates) {
             std::sort(expectUpdates.begin(), expectUpdates.end());
             std::vector<std::pair<long, std::string>> expectTimers;
             for (const auto& [id, timer] : timers)
-                if (!paused.count(id.first)) expectTimers.push_back({timer.seq, std::to_string(id.first) + keys[id.second]});
+                if (!paused.count(id.first))
+                    expectTimers.push_back({timer.seq, std::to_string(id.first) + keys[id.second]});
             std::sort(expectTimers.begin(), expectTimers.end());
             std::vector<std::string> expected;
             for (const auto& e : expectUpdates) expected.push_back(e.second);
@@ -189,7 +193,8 @@ TEST_F(BookkeepingTest, SchedulerFollowsAPlainModelOfTargetsTimersAndUpdates) {
         ASSERT_EQ(sched->timerCount(), timers.size());
         ASSERT_EQ(sched->isTargetPaused(&targets[t]), paused.count(t) > 0);
         ASSERT_EQ(sched->hasUpdate(&targets[t]), updates.count(t) > 0);
-        for (int key = 0; key < 3; ++key) ASSERT_EQ(sched->isScheduled(&targets[t], keys[key]), timers.count({t, key}) > 0);
+        for (int key = 0; key < 3; ++key)
+            ASSERT_EQ(sched->isScheduled(&targets[t], keys[key]), timers.count({t, key}) > 0);
     }
 }
 
@@ -201,10 +206,13 @@ TEST_F(BookkeepingTest, AFunctionReplacedFromInsideItselfFinishesItsCall) {
     // itself: the call must still own it.
     std::function<void(float)> second = [&log](float) { log.push_back("second"); };
     std::string firstText(64, 'f');
-    sched->schedule(&target, "k", [&, firstText](float) {
-        sched->schedule(&target, "k", second, 0.f, engine::kRepeatForever, 0.f, false);
-        log.push_back(firstText.substr(0, 1));
-    }, 0.f, engine::kRepeatForever, 0.f, false);
+    sched->schedule(
+        &target, "k",
+        [&, firstText](float) {
+            sched->schedule(&target, "k", second, 0.f, engine::kRepeatForever, 0.f, false);
+            log.push_back(firstText.substr(0, 1));
+        },
+        0.f, engine::kRepeatForever, 0.f, false);
     std::string updateText(64, 'u');
     sched->scheduleUpdate(&target, 0, false, [&, updateText](float) {
         sched->scheduleUpdate(&target, 0, false, [&log](float) { log.push_back("update2"); });
@@ -227,10 +235,15 @@ TEST_F(BookkeepingTest, AFunctionThatSchedulesManyTimersStillHoldsItsOwnValues) 
     int self = 0;
     int mark = 7;
     // A pointer and a number: kept inside the function object.
-    context.sched->schedule(&self, "grow", [c = &context, mark](float) {
-        for (int& t : c->targets) c->sched->schedule(&t, "k", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
-        c->seen.push_back(mark);
-    }, 0.f, 0, 0.f, false);
+    context.sched->schedule(
+        &self, "grow",
+        [c = &context, mark](float) {
+            for (int& t : c->targets)
+                c->sched->schedule(
+                    &t, "k", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+            c->seen.push_back(mark);
+        },
+        0.f, 0, 0.f, false);
     context.sched->update(0.1f);
     EXPECT_EQ(context.seen, std::vector<int>{7});
     EXPECT_EQ(context.sched->timerCount(), context.targets.size());

@@ -304,7 +304,8 @@ TEST_F(BuilderClassesTest, SampleLayoutStartButtonCallsOnStart) {
     EXPECT_EQ(emblem->getFrameName(), "btn_normal.png");
     EXPECT_EQ(emblem->getContentSize(), Size(32, 16));
     EXPECT_EQ(title->getString(), "Hollin");
-    Vec2 centre = start->convertToWorldSpace(Vec2(start->getContentSize().width / 2, start->getContentSize().height / 2));
+    Vec2 centre =
+        start->convertToWorldSpace(Vec2(start->getContentSize().width / 2, start->getContentSize().height / 2));
     director()->getTouchDispatcher()->tap(centre);
     EXPECT_EQ(owner->fired, std::vector<std::string>{"onStart from start"});
 }
@@ -392,9 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
                          [](Node* root) { return root->getContentSize(); }},
         MissingFrameCase{
             R"({"class": "ControlButton", "properties": {"normalBackground": "no_such_frame.png"}})",
-            [](Node* root) {
-                return dynamic_cast<ControlButton*>(root)->getBackgroundSprite()->getOriginalSize();
-            }}),
+            [](Node* root) { return dynamic_cast<ControlButton*>(root)->getBackgroundSprite()->getOriginalSize(); }}),
     testsupport::caseNames(&MissingFrameCase::node));
 
 // ---- bad values ----
@@ -433,29 +432,24 @@ INSTANTIATE_TEST_SUITE_P(
     Classes, BuilderBadValueTest,
     ::testing::Values(
         BadValueCase{"flip", R"({"class": "Sprite", "tag": 5, "properties": {"flipX": "yes", "zOrder": 3}})",
-                     "'flipX' expects true or false",
-                     expect<Sprite>([](Sprite* s) {
+                     "'flipX' expects true or false", expect<Sprite>([](Sprite* s) {
                          EXPECT_FALSE(s->isFlipX());
                          EXPECT_EQ(s->getZOrder(), 3);
                      })},
         BadValueCase{"frameNumber", R"({"class": "Sprite", "tag": 5, "properties": {"frame": 5}})",
-                     "'frame' expects a text",
-                     expect<Sprite>([](Sprite* s) { EXPECT_EQ(s->getFrameName(), ""); })},
+                     "'frame' expects a text", expect<Sprite>([](Sprite* s) { EXPECT_EQ(s->getFrameName(), ""); })},
         BadValueCase{"emptyFile", R"({"class": "Sprite", "tag": 5, "properties": {"file": ""}})",
                      "'file' expects a file name",
                      expect<Sprite>([](Sprite* s) { EXPECT_EQ(s->getTexture(), nullptr); })},
         BadValueCase{"blend", R"({"class": "Sprite", "tag": 5, "properties": {"blendFunc": "add"}})",
-                     "'blendFunc' expects [source factor, destination factor]",
-                     expect<Sprite>([](Sprite* s) {
+                     "'blendFunc' expects [source factor, destination factor]", expect<Sprite>([](Sprite* s) {
                          EXPECT_EQ(s->getBlendFunc(), (BlendFunc{blend::ONE, blend::ONE_MINUS_SRC_ALPHA}));
                      })},
         BadValueCase{"insets", R"({"class": "Scale9Sprite", "tag": 5, "properties": {"capInsets": [0, 0, -1, 2]}})",
                      "'capInsets' expects [x, y, width, height] without negative sizes",
                      expect<Scale9Sprite>([](Scale9Sprite* s) { EXPECT_EQ(s->getCapInsets(), Rect()); })},
-        BadValueCase{"alignment",
-                     R"({"class": "LabelTTF", "tag": 5, "properties": {"horizontalAlignment": "middle"}})",
-                     R"('horizontalAlignment' expects "left", "center" or "right")",
-                     expect<LabelTTF>([](LabelTTF* l) {
+        BadValueCase{"alignment", R"({"class": "LabelTTF", "tag": 5, "properties": {"horizontalAlignment": "middle"}})",
+                     R"('horizontalAlignment' expects "left", "center" or "right")", expect<LabelTTF>([](LabelTTF* l) {
                          EXPECT_EQ(l->getHorizontalAlignment(), TextAlignment::Center);
                      })},
         BadValueCase{"fontSize", R"({"class": "LabelTTF", "tag": 5, "properties": {"fontSize": -3}})",
@@ -465,25 +459,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "'width' expects a width of 0 or more",
                      expect<LabelBMFont>([](LabelBMFont* l) { EXPECT_EQ(l->getWidth(), 0.f); })},
         BadValueCase{"timerType", R"({"class": "ProgressTimer", "tag": 5, "properties": {"type": "pie"}})",
-                     R"('type' expects "radial" or "bar")",
-                     expect<ProgressTimer>([](ProgressTimer* t) {
+                     R"('type' expects "radial" or "bar")", expect<ProgressTimer>([](ProgressTimer* t) {
                          EXPECT_EQ(t->getType(), ProgressTimerType::Radial);
                      })},
         BadValueCase{"percentage", R"({"class": "ProgressTimer", "tag": 5, "properties": {"percentage": "half"}})",
                      "'percentage' expects a number",
                      expect<ProgressTimer>([](ProgressTimer* t) { EXPECT_EQ(t->getPercentage(), 0.f); })},
         BadValueCase{"menuEnabled", R"({"class": "Menu", "tag": 5, "properties": {"enabled": 0}})",
-                     "'enabled' expects true or false",
-                     expect<Menu>([](Menu* m) { EXPECT_TRUE(m->isEnabled()); })},
-        BadValueCase{"titleColor",
-                     R"({"class": "ControlButton", "tag": 5, "properties": {"titleColor": [300, 0, 0]}})",
-                     "'titleColor' expects [r, g, b]",
-                     expect<ControlButton>([](ControlButton* b) {
+                     "'enabled' expects true or false", expect<Menu>([](Menu* m) { EXPECT_TRUE(m->isEnabled()); })},
+        BadValueCase{"titleColor", R"({"class": "ControlButton", "tag": 5, "properties": {"titleColor": [300, 0, 0]}})",
+                     "'titleColor' expects [r, g, b]", expect<ControlButton>([](ControlButton* b) {
                          EXPECT_EQ(b->getTitleColorForState(ControlState::Normal), Color3B::white());
                      })},
         BadValueCase{"direction", R"({"class": "ScrollView", "tag": 5, "properties": {"direction": "diagonal"}})",
-                     R"('direction' expects "horizontal", "vertical" or "both")",
-                     expect<ScrollView>([](ScrollView* v) {
+                     R"('direction' expects "horizontal", "vertical" or "both")", expect<ScrollView>([](ScrollView* v) {
                          EXPECT_EQ(v->getDirection(), ScrollViewDirection::Both);
                      })},
         BadValueCase{"inputMode", R"({"class": "EditBox", "tag": 5, "properties": {"inputMode": "hex"}})",

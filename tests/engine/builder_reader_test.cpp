@@ -111,8 +111,8 @@ TEST_F(BuilderReaderTest, BindsMembersAndSelectorsInFileOrderThenReportsTheLoade
     ASSERT_NE(root, nullptr);
 
     const std::vector<std::string> expected = {
-        "member m_root",   "member m_cover",   "member m_panel",     "member m_label",
-        "member m_start",  "selector onStart", "selector onMenu",    "selector onNobody",
+        "member m_root",    "member m_cover",      "member m_panel",  "member m_label",
+        "member m_start",   "selector onStart",    "selector onMenu", "selector onNobody",
         "member m_unknown", "member m_wrongCover", "loaded",
     };
     EXPECT_EQ(owner_->calls, expected);
@@ -245,11 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"list", "[1, 2]", false, {"list: no root node"}},
         DamagedCase{"rootless", R"({"timelines": []})", false, {"rootless: no root node"}},
         DamagedCase{"rootnumber", R"({"root": 5})", false, {"node at root is not an object", "no root node"}},
-        DamagedCase{"unknownclass",
-                    R"({"root": {"class": "ParticleSystem", "name": "s", "properties": {"frame": "a.png"}}})",
-                    true,
-                    {"unknown class 'ParticleSystem' at root; built as Node",
-                     "Node 's': unknown property 'frame' ignored"}},
+        DamagedCase{
+            "unknownclass",
+            R"({"root": {"class": "ParticleSystem", "name": "s", "properties": {"frame": "a.png"}}})",
+            true,
+            {"unknown class 'ParticleSystem' at root; built as Node", "Node 's': unknown property 'frame' ignored"}},
         DamagedCase{"badvalues",
                     R"({"root": {"class": "Layer", "tag": "x", "colour": 1, "properties": {
                         "position": "abc", "size": [-1, 2], "scale": [1e300, 1], "rotation": null,
@@ -263,22 +263,22 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"root": {"children": [5, {"name": "ok", "children": {"a": 1}}], "properties": []}})",
                     true,
                     {"node at root/0 is not an object", "'children' must be a list", "'properties' must be an object"}},
-        DamagedCase{"badtimelines",
-                    R"({"version": 7, "extra": true, "timelines": [{"duration": 1}, {"name": "A", "duration": -1},
+        DamagedCase{
+            "badtimelines",
+            R"({"version": 7, "extra": true, "timelines": [{"duration": 1}, {"name": "A", "duration": -1},
                         {"name": "B", "autoPlay": true}, {"name": "B"}, {"name": "C", "autoPlay": true, "loop": 1}],
                         "root": {"class": "NodeRGBA", "keyframes": {
                           "Nope": {"opacity": []},
                           "B": {"size": [], "opacity": [{"value": 1}, {"time": -1, "value": 1},
                                 {"time": 0, "value": 999}, {"time": 9, "value": 5, "easing": "wobble", "rate": 0}],
                                 "scale": 3}}}})",
-                    true,
-                    {"unknown version", "unknown key 'extra' ignored", "timeline 0 has no name",
-                     "timeline 'A' has a bad duration", "timeline 'B' is repeated",
-                     "timeline 'C' also asks for auto-play; 'B' keeps it", "timeline 'C': unknown key 'loop'",
-                     "keyframes for unknown timeline 'Nope'", "property 'size' cannot be animated",
-                     "needs a time and a value", "has a bad time", "'opacity' expects a whole number from 0 to 255",
-                     "lies after the timeline's end", "unknown easing", "bad easing rate",
-                     "keyframes of 'scale' must be a list"}},
+            true,
+            {"unknown version", "unknown key 'extra' ignored", "timeline 0 has no name",
+             "timeline 'A' has a bad duration", "timeline 'B' is repeated",
+             "timeline 'C' also asks for auto-play; 'B' keeps it", "timeline 'C': unknown key 'loop'",
+             "keyframes for unknown timeline 'Nope'", "property 'size' cannot be animated", "needs a time and a value",
+             "has a bad time", "'opacity' expects a whole number from 0 to 255", "lies after the timeline's end",
+             "unknown easing", "bad easing rate", "keyframes of 'scale' must be a list"}},
         DamagedCase{"colourkeys",
                     R"({"timelines": [{"name": "T", "duration": 1}],
                         "root": {"keyframes": {"T": {"color": [{"time": 0, "value": [1, 2, 3]}]}}}})",

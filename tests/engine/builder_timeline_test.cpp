@@ -91,11 +91,8 @@ TEST_F(BuilderTimelineTest, NamedTimelineRunsThroughItsKeyframesAndReportsItsEnd
     // Keyframes given out of order are sorted; visibility switches without
     // blending; rotation holds its first key (90 at 0.5 s) before it.
     const MoveSample samples[] = {
-        {0, {0, 0}, false, 90, 0},
-        {2, {25, 12.5f}, false, 90, 50},
-        {3, {37.5f, 18.75f}, true, 90, 75},
-        {6, {75, 37.5f}, true, 135, 150},
-        {8, {100, 50}, true, 180, 200},
+        {0, {0, 0}, false, 90, 0},        {2, {25, 12.5f}, false, 90, 50}, {3, {37.5f, 18.75f}, true, 90, 75},
+        {6, {75, 37.5f}, true, 135, 150}, {8, {100, 50}, true, 180, 200},
     };
     int done = 0;
     for (const MoveSample& s : samples) {
@@ -213,9 +210,8 @@ struct EaseCase {
 TEST(BuilderTimelineValues, EasingsShapeTheStretchAfterTheirKeyframe) {
     using E = BuilderAnimationManager::Easing;
     const EaseCase cases[] = {
-        {E::Linear, 0.5f, 50.f},   {E::Instant, 0.9f, 0.f},   {E::EaseIn, 0.5f, 25.f},
-        {E::EaseOut, 0.25f, 50.f},  {E::EaseInOut, 0.25f, 12.5f}, {E::EaseInOut, 0.75f, 87.5f},
-        {E::EaseIn, -1.f, 0.f},    {E::EaseIn, 2.f, 100.f},
+        {E::Linear, 0.5f, 50.f},      {E::Instant, 0.9f, 0.f},      {E::EaseIn, 0.5f, 25.f}, {E::EaseOut, 0.25f, 50.f},
+        {E::EaseInOut, 0.25f, 12.5f}, {E::EaseInOut, 0.75f, 87.5f}, {E::EaseIn, -1.f, 0.f},  {E::EaseIn, 2.f, 100.f},
     };
     for (const EaseCase& c : cases) {
         BuilderAnimationManager::Keyframe a, b;

@@ -22,8 +22,8 @@ protected:
     }
     SpriteFrame* frame(const char* name) { return SpriteFrameCache::getInstance()->spriteFrameByName(name); }
     Animation* threeFrames(unsigned loops) {
-        return Animation::create({frame("btn_normal.png"), frame("btn_selected.png"), frame("frame_panel.png")},
-                                 0.125f, loops);
+        return Animation::create({frame("btn_normal.png"), frame("btn_selected.png"), frame("frame_panel.png")}, 0.125f,
+                                 loops);
     }
     Sprite* addSprite() {
         Sprite* s = Sprite::createWithSpriteFrameName("icon_star.png");
@@ -39,9 +39,9 @@ TEST_F(AnimationTest, FramesChangeAsTimePassesInEveryLoop) {
     EXPECT_FLOAT_EQ(animate->getDuration(), 0.75f);
     s->runAction(animate);
     const std::pair<int, const char*> timeline[] = {
-        {0, "icon_star.png"},     {1, "btn_normal.png"},  {3, "btn_normal.png"},   {4, "btn_selected.png"},
-        {8, "frame_panel.png"},   {11, "frame_panel.png"}, {12, "btn_normal.png"}, {16, "btn_selected.png"},
-        {23, "frame_panel.png"},  {24, "frame_panel.png"}, {40, "frame_panel.png"},
+        {0, "icon_star.png"},    {1, "btn_normal.png"},   {3, "btn_normal.png"},   {4, "btn_selected.png"},
+        {8, "frame_panel.png"},  {11, "frame_panel.png"}, {12, "btn_normal.png"},  {16, "btn_selected.png"},
+        {23, "frame_panel.png"}, {24, "frame_panel.png"}, {40, "frame_panel.png"},
     };
     int ticks = 0;
     for (auto [at, name] : timeline) {

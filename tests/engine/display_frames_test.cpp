@@ -89,7 +89,8 @@ TEST_F(FrameCacheTest, RemoveExceptKeepsOnlyListsWhoseNameContainsTheText) {
     FileUtils::getInstance()->setSearchPaths({kData});
     frames()->addSpriteFramesWithFile("PVR_Common_ui.plist");
     frames()->addSpriteFramesWithFile("battle_effects.plist");
-    frames()->addSpriteFrame(SpriteFrame::create(Texture2D::create("code", 4, 4), Rect(0, 0, 4, 4)), "made_in_code.png");
+    frames()->addSpriteFrame(SpriteFrame::create(Texture2D::create("code", 4, 4), Rect(0, 0, 4, 4)),
+                             "made_in_code.png");
     ASSERT_EQ(frames()->frameCount(), 4u);
 
     frames()->removeSpriteFramesExceptFilesContaining("PVR_Common");
@@ -179,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::caseNames(&BrokenList::what));
 
 TEST_F(FrameCacheTest, GoodEntryBesideBrokenOnesKeepsItsValues) {
-    std::string text = std::string("<plist><dict><key>frames</key><dict>") + kGood +
-                       "<key>bad.png</key><dict/></dict></dict></plist>";
+    std::string text =
+        std::string("<plist><dict><key>frames</key><dict>") + kGood + "<key>bad.png</key><dict/></dict></dict></plist>";
     frames()->addSpriteFramesWithFile(writeFile("mixed.plist", text));
     ASSERT_NE(frames()->spriteFrameByName("ok.png"), nullptr);
     EXPECT_EQ(frames()->spriteFrameByName("ok.png")->getOriginalSize(), Size(4, 4));
@@ -249,8 +250,8 @@ TEST_F(TextureCacheTest, RawImageDataKeepsAlphaAndRefusesBadSizes) {
 }
 
 TEST(PngHeader, SizeIsReadOnlyFromWellFormedHeaders) {
-    std::vector<uint8_t> good = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                 0,    0,   1,   0,   0,    0,    0,    3};
+    std::vector<uint8_t> good = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
+                                 'I',  'H', 'D', 'R', 0,    0,    1,    0,    0, 0, 0, 3};
     struct Case {
         const char* what;
         std::vector<uint8_t> data;

@@ -146,8 +146,8 @@ TEST_F(HttpClientTest, PostBodyArrivesWholeAndEchoesBack) {
         auto seen = server_->seen();
         ASSERT_EQ(seen.size(), before + 1);
         EXPECT_EQ(seen.back().method, "POST");
-        EXPECT_TRUE(seen.back().body == c.body) << "server got " << seen.back().body.size() << " bytes of "
-                                                << c.body.size();
+        EXPECT_TRUE(seen.back().body == c.body)
+            << "server got " << seen.back().body.size() << " bytes of " << c.body.size();
         EXPECT_TRUE(out->body == c.body) << "echo has " << out->body.size() << " bytes of " << c.body.size();
     }
 }
@@ -226,7 +226,7 @@ TEST_F(HttpClientTest, StatusesComeThroughWithSucceedOnlyFor2xx) {
         int status;
         bool succeed;
     };
-    const std::vector<Case> cases = {{200, true}, {201, true}, {204, true}, {302, false},
+    const std::vector<Case> cases = {{200, true},  {201, true},  {204, true},  {302, false},
                                      {403, false}, {404, false}, {500, false}, {503, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -255,8 +255,8 @@ TEST_F(HttpClientTest, TransportFailuresReportTheLibcurlCodeAndTheClientCarriesO
         {"nothing listening", "http://127.0.0.1:" + std::to_string(testsupport::unusedLoopbackPort()) + "/x", 30, 30,
          7},
         {"no answer within the read timeout", server_->url("/hold"), 30, 0.3, 28},
-        {"no connection within the connect timeout", "http://127.0.0.1:" + std::to_string(stalled.port()) + "/x",
-         0.3, 30, 28},
+        {"no connection within the connect timeout", "http://127.0.0.1:" + std::to_string(stalled.port()) + "/x", 0.3,
+         30, 28},
         {"unsupported scheme", "nosuch://127.0.0.1/x", 30, 30, 1},
         {"empty URL", "", 30, 30, 3},
     };
@@ -387,9 +387,8 @@ TEST_F(HttpClientTest, AKeptConnectionTheServerClosesWhileIdleCostsNothingAndThe
     // A server that closes a connection after a second without a request.
     LoopbackServer closing([](LoopbackServer& s) {
         s.raw().set_keep_alive_timeout(1);
-        s.on("*", "/echo", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.body, "text/plain");
-        });
+        s.on("*", "/echo",
+             [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
     });
     ASSERT_TRUE(closing.ok());
     auto first = send(HttpRequest::Type::Post, closing.url("/echo"), "before");
@@ -569,8 +568,8 @@ protected:
     // One wait of at most `seconds`; its result, and how long it took.
     bool waitForWork(double seconds, double& took) {
         auto start = Clock::now();
-        bool pending = queue()->waitForWork(start + std::chrono::duration_cast<Clock::duration>(
-                                                        std::chrono::duration<double>(seconds)));
+        bool pending = queue()->waitForWork(
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
         took = std::chrono::duration<double>(Clock::now() - start).count();
         return pending;
     }
@@ -669,7 +668,8 @@ TEST_F(HttpClientIdleWaitTest, ATransferSentAfterAnAnsweredWaitCompletesWithoutT
         double within;     // seconds from the send to the completion at most
     };
     // The held reply comes after 5 s: a timeout not run by anybody ends later.
-    for (const Case& c : {Case{"reply", "/echo", 15, 0, "next", 0.5}, Case{"read timeout", "/hold", 0.3, 28, "", 2.5}}) {
+    for (const Case& c :
+         {Case{"reply", "/echo", 15, 0, "next", 0.5}, Case{"read timeout", "/hold", 0.3, 28, "", 2.5}}) {
         SCOPED_TRACE(c.name);
         auto first = post("/echo", "first");
         double took = 0;

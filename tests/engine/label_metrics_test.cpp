@@ -30,21 +30,19 @@ TEST_P(WrapTest, LinesAndWidths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrapTest,
-    ::testing::Values(
-        WrapCase{"ascii", "hello", 0, {"hello"}, 50},
-        WrapCase{"cjk", "中文字", 0, {"中文字"}, 60},
-        WrapCase{"mixed", "ab中", 0, {"ab中"}, 40},
-        WrapCase{"explicit newlines keep an empty last line", "a\nbb\n", 0, {"a", "bb", ""}, 20},
-        WrapCase{"empty text has no lines", "", 0, {}, 0},
-        WrapCase{"wraps at the space", "hello world", 60, {"hello", "world"}, 50},
-        WrapCase{"fits exactly", "hello world", 110, {"hello world"}, 110},
-        WrapCase{"long word breaks inside", "abcdefghij", 35, {"abc", "def", "ghi", "j"}, 30},
-        WrapCase{"cjk breaks between characters", "一二三四五", 50, {"一二", "三四", "五"}, 40},
-        WrapCase{"mixed breaks before a wide character", "ab一二 cd", 50, {"ab一", "二 cd"}, 50},
-        WrapCase{"newline then wrap", "aaaa\nbb", 30, {"aaa", "a", "bb"}, 30},
-        WrapCase{"spaces at the break are dropped", "aa    bb", 30, {"aa", "bb"}, 20},
-        WrapCase{"a character wider than the box still shows", "中a", 5, {"中", "a"}, 20},
-        WrapCase{"latest break wins", "a b c d", 50, {"a b c", "d"}, 50}),
+    ::testing::Values(WrapCase{"ascii", "hello", 0, {"hello"}, 50}, WrapCase{"cjk", "中文字", 0, {"中文字"}, 60},
+                      WrapCase{"mixed", "ab中", 0, {"ab中"}, 40},
+                      WrapCase{"explicit newlines keep an empty last line", "a\nbb\n", 0, {"a", "bb", ""}, 20},
+                      WrapCase{"empty text has no lines", "", 0, {}, 0},
+                      WrapCase{"wraps at the space", "hello world", 60, {"hello", "world"}, 50},
+                      WrapCase{"fits exactly", "hello world", 110, {"hello world"}, 110},
+                      WrapCase{"long word breaks inside", "abcdefghij", 35, {"abc", "def", "ghi", "j"}, 30},
+                      WrapCase{"cjk breaks between characters", "一二三四五", 50, {"一二", "三四", "五"}, 40},
+                      WrapCase{"mixed breaks before a wide character", "ab一二 cd", 50, {"ab一", "二 cd"}, 50},
+                      WrapCase{"newline then wrap", "aaaa\nbb", 30, {"aaa", "a", "bb"}, 30},
+                      WrapCase{"spaces at the break are dropped", "aa    bb", 30, {"aa", "bb"}, 20},
+                      WrapCase{"a character wider than the box still shows", "中a", 5, {"中", "a"}, 20},
+                      WrapCase{"latest break wins", "a b c d", 50, {"a b c", "d"}, 50}),
     testsupport::caseNames(&WrapCase::what));
 
 TEST(TextMetrics, LineHeightIsRoundedFontSizeTimesOnePointTwo) {
@@ -64,7 +62,10 @@ TEST(TextMetrics, Utf8DecodingCountsCharactersAndReplacesBrokenBytes) {
         {"two, three and four bytes", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", {0xE9, 0x4E2D, 0x1F600}},
         {"highest code point", "\xf4\x8f\xbf\xbf", {0x10FFFF}},
         {"embedded nul", std::string("a\0b", 3), {'a', 0, 'b'}},
-        {"stray continuation byte", "\x80" "a", {R, 'a'}},
+        {"stray continuation byte",
+         "\x80"
+         "a",
+         {R, 'a'}},
         {"lone continuation between letters", "a\x80z", {'a', R, 'z'}},
         // A sequence cut short is one replacement for what it read.
         {"truncated sequence at the end", "a\xe4\xb8", {'a', R}},

@@ -63,15 +63,15 @@ TEST_F(NodeTest, SubtreeAddedToAndRemovedFromRunningScene) {
     scene->addChild(parent);
     // Enter runs parent first (pre-order); the transition-finished hooks follow
     // once the whole subtree has entered.
-    EXPECT_EQ(hooks, (std::vector<std::string>{"p:enter", "c:enter", "g:enter", "p:entered", "c:entered",
-                                               "g:entered"}));
+    EXPECT_EQ(hooks,
+              (std::vector<std::string>{"p:enter", "c:enter", "g:enter", "p:entered", "c:entered", "g:entered"}));
     EXPECT_TRUE(grandchild->isRunning());
 
     hooks.clear();
     parent->removeFromParent();
     // Exit-started runs over the whole subtree before any exit hook.
-    EXPECT_EQ(hooks, (std::vector<std::string>{"p:exitStart", "c:exitStart", "g:exitStart", "p:exit", "c:exit",
-                                               "g:exit"}));
+    EXPECT_EQ(hooks,
+              (std::vector<std::string>{"p:exitStart", "c:exitStart", "g:exitStart", "p:exit", "c:exit", "g:exit"}));
     EXPECT_FALSE(grandchild->isRunning());
     pump(1);
 }
@@ -306,7 +306,8 @@ TEST_F(NodeTest, TouchesTakenIntoNodeSpace) {
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(recorder.local[i].fuzzyEquals(expected[i].local, 1e-3f)) << engine::toString(recorder.local[i]);
-        EXPECT_TRUE(recorder.localAR[i].fuzzyEquals(expected[i].localAR, 1e-3f)) << engine::toString(recorder.localAR[i]);
+        EXPECT_TRUE(recorder.localAR[i].fuzzyEquals(expected[i].localAR, 1e-3f))
+            << engine::toString(recorder.localAR[i]);
     }
     EXPECT_EQ(child->convertTouchToNodeSpace(nullptr), Vec2());
 }

@@ -31,11 +31,11 @@ TEST_F(NotificationTest, ObjectsSendersAndRemoval) {
     int target = 0;
     engine::RefPtr<engine::String> sender(engine::String::create("me"));
     std::vector<std::string> seen;
-    nc()->addObserver(&target, "any", [&](engine::Ref* o) {
-        seen.push_back(o ? engine::as<engine::String>(o)->getString() : "null");
-    });
+    nc()->addObserver(&target, "any",
+                      [&](engine::Ref* o) { seen.push_back(o ? engine::as<engine::String>(o)->getString() : "null"); });
     nc()->addObserver(&target, "any", [&](engine::Ref*) { seen.push_back("duplicate"); });
-    nc()->addObserver(&target, "mine", [&](engine::Ref*) { seen.push_back("mine"); }, sender.get());
+    nc()->addObserver(
+        &target, "mine", [&](engine::Ref*) { seen.push_back("mine"); }, sender.get());
     nc()->postNotification("any", engine::String::create("x"));
     nc()->postNotification("any");
     nc()->postNotification("mine", engine::String::create("someone else"));

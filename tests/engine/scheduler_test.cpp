@@ -27,8 +27,7 @@ struct TimerCase {
 
 TEST_F(SchedulerTest, TimerFiringTimes) {
     const std::vector<TimerCase> cases = {
-        {"1.0 s by 0.3 s frames keeps the remainder", 1.f, engine::kRepeatForever, 0.f, 0.3f, 10,
-         {1.2f, 2.1f, 3.0f}},
+        {"1.0 s by 0.3 s frames keeps the remainder", 1.f, engine::kRepeatForever, 0.f, 0.3f, 10, {1.2f, 2.1f, 3.0f}},
         {"at most once per frame", 0.1f, engine::kRepeatForever, 0.f, 0.35f, 3, {0.35f, 0.7f, 1.05f}},
         {"interval 0 fires every frame", 0.f, engine::kRepeatForever, 0.f, 0.5f, 3, {0.5f, 1.0f, 1.5f}},
         {"repeat counts repetitions after the first", 0.5f, 2, 0.f, 0.5f, 10, {0.5f, 1.0f, 1.5f}},
@@ -39,8 +38,8 @@ TEST_F(SchedulerTest, TimerFiringTimes) {
         SCOPED_TRACE(c.title);
         std::vector<float> fired;
         double now = 0;
-        sched()->schedule(&target, "k", [&](float) { fired.push_back(float(now)); }, c.interval, c.repeat, c.delay,
-                          false);
+        sched()->schedule(
+            &target, "k", [&](float) { fired.push_back(float(now)); }, c.interval, c.repeat, c.delay, false);
         for (int i = 0; i < c.frames; ++i) {
             now += c.frame;
             sched()->update(c.frame);
@@ -53,7 +52,8 @@ TEST_F(SchedulerTest, TimerFiringTimes) {
 
 TEST_F(SchedulerTest, CallbackGetsTimeSincePreviousFiring) {
     std::vector<float> dts;
-    sched()->schedule(&target, "k", [&](float dt) { dts.push_back(dt); }, 1.f, engine::kRepeatForever, 0.f, false);
+    sched()->schedule(
+        &target, "k", [&](float dt) { dts.push_back(dt); }, 1.f, engine::kRepeatForever, 0.f, false);
     for (int i = 0; i < 10; ++i) sched()->update(0.3f);
     ASSERT_EQ(dts.size(), 3u);
     EXPECT_NEAR(dts[0], 1.2f, 1e-4);
@@ -64,7 +64,8 @@ TEST_F(SchedulerTest, CallbackGetsTimeSincePreviousFiring) {
 TEST_F(SchedulerTest, UpdatesRunByPriorityThenTimers) {
     std::vector<std::string> order;
     int a = 0, b = 0, c = 0;
-    sched()->schedule(&a, "timer", [&](float) { order.push_back("timer"); }, 0.f, engine::kRepeatForever, 0.f, false);
+    sched()->schedule(
+        &a, "timer", [&](float) { order.push_back("timer"); }, 0.f, engine::kRepeatForever, 0.f, false);
     sched()->scheduleUpdate(&a, 5, false, [&](float) { order.push_back("u5"); });
     sched()->scheduleUpdate(&b, -1, false, [&](float) { order.push_back("u-1"); });
     sched()->scheduleUpdate(&c, 5, false, [&](float) { order.push_back("u5b"); });
@@ -75,12 +76,16 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityThenTimers) {
 TEST_F(SchedulerTest, PauseResumeAndUnscheduleDuringUpdate) {
     int fired = 0, other = 0;
     int t2 = 0;
-    sched()->schedule(&target, "k", [&](float) { ++fired; }, 0.f, engine::kRepeatForever, 0.f, false);
+    sched()->schedule(
+        &target, "k", [&](float) { ++fired; }, 0.f, engine::kRepeatForever, 0.f, false);
     // A timer that removes another target's timer while timers run.
-    sched()->schedule(&t2, "killer", [&](float) {
-        ++other;
-        sched()->unscheduleAllForTarget(&target);
-    }, 0.f, engine::kRepeatForever, 1.f, false);
+    sched()->schedule(
+        &t2, "killer",
+        [&](float) {
+            ++other;
+            sched()->unscheduleAllForTarget(&target);
+        },
+        0.f, engine::kRepeatForever, 1.f, false);
     sched()->pauseTarget(&target);
     sched()->update(0.5f);
     EXPECT_EQ(fired, 0);
@@ -119,9 +124,11 @@ TEST_F(SchedulerTest, NodeSelectorsByMemberPointer) {
 // name the new key's timers, however recently it was used.
 TEST_F(SchedulerTest, AKeyNoTimerUsesAnyMoreDoesNotNameTheTimerThatTookItsNumber) {
     int fired = 0;
-    sched()->schedule(&target, "old", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+    sched()->schedule(
+        &target, "old", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
     sched()->unschedule(&target, "old");
-    sched()->schedule(&target, "new", [&fired](float) { ++fired; }, 0.f, engine::kRepeatForever, 0.f, false);
+    sched()->schedule(
+        &target, "new", [&fired](float) { ++fired; }, 0.f, engine::kRepeatForever, 0.f, false);
     EXPECT_FALSE(sched()->isScheduled(&target, "old"));
     sched()->unschedule(&target, "old");
     EXPECT_TRUE(sched()->isScheduled(&target, "new"));
@@ -129,7 +136,9 @@ TEST_F(SchedulerTest, AKeyNoTimerUsesAnyMoreDoesNotNameTheTimerThatTookItsNumber
     EXPECT_EQ(fired, 1);
     // Many targets share a key: it stays known while any of them uses it.
     std::vector<int> others(3);
-    for (int& o : others) sched()->schedule(&o, "shared", [](float) {}, 1.f, engine::kRepeatForever, 0.f, false);
+    for (int& o : others)
+        sched()->schedule(
+            &o, "shared", [](float) {}, 1.f, engine::kRepeatForever, 0.f, false);
     sched()->unschedule(&others[0], "shared");
     sched()->unschedule(&others[1], "shared");
     EXPECT_TRUE(sched()->isScheduled(&others[2], "shared"));
@@ -149,24 +158,32 @@ TEST_F(SchedulerTest, ANodeNamedByItsAddressIsTheSameTarget) {
         const void* address = n;
         int fired = 0;
         auto fn = [&fired](float) { ++fired; };
-        if (byAddress) sched()->schedule(address, "k", fn, 0.f, engine::kRepeatForever, 0.f, false);
-        else n->scheduleKeyed("k", fn);
+        if (byAddress)
+            sched()->schedule(address, "k", fn, 0.f, engine::kRepeatForever, 0.f, false);
+        else
+            n->scheduleKeyed("k", fn);
         EXPECT_TRUE(n->isScheduledKeyed("k"));
         EXPECT_TRUE(sched()->isScheduled(address, "k"));
         // Paused under the other name, resumed under the first.
-        if (byAddress) n->pauseSchedulerAndActions();
-        else sched()->pauseTarget(address);
+        if (byAddress)
+            n->pauseSchedulerAndActions();
+        else
+            sched()->pauseTarget(address);
         EXPECT_TRUE(sched()->isTargetPaused(n));
         EXPECT_TRUE(sched()->isTargetPaused(address));
         pump(2);
         EXPECT_EQ(fired, 0);
-        if (byAddress) sched()->resumeTarget(address);
-        else n->resumeSchedulerAndActions();
+        if (byAddress)
+            sched()->resumeTarget(address);
+        else
+            n->resumeSchedulerAndActions();
         pump(2);
         EXPECT_EQ(fired, 2);
         // Taken off under the other name.
-        if (byAddress) n->unscheduleAllSelectors();
-        else sched()->unscheduleAllForTarget(address);
+        if (byAddress)
+            n->unscheduleAllSelectors();
+        else
+            sched()->unscheduleAllForTarget(address);
         EXPECT_FALSE(n->isScheduledKeyed("k"));
         EXPECT_FALSE(sched()->isScheduled(address, "k"));
         EXPECT_EQ(sched()->timerCount(), 0u);
@@ -188,7 +205,8 @@ TEST_F(SchedulerTest, ARecordTakenByAnotherNodeIsNotTheFirstNodesAnyMore) {
         SCOPED_TRACE(round);
         a->scheduleKeyed("k", [](float) {});
         a->unscheduleKeyed("k");
-        sched()->schedule(&target, "k", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+        sched()->schedule(
+            &target, "k", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
         b->scheduleKeyed("k", [](float) {});
         EXPECT_FALSE(a->isScheduledKeyed("k"));
         EXPECT_FALSE(sched()->isTargetPaused(a));
@@ -213,7 +231,8 @@ TEST_F(SchedulerTest, TargetsThatStayAreFoundWhileManyOthersComeAndGo) {
     scene->addChild(stays);
     stays->scheduleKeyed("k", [](float) {});
     const void* staysAddress = stays;
-    sched()->schedule(&target, "u", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+    sched()->schedule(
+        &target, "u", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
     std::vector<engine::RefPtr<engine::Node>> batch;
     for (int i = 0; i < 5000; ++i) {
         SCOPED_TRACE(i);
@@ -222,8 +241,11 @@ TEST_F(SchedulerTest, TargetsThatStayAreFoundWhileManyOthersComeAndGo) {
         ASSERT_FALSE(sched()->isScheduled(address, "k"));
         ASSERT_FALSE(n->isScheduledKeyed("k"));
         ASSERT_FALSE(sched()->isTargetPaused(address));
-        if (i % 3 == 0) sched()->schedule(address, "k", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
-        else n->scheduleKeyed("k", [](float) {});
+        if (i % 3 == 0)
+            sched()->schedule(
+                address, "k", [](float) {}, 0.f, engine::kRepeatForever, 0.f, false);
+        else
+            n->scheduleKeyed("k", [](float) {});
         if (i % 7 == 0) n->pauseSchedulerAndActions();
         ASSERT_TRUE(sched()->isScheduled(address, "k"));
         ASSERT_TRUE(n->isScheduledKeyed("k"));

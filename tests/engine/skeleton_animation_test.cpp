@@ -87,29 +87,50 @@ INSTANTIATE_TEST_SUITE_P(
     Timing, ListenerOrderTest,
     ::testing::Values(
         // Keys at 0.25, 0.5 and on the end (1.0): each fires in the frame that reaches it.
-        TimingCase{"frame_by_frame", "strike", false, {0.f, 0.25f, 0.125f, 0.125f, 0.25f, 0.25f, 0.25f},
-                   {"start strike", "event hit:spark", "event hit:big", "event mark", "complete strike 1",
-                    "end strike"}},
+        TimingCase{
+            "frame_by_frame",
+            "strike",
+            false,
+            {0.f, 0.25f, 0.125f, 0.125f, 0.25f, 0.25f, 0.25f},
+            {"start strike", "event hit:spark", "event hit:big", "event mark", "complete strike 1", "end strike"}},
         // One delta that jumps over both hits, then one past the end.
-        TimingCase{"jump_over_two_keys", "strike", false, {0.6f, 0.6f},
-                   {"start strike", "event hit:spark", "event hit:big", "event mark", "complete strike 1",
-                    "end strike"}},
+        TimingCase{
+            "jump_over_two_keys",
+            "strike",
+            false,
+            {0.6f, 0.6f},
+            {"start strike", "event hit:spark", "event hit:big", "event mark", "complete strike 1", "end strike"}},
         // Frames of 1/60 s do not add up to the key times exactly; each key still fires once.
-        TimingCase{"sixtieths", "strike", false, std::vector<float>(61, 1.f / 60.f),
-                   {"start strike", "event hit:spark", "event hit:big", "event mark", "complete strike 1",
-                    "end strike"}},
-        TimingCase{"tenths", "strike", false, std::vector<float>(10, 0.1f),
-                   {"start strike", "event hit:spark", "event hit:big", "event mark", "complete strike 1",
-                    "end strike"}},
+        TimingCase{
+            "sixtieths",
+            "strike",
+            false,
+            std::vector<float>(61, 1.f / 60.f),
+            {"start strike", "event hit:spark", "event hit:big", "event mark", "complete strike 1", "end strike"}},
+        TimingCase{
+            "tenths",
+            "strike",
+            false,
+            std::vector<float>(10, 0.1f),
+            {"start strike", "event hit:spark", "event hit:big", "event mark", "complete strike 1", "end strike"}},
         // A looping animation: "tock" sits on the loop end and fires before "complete",
         // "tick" at time 0 of the next loop after it.
-        TimingCase{"loop_boundary", "pulse", true, {0.3f, 0.3f, 0.3f},
+        TimingCase{"loop_boundary",
+                   "pulse",
+                   true,
+                   {0.3f, 0.3f, 0.3f},
                    {"start pulse", "event tick", "event tock", "complete pulse 1", "event tick"}},
-        TimingCase{"loop_jump_two_loops", "pulse", true, {0.1f, 1.0f},
+        TimingCase{"loop_jump_two_loops",
+                   "pulse",
+                   true,
+                   {0.1f, 1.0f},
                    {"start pulse", "event tick", "event tock", "complete pulse 1", "event tick", "event tock",
                     "complete pulse 2", "event tick"}},
         // Played once, a looping animation fires nothing after its loop end until the next is reached.
-        TimingCase{"loop_exact_end", "pulse", true, {0.5f},
+        TimingCase{"loop_exact_end",
+                   "pulse",
+                   true,
+                   {0.5f},
                    {"start pulse", "event tick", "event tock", "complete pulse 1", "event tick"}},
         // An animation without keys completes and ends at its start.
         TimingCase{"no_length", "still", false, {0.1f}, {"start still", "complete still 1", "end still"}},
@@ -122,9 +143,8 @@ TEST_F(SkeletonAnimationTest, EntryListenersRunBeforeTheNodesAndSeeLoopCounts) {
     std::vector<int> loops;
     entry->setStartListener([this](TrackEntry*) { rec_.calls.push_back("entry start"); });
     entry->setCompleteListener([&](TrackEntry*, int n) { loops.push_back(n); });
-    entry->setEventListener([this](TrackEntry*, const engine::EventKey& k) {
-        rec_.calls.push_back("entry event " + k.name);
-    });
+    entry->setEventListener(
+        [this](TrackEntry*, const engine::EventKey& k) { rec_.calls.push_back("entry event " + k.name); });
     EXPECT_EQ(play({0.25f}), (Calls{"entry start", "start pulse", "entry event tick", "event tick"}));
     play({0.5f, 0.5f, 0.5f});
     EXPECT_EQ(loops, (std::vector<int>{1, 2, 3}));
@@ -393,8 +413,7 @@ TEST_F(SkeletonAnimationTest, DumpShowsTheAnimationOfEachTrack) {
     EXPECT_EQ(node_->getDescriptionDetail(), "skeleton=" + kDataDir + "fighter.json tracks=none");
     node_->setAnimation(1, "pulse", true);
     node_->setAnimation(3, "strike", false);
-    EXPECT_EQ(node_->getDescriptionDetail(),
-              "skeleton=" + kDataDir + "fighter.json track1=pulse(loop) track3=strike");
+    EXPECT_EQ(node_->getDescriptionDetail(), "skeleton=" + kDataDir + "fighter.json track1=pulse(loop) track3=strike");
     EXPECT_NE(engine::describeNode(node_).find("SkeletonAnimation"), std::string::npos);
 }
 

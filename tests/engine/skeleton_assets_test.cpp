@@ -16,8 +16,7 @@ TEST_F(SkeletonAssetsTest, CommonSkeletonLoadsWithoutComplaintAndPlays) {
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(capture.lines().empty()) << capture.joined();
 
-    for (const char* name : {"idle", "attack", "die", "xiaoshi"})
-        EXPECT_NE(data->findAnimation(name), nullptr) << name;
+    for (const char* name : {"idle", "attack", "die", "xiaoshi"}) EXPECT_NE(data->findAnimation(name), nullptr) << name;
     EXPECT_EQ(data->countEventKeys("attack", "hit"), 2);
     EXPECT_EQ(data->countEventKeys("attack", "finish"), 1);
 

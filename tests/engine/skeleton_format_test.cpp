@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedAtlasCase{"indented_without_colon", "p.png\nr\n  stray\n", 1, 1, "line 3 skipped: expected key"},
         MalformedAtlasCase{"huge_number", "p.png\nr\n  xy: 99999999999999999999, 1\n", 1, 1, "bad region value"},
         MalformedAtlasCase{"unknown_keys_ignored", "p.png\npma: true\nr\n  split: 1, 2, 3, 4\n", 1, 1, ""},
-        MalformedAtlasCase{"windows_line_ends", "p.png\r\nsize: 2, 2\r\nr\r\n  xy: 1, 1\r\n", 1, 1, "" }),
+        MalformedAtlasCase{"windows_line_ends", "p.png\r\nsize: 2, 2\r\nr\r\n  xy: 1, 1\r\n", 1, 1, ""}),
     testsupport::caseNames(&MalformedAtlasCase::label));
 
 TEST_F(SkeletonFormatTest, AtlasValuesSurviveBadLinesAround) {
@@ -207,7 +207,7 @@ TEST_F(SkeletonFormatTest, EventKeyCounts) {
     SkeletonData* data = SkeletonData::createFromFile(kDataDir + "fighter.json", nullptr);
     ASSERT_NE(data, nullptr);
     const EventCountCase cases[] = {
-        {"strike", "hit", 2}, {"strike", "mark", 1}, {"strike", "tick", 0}, {"pulse", "tick", 1},
+        {"strike", "hit", 2}, {"strike", "mark", 1}, {"strike", "tick", 0},   {"pulse", "tick", 1},
         {"still", "hit", 0},  {"absent", "hit", 0},  {"strike", "absent", 0},
     };
     for (const auto& c : cases)
@@ -256,13 +256,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "slot s: unknown bone \"q\""},
         BadSkeletonCase{"skin_unknown_slot", R"({"skins":{"default":{"nope":{"x":{}}}}})", true,
                         "unknown slot \"nope\""},
-        BadSkeletonCase{"timeline_unknown_bone", R"({"animations":{"a":{"bones":{"ghost":{"rotate":[]}}}}})",
-                        true, "animation a bone ghost: unknown bone"},
+        BadSkeletonCase{"timeline_unknown_bone", R"({"animations":{"a":{"bones":{"ghost":{"rotate":[]}}}}})", true,
+                        "animation a bone ghost: unknown bone"},
         BadSkeletonCase{"key_without_time",
-                        R"({"bones":[{"name":"b"}],"animations":{"a":{"bones":{"b":{"rotate":[{"angle":3}]}}}}})",
-                        true, "a key without a valid time"},
-        BadSkeletonCase{"negative_time", R"({"events":{"e":{}},"animations":{"a":{"events":[{"time":-1,"name":"e"}]}}})",
-                        true, "a key without a valid time"},
+                        R"({"bones":[{"name":"b"}],"animations":{"a":{"bones":{"b":{"rotate":[{"angle":3}]}}}}})", true,
+                        "a key without a valid time"},
+        BadSkeletonCase{"negative_time",
+                        R"({"events":{"e":{}},"animations":{"a":{"events":[{"time":-1,"name":"e"}]}}})", true,
+                        "a key without a valid time"},
         BadSkeletonCase{"undeclared_event", R"({"animations":{"a":{"events":[{"time":0.1,"name":"boom"}]}}})", true,
                         "undeclared event \"boom\""},
         BadSkeletonCase{"keys_not_a_list", R"({"bones":[{"name":"b"}],"animations":{"a":{"bones":{"b":{"scale":5}}}}})",
@@ -273,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SkeletonFormatTest, UnknownMembersAreIgnored) {
     engine::LogCapture capture;
     SkeletonData* data = SkeletonData::createFromJson(
-        R"({"version":"9","ik":[],"bones":[{"name":"r","color":"ff0000"}],"animations":{"a":{"deform":{}}}})",
-        nullptr, "extra.json");
+        R"({"version":"9","ik":[],"bones":[{"name":"r","color":"ff0000"}],"animations":{"a":{"deform":{}}}})", nullptr,
+        "extra.json");
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->getBones().size(), 1u);
     EXPECT_NE(data->findAnimation("a"), nullptr);

@@ -11,7 +11,8 @@ using engine::Touch;
 using engine::Vec2;
 
 struct Recorder : engine::TargetedTouchDelegate {
-    Recorder(std::string n, std::vector<std::string>& log, bool claims) : name(std::move(n)), log(log), claims(claims) {}
+    Recorder(std::string n, std::vector<std::string>& log, bool claims)
+        : name(std::move(n)), log(log), claims(claims) {}
     bool ccTouchBegan(Touch*, engine::Event*) override {
         log.push_back(name + ":began");
         return claims;

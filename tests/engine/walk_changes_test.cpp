@@ -27,13 +27,17 @@ struct Walk {
     void add(int who) const {
         std::vector<std::string>* out = log;
         auto fn = [out, who](float) { out->push_back(kNames[who]); };
-        if (updates) s->scheduleUpdate(targets[who], 0, false, fn);
-        else s->schedule(targets[who], "k", fn, 0.f, engine::kRepeatForever, 0.f, false);
+        if (updates)
+            s->scheduleUpdate(targets[who], 0, false, fn);
+        else
+            s->schedule(targets[who], "k", fn, 0.f, engine::kRepeatForever, 0.f, false);
     }
     void removeAll(int who) const { s->unscheduleAllForTarget(targets[who]); }
     void remove(int who) const {
-        if (updates) s->unscheduleUpdate(targets[who]);
-        else s->unschedule(targets[who], "k");
+        if (updates)
+            s->unscheduleUpdate(targets[who]);
+        else
+            s->unschedule(targets[who], "k");
     }
     void pause(int who) const { s->pauseTarget(targets[who]); }
     void resume(int who) const { s->resumeTarget(targets[who]); }
@@ -60,7 +64,8 @@ const WalkCase kWalkCases[] = {
          w.pause(C);
          w.resume(C);
      },
-     {"A", "B", "C"}, {"A", "B", "C"}},
+     {"A", "B", "C"},
+     {"A", "B", "C"}},
     {"AddsANewTarget", [](const Walk& w) { w.add(D); }, {"A", "B", "C"}, {"A", "B", "C", "D"}},
     // B's record is let go of and D, scheduled next, may take its place: B
     // gets no call, D starts with the next frame, and what is done to B
@@ -73,14 +78,16 @@ const WalkCase kWalkCases[] = {
          w.resume(B);
          w.removeAll(B);
      },
-     {"A", "C"}, {"A", "C", "D"}},
+     {"A", "C"},
+     {"A", "C", "D"}},
     // Scheduled again after its removal, B runs after those already there.
     {"RemovesAndSchedulesAnotherAgain",
      [](const Walk& w) {
          w.removeAll(B);
          w.add(B);
      },
-     {"A", "C"}, {"A", "C", "B"}},
+     {"A", "C"},
+     {"A", "C", "B"}},
     // A new target scheduled paused, because it was paused before it had
     // anything, stays paused until resumed.
     {"AddsAPausedTarget",
@@ -88,7 +95,8 @@ const WalkCase kWalkCases[] = {
          w.pause(D);
          w.add(D);
      },
-     {"A", "B", "C"}, {"A", "B", "C"}},
+     {"A", "B", "C"},
+     {"A", "B", "C"}},
 };
 
 class WalkChangeTest : public testsupport::EngineTest, public ::testing::WithParamInterface<WalkCase> {};
@@ -109,8 +117,10 @@ TEST_P(WalkChangeTest, CallsFollowTheChangesOfTheWalk) {
             changed = true;
             c.change(walk);
         };
-        if (updates) s->scheduleUpdate(targets[A], 0, false, first);
-        else s->schedule(targets[A], "k", first, 0.f, engine::kRepeatForever, 0.f, false);
+        if (updates)
+            s->scheduleUpdate(targets[A], 0, false, first);
+        else
+            s->schedule(targets[A], "k", first, 0.f, engine::kRepeatForever, 0.f, false);
         walk.add(B);
         walk.add(C);
         s->update(0.1f);

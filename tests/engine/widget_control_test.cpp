@@ -63,7 +63,11 @@ TEST_F(ControlButtonTest, ATouchReportsWhereItBeganMovedAndEnded) {
         {"tap on the edge", {250, 280}, {}, {250, 280}, false, {"b down", "b up-in"}},
         {"drag inside", {300, 300}, {{320, 310}}, {320, 310}, false, {"b down", "b drag-in", "b up-in"}},
         {"drag out and release", {300, 300}, {{300, 400}}, {300, 400}, false, {"b down", "b drag-out", "b up-out"}},
-        {"out and back", {300, 300}, {{400, 300}, {340, 300}}, {340, 300}, false,
+        {"out and back",
+         {300, 300},
+         {{400, 300}, {340, 300}},
+         {340, 300},
+         false,
          {"b down", "b drag-out", "b drag-in", "b up-in"}},
         {"released outside without a move", {300, 300}, {}, {100, 100}, false, {"b down", "b up-out"}},
         {"cancelled", {300, 300}, {}, {300, 300}, true, {"b down", "b cancel"}},
@@ -81,8 +85,10 @@ TEST_F(ControlButtonTest, ATouchReportsWhereItBeganMovedAndEnded) {
                 EXPECT_EQ(b->isHighlighted(), Rect(250, 280, 100, 40).containsPoint(m));
             }
         }
-        if (c.cancel) touches()->touchCancelled(0, c.ended);
-        else touches()->touchEnded(0, c.ended);
+        if (c.cancel)
+            touches()->touchCancelled(0, c.ended);
+        else
+            touches()->touchEnded(0, c.ended);
         EXPECT_EQ(events_, c.events);
         EXPECT_FALSE(b->isHighlighted());
         EXPECT_FALSE(b->isPushed());
@@ -102,8 +108,8 @@ TEST_F(ControlButtonTest, ADisabledButtonReportsNothing) {
 
     // Disabled by its own touch-down handler: the press ends silently.
     b->setEnabled(true);
-    b->addTargetWithActionForControlEvents(nullptr, [b](Ref*, ControlEvent) { b->setEnabled(false); },
-                                           ControlEvent::TouchDown);
+    b->addTargetWithActionForControlEvents(
+        nullptr, [b](Ref*, ControlEvent) { b->setEnabled(false); }, ControlEvent::TouchDown);
     touches()->tap(Vec2(300, 300));
     EXPECT_EQ(events_, std::vector<std::string>{"b down"});
 }
@@ -183,8 +189,8 @@ TEST_F(ControlButtonTest, EachStateShowsItsOwnTitleColourAndBackground) {
 
 TEST_F(ControlButtonTest, ThePreferredSizeOrTheTitleDecidesTheSize) {
     auto* b = ControlButton::create("OK", "Arial", 20);  // title 20 x 24
-    EXPECT_EQ(b->getContentSize(), Size(20 + 2 * ControlButton::kDefaultHorizontalMargin,
-                                        24 + 2 * ControlButton::kDefaultVerticalMargin));
+    EXPECT_EQ(b->getContentSize(),
+              Size(20 + 2 * ControlButton::kDefaultHorizontalMargin, 24 + 2 * ControlButton::kDefaultVerticalMargin));
     b->setPreferredSize(Size(153, 62));
     EXPECT_EQ(b->getContentSize(), Size(153, 62));
     EXPECT_EQ(b->getBackgroundSprite()->getContentSize(), Size(153, 62));
@@ -251,8 +257,8 @@ TEST_F(ControlButtonTest, HandlersAreRemovedByTargetAndEvent) {
 
 TEST_F(ControlButtonTest, AHandlerMayRemoveItsButton) {
     ControlButton* b = makeButton();
-    b->addTargetWithActionForControlEvents(nullptr, [b](Ref*, ControlEvent) { b->removeFromParent(); },
-                                           ControlEvent::TouchUpInside);
+    b->addTargetWithActionForControlEvents(
+        nullptr, [b](Ref*, ControlEvent) { b->removeFromParent(); }, ControlEvent::TouchUpInside);
     touches()->tap(Vec2(300, 300));
     pump(3);
     EXPECT_EQ(scene_->getChildrenCount(), 0u);

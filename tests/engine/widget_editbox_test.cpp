@@ -52,8 +52,8 @@ TEST_F(EditBoxTest, DelegateEventsFollowTheOrderOfEditing) {
     box->pressReturn();
     EXPECT_FALSE(box->isEditing());
     EXPECT_EQ(EditBox::getEditingBox(), nullptr);
-    EXPECT_EQ(rec_.events, (std::vector<std::string>{"box began", "box changed hi", "box changed hi!",
-                                                      "box changed hi", "box ended", "box return"}));
+    EXPECT_EQ(rec_.events, (std::vector<std::string>{"box began", "box changed hi", "box changed hi!", "box changed hi",
+                                                     "box ended", "box return"}));
     EXPECT_EQ(box->getText(), "hi");
 }
 
@@ -68,7 +68,7 @@ TEST_F(EditBoxTest, AMultiLineBoxTypesNewLinesAndEndsOnlyWhenClosed) {
     box->endEditing();  // already closed: nothing more
     EXPECT_EQ(box->getText(), "a\nb");
     EXPECT_EQ(rec_.events, (std::vector<std::string>{"box began", "box changed a", "box changed a\n",
-                                                      "box changed a\nb", "box ended", "box return"}));
+                                                     "box changed a\nb", "box ended", "box return"}));
 }
 
 TEST_F(EditBoxTest, TypingStopsAtTheMaximumLengthInCharacters) {

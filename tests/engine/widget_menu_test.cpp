@@ -29,9 +29,9 @@ protected:
 
     // An item that appends its name to log_ when activated.
     MenuItemSprite* item(const std::string& name, float w = 100, float h = 40) {
-        auto* it = MenuItemSprite::create(image(w, h, name + ".normal"), image(w, h, name + ".selected"),
-                                          image(w, h, name + ".disabled"),
-                                          [this, name](Ref*) { log_.push_back(name); });
+        auto* it =
+            MenuItemSprite::create(image(w, h, name + ".normal"), image(w, h, name + ".selected"),
+                                   image(w, h, name + ".disabled"), [this, name](Ref*) { log_.push_back(name); });
         it->setName(name);
         return it;
     }

@@ -64,18 +64,28 @@ TEST_F(ScrollViewTest, DraggingMovesTheContentAlongTheScrollDirection) {
         {"horizontal drag left", ScrollViewDirection::Horizontal, true, {0, 0}, {-100, 30}, {-100, 0}, {-100, 0}},
         {"both directions", ScrollViewDirection::Both, true, {-100, -100}, {40, 60}, {-60, -40}, {-60, -40}},
         {"a move within the threshold does nothing", ScrollViewDirection::Vertical, true, top, {0, 6}, top, top},
-        {"bounce: past the top end, then back", ScrollViewDirection::Vertical, true, {0, -50}, {0, 100}, {0, 50},
+        {"bounce: past the top end, then back",
+         ScrollViewDirection::Vertical,
+         true,
+         {0, -50},
+         {0, 100},
+         {0, 50},
          {0, 0}},
         {"no bounce: held at the top end", ScrollViewDirection::Vertical, false, {0, -50}, {0, 100}, {0, 0}, {0, 0}},
         {"no bounce: held at the bottom end", ScrollViewDirection::Vertical, false, top, {0, -300}, top, top},
-        {"no bounce, horizontal: held at the right end", ScrollViewDirection::Horizontal, false, {-750, 0},
-         {-150, 0}, {-800, 0}, {-800, 0}},
+        {"no bounce, horizontal: held at the right end",
+         ScrollViewDirection::Horizontal,
+         false,
+         {-750, 0},
+         {-150, 0},
+         {-800, 0},
+         {-800, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Size content = c.direction == ScrollViewDirection::Horizontal ? Size(1000, 200)
-                       : c.direction == ScrollViewDirection::Both    ? Size(1000, 1000)
-                                                                     : Size(200, 1000);
+                       : c.direction == ScrollViewDirection::Both     ? Size(1000, 1000)
+                                                                      : Size(200, 1000);
         ScrollView* v = makeView(c.direction, content);
         v->setBounceable(c.bounceable);
         v->setContentOffset(c.startOffset);
@@ -91,8 +101,7 @@ TEST_F(ScrollViewTest, DraggingMovesTheContentAlongTheScrollDirection) {
         release(from + c.delta);
         EXPECT_FALSE(v->isDragging());
         pump(60);
-        EXPECT_TRUE(v->getContentOffset().fuzzyEquals(c.offsetAtRest, 0.01f))
-            << toString(v->getContentOffset());
+        EXPECT_TRUE(v->getContentOffset().fuzzyEquals(c.offsetAtRest, 0.01f)) << toString(v->getContentOffset());
         v->removeFromParent();
     }
 }

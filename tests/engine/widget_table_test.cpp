@@ -166,10 +166,15 @@ TEST_F(TableViewTest, CellsOfDifferentSizesAreFoundByPoint) {
     const struct {
         float fromTop;
         ssize_t idx;
-    } cases[] = {{0, 0}, {9.9f, 0}, {10, 1}, {29.9f, 1}, {30, 2}, {2099, 19}, {2100, kInvalidCellIndex},
+    } cases[] = {{0, 0},
+                 {9.9f, 0},
+                 {10, 1},
+                 {29.9f, 1},
+                 {30, 2},
+                 {2099, 19},
+                 {2100, kInvalidCellIndex},
                  {-1, kInvalidCellIndex}};
-    for (const auto& c : cases)
-        EXPECT_EQ(t->indexAtContainerPoint(Vec2(50, total - c.fromTop)), c.idx) << c.fromTop;
+    for (const auto& c : cases) EXPECT_EQ(t->indexAtContainerPoint(Vec2(50, total - c.fromTop)), c.idx) << c.fromTop;
     // The top 200 points hold cells 0..5 (10+20+30+40+50+60 = 210).
     EXPECT_EQ(liveIndices(t), (std::vector<ssize_t>{0, 1, 2, 3, 4, 5}));
 }

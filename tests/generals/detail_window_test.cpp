@@ -138,11 +138,29 @@ TEST_F(DetailTest, TrainingChecksAndRefusalsShowTheirTexts) {
     const Case cases[] = {
         {"money equal to the cost", 5, 12, 190, {}, true, nullptr, engine::Color3B(255, 255, 255)},
         {"one copper short", 5, 12, 189, {}, false, "铜钱不足", engine::Color3B(255, 0, 0)},
-        {"at the account level", 12, 12, 100000, {}, false, "武将等级无法高于账户等级，请提升账户等级后再来训练",
+        {"at the account level",
+         12,
+         12,
+         100000,
+         {},
+         false,
+         "武将等级无法高于账户等级，请提升账户等级后再来训练",
          engine::Color3B(255, 255, 255)},
-        {"server: money spent elsewhere", 5, 12, 100000, {{"money", "0"}}, true, "铜钱不足",
+        {"server: money spent elsewhere",
+         5,
+         12,
+         100000,
+         {{"money", "0"}},
+         true,
+         "铜钱不足",
          engine::Color3B(255, 255, 255)},
-        {"server: account level lower", 5, 12, 100000, {{"level", "5"}}, true, "武将已达等级上限",
+        {"server: account level lower",
+         5,
+         12,
+         100000,
+         {{"level", "5"}},
+         true,
+         "武将已达等级上限",
          engine::Color3B(255, 255, 255)},
     };
     for (const Case& c : cases) {
@@ -280,7 +298,8 @@ TEST_F(DetailTest, WindowClosedBeforeTheReplyArrivesIsLeftAlone) {
 
 TEST_F(DetailTest, TroopsPageShowsTheRecordOrThePreviewMaxima) {
     login(generalRecord(5, 0, kNoneFitted, 2), kInventory);
-    const std::pair<int, const char*> types[] = {{11, "枪兵"}, {12, "步兵"}, {13, "骑兵"}, {14, "特种兵"}, {15, ""}, {0, ""}};
+    const std::pair<int, const char*> types[] = {{11, "枪兵"},   {12, "步兵"}, {13, "骑兵"},
+                                                 {14, "特种兵"}, {15, ""},     {0, ""}};
     for (const auto& [type, name] : types)
         EXPECT_EQ(TroopInformationPage::troopTypeName(type), std::string(*name ? tr(name) : "")) << type;
 

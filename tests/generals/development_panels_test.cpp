@@ -122,10 +122,8 @@ TEST(SkillRules, BooksRequiredAndTheSimulator) {
         int level, max, exp, need, levelAfter, expAfter;
     };
     const Sim sims[] = {
-        {"short of a level", 0, 5, 80, 100, 0, 80},
-        {"exactly one level", 0, 5, 100, 100, 1, 0},
-        {"across two levels", 1, 5, 230, 100, 3, 30},
-        {"into the top level: capped at need", 4, 5, 350, 100, 5, 100},
+        {"short of a level", 0, 5, 80, 100, 0, 80},     {"exactly one level", 0, 5, 100, 100, 1, 0},
+        {"across two levels", 1, 5, 230, 100, 3, 30},   {"into the top level: capped at need", 4, 5, 350, 100, 5, 100},
         {"need 0 changes nothing", 0, 5, 50, 0, 0, 50},
     };
     for (const Sim& c : sims) {
@@ -143,8 +141,8 @@ TEST(SkillRules, BooksRequiredAndTheSimulator) {
 
 TEST_F(DetailTest, SkillsStayGreyUntilTheirPositionAndAGreyCellDoesNothing) {
     const std::pair<int, std::array<bool, 4>> positions[] = {
-        {0, {false, true, true, true}}, {1, {false, true, true, true}},  {2, {false, false, true, true}},
-        {4, {false, false, true, true}}, {5, {false, false, false, true}}, {8, {false, false, false, true}},
+        {0, {false, true, true, true}},   {1, {false, true, true, true}},   {2, {false, false, true, true}},
+        {4, {false, false, true, true}},  {5, {false, false, false, true}}, {8, {false, false, false, true}},
         {9, {false, false, false, false}}};
     login(generalRecord(5, 1, kNoneFitted, 2), "110001,1,0#220001,5,0");
     for (const auto& [post, grey] : positions) {
@@ -234,13 +232,31 @@ TEST_F(DetailTest, SkillLevelUpChecksAndRefusalsShowTheirTexts) {
         std::string toast;
     };
     const Case cases[] = {
-        {"below the skill feature's level", 6, 5, 0, 0, {}, false, "", false, false,
+        {"below the skill feature's level",
+         6,
+         5,
+         0,
+         0,
+         {},
+         false,
+         "",
+         false,
+         false,
          formatText(tr("技能系统%d级开启"), {7})},
         {"no books", 12, 0, 0, 0, {}, true, "2", true, false, tr("技能书数量不足")},
         {"fewer books than needed: one is spent", 12, 1, 0, 0, {}, true, "2", true, true, ""},
         {"top level with a full bar", 12, 5, 10, 150, {}, true, "---", true, false, tr("技能等级已达上限")},
         {"top level with room in the bar", 12, 5, 10, 100, {}, true, "1", false, true, ""},
-        {"server: the books are gone", 12, 5, 0, 0, {{"inventory", "110001,1,0"}}, true, "2", false, true,
+        {"server: the books are gone",
+         12,
+         5,
+         0,
+         0,
+         {{"inventory", "110001,1,0"}},
+         true,
+         "2",
+         false,
+         true,
          tr("物品不足")},
     };
     for (const Case& c : cases) {
@@ -315,9 +331,14 @@ TEST_F(DetailTest, ExchangeRepliesAreBookedAndAnnounced) {
     const Case cases[] = {
         {"a forge: two materials spent, a new product",
          "6#130001#1|6#170001#4|5#130002#1#1700000000#0",
-         {"10021 130002#1"}, 1, {{130001, 0}, {170001, 0}, {130002, 1}}},
+         {"10021 130002#1"},
+         1,
+         {{130001, 0}, {170001, 0}, {130002, 1}}},
         {"the product already held", "5#130002#1#1700000000#0", {"10021 130002#0"}, 1, {{130002, 2}}},
-        {"two gained: the second is announced", "5#170003#1#0#0|5#170002#2#0#0", {"10021 170002#0"}, 1,
+        {"two gained: the second is announced",
+         "5#170003#1#0#0|5#170002#2#0#0",
+         {"10021 170002#0"},
+         1,
          {{170003, 1}, {170002, 3}}},
         {"only spent", "6#170002#3", {"10021 "}, 1, {{170002, 0}}},
         {"a general summoned", "6#180002#20|5#110002#1#0#0", {"10082 110002"}, 0, {{180002, 0}, {110002, 1}}},
@@ -438,9 +459,17 @@ TEST_F(DetailTest, ForgeRefusalsSendNothingOrShowNoAnimation) {
     };
     const Case cases[] = {
         {"one ore short", "110001,1,0#130001,1,0#170001,3,0#10,8000,0", {}, false, {tr("素材不足")}, kRedText},
-        {"everything but the coins", "110001,1,0#130001,1,0#170001,9,0#10,3999,0", {}, false, {tr("素材不足")},
+        {"everything but the coins",
+         "110001,1,0#130001,1,0#170001,9,0#10,3999,0",
+         {},
+         false,
+         {tr("素材不足")},
          kCountColour},
-        {"server: the ore is gone", kForgeable, {{"inventory", "110001,1,0#130001,1,0#10,8000,0"}}, true, {},
+        {"server: the ore is gone",
+         kForgeable,
+         {{"inventory", "110001,1,0#130001,1,0#10,8000,0"}},
+         true,
+         {},
          kCountColour},
     };
     for (const Case& c : cases) {

@@ -42,7 +42,8 @@ Listed listed(const std::vector<HandbookEntry>& entries) {
 class HandbookTest : public DetailTest {
 protected:
     CLayerGeneralHandbook* openHandbook() {
-        auto* layer = dynamic_cast<CLayerGeneralHandbook*>(WindowManager::Self()->addWindow(CLayerGeneralHandbook::create));
+        auto* layer =
+            dynamic_cast<CLayerGeneralHandbook*>(WindowManager::Self()->addWindow(CLayerGeneralHandbook::create));
         pump(2);
         return layer;
     }
@@ -61,7 +62,8 @@ protected:
     void tapDialog(bool ok) {
         auto* dialog = dynamic_cast<CLayerConfirmationDialog*>(topWindow());
         ASSERT_NE(dialog, nullptr);
-        tapNode(engine::findByTag(dialog, ok ? CLayerConfirmationDialog::kTagOk : CLayerConfirmationDialog::kTagCancel));
+        tapNode(
+            engine::findByTag(dialog, ok ? CLayerConfirmationDialog::kTagOk : CLayerConfirmationDialog::kTagCancel));
     }
     template <class T>
     std::vector<T*> onScene() {
@@ -93,25 +95,47 @@ TEST_F(HandbookTest, ListsSummonableThenOwnedThenCollecting) {
         Listed expected;
     };
     const Case cases[] = {
-        {"the three groups", "110001,1,0#180002,20,0#180003,5,0#180004,0,0", 0, 0, 2, {{110002, S}, {110001, O}, {110003, C}}},
+        {"the three groups",
+         "110001,1,0#180002,20,0#180003,5,0#180004,0,0",
+         0,
+         0,
+         2,
+         {{110002, S}, {110001, O}, {110003, C}}},
         {"an owned general's fragments are no summon", "110001,1,0#180001,25,0", 0, 0, 2, {{110001, O}}},
         {"one fragment short", "180002,19,0", 0, 0, 2, {{110002, C}}},
         {"summonables in fragment order", "180005,20,0#180002,20,0", 0, 0, 2, {{110002, S}, {110005, S}}},
-        {"each group filtered by troop type", "110001,1,0#110002,1,0#180005,20,0#180006,30,0#180009,1,0#180010,1,0",
-         11, 0, 2, {{110005, S}, {110001, O}, {110009, C}}},
+        {"each group filtered by troop type",
+         "110001,1,0#110002,1,0#180005,20,0#180006,30,0#180009,1,0#180010,1,0",
+         11,
+         0,
+         2,
+         {{110005, S}, {110001, O}, {110009, C}}},
         {"hearts", "110001,1,0#180002,20,0", 0, 21, 2, {{110002, S}}},
-        {"each group filtered by colour", "110001,1,0#110002,1,0#180005,20,0#180006,1,0#180007,1,0", 0, 24, 2,
+        {"each group filtered by colour",
+         "110001,1,0#110002,1,0#180005,20,0#180006,1,0#180007,1,0",
+         0,
+         24,
+         2,
          {{110005, S}, {110001, O}, {110006, C}}},
-        {"owned by time obtained, latest first", "110001,1,100#110002,1,300#110003,1,200", 0, 0, 2,
+        {"owned by time obtained, latest first",
+         "110001,1,100#110002,1,300#110003,1,200",
+         0,
+         0,
+         2,
          {{110002, O}, {110003, O}, {110001, O}}},
-        {"equal times keep the inventory order", "110003,1,5#110001,1,5#110002,1,9", 0, 0, 2,
+        {"equal times keep the inventory order",
+         "110003,1,5#110001,1,5#110002,1,9",
+         0,
+         0,
+         2,
          {{110002, O}, {110001, O}, {110003, O}}},
         {"neither owned nor collected", "130001,1,0", 0, 0, 2, {}},
     };
     for (const Case& c : cases) {
         testsupport::resetGame();
         Backpack::pSelf()->init(c.inventory);
-        EXPECT_EQ(listed(CLayerGeneralHandbookListSel::collectEntries(c.troop, c.colour, c.sort)), c.expected) << c.name;
+        EXPECT_EQ(listed(CLayerGeneralHandbookListSel::collectEntries(c.troop, c.colour, c.sort)), c.expected)
+            << c.name;
     }
 }
 

@@ -135,7 +135,8 @@ TEST_F(LegionTest, AGeneralSwappedInByTapsIsSavedAndTheServerKeepsTheSameLegion)
     // Tapped without a frame after it: on a quick machine the answer closes (and frees)
     // the editor within the next frame.
     ASSERT_NE(question(), nullptr);
-    ASSERT_TRUE(testsupport::tapNode(engine::findByName(question(), "box")->getChildByTag(CLayerConfirmationDialog::kTagOk)));
+    ASSERT_TRUE(
+        testsupport::tapNode(engine::findByName(question(), "box")->getChildByTag(CLayerConfirmationDialog::kTagOk)));
     EXPECT_FALSE(editor->isReady());
     ASSERT_TRUE(waitForRequests("User/EditBattleArray", 1));
     pump(2);

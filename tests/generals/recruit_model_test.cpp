@@ -178,11 +178,11 @@ TEST_P(SingleDrawTest, BooksFreeTimesAndBalances) {
     const SingleDrawCase& c = GetParam();
     // Paid cases start with the free draws cooling down.
     const std::string cooling = std::to_string(now() + 300);
-    loginWith(0, 50000, 1000,
-              {{"explorePool1", "120001,1"},
-               {"explorePool2", "120001,1"},
-               {"exploreUsed", c.free ? "0,0,0,9#0,0,0,9#0,0,0,9"
-                                      : "1," + cooling + ",0,9#0," + cooling + ",0,9#0,0,0,9"}});
+    loginWith(
+        0, 50000, 1000,
+        {{"explorePool1", "120001,1"},
+         {"explorePool2", "120001,1"},
+         {"exploreUsed", c.free ? "0,0,0,9#0,0,0,9#0,0,0,9" : "1," + cooling + ",0,9#0," + cooling + ",0,9#0,0,0,9"}});
     const QuestInfo before = *QuestManager::Self()->getQuestInfo(c.kind);
     std::vector<int> posted;
     engine::NotificationCenter::getInstance()->addObserver(this, "QuestFreeInfoUpData", [&](engine::Ref* o) {
@@ -243,8 +243,7 @@ TEST_F(RecruitTest, ASingleDrawHandsOnTheAlternativeIdAndATenDrawKeepsTheDrawnId
 }
 
 TEST_F(RecruitTest, ATenDrawCountsTheDiscountAndWritesNoFreeTimes) {
-    loginWith(0, 200000, 5000,
-              {{"exploreDiscountTime", std::to_string(kStart + 3600)}, {"exploreDiscount", "7"}});
+    loginWith(0, 200000, 5000, {{"exploreDiscountTime", std::to_string(kStart + 3600)}, {"exploreDiscount", "7"}});
     QuestManager* model = QuestManager::Self();
     ASSERT_TRUE(model->checkDiscount());
     const QuestInfo before = *model->getQuestInfo(QuestType_Gems);
@@ -262,8 +261,9 @@ TEST_F(RecruitTest, ATenDrawCountsTheDiscountAndWritesNoFreeTimes) {
     EXPECT_EQ(model->getQuestInfo(QuestType_Gems)->freeUsed, before.freeUsed);
 
     // Nine records yield nine items; the count is not compared with ten.
-    server_.queueReply("User/explore10", "1#2000#200000#1#9|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0"
-                                         "|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0");
+    server_.queueReply("User/explore10",
+                       "1#2000#200000#1#9|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0"
+                       "|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0|0#120001#1#1#0");
     Drawn nine = drawTen(QuestType_Gems, "2800");
     EXPECT_EQ(nine.items.size(), 9u);
     EXPECT_EQ(DB_User::GetData()->getRMB(), 2000);
@@ -303,7 +303,8 @@ TEST_F(RecruitTest, AFailedDrawIsResentAndAnsweredOnce) {
     loginWith(0, 100000, 1000, {{"explorePool1", "120001,1"}});
     server_.queueReply("User/explore", devserver::ScriptedReply{"", 500});
     int calls = 0;
-    QuestManager::Self()->quest(QuestType_Money, [&](QuestError, const QuestInfo*, std::vector<_ItemInfo>) { ++calls; });
+    QuestManager::Self()->quest(QuestType_Money,
+                                [&](QuestError, const QuestInfo*, std::vector<_ItemInfo>) { ++calls; });
     ASSERT_TRUE(testsupport::pumpUntil([&] { return calls == 1; }));
     pumpFor(1.f);
     EXPECT_EQ(calls, 1);

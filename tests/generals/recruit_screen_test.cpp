@@ -90,7 +90,7 @@ TEST_F(RecruitScreenTest, TimeTitlesFollowTheFreeDraws) {
         int used, max;
         long nextFromNow;
         bool countShown;
-        const char* count;    // the free count's value
+        const char* count;  // the free count's value
         bool timeShown;
         const char* time;     // the free time's time label, "" when hidden
         const char* caption;  // its caption (a source text)
@@ -99,8 +99,7 @@ TEST_F(RecruitScreenTest, TimeTitlesFollowTheFreeDraws) {
     const Case cases[] = {
         {"money: a free draw now", QuestType_Money, 2, 5, -5, true, "3/5", false, "", "后免费", "免费"},
         {"money: the next free draw later", QuestType_Money, 1, 5, 300, false, "", true, "00:05:00", "后免费", "10000"},
-        {"money: free draws used up", QuestType_Money, 5, 5, 300, false, "", true, "", "每日5:00后前五抽免费",
-         "10000"},
+        {"money: free draws used up", QuestType_Money, 5, 5, 300, false, "", true, "", "每日5:00后前五抽免费", "10000"},
         {"gems: a free draw now", QuestType_Gems, 0, 1, 0, true, "1/1", false, "", "后免费", "免费"},
         {"gems: used up counts down", QuestType_Gems, 1, 1, 82800, false, "", true, "23:00:00", "后免费", "280"},
     };
@@ -149,7 +148,8 @@ TEST_F(RecruitScreenTest, APreviewOfTwoEntriesShowsOnlyTheSecond) {
 
 TEST_F(RecruitScreenTest, TheDiscountedTenDrawShowsAndSendsTheTruncatedPrice) {
     loginWith(0, 100000, 5000,
-              {{"exploreDiscountTime", std::to_string(kStart + 3600)}, {"exploreDiscount", "7"},
+              {{"exploreDiscountTime", std::to_string(kStart + 3600)},
+               {"exploreDiscount", "7"},
                {"explorePool2", "120001,1"}});
     CLayerQuest* screen = openScreen();
     ASSERT_NE(screen, nullptr);
@@ -241,9 +241,8 @@ TEST(LotteryShowPlaces, ItemsGoToTheirPlaces) {
         float x, y;
     };
     const Case cases[] = {
-        {0, 1, 11, -43},    {0, 3, -260, 30},   {1, 3, -130, 30},  {2, 3, 0, 30},
-        {5, 7, -260, -120}, {6, 7, -130, -120}, {0, 10, -250, 20}, {9, 10, 250, -130},
-        {0, 6, -125, 20},   {5, 6, 125, -130},
+        {0, 1, 11, -43},    {0, 3, -260, 30},  {1, 3, -130, 30},   {2, 3, 0, 30},    {5, 7, -260, -120},
+        {6, 7, -130, -120}, {0, 10, -250, 20}, {9, 10, 250, -130}, {0, 6, -125, 20}, {5, 6, 125, -130},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.i) + " of " + std::to_string(c.n));

@@ -33,7 +33,8 @@ protected:
                {devserver::LoginField::CurrentLoadout, std::to_string(counselor)}});
     }
     CLayerStrategySecPage* openPage() {
-        auto* page = dynamic_cast<CLayerStrategySecPage*>(WindowManager::Self()->addWindow(CLayerStrategySecPage::create));
+        auto* page =
+            dynamic_cast<CLayerStrategySecPage*>(WindowManager::Self()->addWindow(CLayerStrategySecPage::create));
         pump(2);
         return page;
     }
@@ -66,10 +67,10 @@ TEST_F(StrategyPageTest, ASlotTakesItsKindOrAnyStrategy) {
         bool admitted;
     };
     const Case cases[] = {
-        {0, 151001, true},  {0, 153001, true},  {1, 151002, true},  {1, 151003, false}, {2, 151003, true},
-        {3, 151004, true},  {4, 152001, true},  {5, 153001, true},  {5, 152001, false}, {-1, 151002, false},
-        {0, 190001, false},  // a counselor is no strategy
-        {0, 99999, false},   // an item the table does not know
+        {0, 151001, true},  {0, 153001, true},   {1, 151002, true},  {1, 151003, false},
+        {2, 151003, true},  {3, 151004, true},   {4, 152001, true},  {5, 153001, true},
+        {5, 152001, false}, {-1, 151002, false}, {0, 190001, false},  // a counselor is no strategy
+        {0, 99999, false},                                            // an item the table does not know
     };
     for (const Case& c : cases)
         EXPECT_EQ(strategypage::admits(c.restriction, c.item), c.admitted) << c.restriction << " " << c.item;
@@ -94,7 +95,8 @@ TEST_F(StrategyPageTest, TheCounselorOpensTheSlotsOfHisItemValue) {
         std::string kind;
         bool holdsStrategy;
     };
-    const Slot slots[] = {{false, tr("换牌类"), true}, {false, tr("弃牌类"), false}, {true, "", false}, {true, "", false}};
+    const Slot slots[] = {
+        {false, tr("换牌类"), true}, {false, tr("弃牌类"), false}, {true, "", false}, {true, "", false}};
     for (int i = 0; i < 4; ++i) {
         engine::Node* button = page->getSlotButton(i);
         ASSERT_NE(button, nullptr);

@@ -165,14 +165,14 @@ TEST_P(SocialLoginTest, AnswersAsConfigured) {
     EXPECT_FALSE(log.contains("tok-secret-1")) << "the login token is a credential";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, SocialLoginTest,
-    ::testing::Values(LoginCase{"success", HostOutcome::Success, 0, "12", "fb-777", "tok-secret-1", true},
-                      LoginCase{"failure", HostOutcome::Failure, host::kDesktopStatusFailure, "", "", "Login failed",
-                                false},
-                      LoginCase{"cancel", HostOutcome::Cancel, host::kDesktopStatusCancelled, "", "",
-                                "Login cancelled", false}),
-    testsupport::caseNames(&LoginCase::name));
+INSTANTIATE_TEST_SUITE_P(Outcomes, SocialLoginTest,
+                         ::testing::Values(LoginCase{"success", HostOutcome::Success, 0, "12", "fb-777", "tok-secret-1",
+                                                     true},
+                                           LoginCase{"failure", HostOutcome::Failure, host::kDesktopStatusFailure, "",
+                                                     "", "Login failed", false},
+                                           LoginCase{"cancel", HostOutcome::Cancel, host::kDesktopStatusCancelled, "",
+                                                     "", "Login cancelled", false}),
+                         testsupport::caseNames(&LoginCase::name));
 
 TEST_F(HostTest, LogoutAnswersAndEndsTheSocialSession) {
     HostActivity::doPublishLogin();
@@ -228,14 +228,15 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, PaymentTest,
                          ::testing::Values(PayCase{"success", HostOutcome::Success, 0},
                                            PayCase{"failure", HostOutcome::Failure, host::kDesktopStatusFailure},
                                            PayCase{"cancel", HostOutcome::Cancel, host::kDesktopStatusCancelled}),
-    testsupport::caseNames(&PayCase::name));
+                         testsupport::caseNames(&PayCase::name));
 
 TEST_F(HostTest, StorePurchaseRecordNamesTheProductSafely) {
     HostActivity::doPayGooglePlay("gem\"60\\");
     HostActivity::doPayGooglePlay("gem_300");
     pump(1);
     ASSERT_EQ(answers_.store.size(), 2u);
-    EXPECT_EQ(answers_.store[0].data, "{\"orderId\":\"DESKTOP.1\",\"productId\":\"gem\\\"60\\\\\",\"purchaseState\":0}");
+    EXPECT_EQ(answers_.store[0].data,
+              "{\"orderId\":\"DESKTOP.1\",\"productId\":\"gem\\\"60\\\\\",\"purchaseState\":0}");
     EXPECT_EQ(answers_.store[1].data, "{\"orderId\":\"DESKTOP.2\",\"productId\":\"gem_300\",\"purchaseState\":0}");
     EXPECT_EQ(answers_.store[1].signature, "desktop-signature");
 }

@@ -50,8 +50,8 @@ TEST_F(HostTest, EveryCallReachesTheInstalledBackend) {
     EXPECT_EQ(HostActivity::doGetApkVersion(), 99);
     EXPECT_TRUE(HostActivity::hasMethod("doPay"));
     EXPECT_FALSE(HostActivity::hasMethod("closeApp"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"login", "logout", "ids", "pay o1", "store p1", "web u",
-                                               "notify n 30", "cancel 5", "close"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"login", "logout", "ids", "pay o1", "store p1", "web u", "notify n 30",
+                                               "cancel 5", "close"}));
 
     // Dropping the backend falls back to a fresh desktop host.
     host::resetHost();
@@ -95,9 +95,8 @@ TEST_F(HostTest, AnswersFromAHostThreadReachTheHandlers) {
 
 TEST_F(HostTest, AHandlerMayReplaceHandlersWhileItRuns) {
     int second = 0;
-    host::HostCallbacks::setPayHandler([&second](int) {
-        host::HostCallbacks::setPayHandler([&second](int) { ++second; });
-    });
+    host::HostCallbacks::setPayHandler(
+        [&second](int) { host::HostCallbacks::setPayHandler([&second](int) { ++second; }); });
     host::HostCallbacks::payResult(0);
     host::HostCallbacks::payResult(0);
     EXPECT_EQ(second, 1);

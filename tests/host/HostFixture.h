@@ -49,10 +49,10 @@ protected:
     // Every handler but the close handler, whose default ends the director.
     void installRecorders() {
         using host::HostCallbacks;
-        HostCallbacks::setLoginHandler([this](int s, const std::string& a, const std::string& b,
-                                              const std::string& c, const std::string& d) {
-            answers_.logins.push_back({s, a, b, c, d});
-        });
+        HostCallbacks::setLoginHandler(
+            [this](int s, const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+                answers_.logins.push_back({s, a, b, c, d});
+            });
         HostCallbacks::setLogoutHandler([this] { ++answers_.logouts; });
         HostCallbacks::setDeviceIdsHandler([this](const host::DeviceIds& ids) { answers_.deviceIds.push_back(ids); });
         HostCallbacks::setPayHandler([this](int s) { answers_.pays.push_back(s); });

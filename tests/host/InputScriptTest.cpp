@@ -13,12 +13,13 @@ using host::InputCommand;
 TEST(InputScriptParse, ReadsCommandsFromLinesAndSemicolons) {
     std::vector<InputCommand> commands;
     std::string error;
-    ASSERT_TRUE(host::parseInputScript("# log in as a guest; no command here\n"
-                                       "wait-for UpdateLayer/guest\n"
-                                       "  tap UpdateLayer/guest   # the guest button\n"
-                                       "\n"
-                                       "wait 1.5; back; wait-for MainPage 4",
-                                       commands, &error))
+    ASSERT_TRUE(
+        host::parseInputScript("# log in as a guest; no command here\n"
+                               "wait-for UpdateLayer/guest\n"
+                               "  tap UpdateLayer/guest   # the guest button\n"
+                               "\n"
+                               "wait 1.5; back; wait-for MainPage 4",
+                               commands, &error))
         << error;
     ASSERT_EQ(commands.size(), 5u);
     EXPECT_EQ(commands[0].kind, InputCommand::WaitFor);

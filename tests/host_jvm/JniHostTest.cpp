@@ -259,10 +259,10 @@ protected:
         env_ = host::jni::currentEnv();
         ASSERT_NE(env_, nullptr);
         using host::HostCallbacks;
-        HostCallbacks::setLoginHandler([this](int s, const std::string& a, const std::string& b,
-                                              const std::string& c, const std::string& d) {
-            answers_.logins.push_back({std::to_string(s), a, b, c, d});
-        });
+        HostCallbacks::setLoginHandler(
+            [this](int s, const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+                answers_.logins.push_back({std::to_string(s), a, b, c, d});
+            });
         HostCallbacks::setLogoutHandler([this] { ++answers_.logouts; });
         HostCallbacks::setDeviceIdsHandler([this](const host::DeviceIds& ids) { answers_.ids.push_back(ids); });
         HostCallbacks::setPayHandler([this](int s) { answers_.pays.push_back(s); });
@@ -516,8 +516,8 @@ TEST_F(JniHostTest, RendererEntryLaunchesTheGameAndReloadsAfterAContextLoss) {
     engine::NotificationCenter::getInstance()->addObserver(this, "event_come_to_foreground",
                                                            [&](engine::Ref*) { ++foregrounds; });
     host::jni::StaticMethodInfo info;
-    ASSERT_TRUE(host::jni::getStaticMethodInfo(info, "com/quorvel/marrowline/HollinRenderer", "onSurfaceCreated",
-                                               "(II)V"));
+    ASSERT_TRUE(
+        host::jni::getStaticMethodInfo(info, "com/quorvel/marrowline/HollinRenderer", "onSurfaceCreated", "(II)V"));
     env_->CallStaticVoidMethod(info.classID, info.methodID, 1280, 720);
     ASSERT_FALSE(host::jni::clearPendingException(env_, "onSurfaceCreated"));
     AppDelegate* delegate = appDelegate();

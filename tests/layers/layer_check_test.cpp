@@ -38,8 +38,9 @@ struct TreeCase {
 
 const TreeCase kTrees[] = {
     {"DownwardAndSameLayerIncludes",
-     {{"Classes/model/Probe.cpp", "#include \"model/Probe.h\"\n#include \"base/Fail.h\"\n#include <vector>\n"
-                                  "hollin::Seam<void()> s{\"Probe toast\", nullptr};\n"},
+     {{"Classes/model/Probe.cpp",
+       "#include \"model/Probe.h\"\n#include \"base/Fail.h\"\n#include <vector>\n"
+       "hollin::Seam<void()> s{\"Probe toast\", nullptr};\n"},
       {"Classes/shell/Window.h", "#include \"widgets/Button.h\"\n#include \"engine/engine.h\"\n"},
       {"Classes/app/Links.cpp", "#include \"shell/Window.h\"\nvoid f() { Probe::toast().install(g); }\n"},
       {"engine/Node.h", "#include \"engine/Ref.h\"\n"}},
@@ -53,7 +54,8 @@ const TreeCase kTrees[] = {
     {"FolderInNoLayer",
      {{"Classes/model/Probe.cpp", "\"Probe toast\""}, {"Classes/extras/Thing.cpp", "#include \"app/Links.h\"\n"}},
      {"Classes/extras is in no layer of layers.txt"}},
-    {"LinkWithoutItsSeam", {{"Classes/shell/Window.cpp", "\"Probe toast\""}},
+    {"LinkWithoutItsSeam",
+     {{"Classes/shell/Window.cpp", "\"Probe toast\""}},
      {"link Probe toast: no file of models declares a seam of that name"}},
     {"InstallBelowTheTop",
      {{"Classes/model/Probe.cpp", "\"Probe toast\""},

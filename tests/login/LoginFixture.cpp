@@ -48,7 +48,8 @@ void LoginTest::writeServerList(const std::vector<std::string>& extraUrls) {
     for (size_t i = 0; i < urls.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         xml += "  <server server_id=\"" + n + "\" name=\"Realm " + n + "\" ip=\"ip" + n + "\" indexURL=\"" + urls[i] +
-               "\" checkVerURL=\"" + urls[i] + "version?ver=\" downloadURL=\"" + urls[i] + "download/\" status=\"3\"/>\n";
+               "\" checkVerURL=\"" + urls[i] + "version?ver=\" downloadURL=\"" + urls[i] +
+               "download/\" status=\"3\"/>\n";
     }
     ASSERT_TRUE(engine::FileUtils::writeFileAtomically(writableDir_ + "Update/server.xml", xml + "</servers>\n"));
 }

@@ -35,8 +35,8 @@ constexpr float kFrame = 0.05f;
 constexpr float kHoldFor = NewWeb::kRequestTimeout + 0.2f;
 
 enum Fault { Refusal, NotFound, ServerError, Empty, Truncated, Garbage, Dropped, Never, kFaultCount };
-const char* const kFaultNames[kFaultCount] = {"Refusal", "NotFound", "ServerError", "Empty",
-                                              "Truncated", "Garbage", "Dropped", "Never"};
+const char* const kFaultNames[kFaultCount] = {"Refusal",   "NotFound", "ServerError", "Empty",
+                                              "Truncated", "Garbage",  "Dropped",     "Never"};
 
 // What the flow does after the fault, by letter:
 //   R  resends after the pause and goes on to the game
@@ -116,8 +116,9 @@ protected:
     void SetUp() override {
         LoginTest::SetUp();
         // The account of the reply that comes before the faulted one.
-        server_.withState(
-            [](devserver::GameState& s) { s.accounts["555"] = devserver::Account{"555", "pw5", "", s.profile}; });
+        server_.withState([](devserver::GameState& s) {
+            s.accounts["555"] = devserver::Account{"555", "pw5", "", s.profile};
+        });
     }
 
     // One frame, its transfers answered; notes when the step's path was
@@ -195,8 +196,8 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
     switch (c.outcome) {
         case 'R':
         case 'P':
-            ASSERT_TRUE(framesUntil([&] { return inGame() && sent_.size() >= faulted + 2 && (!isPoll || pollsAgain()); },
-                                    60.f))
+            ASSERT_TRUE(
+                framesUntil([&] { return inGame() && sent_.size() >= faulted + 2 && (!isPoll || pollsAgain()); }, 60.f))
                 << "asked " << sent_.size() << " times; status " << status();
             ASSERT_GE(sent_.size(), faulted + 2);
             EXPECT_GE(sent_[faulted + 1] - sent_[faulted], c.outcome == 'P' ? 10.f - kFrame : NewWeb::kFirstResendPause)
@@ -243,8 +244,7 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
     server_.releaseHeldReplies();
 }
 
-INSTANTIATE_TEST_SUITE_P(LoginFlow, FaultMatrixTest, ::testing::ValuesIn(cells()),
-                         testsupport::caseNames(&Cell::name));
+INSTANTIATE_TEST_SUITE_P(LoginFlow, FaultMatrixTest, ::testing::ValuesIn(cells()), testsupport::caseNames(&Cell::name));
 
 }  // namespace
 }  // namespace logintest

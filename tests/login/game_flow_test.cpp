@@ -224,12 +224,12 @@ INSTANTIATE_TEST_SUITE_P(Stored, PendingRechargeTest,
 
 // Every model of the full reset, in the order it goes.
 const std::vector<std::string> kResetOrder{
-    "NewGameGuideManager", "ChatManager",     "CGlobalConfig",   "CVipLevelData",      "CPVPPokerHandData",
-    "CPayInfoData",        "Backpack",        "CFormationConfig", "CMailboxs",         "QuestManager",
-    "CStrangerManage",     "FriendsManage",   "GeneralLevel",    "TroopLevel",         "PVEManager",
-    "PVPManager",          "GeneralInfoManager", "CStrategyConfig", "TimeManager",     "TaskManager",
-    "GameEventsManager",   "GameTips",        "StrategyManager", "PushManager",        "CBattleTutorial",
-    "BufferConfig",        "GameEventsData",  "TaskData",        "WindowManager",      "GameManage"};
+    "NewGameGuideManager", "ChatManager",        "CGlobalConfig",    "CVipLevelData", "CPVPPokerHandData",
+    "CPayInfoData",        "Backpack",           "CFormationConfig", "CMailboxs",     "QuestManager",
+    "CStrangerManage",     "FriendsManage",      "GeneralLevel",     "TroopLevel",    "PVEManager",
+    "PVPManager",          "GeneralInfoManager", "CStrategyConfig",  "TimeManager",   "TaskManager",
+    "GameEventsManager",   "GameTips",           "StrategyManager",  "PushManager",   "CBattleTutorial",
+    "BufferConfig",        "GameEventsData",     "TaskData",         "WindowManager", "GameManage"};
 
 TEST_F(GameFlowTest, FiveOClockServerTimeResetsTheGameAndASecondLoginWorks) {
     startButtons();
@@ -319,10 +319,10 @@ protected:
 struct TickCase {
     const char* name;
     int energy, maxEnergy;
-    int64_t checkAgo;             // seconds since the profile's energy check
-    std::vector<int> ticks;       // seconds fed to each tick (device time moves as much)
+    int64_t checkAgo;        // seconds since the profile's energy check
+    std::vector<int> ticks;  // seconds fed to each tick (device time moves as much)
     int energyAfter;
-    long toNextAfter;             // nextReqularTime afterwards
+    long toNextAfter;  // nextReqularTime afterwards
 };
 
 class RegenerationTest : public SessionTest, public ::testing::WithParamInterface<TickCase> {};
@@ -349,11 +349,13 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"OnePeriodAddsOne", 10, 60, 0, std::vector<int>(kPeriod, 1), 11, kPeriod},
         // Two hours at once (the background) still add one, and the next step is a period later.
         TickCase{"TwoHoursAtOnceAddOne", 10, 60, 0, {7200}, 11, kPeriod},
-        TickCase{"TwoHoursThenAPeriod", 10, 60, 0, [] {
+        TickCase{"TwoHoursThenAPeriod", 10, 60, 0,
+                 [] {
                      std::vector<int> t{7200};
                      t.insert(t.end(), kPeriod, 1);
                      return t;
-                 }(), 12, kPeriod},
+                 }(),
+                 12, kPeriod},
         // Full energy stays at the maximum.
         TickCase{"FullStaysFull", 60, 60, 0, {7200}, 60, kPeriod}),
     testsupport::caseNames(&TickCase::name));
@@ -371,9 +373,9 @@ struct BackgroundCase {
     const char* name;
     bool energyFull, energyClaim, shop;  // switches 0, 2, 3
     int energy;
-    int64_t claimIn;                     // seconds to the next free claim (claims are left)
-    int shopHour;                        // shop 0's update hour; -1 without the shop
-    bool refreshHours;                   // shop 0 has refresh hours (9, 12, 21)
+    int64_t claimIn;    // seconds to the next free claim (claims are left)
+    int shopHour;       // shop 0's update hour; -1 without the shop
+    bool refreshHours;  // shop 0 has refresh hours (9, 12, 21)
     // Expected notifications: text key and delay, in the order they are scheduled.
     std::vector<std::pair<std::string, int>> expected;
 };
@@ -421,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
     Switches, BackgroundTest,
     ::testing::Values(
         // Full in 9 periods after the next step (200 s); the claim in an hour; the shop at 13:00 (12 + 1 h).
-        BackgroundCase{"AllOn", true, true, true, 50, 3600, 9, true, {{kClaim, 3600}, {kFull, 9 * kPeriod + 200}, {kShop, 9570}}},
+        BackgroundCase{
+            "AllOn", true, true, true, 50, 3600, 9, true, {{kClaim, 3600}, {kFull, 9 * kPeriod + 200}, {kShop, 9570}}},
         BackgroundCase{"AllOff", false, false, false, 50, 3600, 9, true, {}},
         // The last energy missing: the next step fills it.
         BackgroundCase{"OneMissing", true, false, false, 59, 3600, 9, true, {{kFull, 200}}},

@@ -149,10 +149,8 @@ TEST_F(LoginTest, TheStatusLabelFollowsTheUpdatersReports) {
         const char* label;
         bool glow;
     } steps[] = {
-        {[&] { s->onProgress(1); }, "Updating 1% 1/3", false},
-        {[&] { s->onProgress(45); }, "Updating 45% 1/3", true},
-        {[&] { s->onProgress(99); }, "Updating 99% 1/3", false},
-        {[&] { s->onUnzip(); }, "Unpacking 1/3", false},
+        {[&] { s->onProgress(1); }, "Updating 1% 1/3", false},   {[&] { s->onProgress(45); }, "Updating 45% 1/3", true},
+        {[&] { s->onProgress(99); }, "Updating 99% 1/3", false}, {[&] { s->onUnzip(); }, "Unpacking 1/3", false},
         {[&] { s->onProgress(100); }, "Unpacking 1/3", false},
     };
     for (const auto& step : steps) {

@@ -49,9 +49,7 @@ void ModelTest::SetUp() {
     files->purgeCachedEntries();
 }
 
-void ModelTest::TearDown() {
-    EngineTest::TearDown();
-}
+void ModelTest::TearDown() { EngineTest::TearDown(); }
 
 void ModelTest::setAccount(int level, int maxLevel) {
     DB_User::GetData()->setLevel(level);
@@ -77,7 +75,8 @@ void ModelTest::own(int id, int level, int post, int rarity, const std::vector<i
         GeneralLevel* p = GeneralLevel::Self();
         all += generalRecord(other, p->getGeneralLevel(other), p->getGeneralOfficialPos(other),
                              p->getEquipStatus(other), p->getEquipAttack(other), p->getEquipDefense(other),
-                             p->getEquipHP(other), p->getGeneralRarity(other)) + "#";
+                             p->getEquipHP(other), p->getGeneralRarity(other)) +
+               "#";
     }
     records->init(all + record);
 }

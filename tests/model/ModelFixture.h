@@ -47,8 +47,8 @@ protected:
     // Holds `count` of each id (a fresh inventory entry, nothing routed).
     void hold(const std::vector<int>& ids, int count = 1);
     // Owns a general with the given progress: inventory, progress and display record.
-    void own(int id, int level, int post, int rarity, const std::vector<int>& flags = {0, 0, 0, 0, 0, 0},
-             int eAtk = 0, int eDef = 0, int eHp = 0);
+    void own(int id, int level, int post, int rarity, const std::vector<int>& flags = {0, 0, 0, 0, 0, 0}, int eAtk = 0,
+             int eDef = 0, int eHp = 0);
     const CGeneral* general(int id) const { return GameData::GeneralData()->getElementByID(id); }
     const CTroop* troop(int id) const { return GameData::TroopData()->getElementByID(id); }
 };

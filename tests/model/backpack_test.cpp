@@ -69,7 +69,8 @@ TEST_P(CurrencyRewardTest, RoutesToTheProfile) {
 INSTANTIATE_TEST_SUITE_P(
     Currencies, CurrencyRewardTest,
     ::testing::Values(
-        CurrencyCase{"Money", 10, [] { return DB_User::GetData()->getMoney(); }, 3000000050LL, "SYSTEM_USERINFO_CHANGE"},
+        CurrencyCase{"Money", 10, [] { return DB_User::GetData()->getMoney(); }, 3000000050LL,
+                     "SYSTEM_USERINFO_CHANGE"},
         CurrencyCase{"Experience", 20, [] { return DB_User::GetData()->getExp(); }, 50, "SYSTEM_USERINFO_CHANGE"},
         CurrencyCase{"EnergyBeyondTheCap", 30, [] { return (long long)DB_User::GetData()->getEnergy(); }, 150,
                      "SYSTEM_USERINFO_CHANGE"},
@@ -136,18 +137,18 @@ TEST_P(ItemTypeRewardTest, NewThenExisting) {
     EXPECT_EQ(markers_.size(), c.marker < 0 ? 0u : 1u) << "markers only for new entries";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, ItemTypeRewardTest,
-    ::testing::Values(ItemTypeCase{"General", 110003, 11, true, false}, ItemTypeCase{"Troop", 120005, 10, false, true},
-                      ItemTypeCase{"EquipmentSlot0", 130001, 0, false, false},
-                      ItemTypeCase{"EquipmentSlot5", 130501, 5, false, false},
-                      ItemTypeCase{"Formation", 160001, 12, false, false},
-                      ItemTypeCase{"Consumable", 210001, 13, false, false},
-                      ItemTypeCase{"Strategy", 151001, -1, false, false},
-                      ItemTypeCase{"Fragment", 180001, -1, false, false},
-                      ItemTypeCase{"Counselor", 190001, -1, false, false},
-                      ItemTypeCase{"NoItemRow", 999999, -1, false, false}),
-    testsupport::caseNames(&ItemTypeCase::name));
+INSTANTIATE_TEST_SUITE_P(Types, ItemTypeRewardTest,
+                         ::testing::Values(ItemTypeCase{"General", 110003, 11, true, false},
+                                           ItemTypeCase{"Troop", 120005, 10, false, true},
+                                           ItemTypeCase{"EquipmentSlot0", 130001, 0, false, false},
+                                           ItemTypeCase{"EquipmentSlot5", 130501, 5, false, false},
+                                           ItemTypeCase{"Formation", 160001, 12, false, false},
+                                           ItemTypeCase{"Consumable", 210001, 13, false, false},
+                                           ItemTypeCase{"Strategy", 151001, -1, false, false},
+                                           ItemTypeCase{"Fragment", 180001, -1, false, false},
+                                           ItemTypeCase{"Counselor", 190001, -1, false, false},
+                                           ItemTypeCase{"NoItemRow", 999999, -1, false, false}),
+                         testsupport::caseNames(&ItemTypeCase::name));
 
 TEST_F(BackpackTest, NewGeneralAndFragmentsTellTheDisplayRecords) {
     struct Recorder : GeneralInfoDelegate {
@@ -219,12 +220,12 @@ TEST_P(ExchangeCheckTest, SmallestQuotient) {
     EXPECT_EQ(Backpack::pSelf()->checkExchangeItem(GetParam().requirements), GetParam().times);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requirements, ExchangeCheckTest,
-    ::testing::Values(ExchangeCase{"TwoMaterials", {{7, 3}, {9, 2}}, 1}, ExchangeCase{"NotHeld", {{7, 3}, {8, 1}}, 0},
-                      ExchangeCase{"Empty", {}, 0}, ExchangeCase{"ZeroCountSkipped", {{7, 0}, {7, 5}}, 2},
-                      ExchangeCase{"OnlyZeroCounts", {{7, 0}}, 0}),
-    testsupport::caseNames(&ExchangeCase::name));
+INSTANTIATE_TEST_SUITE_P(Requirements, ExchangeCheckTest,
+                         ::testing::Values(ExchangeCase{"TwoMaterials", {{7, 3}, {9, 2}}, 1},
+                                           ExchangeCase{"NotHeld", {{7, 3}, {8, 1}}, 0}, ExchangeCase{"Empty", {}, 0},
+                                           ExchangeCase{"ZeroCountSkipped", {{7, 0}, {7, 5}}, 2},
+                                           ExchangeCase{"OnlyZeroCounts", {{7, 0}}, 0}),
+                         testsupport::caseNames(&ExchangeCase::name));
 
 TEST_F(BackpackTest, ListQueriesByTypeAndUnitColumns) {
     Backpack* b = Backpack::pSelf();

@@ -101,14 +101,14 @@ TEST_P(MapOpenTest, MapOpensWhenThePreviousMapsLastStageIsCleared) {
     EXPECT_EQ(pve()->isBattleMapOpen(GetParam().map), GetParam().open);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Maps, MapOpenTest,
-    ::testing::Values(MapOpenCase{"MapOneAlways", "", 1, true}, MapOpenCase{"TestCampaignListed", "", 2, true},
-                      MapOpenCase{"MapThreeClosed", "10201,10202,10203,10204", 3, false},
-                      MapOpenCase{"MapThreeByLastStageOnly", "10205", 3, true},
-                      MapOpenCase{"MapFourByMapThreesLastStage", "10305", 4, true},
-                      MapOpenCase{"NoPreviousChapter", "10305", 6, false}),
-    testsupport::caseNames(&MapOpenCase::name));
+INSTANTIATE_TEST_SUITE_P(Maps, MapOpenTest,
+                         ::testing::Values(MapOpenCase{"MapOneAlways", "", 1, true},
+                                           MapOpenCase{"TestCampaignListed", "", 2, true},
+                                           MapOpenCase{"MapThreeClosed", "10201,10202,10203,10204", 3, false},
+                                           MapOpenCase{"MapThreeByLastStageOnly", "10205", 3, true},
+                                           MapOpenCase{"MapFourByMapThreesLastStage", "10305", 4, true},
+                                           MapOpenCase{"NoPreviousChapter", "10305", 6, false}),
+                         testsupport::caseNames(&MapOpenCase::name));
 
 struct CupCase {
     const char* name;
@@ -130,12 +130,11 @@ TEST_P(MedalTest, OnlyCampaignPillageAndEliteBattlesWinMedals) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, MedalTest,
-    ::testing::Values(CupCase{"Campaign", 10102, true}, CupCase{"Elite", 50202, true}, CupCase{"Pillage", 70021, true},
-                      CupCase{"WeeklyEvent", 60101, false}, CupCase{"Tutorial", 10000, false},
-                      CupCase{"NoRow", 12345, false}),
-    testsupport::caseNames(&CupCase::name));
+INSTANTIATE_TEST_SUITE_P(Types, MedalTest,
+                         ::testing::Values(CupCase{"Campaign", 10102, true}, CupCase{"Elite", 50202, true},
+                                           CupCase{"Pillage", 70021, true}, CupCase{"WeeklyEvent", 60101, false},
+                                           CupCase{"Tutorial", 10000, false}, CupCase{"NoRow", 12345, false}),
+                         testsupport::caseNames(&CupCase::name));
 
 TEST_F(CampaignTest, EliteDayCountsAndResetPrices) {
     engine::LogCapture log;

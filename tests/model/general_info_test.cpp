@@ -104,7 +104,8 @@ TEST_P(RebuildKindTest, RebuildsAndTellsTheListeners) {
     hold({180001}, 4);
     std::vector<Call> calls;
     Recorder ofKind(1, &calls), ofAll(2, &calls), other(3, &calls);
-    GeneralInfoUpdate otherKind = c.kind == GeneralInfoUpdate_Training ? GeneralInfoUpdate_RarityUp : GeneralInfoUpdate_Training;
+    GeneralInfoUpdate otherKind =
+        c.kind == GeneralInfoUpdate_Training ? GeneralInfoUpdate_RarityUp : GeneralInfoUpdate_Training;
     records()->addDelegate(&ofAll, GeneralInfoUpdate_All);
     records()->addDelegate(&ofKind, c.kind);
     records()->addDelegate(&other, otherKind);
@@ -127,7 +128,8 @@ TEST_P(RebuildKindTest, RebuildsAndTellsTheListeners) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RebuildKindTest,
     ::testing::Values(
-        KindCase{"Training", GeneralInfoUpdate_Training, 110001, [] { GeneralLevel::Self()->setGeneralLevel(110001, 9); },
+        KindCase{"Training", GeneralInfoUpdate_Training, 110001,
+                 [] { GeneralLevel::Self()->setGeneralLevel(110001, 9); },
                  [](const GeneralInfo& i) {
                      EXPECT_EQ(i.level, 9);
                      EXPECT_EQ(i.troops[0].level, 9);
@@ -135,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(i.attack, GameData::GeneralData()->getElementByID(110001)->getAttacks(9, 0));
                      EXPECT_EQ(i.troops[0].attack, GameData::TroopData()->getElementByID(120001)->getAttacks(110001));
                  }},
-        KindCase{"RarityUp", GeneralInfoUpdate_RarityUp, 110001, [] { GeneralLevel::Self()->setGeneralRarity(110001, 3); },
+        KindCase{"RarityUp", GeneralInfoUpdate_RarityUp, 110001,
+                 [] { GeneralLevel::Self()->setGeneralRarity(110001, 3); },
                  [](const GeneralInfo& i) {
                      EXPECT_EQ(i.rarity, 3);
                      EXPECT_EQ(i.fragsNeeded, 50);
@@ -172,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const GeneralInfo& i) { EXPECT_EQ(i.requirements[1].count, 3); }},
         KindCase{"AccountLevel", GeneralInfoUpdate_AccountLevel, 0, [] { DB_User::GetData()->setLevel(8); },
                  [](const GeneralInfo& i) { EXPECT_EQ(i.maxLevel, 8); }},
-        KindCase{"NewGeneral", GeneralInfoUpdate_NewGeneral, 110001, [] { GeneralLevel::Self()->setGeneralLevel(110001, 1); },
+        KindCase{"NewGeneral", GeneralInfoUpdate_NewGeneral, 110001,
+                 [] { GeneralLevel::Self()->setGeneralLevel(110001, 1); },
                  [](const GeneralInfo& i) {
                      EXPECT_EQ(i.level, 1);
                      EXPECT_EQ(i.officialPos, 0);

@@ -284,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoginTexts{"HugeNumbers", kHuge + "," + kHuge + "," + kHuge, kHuge + ",1,2,3", kHuge, kHuge, kHuge,
                    "110001," + kHuge + ",1,0,0,0,0,0,0,0,0,0,3", kHuge + "," + kHuge, kHuge, kHuge + "," + kHuge,
                    kHuge + ",-1", "110001," + kHuge + ",0,0,0,0,0,0,0"},
-        LoginTexts{"NegativeAndOutOfRange", "-5,-5,-5", "-1,-1,-1,-1", "-3", "-1", "-1", "110002,-4,99,0,0,0,0,0,0,0,0,0,-2",
-                   "-1,-1", "-1", "-1,-1", "-1,-1", "-1,-1,-1,-1,-1,-1,-1,-1,-1"},
+        LoginTexts{"NegativeAndOutOfRange", "-5,-5,-5", "-1,-1,-1,-1", "-3", "-1", "-1",
+                   "110002,-4,99,0,0,0,0,0,0,0,0,0,-2", "-1,-1", "-1", "-1,-1", "-1,-1", "-1,-1,-1,-1,-1,-1,-1,-1,-1"},
         LoginTexts{"OnlySeparators", "###,,,", "$$$#$$", "", ",,,", ",,,", "#,,#", "##", ",", "#,#", ",#,", "#,,,#"}),
     testsupport::caseNames(&LoginTexts::name));
 

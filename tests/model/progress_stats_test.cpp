@@ -16,9 +16,9 @@ class ProgressTest : public modeltest::ModelTest {};
 struct GeneralStatCase {
     const char* name;
     int level, post, rarity, equipAttack;
-    int attack;          // getAttacks()
-    int nextRarity;      // getNextRarityAttacks()
-    int lastRarity;      // getLastRarityAttacks()
+    int attack;      // getAttacks()
+    int nextRarity;  // getNextRarityAttacks()
+    int lastRarity;  // getLastRarityAttacks()
 };
 
 class GeneralStatTest : public modeltest::ModelTest, public ::testing::WithParamInterface<GeneralStatCase> {};
@@ -36,13 +36,12 @@ TEST_P(GeneralStatTest, AttackAndRarityPreviews) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formulas, GeneralStatTest,
-    ::testing::Values(
-        GeneralStatCase{"Level1Rarity1", 1, 0, 1, 0, 100, 200, 100},  // next uses factor 2.0, not 1.5
-        GeneralStatCase{"Level11Rarity3Equip15", 11, 0, 3, 15, 415, 100 * 2 * 4 + 15, 100 * 2 * 2 + 15},
-        GeneralStatCase{"Rarity2StepUpShows150", 1, 0, 2, 0, 150, 300, 100},
-        GeneralStatCase{"Rarity5NextUsesSix", 1, 0, 5, 0, 300, 600, 400},
-        GeneralStatCase{"Rarity6NextIsCurrent", 1, 12, 6, 0, 350, 350, 500},
-        GeneralStatCase{"Level4FloorsTheProduct", 4, 3, 1, 0, 130, 260, 130}),
+    ::testing::Values(GeneralStatCase{"Level1Rarity1", 1, 0, 1, 0, 100, 200, 100},  // next uses factor 2.0, not 1.5
+                      GeneralStatCase{"Level11Rarity3Equip15", 11, 0, 3, 15, 415, 100 * 2 * 4 + 15, 100 * 2 * 2 + 15},
+                      GeneralStatCase{"Rarity2StepUpShows150", 1, 0, 2, 0, 150, 300, 100},
+                      GeneralStatCase{"Rarity5NextUsesSix", 1, 0, 5, 0, 300, 600, 400},
+                      GeneralStatCase{"Rarity6NextIsCurrent", 1, 12, 6, 0, 350, 350, 500},
+                      GeneralStatCase{"Level4FloorsTheProduct", 4, 3, 1, 0, 130, 260, 130}),
     testsupport::caseNames(&GeneralStatCase::name));
 
 TEST_F(ProgressTest, FightingPowerRoundsTheQuarterUp) {
@@ -111,11 +110,11 @@ TEST_P(TroopStatTest, ValuesWhenLedByAGeneral) {
 }
 
 // 120001: atk 40, def 30, hp 300; 120011: atk 100, def 80, hp 700.
-INSTANTIATE_TEST_SUITE_P(
-    Formulas, TroopStatTest,
-    ::testing::Values(TroopStatCase{"Level1", 120001, 1, 40, 40 + 30 + 75, 40 + 30 + 300},
-                      TroopStatCase{"Level6Doubles", 120011, 6, 200, 200 + 160 + 350, 100 + 80 + 700}),
-    testsupport::caseNames(&TroopStatCase::name));
+INSTANTIATE_TEST_SUITE_P(Formulas, TroopStatTest,
+                         ::testing::Values(TroopStatCase{"Level1", 120001, 1, 40, 40 + 30 + 75, 40 + 30 + 300},
+                                           TroopStatCase{"Level6Doubles", 120011, 6, 200, 200 + 160 + 350,
+                                                         100 + 80 + 700}),
+                         testsupport::caseNames(&TroopStatCase::name));
 
 // --- training price and caps -------------------------------------------------
 
@@ -279,8 +278,7 @@ struct BrokenRecordCase {
     std::string skillRecords;
 };
 
-class BrokenProgressRecordTest : public modeltest::ModelTest,
-                                 public ::testing::WithParamInterface<BrokenRecordCase> {};
+class BrokenProgressRecordTest : public modeltest::ModelTest, public ::testing::WithParamInterface<BrokenRecordCase> {};
 
 TEST_P(BrokenProgressRecordTest, SkippedWithoutHarmingTheGoodRecord) {
     const auto& c = GetParam();

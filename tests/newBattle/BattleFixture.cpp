@@ -31,8 +31,8 @@ void BattleServerTest::SetUp() {
     state.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
     state.battleSeed = 7;
     devserver::Account account{kUserId, kPassword, "", {}};
-    account.profile = {{"legions", kLegions}, {"focusLegion", "0"}, {"energy", "60"}, {"money", "1000"},
-                       {"exp", "0"}, {"friends", "100007,100008"}, {"clearedBattles", ""}, {"medals", ""}};
+    account.profile = {{"legions", kLegions}, {"focusLegion", "0"},         {"energy", "60"},       {"money", "1000"},
+                       {"exp", "0"},          {"friends", "100007,100008"}, {"clearedBattles", ""}, {"medals", ""}};
     state.accounts[kUserId] = account;
     server.withState([&](devserver::GameState& s) { s = state; });
     ASSERT_TRUE(server.start(0));
@@ -51,7 +51,8 @@ void BattleServerTest::SetUp() {
     NewBattleLayer::signalSink() = [](int signal, const std::vector<engine::Ref*>& arguments) {
         ReceivedSignal received{signal, {}};
         for (engine::Ref* argument : arguments)
-            if (auto* number = dynamic_cast<engine::Integer*>(argument)) received.integers.push_back(number->getValue());
+            if (auto* number = dynamic_cast<engine::Integer*>(argument))
+                received.integers.push_back(number->getValue());
         gSignals.push_back(received);
     };
     NewBattleLayer::fightStarter() = [] { ++gStartFights; };

@@ -48,7 +48,8 @@ protected:
         while (!data()->isEnemyAttackFinished()) out.push_back(data()->popEnemyAttackInfo());
         return out;
     }
-    static std::vector<std::string> drain(std::function<bool()> finished, std::function<BattleUnitAttackInfluence()> pop) {
+    static std::vector<std::string> drain(std::function<bool()> finished,
+                                          std::function<BattleUnitAttackInfluence()> pop) {
         std::vector<std::string> out;
         while (!finished()) {
             const BattleUnitAttackInfluence i = pop();
@@ -57,7 +58,8 @@ protected:
         return out;
     }
     std::vector<std::string> beforePlayer() {
-        return drain([] { return data()->isBeforePlayerAttackFinish(); }, [] { return data()->popBeforePlayerAttack(); });
+        return drain([] { return data()->isBeforePlayerAttackFinish(); },
+                     [] { return data()->popBeforePlayerAttack(); });
     }
     std::vector<std::string> beforeEnemy() {
         return drain([] { return data()->isBeforeEnemyAttackFinish(); }, [] { return data()->popBeforeEnemyAttack(); });
@@ -67,7 +69,8 @@ protected:
     }
     static std::vector<std::string> texts(const std::vector<BattleUnitAttackInfluence>& list) {
         std::vector<std::string> out;
-        for (const auto& i : list) out.push_back(std::to_string(i.type) + ":" + i.text + "@" + std::to_string(i.location));
+        for (const auto& i : list)
+            out.push_back(std::to_string(i.type) + ":" + i.text + "@" + std::to_string(i.location));
         return out;
     }
     static std::vector<int> hitValues(const BattleDamageInfo& d) {
@@ -101,8 +104,9 @@ TEST_F(AttackScriptTest, APlayerAttackStepsForwardAndKillsWithOneHit) {
 TEST_F(AttackScriptTest, PlayerHitsByKind) {
     // Targets 0 and 2 send a normal attacker to -2 and -3; other kinds heal,
     // drop a target, add countdown and SP influences, or drain.
-    ASSERT_TRUE(data()->parseAttack("22#120001#1#7#0|1#0#0,1,0,50#10|1#0#0,2,0,20#30|1#0#0,4,2,3#0|1#0#0,5,2,9#0|"
-                                    "22#120002#2#0#0|1#0#0,101,2,15#0|1#0#0,1,1,5#1|1#0#0,3,1,0#0|1#0#0,1,2,40#0"));
+    ASSERT_TRUE(
+        data()->parseAttack("22#120001#1#7#0|1#0#0,1,0,50#10|1#0#0,2,0,20#30|1#0#0,4,2,3#0|1#0#0,5,2,9#0|"
+                            "22#120002#2#0#0|1#0#0,101,2,15#0|1#0#0,1,1,5#1|1#0#0,3,1,0#0|1#0#0,1,2,40#0"));
     auto attacks = playerAttacks();
     ASSERT_EQ(attacks.size(), 2u);
     EXPECT_EQ(attacks[0].location, BattleUnitLocation_PlayerTop);
@@ -120,9 +124,10 @@ TEST_F(AttackScriptTest, PlayerHitsByKind) {
 }
 
 TEST_F(AttackScriptTest, EnemyHitsOnThePlayerByKind) {
-    ASSERT_TRUE(data()->parseAttack("8#0#1000101#1|13#0#1#40#200|13#0#1#41#150|"
-                                    "8#2#1000104#1|13#0#6#30#120|13#0#6#31#0|"
-                                    "8#1#1000102#1|13#0#3#25#0|13#0#1501#12#90|13#0#1804#2,60#90|13#0#999#1#0"));
+    ASSERT_TRUE(
+        data()->parseAttack("8#0#1000101#1|13#0#1#40#200|13#0#1#41#150|"
+                            "8#2#1000104#1|13#0#6#30#120|13#0#6#31#0|"
+                            "8#1#1000102#1|13#0#3#25#0|13#0#1501#12#90|13#0#1804#2,60#90|13#0#999#1#0"));
     auto attacks = enemyAttacks();
     ASSERT_EQ(attacks.size(), 3u);
     EXPECT_EQ(attacks[0].location, 0);
@@ -150,10 +155,10 @@ TEST_F(AttackScriptTest, HitIdsGrowAcrossRoundsAndAHitWithoutAnAttackerStillCoun
 
 TEST_F(AttackScriptTest, BuffInfluencesGoWhereTheParseStateSays) {
     ASSERT_TRUE(data()->parseAttack(
-        "23#-1#30001|"                          // before any attack: before the player's attacks
+        "23#-1#30001|"                                        // before any attack: before the player's attacks
         "22#110001#1#5#0|23#1#30002|21#1#30003#0#2|29#40#1|"  // announced, no hit: the attack's before-hits
-        "1#0#0,1,1,10#5|34#41#0|23#2#30004|"    // after its hit: after-hits; 23 attaches while lastCode is 22
-        "4#1#2#0|21#0#30005#0#1|23#0#30006|"    // lastCode 4: no current attack, 21 dropped, 23 before the enemies
+        "1#0#0,1,1,10#5|34#41#0|23#2#30004|"  // after its hit: after-hits; 23 attaches while lastCode is 22
+        "4#1#2#0|21#0#30005#0#1|23#0#30006|"  // lastCode 4: no current attack, 21 dropped, 23 before the enemies
         "8#0#1000101#1|23#2#30007|13#0#1#5#90|25#3$1,2|26#1#30001#4|23#1#30008|17#0#30009|"
         "10|23#0#30010|25#0$0"));
     auto players = playerAttacks();
@@ -205,9 +210,10 @@ TEST_F(AttackScriptTest, StateWaveCardAndScoreRecords) {
 }
 
 TEST_F(AttackScriptTest, BuffEventsOfTheRound) {
-    ASSERT_TRUE(data()->parseAttack("14#poison#1#0#30003|15#shield#0#0#30002|17#2#30004|"
-                                    "22#110001#1#5#0|1#0#0,1,1,10#5|30#1#burn#30005|31#0#30006|32#2#ice#30007|"
-                                    "35#a#7|35#b#9"));
+    ASSERT_TRUE(
+        data()->parseAttack("14#poison#1#0#30003|15#shield#0#0#30002|17#2#30004|"
+                            "22#110001#1#5#0|1#0#0,1,1,10#5|30#1#burn#30005|31#0#30006|32#2#ice#30007|"
+                            "35#a#7|35#b#9"));
     const auto& buffs = data()->getBuffData();
     const int hit = playerAttacks()[0].targets.at(1).hits[0].hitId;
     ASSERT_EQ(buffs.at(1).size(), 2u);
@@ -278,7 +284,9 @@ const MalformedCase kMalformed[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedScriptTest, ::testing::ValuesIn(kMalformed),
-                         [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MalformedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AttackScriptTest, UnknownCodesAndGarbageAreSkippedWithoutFailing) {
     engine::LogCapture log;

@@ -36,16 +36,16 @@ struct Held {
 
 struct ChoiceCase {
     const char* name;
-    std::vector<Held> hand;      // card i has index i
-    std::vector<int> chosen;     // indices, in the order chosen
+    std::vector<Held> hand;   // card i has index i
+    std::vector<int> chosen;  // indices, in the order chosen
     AutoBattle::Step step;
 };
 
 std::vector<AutoBattle::Card> handOf(const std::vector<Held>& held) {
     std::vector<AutoBattle::Card> hand;
     for (size_t i = 0; i < held.size(); ++i)
-        hand.push_back(AutoBattle::Card{Poker(120001, 110001, held[i].value, static_cast<int>(i), held[i].state),
-                                        held[i].colour});
+        hand.push_back(
+            AutoBattle::Card{Poker(120001, 110001, held[i].value, static_cast<int>(i), held[i].state), held[i].colour});
     return hand;
 }
 
@@ -55,19 +55,25 @@ constexpr PokerState N = PokerState_None, L = PokerState_Locked, P = PokerState_
 const std::vector<ChoiceCase> kChoices = {
     // A banned card is left out and the rest plays its best hand; the
     // pre-selected 12 and the forced 2 are not consulted.
-    {"ABannedCardLeavesTheRestToTheirBestHand", {{8, 1, B}, {4, 1, N}, {4, 2, N}, {12, 3, P}, {2, 4, F}}, {2, 1},
+    {"ABannedCardLeavesTheRestToTheirBestHand",
+     {{8, 1, B}, {4, 1, N}, {4, 2, N}, {12, 3, P}, {2, 4, F}},
+     {2, 1},
      AutoBattle::Step_Chosen},
     {"ALockedCardIsNeverPlayedEither", {{9, 1, L}, {9, 2, N}, {3, 3, N}}, {2}, AutoBattle::Step_Chosen},
     // Two pre-selected 3s: one more 3 makes three of a kind, the first pair of
     // 3s among the others four of a kind, which no later set beats; the added
     // cards come from the higher position to the lower.
     {"PreSelectedCardsAreCompletedByTheFirstBestSet",
-     {{3, 1, P}, {3, 2, P}, {3, 3, N}, {3, 4, N}, {9, 1, N}, {9, 2, N}, {9, 3, N}}, {0, 1, 3, 2},
+     {{3, 1, P}, {3, 2, P}, {3, 3, N}, {3, 4, N}, {9, 1, N}, {9, 2, N}, {9, 3, N}},
+     {0, 1, 3, 2},
      AutoBattle::Step_Chosen},
     {"PreSelectedCardsThatNothingImprovesPlayAlone",
-     {{2, 1, P}, {2, 2, P}, {5, 3, N}, {8, 4, N}, {11, 1, N}, {13, 2, N}, {6, 3, N}}, {0, 1}, AutoBattle::Step_Chosen},
+     {{2, 1, P}, {2, 2, P}, {5, 3, N}, {8, 4, N}, {11, 1, N}, {13, 2, N}, {6, 3, N}},
+     {0, 1},
+     AutoBattle::Step_Chosen},
     {"SixPreSelectedCardsAreAllPlayed",
-     {{2, 1, P}, {5, 2, P}, {7, 3, N}, {9, 4, P}, {11, 1, P}, {13, 2, P}, {4, 3, P}}, {0, 1, 3, 4, 5, 6},
+     {{2, 1, P}, {5, 2, P}, {7, 3, N}, {9, 4, P}, {11, 1, P}, {13, 2, P}, {4, 3, P}},
+     {0, 1, 3, 4, 5, 6},
      AutoBattle::Step_Chosen},
     {"AForcedCardPlaysAlone", {{6, 1, N}, {6, 2, N}, {10, 3, F}, {11, 4, F}}, {2}, AutoBattle::Step_Chosen},
     {"OtherwiseTheBestHandPlays", {{2, 1, N}, {7, 2, N}, {12, 3, N}, {7, 4, N}}, {3, 1}, AutoBattle::Step_Chosen},

@@ -198,7 +198,8 @@ struct PageCase {
 
 std::string wordsOf(int characters) {
     std::string out;
-    for (int i = 0; static_cast<int>(out.size()) < characters; ++i) out += (i % 7 == 6) ? ' ' : static_cast<char>('a' + i % 26);
+    for (int i = 0; static_cast<int>(out.size()) < characters; ++i)
+        out += (i % 7 == 6) ? ' ' : static_cast<char>('a' + i % 26);
     return out.substr(0, static_cast<size_t>(characters));
 }
 

@@ -132,7 +132,8 @@ protected:
         return -1.f;
     }
     size_t count(const std::string& what) const {
-        return static_cast<size_t>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.second == what; }));
+        return static_cast<size_t>(
+            std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.second == what; }));
     }
     std::string trace() const {
         std::string out;
@@ -158,8 +159,8 @@ TEST_F(BattleEffectsTest, AFlyingSkillShowsItsEventsInTimelineOrder) {
     BattleDamageInfo damage;
     damage.hits = {{7, 30}};
     general->startAttack(5, attackOn(401, {{BattleUnitLocation_Enemy1, damage}}));
-    const BattlePendingEvents expected{{5, {{1, false}}}, {6, {{1, false}}}, {7, {{1, false}}}, {8, {{1, false}}},
-                                       {9, {{1, false}}}};
+    const BattlePendingEvents expected{
+        {5, {{1, false}}}, {6, {{1, false}}}, {7, {{1, false}}}, {8, {{1, false}}}, {9, {{1, false}}}};
     EXPECT_EQ(general->getPendingEvents(), expected) << "the fireball's hit and number are counted from its skeleton";
     play(2.f);
     // The fireball flies at the attacker's "feixing", the shake follows at its
@@ -190,7 +191,8 @@ TEST_F(BattleEffectsTest, ATriggerDelayPostponesItsAction) {
         place(kEnemy, BattleUnitLocation_Enemy1);
         events.clear();
         const float start = time;
-        general->startAttack(1, attackOn(skill, {{BattleUnitLocation_Enemy1, BattleDamageInfo{{{1, 5}}, false, false}}}));
+        general->startAttack(1,
+                             attackOn(skill, {{BattleUnitLocation_Enemy1, BattleDamageInfo{{{1, 5}}, false, false}}}));
         play(1.5f);
         EXPECT_EQ(count("signal 99"), 1u) << skill << "\n" << trace();
         return at("effect 30002") - start;  // the next place() replaces both units
@@ -230,7 +232,8 @@ struct EndCase {
 const EndCase kEnds[] = {
     {"UnknownSkill", 777, BattleUnitAttackInfo::kNormal, 1, 1, false, "无出击技能", 0.1f},
     {"NoAttacker", 401, BattleUnitAttackInfo::kNoAttack, 1, 1, false, "无出击角色", 0.1f},
-    {"FlightWithoutTarget", 401, BattleUnitAttackInfo::kNormal, 2, 2, false, "has no target; it counts as landed", 1.5f},
+    {"FlightWithoutTarget", 401, BattleUnitAttackInfo::kNormal, 2, 2, false, "has no target; it counts as landed",
+     1.5f},
     {"EventsThatNeverCome", 401, BattleUnitAttackInfo::kNormal, 1, 1, true, "skeleton events that never came", 6.f},
 };
 
@@ -258,8 +261,7 @@ TEST_P(AttackEndTest, TheAttackStillEnds) {
     EXPECT_EQ(count("signal 99"), 1u) << "the end is reported once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AttackEndTest, ::testing::ValuesIn(kEnds),
-                         testsupport::caseNames(&EndCase::name));
+INSTANTIATE_TEST_SUITE_P(Cases, AttackEndTest, ::testing::ValuesIn(kEnds), testsupport::caseNames(&EndCase::name));
 
 TEST_F(BattleEffectsTest, TheShakeMovesItsLayersAndPutsThemBack) {
     // Shake 1: (6, 0) and (-6, 0), 0.04 s each, twice, on sub-layers 1, 3 and 4.
@@ -292,7 +294,8 @@ TEST_F(BattleEffectsTest, ABuffStartsLoopsAndExpires) {
     auto stateEffect = [&]() -> int {
         auto found = general->getBuffs().find(30001);
         engine::Node* buff = found == general->getBuffs().end() ? nullptr : found->second.get();
-        auto* effect = buff ? dynamic_cast<NewSKEffectSprite*>(buff->getChildByTag(NewBattleBuff::kStateEffectTag)) : nullptr;
+        auto* effect =
+            buff ? dynamic_cast<NewSKEffectSprite*>(buff->getChildByTag(NewBattleBuff::kStateEffectTag)) : nullptr;
         return effect ? effect->getEffectId() : 0;
     };
     general->addBuff(30001, 0);
@@ -310,7 +313,8 @@ TEST_F(BattleEffectsTest, ABuffStartsLoopsAndExpires) {
     general->delBuff(30001, false);
     EXPECT_TRUE(general->getBuffs().empty());
     EXPECT_EQ(buff->getState(), BuffState_Ending);
-    EXPECT_EQ(dynamic_cast<NewSKEffectSprite*>(buff->getChildByTag(NewBattleBuff::kStateEffectTag))->getEffectId(), 40003);
+    EXPECT_EQ(dynamic_cast<NewSKEffectSprite*>(buff->getChildByTag(NewBattleBuff::kStateEffectTag))->getEffectId(),
+              40003);
     EXPECT_EQ(buff->getParent(), general);
     play(0.4f);
     EXPECT_EQ(buff->getParent(), nullptr) << "gone once its end effect played";
@@ -472,7 +476,7 @@ TEST_F(EffectPlacementTest, EffectsGoToTheirLayerAtTheirPoint) {
 
 TEST_F(EffectPlacementTest, AnEffectLongerThanItsAnimationStaysUntilItsDuration) {
     BattleSKPlayerSprite* general = place(kGeneral, BattleUnitLocation_Player);
-    RefPtr<NewSKBaseSprite> brief(general->effect(general, 61, false));  // 0.4 s of animation
+    RefPtr<NewSKBaseSprite> brief(general->effect(general, 61, false));    // 0.4 s of animation
     RefPtr<NewSKBaseSprite> lasting(general->effect(general, 63, false));  // 2 s of duration
     ASSERT_TRUE(brief && lasting);
     play(0.6f);

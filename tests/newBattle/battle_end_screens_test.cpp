@@ -50,17 +50,42 @@ std::vector<std::string> bookedText(const Rewards& r) {
 }
 
 const ReplyCase kReplies[] = {
-    {"ExperienceMoneyAndAnItem", "1#10101#8|5#20#150#0#0|5#10#300#0#0|5#130001#1#0#0", 150, 300, {{130001, 1}},
-     {"130001,1,0"}, ""},
-    {"OneIdIsOneCardWithTheSum", "h|5#130001#1#0#0|5#170001#2#7#0|5#130001#3#0#0", 0, 0,
-     {{130001, 4}, {170001, 2}}, {"130001,1,0", "170001,2,7", "130001,3,0"}, ""},
-    {"KindTwoIsNoRewardOtherKindsAreBookedNotShown", "h|2#130001#1|7#170001#2#5#0|7#20#40#0#0", 0, 0, {},
-     {"170001,2,5"}, ""},
-    {"TheEventRecordIsKept", "h|5#10#50#0#0|6#0#250#300#0#1000101,100;1000102,150#7", 0, 50, {}, {},
+    {"ExperienceMoneyAndAnItem",
+     "1#10101#8|5#20#150#0#0|5#10#300#0#0|5#130001#1#0#0",
+     150,
+     300,
+     {{130001, 1}},
+     {"130001,1,0"},
+     ""},
+    {"OneIdIsOneCardWithTheSum",
+     "h|5#130001#1#0#0|5#170001#2#7#0|5#130001#3#0#0",
+     0,
+     0,
+     {{130001, 4}, {170001, 2}},
+     {"130001,1,0", "170001,2,7", "130001,3,0"},
+     ""},
+    {"KindTwoIsNoRewardOtherKindsAreBookedNotShown",
+     "h|2#130001#1|7#170001#2#5#0|7#20#40#0#0",
+     0,
+     0,
+     {},
+     {"170001,2,5"},
+     ""},
+    {"TheEventRecordIsKept",
+     "h|5#10#50#0#0|6#0#250#300#0#1000101,100;1000102,150#7",
+     0,
+     50,
+     {},
+     {},
      "6#0#250#300#0#1000101,100;1000102,150#7"},
     {"TheHeaderIsNeverARecord", "5#130001#1#0#0", 0, 0, {}, {}, ""},
-    {"BrokenRecordsAreSkipped", "h||5|5#abc#2|5#130001#-3#0#0|5#130001|5#20#-5#0#0|5#170001#2", 0, 0,
-     {{170001, 2}}, {"170001,2,0"}, ""},
+    {"BrokenRecordsAreSkipped",
+     "h||5|5#abc#2|5#130001#-3#0#0|5#130001|5#20#-5#0#0|5#170001#2",
+     0,
+     0,
+     {{170001, 2}},
+     {"170001,2,0"},
+     ""},
     {"EmptyReply", "", 0, 0, {}, {}, ""},
 };
 
@@ -96,10 +121,10 @@ protected:
         // The battle on screen has ended: its own touch block is lifted, as
         // the end of a battle does, so that taps reach the result screens.
         while (NewBattleLayer::getTouchBlockCount() > 0) NewBattleLayer::resumeTouch();
-        engine::NotificationCenter::getInstance()->addObserver(
-            this, CLayerBattleEndRewardShow::kClosedNotice, [this](engine::Ref*) { ++closedNotices_; });
-        engine::NotificationCenter::getInstance()->addObserver(
-            this, CLayerBattleEndLevelUp::kClosedNotice, [this](engine::Ref*) { ++levelUpNotices_; });
+        engine::NotificationCenter::getInstance()->addObserver(this, CLayerBattleEndRewardShow::kClosedNotice,
+                                                               [this](engine::Ref*) { ++closedNotices_; });
+        engine::NotificationCenter::getInstance()->addObserver(this, CLayerBattleEndLevelUp::kClosedNotice,
+                                                               [this](engine::Ref*) { ++levelUpNotices_; });
     }
     void TearDown() override {
         engine::NotificationCenter::getInstance()->removeAllObservers(this);
@@ -110,8 +135,8 @@ protected:
     CLayerBattleEndRewardShow* victory(int battle, const std::string& reply, int margin, bool campaign) {
         data()->reset();
         EXPECT_TRUE(data()->initBattle(battle));
-        auto* screen = CLayerBattleEndRewardShow::create(reply, NewBattleLayer::getInstance(), [this] { ++finished_; },
-                                                         margin, campaign);
+        auto* screen = CLayerBattleEndRewardShow::create(
+            reply, NewBattleLayer::getInstance(), [this] { ++finished_; }, margin, campaign);
         NewBattleLayer::getInstance()->getLayerByIndex(6)->addChild(screen);
         return screen;
     }
@@ -318,8 +343,10 @@ TEST_P(LevelUpFeatureTest, TheFirstFeatureOfTheNewLevelIsShown) {
 }
 
 // Level 12 opens features 7 and 13, level 15 features 8 and 14.
-const FeatureCase kFeatures[] = {{"Level3", 3, "Main Tasks"},     {"Level2None", 2, "None"},
-                                 {"Level12LowerId", 12, "Expedition I"}, {"Level15LowerId", 15, "Expedition II"},
+const FeatureCase kFeatures[] = {{"Level3", 3, "Main Tasks"},
+                                 {"Level2None", 2, "None"},
+                                 {"Level12LowerId", 12, "Expedition I"},
+                                 {"Level15LowerId", 15, "Expedition II"},
                                  {"Level10", 10, "Arena"}};
 INSTANTIATE_TEST_SUITE_P(Features, LevelUpFeatureTest, ::testing::ValuesIn(kFeatures),
                          testsupport::caseNames(&FeatureCase::name));
@@ -339,10 +366,14 @@ TEST_P(LevelUpGuideTest, APendingGuideOfALevelBelowReturnsToTheFirstWindow) {
 }
 
 const GuideCase kGuides[] = {
-    {"Guide300AtLevel13", 13, {300}, true},      {"Guide300AtItsLevel", 12, {300}, false},
-    {"AllFinished", 30, {}, false},              {"Guide100AtLevel9", 9, {100}, true},
-    {"Guide200AtLevel21", 21, {200}, false},     {"Guide600AtLevel12", 12, {600, 200}, true},
-    {"OtherGuidesDoNotCount", 30, {1, 2}, false}, {"Guide400AtLevel11", 11, {400}, true},
+    {"Guide300AtLevel13", 13, {300}, true},
+    {"Guide300AtItsLevel", 12, {300}, false},
+    {"AllFinished", 30, {}, false},
+    {"Guide100AtLevel9", 9, {100}, true},
+    {"Guide200AtLevel21", 21, {200}, false},
+    {"Guide600AtLevel12", 12, {600, 200}, true},
+    {"OtherGuidesDoNotCount", 30, {1, 2}, false},
+    {"Guide400AtLevel11", 11, {400}, true},
 };
 INSTANTIATE_TEST_SUITE_P(Guides, LevelUpGuideTest, ::testing::ValuesIn(kGuides),
                          testsupport::caseNames(&GuideCase::name));
@@ -432,9 +463,12 @@ TEST(EventRecordTest, FieldsAreReadByPositionAndMissingOnesAreEmpty) {
 }
 
 TEST_F(BattleEndTest, CountsAreShownWithTheTenThousandSign) {
-    const std::vector<std::pair<int, std::string>> cases = {
-        {1, ""}, {0, ""}, {2, "x2"}, {9999, "x9999"}, {10000, "x1" + CLanguage::Self()->getData("万")},
-        {25000, "x2" + CLanguage::Self()->getData("万")}};
+    const std::vector<std::pair<int, std::string>> cases = {{1, ""},
+                                                            {0, ""},
+                                                            {2, "x2"},
+                                                            {9999, "x9999"},
+                                                            {10000, "x1" + CLanguage::Self()->getData("万")},
+                                                            {25000, "x2" + CLanguage::Self()->getData("万")}};
     for (const auto& [count, text] : cases) EXPECT_EQ(CLayerNewEventBattleEnd::countText(count), text) << count;
     EXPECT_EQ(CLayerNewEventBattleEnd::countText(25000), "x20K");
 }

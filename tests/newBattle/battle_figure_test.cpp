@@ -76,8 +76,8 @@ protected:
 
 TEST(BattleFigureStates, EachStatePlaysItsAnimation) {
     const std::vector<std::pair<int, std::string>> cases{
-        {0, "none"},         {1, "daiji"},         {2, "yidong"}, {3, "shouji_1"}, {4, "siwang"}, {5, "xiaoshi"},
-        {10001, "gongji_1"}, {10012, "gongji_12"}, {6, ""},       {10000, ""}};
+        {0, "none"},    {1, "daiji"},        {2, "yidong"},        {3, "shouji_1"}, {4, "siwang"},
+        {5, "xiaoshi"}, {10001, "gongji_1"}, {10012, "gongji_12"}, {6, ""},         {10000, ""}};
     for (const auto& [state, name] : cases) EXPECT_EQ(NewSKPlayerSprite::getAnimationNameByState(state), name) << state;
 }
 

@@ -24,9 +24,9 @@ struct PlaceCase {
 
 // Every location against every kind, as the field is laid out.
 const PlaceCase kPlaces[] = {
-    {0, 0, 1236, 365}, {0, 1, 773, 365}, {0, 2, 283, 280}, {0, 3, 383, 280}, {0, 4, 700, 280}, {0, 5, 881, 365},
-    {1, 0, 1236, 280}, {1, 1, 953, 280}, {1, 2, 283, 280}, {1, 3, 383, 280}, {1, 4, 700, 280}, {1, 5, 700, 280},
-    {2, 0, 1236, 180}, {2, 1, 773, 180}, {2, 2, 283, 280}, {2, 3, 383, 280}, {2, 4, 700, 280}, {2, 5, 881, 180},
+    {0, 0, 1236, 365},  {0, 1, 773, 365},  {0, 2, 283, 280},  {0, 3, 383, 280},  {0, 4, 700, 280},  {0, 5, 881, 365},
+    {1, 0, 1236, 280},  {1, 1, 953, 280},  {1, 2, 283, 280},  {1, 3, 383, 280},  {1, 4, 700, 280},  {1, 5, 700, 280},
+    {2, 0, 1236, 180},  {2, 1, 773, 180},  {2, 2, 283, 280},  {2, 3, 383, 280},  {2, 4, 700, 280},  {2, 5, 881, 180},
     {-1, 0, -100, 280}, {-1, 1, 436, 280}, {-1, 2, 853, 280}, {-1, 3, 753, 280}, {-1, 4, 436, 280}, {-1, 5, 436, 280},
     {-2, 0, -100, 365}, {-2, 1, 255, 365}, {-2, 2, 673, 365}, {-2, 3, 753, 280}, {-2, 4, 436, 280}, {-2, 5, 255, 365},
     {-3, 0, -100, 180}, {-3, 1, 255, 180}, {-3, 2, 673, 180}, {-3, 3, 753, 280}, {-3, 4, 436, 280}, {-3, 5, 255, 180},
@@ -52,9 +52,9 @@ TEST(BattleFieldPlaces, TheBottomRowIsDrawnInFront) {
 }
 
 TEST(StateBarPercent, AMaximumOfZeroShowsAnEmptyBar) {
-    const std::vector<std::tuple<int, int, float>> cases{
-        {2, 100, 3.f}, {0, 100, 0.f}, {-5, 100, 0.f}, {50, 100, 50.f}, {100, 100, 100.f},
-        {150, 100, 100.f}, {10, 0, 0.f}, {0, 0, 0.f}, {10, -4, 0.f}};
+    const std::vector<std::tuple<int, int, float>> cases{{2, 100, 3.f},   {0, 100, 0.f},     {-5, 100, 0.f},
+                                                         {50, 100, 50.f}, {100, 100, 100.f}, {150, 100, 100.f},
+                                                         {10, 0, 0.f},    {0, 0, 0.f},       {10, -4, 0.f}};
     for (const auto& [hp, maxHp, percent] : cases)
         EXPECT_FLOAT_EQ(NewBattleUnitStateBar::percentOf(hp, maxHp), percent) << hp << "/" << maxHp;
 }
@@ -88,7 +88,8 @@ TEST_F(BattleLayerClockTest, ShortDelaysRunAtOnceAndOthersOnTheFrameAfterTheirTi
 TEST_F(BattleLayerClockTest, AnEmptyClockDoesNotAdvanceAndARepeatFiresEveryPeriod) {
     pump(10, 0.1f);  // nothing stored: the clock's time stands still
     int ticks = 0;
-    const unsigned id = layer->delayCallback(0.1f, [&] { ++ticks; }, true);
+    const unsigned id = layer->delayCallback(
+        0.1f, [&] { ++ticks; }, true);
     EXPECT_EQ(id, 1u) << "ids restart with each visit";
     pump(1, 0.05f);
     EXPECT_EQ(ticks, 0);
@@ -147,7 +148,7 @@ TEST_F(BattleLayerClockTest, SignalsActOnlyInTheStatesThatExpectThem) {
     for (const SignalCase& c : kSignals) {
         layer->changeBattleState(c.state);
         layer->handleSignal(c.signal, c.argument < 0 ? std::vector<engine::Ref*>{}
-                                                       : std::vector<engine::Ref*>{engine::Integer::create(c.argument)});
+                                                     : std::vector<engine::Ref*>{engine::Integer::create(c.argument)});
         EXPECT_EQ(layer->getBattleState(), c.after) << "state " << c.state << " signal " << c.signal;
     }
     EXPECT_EQ(layer->getCurrentTarget(), 2) << "the target chosen in state 2 stays";
@@ -210,7 +211,9 @@ TEST_F(BattleLayerClockTest, EveryStateAgainstEverySignal) {
     int fights = 0;
     std::vector<std::pair<int, unsigned>> heard;
     NewBattleLayer::fightStarter() = [&] { ++fights; };
-    NewBattleLayer::arena().signal = [&](int signal, unsigned key, BattleSKPlayerSprite*) { heard.emplace_back(signal, key); };
+    NewBattleLayer::arena().signal = [&](int signal, unsigned key, BattleSKPlayerSprite*) {
+        heard.emplace_back(signal, key);
+    };
     std::vector<int> signals;
     for (int s = 1; s <= 24; ++s) signals.push_back(s);
     signals.push_back(BS_ATTACK_DONE);

@@ -43,7 +43,8 @@ std::string resumeText(int round, int hp0, int hp1, int used, const std::string&
 using BattleModelTest = BattleServerTest;
 
 TEST_F(BattleModelTest, ACreationFillsTheSlotsThePlayerAndTheCounters) {
-    ASSERT_TRUE(data()->parseNewBattle(std::string("10101#") + kHand + "#1900#1000101#1000102#0#2#3#0#100007,100008#0#35"));
+    ASSERT_TRUE(
+        data()->parseNewBattle(std::string("10101#") + kHand + "#1900#1000101#1000102#0#2#3#0#100007,100008#0#35"));
     EXPECT_TRUE(data()->isInBattle());
     EXPECT_EQ(data()->getBattleId(), 10101);
     EXPECT_EQ(data()->getCurrentRound(), 0);
@@ -70,8 +71,8 @@ TEST_F(BattleModelTest, ACreationFillsTheSlotsThePlayerAndTheCounters) {
 }
 
 TEST_F(BattleModelTest, CreationSpIsTakenOnlyWithinItsRange) {
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"", 0}, {"#101", 0}, {"#-1", 0}, {"#100", 100}, {"#0", 0}, {"#55", 55}};
+    const std::vector<std::pair<std::string, int>> cases = {{"", 0},       {"#101", 0}, {"#-1", 0},
+                                                            {"#100", 100}, {"#0", 0},   {"#55", 55}};
     for (const auto& [sp, kept] : cases) {
         data()->reset();
         ASSERT_TRUE(data()->parseNewBattle(std::string("10101#") + kHand + "#1900#1000101#0#0#2#0#0##0" + sp)) << sp;
@@ -232,8 +233,8 @@ TEST_F(BattleModelTest, TheEndBooksTheClearAndTheMedalOnlyBelowTheMinimum) {
         bool campaign;
     };
     // Stage 10101 allows 15 cards, elite stage 50101 18; 60101 is an event battle.
-    const Case cases[] = {{"10101", 14, true, true}, {"10101", 15, false, true}, {"50101", 3, true, true},
-                          {"60101", 3, false, false}};
+    const Case cases[] = {
+        {"10101", 14, true, true}, {"10101", 15, false, true}, {"50101", 3, true, true}, {"60101", 3, false, false}};
     for (const Case& c : cases) {
         PVEManager::reset();
         data()->reset();

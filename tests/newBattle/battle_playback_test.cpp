@@ -70,8 +70,9 @@ protected:
             for (const char* sign : {"missing", "cannot read", "cannot parse", "not found", "no such"})
                 lacks = lacks || line.find(sign) != std::string::npos;
             if (!lacks) continue;
-            for (const char* piece : {"Skeleton", "hp_bar", "zhan_dou_", "troop_type", "_head.png", "di_ying", "su_du_xian",
-                                      "cardBurst", "cardThunder", "guangqiu", "zong_fen", "_buff_", "liug", "ccbi"})
+            for (const char* piece :
+                 {"Skeleton", "hp_bar", "zhan_dou_", "troop_type", "_head.png", "di_ying", "su_du_xian", "cardBurst",
+                  "cardThunder", "guangqiu", "zong_fen", "_buff_", "liug", "ccbi"})
                 if (line.find(piece) != std::string::npos) {
                     out.push_back(line);
                     break;
@@ -85,7 +86,8 @@ protected:
         std::vector<std::string> out;
         for (const std::string& line : log_->lines()) {
             bool event = line.rfind("SIGNAL", 0) == 0 || line.rfind("@@ SPRIT: BAT_", 0) == 0 ||
-                         line.rfind("=> HPCHG", 0) == 0 || line.rfind("@@ ANIM  ", 0) == 0 || line.rfind("@@ ANIMD", 0) == 0;
+                         line.rfind("=> HPCHG", 0) == 0 || line.rfind("@@ ANIM  ", 0) == 0 ||
+                         line.rfind("@@ ANIMD", 0) == 0;
             for (const std::string& also : alsoEvents_) event = event || line.rfind(also, 0) == 0;
             if (event) out.push_back(line);
         }
@@ -97,8 +99,8 @@ protected:
         const std::vector<std::string> all = events();
         for (int i = std::max(from, 0); i < static_cast<int>(all.size()); ++i) {
             const std::string& e = all[static_cast<size_t>(i)];
-            if (e.rfind(words, 0) == 0 && (e.size() == words.size() || e[words.size()] == ' ' || e[words.size()] == '.' ||
-                                           e[words.size()] == '\n'))
+            if (e.rfind(words, 0) == 0 && (e.size() == words.size() || e[words.size()] == ' ' ||
+                                           e[words.size()] == '.' || e[words.size()] == '\n'))
                 return i;
         }
         return -1;
@@ -134,7 +136,8 @@ TEST_F(BattlePlaybackTest, TheTutorialIsPlayedTurnByTurnThroughAKillAWaveChangeA
         const std::string n = " " + std::to_string(i);
         int at = find("SIGNAL 7" + n);
         ASSERT_GE(at, 0);
-        for (const char* step : {"SIGNAL 8", "SIGNAL 5", "SIGNAL 21", "SIGNAL 11", "SIGNAL 99", "SIGNAL 6", "SIGNAL 16"}) {
+        for (const char* step :
+             {"SIGNAL 8", "SIGNAL 5", "SIGNAL 21", "SIGNAL 11", "SIGNAL 99", "SIGNAL 6", "SIGNAL 16"}) {
             const int next = find(step + n, at);
             EXPECT_GT(next, at) << step;
             at = next;
@@ -192,7 +195,8 @@ TEST_F(BattlePlaybackTest, TheTutorialIsPlayedTurnByTurnThroughAKillAWaveChangeA
         if (location < 0) continue;
         EXPECT_FLOAT_EQ(unit.getCharacter()->getPositionX(), battlePosition(location, BP_STAND).x) << location;
         EXPECT_EQ(unit.getCharacter()->getDirection(), SKDirection_Mirrored) << "facing the player again";
-        EXPECT_EQ(unit.getStateBar()->isOpen(), data()->getState(location).hp > 0) << location << " hp " << data()->getState(location).hp;
+        EXPECT_EQ(unit.getStateBar()->isOpen(), data()->getState(location).hp > 0)
+            << location << " hp " << data()->getState(location).hp;
     }
 
     // Turn 3 wins: the end reply halts the machine under the reward screen.
@@ -397,11 +401,14 @@ TEST_F(BattlePlaybackTest, TheHandShowsItsTypeBeforeTheAttacks) {
     engine::Scene* scene = director()->getRunningScene();
     bool shook = false;
     size_t arcs = 0;
-    ASSERT_TRUE(stepUntil([&] {
-        shook = shook || scene->getPosition() != engine::Vec2();
-        arcs = std::max(arcs, engine::findAll(cards, [](engine::Node* n) { return n->getName() == "cardThunder"; }).size());
-        return find("SIGNAL 1") >= 0;
-    }, 2.f));
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            shook = shook || scene->getPosition() != engine::Vec2();
+            arcs = std::max(
+                arcs, engine::findAll(cards, [](engine::Node* n) { return n->getName() == "cardThunder"; }).size());
+            return find("SIGNAL 1") >= 0;
+        },
+        2.f));
     EXPECT_TRUE(shook) << "a hand of level 3 shakes the screen";
     EXPECT_EQ(arcs, 10u) << "two thunder arcs on each of the five cards";
     EXPECT_EQ(engine::findAll(cards, [](engine::Node* n) { return n->getName() == "cardThunder"; }).size(), 0u)
@@ -522,7 +529,8 @@ TEST_F(BattlePlaybackTest, ALongPressedCardShowsItsPanelUntilReleased) {
         EXPECT_EQ(lines[3 + 2 * k]->getColor(), locked ? grey : engine::Color3B(157, 0, 8)) << k << " at rank " << rank;
     }
     EXPECT_NE(lines[2]->getString().find('1'), std::string::npos) << lines[2]->getString();
-    for (size_t i = 3; i < 8; i += 2) EXPECT_LT(lines[i]->getPositionY(), lines[i - 2]->getPositionY()) << "lines go down";
+    for (size_t i = 3; i < 8; i += 2)
+        EXPECT_LT(lines[i]->getPositionY(), lines[i - 2]->getPositionY()) << "lines go down";
 
     center->postNotification("PokerLongTouchInEvent304", engine::Integer::create(troopCard));
     EXPECT_EQ(panel->getParent(), nullptr) << "one panel at a time";
@@ -531,8 +539,9 @@ TEST_F(BattlePlaybackTest, ALongPressedCardShowsItsPanelUntilReleased) {
     center->postNotification("PokerLongTouchOutEvent378", engine::Integer::create(troopCard));
     EXPECT_EQ(layer()->getCardInfoPanel(), nullptr);
     EXPECT_EQ(layer()->getCardInfoIndex(), -1);
-    EXPECT_TRUE(engine::findAll(layer()->getLayerByIndex(5), [](engine::Node* n) { return n->getName() == "cardInfo"; })
-                    .empty());
+    EXPECT_TRUE(engine::findAll(layer()->getLayerByIndex(5), [](engine::Node* n) {
+                    return n->getName() == "cardInfo";
+                }).empty());
 }
 
 TEST_F(BattlePlaybackTest, ABattleLeftInTheMiddleOfATurnLeavesNothingBehind) {

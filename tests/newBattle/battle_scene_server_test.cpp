@@ -146,7 +146,8 @@ TEST_F(BattleSceneServerTest, ACampaignStageIsWonByTapsOnTheBattleScreen) {
     for (const auto& request : server.requestsTo("user/battle_pve1")) EXPECT_NE(request.params.at("poke"), "");
     const std::string end = dump("battle-end.txt");
     // The player's attackers have gone; the player and the last wave stay.
-    EXPECT_EQ(engine::findAllOfType<BattleSKPlayerSprite>(layer()->getLayerByIndex(3)).size(), layer()->getUnits().size())
+    EXPECT_EQ(engine::findAllOfType<BattleSKPlayerSprite>(layer()->getLayerByIndex(3)).size(),
+              layer()->getUnits().size())
         << end;
     EXPECT_EQ(engine::findAllOfType<CLayerBattleEndRewardShow>(layer()->getLayerByIndex(6)).size(), 1u) << end;
     EXPECT_NE(end.find("CLayerBattleEndRewardShow"), std::string::npos);

@@ -41,7 +41,8 @@ protected:
     std::string lastSignal() const {
         const auto& s = receivedSignals();
         if (s.empty()) return "";
-        return std::to_string(s.back().signal) + ":" + (s.back().integers.empty() ? "" : std::to_string(s.back().integers[0]));
+        return std::to_string(s.back().signal) + ":" +
+               (s.back().integers.empty() ? "" : std::to_string(s.back().integers[0]));
     }
     // The client's hand and the server's, card for card: unit, value and number.
     void expectSameHand() {
@@ -50,8 +51,8 @@ protected:
             client.push_back(c->getPokerData().toText() + "#" + std::to_string(c->getIndex()));
         server.withState([&](devserver::GameState& s) {
             for (const devserver::ServerCard& c : s.battles[kUserId].hand)
-                kept.push_back(std::to_string(c.troop) + "," + std::to_string(c.general) + "," + std::to_string(c.value) +
-                               ",0#" + std::to_string(c.index));
+                kept.push_back(std::to_string(c.troop) + "," + std::to_string(c.general) + "," +
+                               std::to_string(c.value) + ",0#" + std::to_string(c.index));
         });
         EXPECT_EQ(client, kept);
         EXPECT_EQ(client.size(), 7u);
@@ -132,7 +133,8 @@ TEST_F(BattleAgainstServerTest, ACampaignStageIsFoughtToItsEndAndBooked) {
     EXPECT_EQ(profile("energy"), "54") << "the stage's energy is spent when it is won";
     auto screens = engine::findAllOfType<CLayerBattleEndRewardShow>(NewBattleLayer::getInstance()->getLayerByIndex(6));
     ASSERT_EQ(screens.size(), 1u);
-    EXPECT_NE(screens[0]->getPayload().find("|5#10#500#0#0|5#20#30#0#0"), std::string::npos) << screens[0]->getPayload();
+    EXPECT_NE(screens[0]->getPayload().find("|5#10#500#0#0|5#20#30#0#0"), std::string::npos)
+        << screens[0]->getPayload();
     EXPECT_EQ(screens[0]->getMargin(), 15 - played);
 }
 
@@ -153,9 +155,9 @@ TEST_F(BattleAgainstServerTest, AnEventBattleIsScoredBeforeItEnds) {
     server.withState([&](devserver::GameState& s) { killed = s.battles[kUserId].killScore; });
     ASSERT_GT(killed, 0);
     const int deduction = played > 16 ? killed * played / 100 : 0;
-    EXPECT_EQ(DB_User::GetData()->getBattleEventScores(),
-              std::to_string(killed - deduction) + "#100#" + std::to_string(std::max(killed - 100 - deduction, 0)) + "#" +
-                  std::to_string(played));
+    EXPECT_EQ(DB_User::GetData()->getBattleEventScores(), std::to_string(killed - deduction) + "#100#" +
+                                                              std::to_string(std::max(killed - 100 - deduction, 0)) +
+                                                              "#" + std::to_string(played));
     endBattle();
     EXPECT_TRUE(PVEManager::Self()->isBattleClear(60101));
 }

@@ -38,7 +38,7 @@ protected:
         engine::FileUtils::getInstance()->addSearchPath("FNT/");
         scene = runScene();
         scene->addChild(NewBattleLayer::getInstance());  // its clock and its sub-layers
-        NewBattleLayer::resumeTouch();                    // the player's turn: touches reach the bars
+        NewBattleLayer::resumeTouch();                   // the player's turn: touches reach the bars
         NewBattleLayer::signalSink() = [this](int signal, const std::vector<engine::Ref*>& arguments) {
             if (signal != BS_TARGET) return;
             auto* location = arguments.empty() ? nullptr : dynamic_cast<engine::Integer*>(arguments[0]);
@@ -211,7 +211,8 @@ TEST_F(StateBarTest, ATapOnAnEnemyBarChoosesItAndAClosedBarTakesNoTap) {
     NewBattleUnitStateBar* enemy = bar(stateOf(2, 1000103, 600, 600));
     ASSERT_NE(enemy, nullptr);
     pump(1);
-    const engine::Vec2 at = enemy->getTouchButton()->getParent()->convertToWorldSpace(enemy->getTouchButton()->getPosition());
+    const engine::Vec2 at =
+        enemy->getTouchButton()->getParent()->convertToWorldSpace(enemy->getTouchButton()->getPosition());
     director()->getTouchDispatcher()->tap(at);
     EXPECT_EQ(targets, std::vector<int>{2});
     enemy->closeBar();
@@ -248,8 +249,10 @@ TEST_F(StateBarTest, ATouchOnAHeadShowsEveryOpenBarsBuffs) {
     const auto& items = mine->getBuffPanel()->getChildren();
     ASSERT_EQ(items.size(), 6u);
     const float w = items[1]->getContentSize().width, h = items[1]->getContentSize().height;
-    const std::vector<std::pair<float, float>> places{{-(w + 10) / 2, h + 10}, {(w + 10) / 2, h + 10},
-                                                      {-(w + 10) / 2, 0.f},    {(w + 10) / 2, 0.f},
+    const std::vector<std::pair<float, float>> places{{-(w + 10) / 2, h + 10},
+                                                      {(w + 10) / 2, h + 10},
+                                                      {-(w + 10) / 2, 0.f},
+                                                      {(w + 10) / 2, 0.f},
                                                       {-(w + 10) / 2, -(h + 10)}};
     for (size_t i = 0; i < places.size(); ++i) {
         EXPECT_FLOAT_EQ(items[i + 1]->getPositionX(), places[i].first) << i;

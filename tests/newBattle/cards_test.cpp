@@ -24,7 +24,7 @@ TEST(PokerText, ReadsFourNumbersAndRefusesWhatNoCardCanBe) {
         {"120001,110001,13,40", true, Poker(120001, 110001, 13, 4, PokerState_Max)},
         {"120001,110001,13,41", true, Poker(120001, 110001, 13, 4, PokerState_None)},
         {"120001,110001,13,-2", true, Poker(120001, 110001, 13, 4, PokerState_None)},
-        {"120001,110001,5", false, Poker()},   // three numbers: a script card without its state
+        {"120001,110001,5", false, Poker()},  // three numbers: a script card without its state
         {"120001,110001,0,0", false, Poker()},
         {"120001,110001,14,0", false, Poker()},
         {"a,b,c,d", false, Poker()},

@@ -43,12 +43,12 @@ protected:
         runScene()->addChild(cards_);
         manager_ = CPokerManager::create(cards_);
         auto* centre = engine::NotificationCenter::getInstance();
-        centre->addObserver(this, "PokerATKChange", [this](engine::Ref* o) {
-            types_.push_back(static_cast<engine::Integer*>(o)->getValue());
-        });
+        centre->addObserver(this, "PokerATKChange",
+                            [this](engine::Ref* o) { types_.push_back(static_cast<engine::Integer*>(o)->getValue()); });
         for (const char* name : {"PokerLongTouchInEvent304", "PokerLongTouchOutEvent378"})
             centre->addObserver(this, name, [this, name](engine::Ref* o) {
-                longTouches_.push_back(std::string(name) + " " + std::to_string(static_cast<engine::Integer*>(o)->getValue()));
+                longTouches_.push_back(std::string(name) + " " +
+                                       std::to_string(static_cast<engine::Integer*>(o)->getValue()));
             });
     }
     void TearDown() override {

@@ -18,8 +18,8 @@ std::vector<HandCard> hand(const std::string& text) {
     std::string card;
     while (in >> card) {
         const std::string values = "A23456789TJQK", colours = "hdcs";
-        cards.push_back(HandCard{static_cast<int>(values.find(card[0])) + 1,
-                                 21 + static_cast<int>(colours.find(card[1]))});
+        cards.push_back(
+            HandCard{static_cast<int>(values.find(card[0])) + 1, 21 + static_cast<int>(colours.find(card[1]))});
     }
     return cards;
 }

@@ -58,7 +58,7 @@ TEST(StrategyReplies, ValueChangesSkipImpossibleRecords) {
     const Case cases[] = {
         {"3,9$5,1", {{3, 9}, {5, 1}}},
         {"$3,9$$", {{3, 9}}},
-        {"3,14$4,0$5,13", {{5, 13}}},  // values outside 1..13
+        {"3,14$4,0$5,13", {{5, 13}}},    // values outside 1..13
         {"-1,5$100,5$99,2", {{99, 2}}},  // indexes outside 0..99
         {"3$4,x$6,,7", {{6, 7}}},        // a missing value; empty fields are dropped
         {"", {}},
@@ -80,10 +80,10 @@ TEST(StrategyReplies, ReplacementsPairPositionsWithCardsWithinTheHand) {
     const Case cases[] = {
         {"1,4^110001,110001,5,0$120001,110001,7,0", {{1, a}, {4, b}}},
         {"4,1^110001,110001,5,0$120001,110001,7,0", {{4, a}, {1, b}}},
-        {"1,7^110001,110001,5,0$120001,110001,7,0", {{1, a}}},         // position 7 lies outside a hand of seven
-        {"1,1^110001,110001,5,0$120001,110001,7,0", {{1, a}}},         // a position named twice
+        {"1,7^110001,110001,5,0$120001,110001,7,0", {{1, a}}},  // position 7 lies outside a hand of seven
+        {"1,1^110001,110001,5,0$120001,110001,7,0", {{1, a}}},  // a position named twice
         {"-1,2^110001,110001,5,0$120001,110001,7,0", {{2, b}}},
-        {"1,2^110001,110001,15,0$120001,110001,7,0", {{2, b}}},        // a card value outside 1..13
+        {"1,2^110001,110001,15,0$120001,110001,7,0", {{2, b}}},           // a card value outside 1..13
         {"1,2,3^110001,110001,5,0$120001,110001,7,0", {{1, a}, {2, b}}},  // a position without a card
         {"1^110001,110001,5,0$120001,110001,7,0", {{1, a}}},
         {"^110001,110001,5,0", {}},
@@ -168,8 +168,14 @@ TEST(StrategyReplies, FriendAnswerKeepsTheScriptWithoutItsCostRecord) {
 
 TEST(StrategyReplies, RefusalCodesAndTheirTexts) {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"0#1", "物品错误"}, {"0#2", "找不到战斗"}, {"0#3", "物品类型错误"}, {"0#4", "sp不足"},
-        {"0#5", "找不到好友"}, {"0#6", ""},     {"0#", ""},             {"0", ""},
+        {"0#1", "物品错误"},
+        {"0#2", "找不到战斗"},
+        {"0#3", "物品类型错误"},
+        {"0#4", "sp不足"},
+        {"0#5", "找不到好友"},
+        {"0#6", ""},
+        {"0#", ""},
+        {"0", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(refusalTextKey(refusalCode(c.first)), c.second) << c.first;
 }
@@ -184,8 +190,8 @@ TEST(StrategyReplies, StepCodes) {
         int index, value;
     };
     const Case cases[] = {
-        {1700309, 17, 0, 3, 9},  {1700013, 17, 0, 0, 13}, {3500601, 35, 0, 6, 1},  {1000018, 10, 0b10010, 0, 0},
-        {3000127, 30, 0x7f, 0, 0}, {3400001, 34, 0, 0, 0}, {900001, 9, 0, 0, 0}, {0, 0, 0, 0, 0},
+        {1700309, 17, 0, 3, 9},    {1700013, 17, 0, 0, 13}, {3500601, 35, 0, 6, 1}, {1000018, 10, 0b10010, 0, 0},
+        {3000127, 30, 0x7f, 0, 0}, {3400001, 34, 0, 0, 0},  {900001, 9, 0, 0, 0},   {0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -89,7 +89,9 @@ protected:
         }
         return done();
     }
-    void stepFor(float seconds) { stepUntil([] { return false; }, seconds); }
+    void stepFor(float seconds) {
+        stepUntil([] { return false; }, seconds);
+    }
     // The battle's SP on both sides.
     void setSP(int sp) {
         data()->setCurrentSP(sp);
@@ -104,8 +106,8 @@ protected:
         std::vector<std::string> out;
         server.withState([&out](devserver::GameState& s) {
             for (const auto& c : s.battles[kUserId].hand)
-                out.push_back(std::to_string(c.index) + ":" + std::to_string(c.troop) + "," + std::to_string(c.general) +
-                              "," + std::to_string(c.value));
+                out.push_back(std::to_string(c.index) + ":" + std::to_string(c.troop) + "," +
+                              std::to_string(c.general) + "," + std::to_string(c.value));
         });
         return out;
     }
@@ -171,11 +173,9 @@ TEST_F(StrategySceneTest, TheBarAsksOnlyWhenTheSPCoversTheCostAndTheFriendAssist
         const char* toast;  // null: the confirmation dialog opens
     };
     const Case cases[] = {
-        {20, 151001, false, nullptr},  // cost 20
-        {19, 151001, false, "计策值不足"},
-        {30, 153001, false, nullptr},  // cost 30
-        {29, 153001, false, "计策值不足"},
-        {100, 153001, true, "一场战斗只能使用1次"},
+        {20, 151001, false, nullptr},                                     // cost 20
+        {19, 151001, false, "计策值不足"}, {30, 153001, false, nullptr},  // cost 30
+        {29, 153001, false, "计策值不足"}, {100, 153001, true, "一场战斗只能使用1次"},
     };
     engine::Node* dialogs = layer()->getLayerByIndex(7);
     for (const Case& c : cases) {
@@ -208,7 +208,8 @@ TEST_F(StrategySceneTest, AnImmediateUseIsRefusedWithItsToastsAndThenApplied) {
     ASSERT_TRUE(waitForAnswers("user/Sp", 1));
     const auto params = lastParams("user/Sp");
     EXPECT_EQ(params.count("friend"), 0u);
-    for (const auto& [key, value] : std::map<std::string, std::string>{{"itemid", "151001"}, {"list", ""}, {"num", "0"}})
+    for (const auto& [key, value] :
+         std::map<std::string, std::string>{{"itemid", "151001"}, {"list", ""}, {"num", "0"}})
         EXPECT_EQ(params.count(key) ? params.at(key) : "(none)", value) << key;
     EXPECT_EQ(testsupport::toastTexts(), (std::vector<std::string>{text("sp不足"), "4"}));
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks_) << "the refusal lifts the use's lock";
@@ -255,7 +256,9 @@ TEST_F(StrategySceneTest, EveryOutcomeOfAUseLiftsTheLocksItTookAndNoOther) {
             case Fault::None: break;
             case Fault::Refusal: server.queueReply("user/Sp", "0#4"); break;
             case Fault::ServerError: server.queueReply("user/Sp", devserver::ScriptedReply{"", 500}); break;
-            case Fault::Dropped: server.queueReply("user/Sp", devserver::ScriptedReply{"1#20#151001", 200, 0, true}); break;
+            case Fault::Dropped:
+                server.queueReply("user/Sp", devserver::ScriptedReply{"1#20#151001", 200, 0, true});
+                break;
             case Fault::AnsweredLate: {
                 devserver::ScriptedReply held{"0#4"};
                 held.hang = true;
@@ -331,8 +334,9 @@ TEST_F(StrategySceneTest, TheHandCardWindowReplacesTheChosenCardsInTheirPlaces) 
     EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     std::vector<CPoker*> after;
     for (const auto& c : list) after.push_back(c.get());
-    EXPECT_EQ(std::vector<CPoker*>(after.begin(), after.begin() + 5),
-              (std::vector<CPoker*>{before[0].get(), before[2].get(), before[4].get(), before[5].get(), before[6].get()}));
+    EXPECT_EQ(
+        std::vector<CPoker*>(after.begin(), after.begin() + 5),
+        (std::vector<CPoker*>{before[0].get(), before[2].get(), before[4].get(), before[5].get(), before[6].get()}));
     for (size_t k = 5; k < 7; ++k) {
         EXPECT_TRUE(std::none_of(before.begin(), before.end(), [&](const auto& b) { return b.get() == after[k]; }))
             << "new card " << k;
@@ -523,11 +527,11 @@ TEST_F(StrategySceneTest, AnswersThatDoNotMatchTheirStrategyChangeNothing) {
     ASSERT_NE(window, nullptr);
     const int index = slot(0)->getIndex(), value = slot(0)->getValue();
     const std::string change = std::to_string(index) + "," + std::to_string(value == 13 ? 12 : value + 1);
-    for (const std::string& raw : {"0#20#151003#17#" + change, "1#20#151003#10#" + change, "1#20#999999#17#" + change,
-                                   std::string("1#20")}) {
+    for (const std::string& raw :
+         {"0#20#151003#17#" + change, "1#20#151003#10#" + change, "1#20#999999#17#" + change, std::string("1#20")}) {
         SCOPED_TRACE(raw);
         engine::NotificationCenter::getInstance()->postNotification("WEBDATA_STRATEGY_USE_SUCCESS",
-                                                                   engine::String::create(raw));
+                                                                    engine::String::create(raw));
         stepFor(0.5f);
         EXPECT_EQ(data()->getCurrentSP(), 100);
         EXPECT_EQ(slot(0)->getValue(), value);
@@ -535,8 +539,8 @@ TEST_F(StrategySceneTest, AnswersThatDoNotMatchTheirStrategyChangeNothing) {
         EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks_);
     }
     // A cost outside 0..100 is not charged, but the effect applies.
-    engine::NotificationCenter::getInstance()->postNotification(
-        "WEBDATA_STRATEGY_USE_SUCCESS", engine::String::create("1#101#151003#17#" + change));
+    engine::NotificationCenter::getInstance()->postNotification("WEBDATA_STRATEGY_USE_SUCCESS",
+                                                                engine::String::create("1#101#151003#17#" + change));
     stepFor(0.5f);
     EXPECT_EQ(data()->getCurrentSP(), 100);
     EXPECT_NE(slot(0)->getValue(), value);
@@ -549,8 +553,10 @@ TEST_F(StrategySceneTest, TheHandPanelKeepsTheCountMaxTheBanAndTheOrderOfChoice)
     {
         std::ofstream rows(writableDir_ + "t_strategy.xml");
         rows << "<root>"
-                "<row strategyID=\"90001\" panelType=\"2\" strategytype=\"10\" selectedCountMax=\"3\" BanPlayerSelected=\"1\"/>"
-                "<row strategyID=\"90002\" panelType=\"2\" strategytype=\"10\" selectedCountMax=\"3\" BanPlayerSelected=\"2\"/>"
+                "<row strategyID=\"90001\" panelType=\"2\" strategytype=\"10\" selectedCountMax=\"3\" "
+                "BanPlayerSelected=\"1\"/>"
+                "<row strategyID=\"90002\" panelType=\"2\" strategytype=\"10\" selectedCountMax=\"3\" "
+                "BanPlayerSelected=\"2\"/>"
                 "<row strategyID=\"90003\" panelType=\"2\" strategytype=\"10\" selectedCountMax=\"3\"/>"
                 "<row strategyID=\"90004\" panelType=\"2\" strategytype=\"10\" selectedCountMax=\"1\"/>"
                 "<row strategyID=\"90005\" panelType=\"5\" strategytype=\"17\" selectedCountMax=\"2\" value=\"2\"/>"
@@ -596,9 +602,11 @@ TEST_F(StrategySceneTest, TheHandPanelKeepsTheCountMaxTheBanAndTheOrderOfChoice)
         for (int s = 0; s < 7; ++s)
             if (slot(s)->getPoker()->isSelected()) selected.push_back(s);
         EXPECT_EQ(selected, c.selected);
-        EXPECT_EQ(testsupport::toastTexts(), c.toast ? std::vector<std::string>{text(c.toast)} : std::vector<std::string>{});
-        if (c.id == 90004) EXPECT_EQ(window->getHandSelectedListStr(), std::to_string(slot(3)->getIndex()))
-            << "the one choice of a count max of 1 is sent";
+        EXPECT_EQ(testsupport::toastTexts(),
+                  c.toast ? std::vector<std::string>{text(c.toast)} : std::vector<std::string>{});
+        if (c.id == 90004)
+            EXPECT_EQ(window->getHandSelectedListStr(), std::to_string(slot(3)->getIndex()))
+                << "the one choice of a count max of 1 is sent";
         tapNode(window->getCloseButton());
         ASSERT_EQ(windowCount(), windows_);
         for (int s = 0; s < 7; ++s) EXPECT_FALSE(slot(s)->getPoker()->isSelected()) << "the close clears the faces";

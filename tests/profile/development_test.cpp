@@ -161,7 +161,9 @@ TEST_F(DevelopmentTest, PromotionNeedsAllSixPiecesAndHoldsTheTouchLockWhileItRun
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        login([&](devserver::LoginRecordBuilder& r) { r.set(LoginField::Generals, generalRecord(5, c.post, c.flags, 2)); });
+        login([&](devserver::LoginRecordBuilder& r) {
+            r.set(LoginField::Generals, generalRecord(5, c.post, c.flags, 2));
+        });
         int locks = CommonUtils::getTouchBlockCount();
         EXPECT_FALSE(manager()->checkOfficialUP(kGeneral));
         EXPECT_FALSE(manager()->sendOfficialUP(kGeneral));
@@ -299,16 +301,20 @@ TEST_F(DevelopmentTest, FittingAllPiecesSendsTheHeldOnesInSlotOrder) {
 // After a development the local game server's record agrees with what the
 // client booked: the next login gives the same general and inventory.
 TEST_F(DevelopmentTest, TheNextLoginAgreesWithWhatTheClientBooked) {
-    server_.withState([](devserver::GameState& s) { s.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data"); });
+    server_.withState(
+        [](devserver::GameState& s) { s.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data"); });
     struct Booked {
         int attack, defence, hp, rarity, fragments, piece;
         std::vector<int> fitted;
     };
     auto booked = [] {
         GeneralLevel* g = GeneralLevel::Self();
-        return Booked{g->getEquipAttack(kGeneral),         g->getEquipDefense(kGeneral),
-                      g->getEquipHP(kGeneral),             g->getGeneralRarity(kGeneral),
-                      Backpack::pSelf()->getItemCount(180001), Backpack::pSelf()->getItemCount(kPieces[1]),
+        return Booked{g->getEquipAttack(kGeneral),
+                      g->getEquipDefense(kGeneral),
+                      g->getEquipHP(kGeneral),
+                      g->getGeneralRarity(kGeneral),
+                      Backpack::pSelf()->getItemCount(180001),
+                      Backpack::pSelf()->getItemCount(kPieces[1]),
                       g->getEquipStatus(kGeneral)};
     };
     struct Case {

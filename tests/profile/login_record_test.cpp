@@ -201,7 +201,7 @@ TEST_F(LoginRecordTest, TheRecordsServerSwitchesAreStoredAndSentOnceTogether) {
         const char* wantInfo;
     };
     const Case cases[] = {
-        {true, true, "0,0", "0,0"}, {false, false, "1,1", "1,1"}, {true, false, "0,1", "0,1"},
+        {true, true, "0,0", "0,0"},  {false, false, "1,1", "1,1"}, {true, false, "0,1", "0,1"},
         {false, true, "1,0", "1,0"}, {true, true, "1,1", "1,1"},
     };
     for (const Case& c : cases) {

@@ -88,10 +88,8 @@ TEST_F(ProfileRulesTest, LevelRiseSetsEnergyAndItsCapAndFollowsTheUnlockLevels) 
     };
     // "baseMaxPower" 60, "baseLvUpPower" 10; unlock rows 7-10 open at 12, 15, 18, 22, row 11 at 25.
     const Case cases[] = {
-        {20, 30, 30 + 10 + 20, 60 + 19, false, false},
-        {9, 5, 5 + 10, 60 + 8, false, false},
-        {12, 0, 0 + 10 + 10, 60 + 11, true, false},
-        {22, 0, 0 + 10 + 20, 60 + 21, true, false},
+        {20, 30, 30 + 10 + 20, 60 + 19, false, false}, {9, 5, 5 + 10, 60 + 8, false, false},
+        {12, 0, 0 + 10 + 10, 60 + 11, true, false},    {22, 0, 0 + 10 + 20, 60 + 21, true, false},
         {25, 0, 0 + 10 + 20, 60 + 24, false, true},
     };
     for (const Case& c : cases) {
@@ -126,16 +124,66 @@ TEST_F(ProfileRulesTest, AmountsStopAtTheirLimits) {
         long long want;
     };
     const Case cases[] = {
-        {"money up", [&] { user->setUserMoney(kMax - 1); user->addMoney(5); return user->getMoney(); }, kMax},
-        {"money down", [&] { user->setUserMoney(kMin + 1); user->minusMoney(5); return user->getMoney(); }, kMin},
-        {"money by a negative reward", [&] { user->setUserMoney(kMin); user->addMoney(-1); return user->getMoney(); },
+        {"money up",
+         [&] {
+             user->setUserMoney(kMax - 1);
+             user->addMoney(5);
+             return user->getMoney();
+         },
+         kMax},
+        {"money down",
+         [&] {
+             user->setUserMoney(kMin + 1);
+             user->minusMoney(5);
+             return user->getMoney();
+         },
          kMin},
-        {"gems up", [&] { user->setUserRMB(kMax); return user->addRMB(1); }, kMax},
-        {"gems down", [&] { user->setUserRMB(kMin); return user->minusRMB(1); }, kMin},
-        {"gems down by a negative price", [&] { user->setUserRMB(kMax); return user->minusRMB(-1); }, kMax},
-        {"experience below the need", [&] { user->setLevel(1); user->setExp(kMin); return user->addExp(-1); }, kMin},
-        {"experience down", [&] { user->setExp(kMin); user->minusExp(1); return user->getExp(); }, kMin},
-        {"cost", [&] { user->addCost(INT_MAX); user->addCost(INT_MAX); return (long long)user->getCost(); }, INT_MAX},
+        {"money by a negative reward",
+         [&] {
+             user->setUserMoney(kMin);
+             user->addMoney(-1);
+             return user->getMoney();
+         },
+         kMin},
+        {"gems up",
+         [&] {
+             user->setUserRMB(kMax);
+             return user->addRMB(1);
+         },
+         kMax},
+        {"gems down",
+         [&] {
+             user->setUserRMB(kMin);
+             return user->minusRMB(1);
+         },
+         kMin},
+        {"gems down by a negative price",
+         [&] {
+             user->setUserRMB(kMax);
+             return user->minusRMB(-1);
+         },
+         kMax},
+        {"experience below the need",
+         [&] {
+             user->setLevel(1);
+             user->setExp(kMin);
+             return user->addExp(-1);
+         },
+         kMin},
+        {"experience down",
+         [&] {
+             user->setExp(kMin);
+             user->minusExp(1);
+             return user->getExp();
+         },
+         kMin},
+        {"cost",
+         [&] {
+             user->addCost(INT_MAX);
+             user->addCost(INT_MAX);
+             return (long long)user->getCost();
+         },
+         INT_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,10 +205,8 @@ TEST_F(ProfileRulesTest, EnergyStopsAtTheCapUnlessARewardGoesBeyond) {
         int posts;
     };
     const Case cases[] = {
-        {"fills up to the cap", 98, 100, 5, false, 100, 1},
-        {"full stays full and silent", 100, 100, 5, false, 100, 0},
-        {"above the cap stays", 120, 100, 5, false, 120, 0},
-        {"reward beyond the cap", 100, 100, 5, true, 105, 1},
+        {"fills up to the cap", 98, 100, 5, false, 100, 1},  {"full stays full and silent", 100, 100, 5, false, 100, 0},
+        {"above the cap stays", 120, 100, 5, false, 120, 0}, {"reward beyond the cap", 100, 100, 5, true, 105, 1},
         {"below the cap", 10, 100, 5, false, 15, 1},
     };
     for (const Case& c : cases) {
@@ -183,10 +229,8 @@ TEST_F(ProfileRulesTest, FreeEnergyClaimsOpenAfterTheirTime) {
         bool open, cooling;
     };
     const Case cases[] = {
-        {"time passed, claims left", kNow - 1, 2, true, false},
-        {"exactly now", kNow, 2, false, false},
-        {"still cooling", kNow + 60, 1, false, true},
-        {"none left", kNow - 1, 0, false, false},
+        {"time passed, claims left", kNow - 1, 2, true, false}, {"exactly now", kNow, 2, false, false},
+        {"still cooling", kNow + 60, 1, false, true},           {"none left", kNow - 1, 0, false, false},
         {"none left and cooling", kNow + 60, 0, false, false},
     };
     for (const Case& c : cases) {

@@ -25,10 +25,11 @@ class Recorder : public GameListener, public GeneralInfoDelegate {
 public:
     Recorder() {
         for (int id : {10005, 10064, 10079, 10080, 10091}) EventRegistry::registerListener(id, this);
-        for (const char* n : {"SYSTEM_USERINFO_CHANGE", "SYSTEM_RECHARGE_SUCCESS", "FirstBuyChange", "VipLevelChange"}) {
+        for (const char* n :
+             {"SYSTEM_USERINFO_CHANGE", "SYSTEM_RECHARGE_SUCCESS", "FirstBuyChange", "VipLevelChange"}) {
             std::string name = n;
-            engine::NotificationCenter::getInstance()->addObserver(this, name,
-                                                                   [this, name](engine::Ref*) { events.push_back(name); });
+            engine::NotificationCenter::getInstance()->addObserver(
+                this, name, [this, name](engine::Ref*) { events.push_back(name); });
         }
         GeneralInfoManager::Self()->addDelegate(this, GeneralInfoUpdate_All);
     }
@@ -154,7 +155,8 @@ TEST_F(RepliesTest, RechargeBooksGemsVipAndPurchaseFlags) {
 // A purchase that lifts the VIP points past a level's need lifts the level on
 // the server too, and the next login record says what the client booked.
 TEST_F(RepliesTest, RechargeRaisesTheVipLevelOnBothSides) {
-    server_.withState([](devserver::GameState& s) { s.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data"); });
+    server_.withState(
+        [](devserver::GameState& s) { s.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data"); });
     // VIP 2 takes 100 points, VIP 3 300; a purchase adds 60.
     ASSERT_TRUE(loginWith(sampleRecord().set(LoginField::VipLevel, 1).set(LoginField::VipPoints, 90)));
     ASSERT_EQ(user->getVipLevel(), 1);
@@ -203,8 +205,8 @@ TEST_F(RepliesTest, RechargeAgainstTheServerRemovesThePendingRecord) {
 }
 
 TEST_F(RepliesTest, EnergyPurchaseAndMonthlyCardFromTheServer) {
-    setServerProfile({{"energy", "10"}, {"maxEnergy", "60"}, {"gems", "500"}, {"energyBought", "0"},
-                      {"vipPoints", "40"}});
+    setServerProfile(
+        {{"energy", "10"}, {"maxEnergy", "60"}, {"gems", "500"}, {"energyBought", "0"}, {"vipPoints", "40"}});
     CWeb::Request()->RaiseEnergy();
     ASSERT_TRUE(waitForRequests("User/BuyEn", 1));
     EXPECT_EQ(user->getEnergy(), 70);
@@ -310,8 +312,8 @@ TEST_F(RepliesTest, LoadoutAnswersAndDisplayRecordKinds) {
     user->getGeneralFragSuccess(180005);  // general 110005 is not
     user->getGeneralFragSuccess(4242);    // no item row
     const std::string lin = GeneralInfoManager::Self()->getGeneralInfoByID(110001).name;
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"bus 10079", "bus 10080", "records 5", "records 9",
-                                                         "records 8 " + lin}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"bus 10079", "bus 10080", "records 5", "records 9", "records 8 " + lin}));
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ void FlowTest::setServerProfile(const std::map<std::string, std::string>& values
     testsupport::setAccountProfile(server_, kUserId, values);
 }
 
-std::string FlowTest::serverProfile(const std::string& key) { return testsupport::accountProfile(server_, kUserId, key); }
+std::string FlowTest::serverProfile(const std::string& key) {
+    return testsupport::accountProfile(server_, kUserId, key);
+}
 
 bool FlowTest::login(const std::map<std::string, std::string>& values) {
     setServerProfile(values);

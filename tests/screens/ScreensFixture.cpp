@@ -95,10 +95,14 @@ std::vector<std::string> ScreensTest::effects() const {
 std::vector<std::string> ScreensTest::music() const {
     std::vector<std::string> out;
     for (const auto& call : engine::SimpleAudioEngine::getInstance()->calls()) {
-        if (call.method == "playBackgroundMusic") out.push_back("play " + stem(call.file));
-        else if (call.method == "stopBackgroundMusic") out.push_back("stop");
-        else if (call.method == "pauseBackgroundMusic") out.push_back("pause");
-        else if (call.method == "resumeBackgroundMusic") out.push_back("resume");
+        if (call.method == "playBackgroundMusic")
+            out.push_back("play " + stem(call.file));
+        else if (call.method == "stopBackgroundMusic")
+            out.push_back("stop");
+        else if (call.method == "pauseBackgroundMusic")
+            out.push_back("pause");
+        else if (call.method == "resumeBackgroundMusic")
+            out.push_back("resume");
     }
     return out;
 }

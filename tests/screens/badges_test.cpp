@@ -67,9 +67,7 @@ protected:
         Notification(GAME_EVENT_GET_MAIL_SUCCESS, "4#n#t#0#0#5#");
     }
     // An expedition of the row that ends at `end` (server seconds).
-    static std::string expeditionRow(long end) {
-        return "1$0$1$0,0,0$0,0,0$110001$" + std::to_string(end);
-    }
+    static std::string expeditionRow(long end) { return "1$0$1$0,0,0$0,0,0$110001$" + std::to_string(end); }
 
     int updates_ = 0;
     int expeditionNotes_ = 0;
@@ -85,7 +83,8 @@ TEST_F(BadgeTest, InitAsksEveryModelOnce) {
     ASSERT_LT(DB_User::GetData()->getVipLevel(), CVipLevelData::Self()->getOpenQuestVIPLevel());
     updates_ = 0;  // the mail's own notice
     tips()->init();
-    const bool expected[] = {false, true, false, false, false, true, false, true, false, true, false, true, false, false};
+    const bool expected[] = {false, true,  false, false, false, true,  false,
+                             true,  false, true,  false, true,  false, false};
     for (int m = 0; m <= GameTipsModules_Expedition3; ++m)
         EXPECT_EQ(flag(static_cast<GameTipsModules_>(m)), expected[m]) << "module " << m;
     EXPECT_EQ(updates_, 0) << "init tells no observer";
@@ -162,8 +161,8 @@ TEST_F(BadgeTest, TheResetLeavesNoTimerNorObserver) {
     const void* old = tips();
     GameTips::reset();
     for (unsigned id : ids) EXPECT_FALSE(TimeManager::getInstance()->hasObserver(id));
-    for (const char* name : {"EveryDayReward", "VipLevelChange", "GeneralPartRemindNotice", "MailboxRemindNotice",
-                             "CHECK_GET_NERGY"})
+    for (const char* name :
+         {"EveryDayReward", "VipLevelChange", "GeneralPartRemindNotice", "MailboxRemindNotice", "CHECK_GET_NERGY"})
         EXPECT_FALSE(engine::NotificationCenter::getInstance()->hasObserver(old, name)) << name;
     EXPECT_FALSE(flag(GameTipsModules_MainTask)) << "a new service reads false until its init";
     wait(3);

@@ -60,7 +60,7 @@ protected:
     // lets the hub start the guide; its two pages lead into stage 10101.
     void startFromTheGuide(const std::map<std::string, std::string>& profile) {
         std::map<std::string, std::string> values = {
-            {"tutorial", "1,3,4,6,7"}, {"clearedBattles", "10000"}, {"legions", kLegions}, {"focusLegion", "0"},
+            {"tutorial", "1,3,4,6,7"}, {"clearedBattles", "10000"}, {"legions", kLegions},      {"focusLegion", "0"},
             {"energy", "60"},          {"maxEnergy", "61"},         {"inventory", "130001,2,0"}};
         for (const auto& [key, value] : profile) values[key] = value;
         ASSERT_TRUE(login(values));
@@ -120,8 +120,7 @@ protected:
             if (end == std::string::npos) end = text.size();
             const std::string entry = text.substr(at, end - at);
             const size_t comma = entry.find(',');
-            if (comma != std::string::npos)
-                out[std::stoi(entry.substr(0, comma))] = std::stoi(entry.substr(comma + 1));
+            if (comma != std::string::npos) out[std::stoi(entry.substr(0, comma))] = std::stoi(entry.substr(comma + 1));
             at = end + 1;
         }
         return out;

@@ -123,7 +123,8 @@ TEST_F(DialogsTest, ConfirmationDialogClosesThroughTheWindowManager) {
         EXPECT_EQ(c.button == CLayerConfirmationDialog::kTagOk ? okRuns : cancelRuns, 1);
         EXPECT_EQ(okRuns + cancelRuns, 1);
         std::vector<std::string> expected{"popupView"};
-        if (c.goBack && c.button == CLayerConfirmationDialog::kTagCancel) expected = {"popupView", "select", "closeView"};
+        if (c.goBack && c.button == CLayerConfirmationDialog::kTagCancel)
+            expected = {"popupView", "select", "closeView"};
         if (c.goBack && c.button == CLayerConfirmationDialog::kTagOk) expected = {"popupView", "closeView", "select"};
         if (!c.goBack) expected = {"popupView", "select"};
         EXPECT_EQ(triggers(), expected);
@@ -163,10 +164,9 @@ TEST_F(DialogsTest, RetryBoxRunsItsFunctionOnceAndLeaves) {
     auto* below = TouchCounter::create();
     scene()->addChild(below);
     int retries = 0;
-    auto* box = CLayerRetry::create(
-        engine::Array::createWithObjects({engine::String::create("connection lost{{::}}Network"),
-                                          engine::CallFunc::create([&] { ++retries; }),
-                                          engine::String::create("Again")}));
+    auto* box = CLayerRetry::create(engine::Array::createWithObjects(
+        {engine::String::create("connection lost{{::}}Network"), engine::CallFunc::create([&] { ++retries; }),
+         engine::String::create("Again")}));
     ASSERT_NE(box, nullptr);
     engine::RefPtr<CLayerRetry> keep(box);
     EXPECT_EQ(box->getMessage(), "connection lost");
@@ -183,9 +183,9 @@ TEST_F(DialogsTest, RetryBoxRunsItsFunctionOnceAndLeaves) {
         const char* name;
         float x, y;
     };
-    for (const Place& p : {Place{"box", visible.width / 2, visible.height - 297},
-                           Place{"title", 485.5f, visible.height - 202.5f},
-                           Place{"message", 485.5f, visible.height - 282.5f}}) {
+    for (const Place& p :
+         {Place{"box", visible.width / 2, visible.height - 297}, Place{"title", 485.5f, visible.height - 202.5f},
+          Place{"message", 485.5f, visible.height - 282.5f}}) {
         SCOPED_TRACE(p.name);
         engine::Node* node = engine::findByName(box, p.name);
         ASSERT_NE(node, nullptr);

@@ -183,16 +183,15 @@ TEST_P(GuideHandTest, PicksTheHandAndItsTurn) {
     EXPECT_NEAR(sprite->getPositionY(), 300 + 15 * c.bob.y, 0.6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Angles, GuideHandTest,
-    ::testing::Values(HandCase{"Up", 0, "hand_Right.png", -90, {0, 1}},
-                      HandCase{"Right", 90, "hand_Right.png", 0, {1, 0}},
-                      HandCase{"Down", 180, "hand_Right.png", 90, {0, -1}},
-                      HandCase{"JustPastDown", 181, "hand_Left.png", -89, {-0.01745f, -0.99985f}},
-                      HandCase{"Left", 270, "hand_Left.png", 0, {-1, 0}},
-                      HandCase{"FullTurnAndRight", 450, "hand_Right.png", 0, {1, 0}},
-                      HandCase{"NegativeCountsAsAbove180", -90, "hand_Left.png", -360, {-1, 0}}),
-    testsupport::caseNames(&HandCase::name));
+INSTANTIATE_TEST_SUITE_P(Angles, GuideHandTest,
+                         ::testing::Values(HandCase{"Up", 0, "hand_Right.png", -90, {0, 1}},
+                                           HandCase{"Right", 90, "hand_Right.png", 0, {1, 0}},
+                                           HandCase{"Down", 180, "hand_Right.png", 90, {0, -1}},
+                                           HandCase{"JustPastDown", 181, "hand_Left.png", -89, {-0.01745f, -0.99985f}},
+                                           HandCase{"Left", 270, "hand_Left.png", 0, {-1, 0}},
+                                           HandCase{"FullTurnAndRight", 450, "hand_Right.png", 0, {1, 0}},
+                                           HandCase{"NegativeCountsAsAbove180", -90, "hand_Left.png", -360, {-1, 0}}),
+                         testsupport::caseNames(&HandCase::name));
 
 TEST_F(GuideOverlayTest, TheCaptionPlateFitsTheText) {
     NewGuideItem step = clickStep();

@@ -105,7 +105,8 @@ TEST_F(OverlaysTest, LoadingPageTipsAndDots) {
     auto* page = CLayerLoadingPage::create();
     engine::RefPtr<CLayerLoadingPage> keep(page);
     const std::string background = page->getBackgroundName();
-    EXPECT_TRUE(background == "loading_bg_1.png" || background == "loading_bg_2.png" || background == "loading_bg_3.png")
+    EXPECT_TRUE(background == "loading_bg_1.png" || background == "loading_bg_2.png" ||
+                background == "loading_bg_3.png")
         << background;
     EXPECT_NE(page->getTip(), "Tip");
     GameScene::getInstance()->addChild(page);
@@ -121,10 +122,10 @@ TEST_F(OverlaysTest, LoadingPageTipFromAnOddTipsFile) {
         std::string rows, tip;
     };
     const Case cases[] = {
-        {"<row text=\"head\"/><row text=\"one\"/><row text=\"one\"/>", ""},        // no count
-        {"<row text_id=\"abc\" text=\"head\"/><row text=\"one\"/>", ""},           // an unreadable count
-        {"<row text_id=\"2\" text=\"head\"/><row/><row/>", ""},                       // rows without text
-        {"<row text_id=\"3\" text=\"head\"/>", "head"},                               // the rows are missing
+        {"<row text=\"head\"/><row text=\"one\"/><row text=\"one\"/>", ""},  // no count
+        {"<row text_id=\"abc\" text=\"head\"/><row text=\"one\"/>", ""},     // an unreadable count
+        {"<row text_id=\"2\" text=\"head\"/><row/><row/>", ""},              // rows without text
+        {"<row text_id=\"3\" text=\"head\"/>", "head"},                      // the rows are missing
         {"<row text_id=\"2\" text=\"head\"/><row text=\"two\" text_en=\"deux\"/>"
          "<row text=\"two\" text_en=\"deux\"/>",
          "deux"},
@@ -137,7 +138,8 @@ TEST_F(OverlaysTest, LoadingPageTipFromAnOddTipsFile) {
     files->setSearchPaths(paths);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
-        ASSERT_TRUE(engine::FileUtils::writeFileAtomically(folder + "t_loadingtips.xml", "<root>" + c.rows + "</root>"));
+        ASSERT_TRUE(
+            engine::FileUtils::writeFileAtomically(folder + "t_loadingtips.xml", "<root>" + c.rows + "</root>"));
         files->purgeCachedEntries();
         auto* page = CLayerLoadingPage::create();
         engine::RefPtr<CLayerLoadingPage> keep(page);
@@ -199,8 +201,10 @@ TEST_F(OverlaysTest, OpeningCartoonPlaysUnhiddenAndCentredOnlyForTheOpening) {
         engine::RefPtr<OpeningAnimation> keep(opening);
         GameScene::getInstance()->addChild(opening, 100);
         int completions = 0;
-        if (c.opening) opening->playAnimation_1([&] { ++completions; });
-        else opening->playAnimation_2([&] { ++completions; });
+        if (c.opening)
+            opening->playAnimation_1([&] { ++completions; });
+        else
+            opening->playAnimation_2([&] { ++completions; });
         auto* cartoon = dynamic_cast<SKAnimationSprite*>(opening->getChildByTag(OpeningAnimation::kTagCartoon));
         ASSERT_NE(cartoon, nullptr);
         EXPECT_EQ(cartoon->getDataPath(), "Skeleton/" + c.skeleton + ".json");

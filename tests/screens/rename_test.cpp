@@ -65,8 +65,18 @@ TEST_F(NameRulesTest, TheFirstRuleThatFailsGivesItsText) {
 
 TEST_F(NameRulesTest, TheLengthTestCountsCharactersFirst) {
     const std::pair<std::string, int> cases[] = {
-        {"", 0}, {"a", 0}, {"一", 0}, {"ab", 1}, {"一二", 1}, {"一二三四五六七八", 1}, {"一二三四五六七八九", 2},
-        {"abcdefghijklmnop", 1}, {"abcdefghijklmnopq", 2}, {"é" "é", 1},
+        {"", 0},
+        {"a", 0},
+        {"一", 0},
+        {"ab", 1},
+        {"一二", 1},
+        {"一二三四五六七八", 1},
+        {"一二三四五六七八九", 2},
+        {"abcdefghijklmnop", 1},
+        {"abcdefghijklmnopq", 2},
+        {"é"
+         "é",
+         1},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(CLayerChangeName::checkNameLength(name), expected) << name;
 }
@@ -165,9 +175,11 @@ TEST_F(RenameTest, ANameThatBreaksARuleIsToldAndNeverSent) {
     enterHub({{"name", "Aster"}, {"gems", "500"}, {"nameSet", "1"}});
     CLayerChangeName* rename = openRename();
     ASSERT_NE(rename, nullptr);
-    const std::pair<std::string, std::string> cases[] = {
-        {"Aster", "输入名字和原名一样"}, {"Lord#1", "输入不能包含特殊字符"}, {"Lord|1", "输入不能包含特殊字符"},
-        {"一二三四五六七八九", "输入名字过长"}, {"A", "输入名字过短"}};
+    const std::pair<std::string, std::string> cases[] = {{"Aster", "输入名字和原名一样"},
+                                                         {"Lord#1", "输入不能包含特殊字符"},
+                                                         {"Lord|1", "输入不能包含特殊字符"},
+                                                         {"一二三四五六七八九", "输入名字过长"},
+                                                         {"A", "输入名字过短"}};
     for (const auto& [name, problem] : cases) {
         type(name);
         ASSERT_TRUE(tap("confirm"));

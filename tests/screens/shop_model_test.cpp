@@ -24,8 +24,8 @@ std::string goodsText(const Store* store) {
     if (!store) return "(no store)";
     std::string out = std::to_string(store->getResteCount()) + "," + std::to_string(store->getUpdataTime());
     for (const Goods& g : store->getGoods())
-        out += "_" + std::to_string(g.itemId) + "," + std::to_string(g.stock) + "," + std::to_string(g.currency) +
-               "," + std::to_string(g.price) + "," + std::to_string(g.discount);
+        out += "_" + std::to_string(g.itemId) + "," + std::to_string(g.stock) + "," + std::to_string(g.currency) + "," +
+               std::to_string(g.price) + "," + std::to_string(g.discount);
     return out;
 }
 
@@ -117,7 +117,9 @@ TEST_P(StoreTextTest, BuildsTheStoresOrRefusesTheText) {
 const TextCase kTextCases[] = {
     {"EmptyAnswerIsOneEmptyStore", "", true, {"0,0"}},
     {"HeaderOnly", "3,12", true, {"3,12"}},
-    {"TwoStoresByPosition", "1,9_110001,5,2,100,8000%0,21_30,60,1,40,10000", true,
+    {"TwoStoresByPosition",
+     "1,9_110001,5,2,100,8000%0,21_30,60,1,40,10000",
+     true,
      {"1,9_110001,5,2,100,8000", "0,21_30,60,1,40,10000"}},
     {"AnEmptyStoreBetween", "1,9%%2,12", true, {"1,9", "0,0", "2,12"}},
     {"ExtraHeaderNumbersAreAccepted", "1,9,4_110001,5,2,100,8000", true, {"1,9_110001,5,2,100,8000"}},
@@ -140,9 +142,9 @@ struct RuleCase {
     int index;
     Profile serverAfter;  // changed on the server once the client has the stores
     StoreError outcome;
-    size_t sent;            // requests of the action
-    std::string store;      // store 0 afterwards
-    std::string balances;   // money, gems, battle money afterwards
+    size_t sent;           // requests of the action
+    std::string store;     // store 0 afterwards
+    std::string balances;  // money, gems, battle money afterwards
 };
 
 class ShopRuleTest : public ShopTest, public ::testing::WithParamInterface<RuleCase> {};
@@ -163,8 +165,10 @@ TEST_P(ShopRuleTest, OutcomeRequestsAndBalances) {
     ASSERT_NE(store, nullptr);
     std::vector<StoreError> outcomes;
     const char* path = c.act == Act::Buy ? "User/BuyItem" : "User/ResetStore";
-    if (c.act == Act::Buy) store->buyGoods(c.index, [&](StoreError e) { outcomes.push_back(e); });
-    else store->resetStore([&](StoreError e, const std::vector<Goods>&) { outcomes.push_back(e); });
+    if (c.act == Act::Buy)
+        store->buyGoods(c.index, [&](StoreError e) { outcomes.push_back(e); });
+    else
+        store->resetStore([&](StoreError e, const std::vector<Goods>&) { outcomes.push_back(e); });
     settle();
     centre->removeAllObservers(&owner);
 
@@ -185,36 +189,139 @@ Profile purse(const char* key, const char* value) {
 
 const RuleCase kRuleCases[] = {
     // Shown price: 100 x 80 / 100 = 80 gems.
-    {"BuysAtTheShownPrice", "0,21_110001,5,1,100,8000", purse("gems", "80"), Act::Buy, 0, {}, StoreError_None, 1,
-     "0,21_110001,0,1,100,8000", "1000,0,300"},
-    {"BelowTheShownPriceSendsNothing", "0,21_110001,5,1,100,8000", purse("gems", "79"), Act::Buy, 0, {},
-     StoreError_NotEnough, 0, "0,21_110001,5,1,100,8000", "1000,79,300"},
-    {"ExactlyTheFullPrice", "0,21_110001,5,1,100,10000", kPurse, Act::Buy, 0, {}, StoreError_None, 1,
-     "0,21_110001,0,1,100,10000", "1000,0,300"},
-    {"OneGemShort", "0,21_110001,5,1,100,10000", purse("gems", "99"), Act::Buy, 0, {}, StoreError_NotEnough, 0,
-     "0,21_110001,5,1,100,10000", "1000,99,300"},
-    {"BattleMoneyPaysTheSecondSlot", "0,21_30,60,1,40,10000_110002,5,2,150,10000", kPurse, Act::Buy, 1, {},
-     StoreError_None, 1, "0,21_30,60,1,40,10000_110002,0,2,150,10000", "1000,100,150"},
-    {"AnotherCurrencyHasNoBalance", "0,21_110001,5,5,10,10000", kPurse, Act::Buy, 0, {}, StoreError_NotEnough, 0,
-     "0,21_110001,5,5,10,10000", "1000,100,300"},
-    {"ASlotPastTheEnd", "0,21_110001,5,1,10,10000", kPurse, Act::Buy, 3, {}, StoreError_DataError, 0,
-     "0,21_110001,5,1,10,10000", "1000,100,300"},
-    {"SoldOutOnTheServer", "0,21_110001,5,2,100,10000", kPurse, Act::Buy, 0,
-     {{"stores", "0,21_110001,0,2,100,10000"}}, StoreError_SoldOut, 1, "0,21_110001,0,2,100,10000", "1000,100,300"},
-    {"StaleOfferAsksNothingWhileCurrent", "0,21_110001,5,2,100,10000", kPurse, Act::Buy, 0,
-     {{"stores", "0,21_110001,5,2,120,10000"}}, StoreError_Stale, 1, "0,21_110001,5,2,100,10000", "1000,100,300"},
-    {"TheServerSeesFewerGems", "0,21_110001,5,1,100,10000", kPurse, Act::Buy, 0, {{"gems", "40"}},
-     StoreError_NotEnough, 1, "0,21_110001,5,1,100,10000", "1000,40,300"},
+    {"BuysAtTheShownPrice",
+     "0,21_110001,5,1,100,8000",
+     purse("gems", "80"),
+     Act::Buy,
+     0,
+     {},
+     StoreError_None,
+     1,
+     "0,21_110001,0,1,100,8000",
+     "1000,0,300"},
+    {"BelowTheShownPriceSendsNothing",
+     "0,21_110001,5,1,100,8000",
+     purse("gems", "79"),
+     Act::Buy,
+     0,
+     {},
+     StoreError_NotEnough,
+     0,
+     "0,21_110001,5,1,100,8000",
+     "1000,79,300"},
+    {"ExactlyTheFullPrice",
+     "0,21_110001,5,1,100,10000",
+     kPurse,
+     Act::Buy,
+     0,
+     {},
+     StoreError_None,
+     1,
+     "0,21_110001,0,1,100,10000",
+     "1000,0,300"},
+    {"OneGemShort",
+     "0,21_110001,5,1,100,10000",
+     purse("gems", "99"),
+     Act::Buy,
+     0,
+     {},
+     StoreError_NotEnough,
+     0,
+     "0,21_110001,5,1,100,10000",
+     "1000,99,300"},
+    {"BattleMoneyPaysTheSecondSlot",
+     "0,21_30,60,1,40,10000_110002,5,2,150,10000",
+     kPurse,
+     Act::Buy,
+     1,
+     {},
+     StoreError_None,
+     1,
+     "0,21_30,60,1,40,10000_110002,0,2,150,10000",
+     "1000,100,150"},
+    {"AnotherCurrencyHasNoBalance",
+     "0,21_110001,5,5,10,10000",
+     kPurse,
+     Act::Buy,
+     0,
+     {},
+     StoreError_NotEnough,
+     0,
+     "0,21_110001,5,5,10,10000",
+     "1000,100,300"},
+    {"ASlotPastTheEnd",
+     "0,21_110001,5,1,10,10000",
+     kPurse,
+     Act::Buy,
+     3,
+     {},
+     StoreError_DataError,
+     0,
+     "0,21_110001,5,1,10,10000",
+     "1000,100,300"},
+    {"SoldOutOnTheServer",
+     "0,21_110001,5,2,100,10000",
+     kPurse,
+     Act::Buy,
+     0,
+     {{"stores", "0,21_110001,0,2,100,10000"}},
+     StoreError_SoldOut,
+     1,
+     "0,21_110001,0,2,100,10000",
+     "1000,100,300"},
+    {"StaleOfferAsksNothingWhileCurrent",
+     "0,21_110001,5,2,100,10000",
+     kPurse,
+     Act::Buy,
+     0,
+     {{"stores", "0,21_110001,5,2,120,10000"}},
+     StoreError_Stale,
+     1,
+     "0,21_110001,5,2,100,10000",
+     "1000,100,300"},
+    {"TheServerSeesFewerGems",
+     "0,21_110001,5,1,100,10000",
+     kPurse,
+     Act::Buy,
+     0,
+     {{"gems", "40"}},
+     StoreError_NotEnough,
+     1,
+     "0,21_110001,5,1,100,10000",
+     "1000,40,300"},
     // Sample table: the first manual refresh costs 10 gems, ten a day.
-    {"ResetRestocksAndCharges", "0,21_110001,0,2,100,10000", kPurse, Act::Reset, 0,
-     {{"storeSeeds", "0,21_110001,5,2,100,10000"}}, StoreError_None, 1, "1,21_110001,5,2,100,10000", "1000,90,300"},
-    {"ResetWithoutTheGems", "0,21_110001,0,2,100,10000", purse("gems", "9"), Act::Reset, 0, {},
-     StoreError_NotEnough, 1, "0,21_110001,0,2,100,10000", "1000,9,300"},
-    {"NoResetLeftToday", "10,21_110001,0,2,100,10000", kPurse, Act::Reset, 0, {}, StoreError_SoldOut, 1,
-     "10,21_110001,0,2,100,10000", "1000,100,300"},
+    {"ResetRestocksAndCharges",
+     "0,21_110001,0,2,100,10000",
+     kPurse,
+     Act::Reset,
+     0,
+     {{"storeSeeds", "0,21_110001,5,2,100,10000"}},
+     StoreError_None,
+     1,
+     "1,21_110001,5,2,100,10000",
+     "1000,90,300"},
+    {"ResetWithoutTheGems",
+     "0,21_110001,0,2,100,10000",
+     purse("gems", "9"),
+     Act::Reset,
+     0,
+     {},
+     StoreError_NotEnough,
+     1,
+     "0,21_110001,0,2,100,10000",
+     "1000,9,300"},
+    {"NoResetLeftToday",
+     "10,21_110001,0,2,100,10000",
+     kPurse,
+     Act::Reset,
+     0,
+     {},
+     StoreError_SoldOut,
+     1,
+     "10,21_110001,0,2,100,10000",
+     "1000,100,300"},
 };
-INSTANTIATE_TEST_SUITE_P(Rules, ShopRuleTest, ::testing::ValuesIn(kRuleCases),
-                         testsupport::caseNames(&RuleCase::name));
+INSTANTIATE_TEST_SUITE_P(Rules, ShopRuleTest, ::testing::ValuesIn(kRuleCases), testsupport::caseNames(&RuleCase::name));
 
 TEST_F(ShopTest, APurchaseBooksTheItemAndTheBalances) {
     Profile player = kPurse;

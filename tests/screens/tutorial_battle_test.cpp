@@ -86,7 +86,10 @@ protected:
 
 TEST_F(TutorialBattleFlowTest, ANewLordPlaysTheTutorialBattleToItsEndAndComesBackToTheHub) {
     // The starting general and his troops, whose cards the script deals.
-    ASSERT_TRUE(login({{"level", "1"}, {"tutorial", ""}, {"energy", "10"}, {"focusLegion", "0"},
+    ASSERT_TRUE(login({{"level", "1"},
+                       {"tutorial", ""},
+                       {"energy", "10"},
+                       {"focusLegion", "0"},
                        {"legions", "110001,120001,120002,120003$0,0,0,0"}}));
     enterMainScene();
     ASSERT_EQ(NewGameGuideManager::Self()->getRunningGuide(), 1);
@@ -124,10 +127,13 @@ TEST_F(TutorialBattleFlowTest, ANewLordPlaysTheTutorialBattleToItsEndAndComesBac
         ASSERT_EQ(layer()->getBattleState(), LS_WAIT_SERVER);
         const int end = turn + 1 == turns.size() ? LS_HALTED : LS_CHOOSE;
         bool splash = false;
-        ASSERT_TRUE(stepUntil([end, &splash] {
-            splash = splash || !engine::findAllOfType<CBossLayer>(layer()->getLayerByIndex(6)).empty();
-            return layer()->getBattleState() == end;
-        }, 60.f)) << "state " << layer()->getBattleState();
+        ASSERT_TRUE(stepUntil(
+            [end, &splash] {
+                splash = splash || !engine::findAllOfType<CBossLayer>(layer()->getLayerByIndex(6)).empty();
+                return layer()->getBattleState() == end;
+            },
+            60.f))
+            << "state " << layer()->getBattleState();
         if (turn == 0) {
             // The first wave is beaten; the boss's wave came in after the splash.
             EXPECT_EQ(NewBattleData::getInstance()->getCurrentRound(), 1);

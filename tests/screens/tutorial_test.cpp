@@ -101,7 +101,8 @@ TEST_F(TutorialTest, SampleGuidesRunOnTriggersAndTaps) {
     ASSERT_NE(dialog, nullptr);
     engine::Node* ok = dialog->getChildByName("box")->getChildByTag(CLayerConfirmationDialog::kTagOk);
     ASSERT_NE(ok, nullptr);
-    engine::Vec2 okCentre = ok->convertToWorldSpace(engine::Vec2(ok->getContentSize().width / 2, ok->getContentSize().height / 2));
+    engine::Vec2 okCentre =
+        ok->convertToWorldSpace(engine::Vec2(ok->getContentSize().width / 2, ok->getContentSize().height / 2));
     ASSERT_EQ(click->getStep().pointerRect.size(), 1u);
     EXPECT_TRUE(click->getStep().pointerRect[0].containsPoint(okCentre)) << "the hole covers the OK button";
 
@@ -384,7 +385,8 @@ const RowCase kRows[] = {
          EXPECT_EQ(s.pointer[1].position, Vec2(5, 640)) << "missing numbers count as 0";
          EXPECT_EQ(s.pointer[1].angle, 0);
      }},
-    {"HandsWithTheirOwnMovement", R"(id="1" pointer="100,100,90,0,1,0.2,0.5,300,540;100,100,90,1,0,0,1,300,540;100,100,90,3,1,0,1,300,540")",
+    {"HandsWithTheirOwnMovement",
+     R"(id="1" pointer="100,100,90,0,1,0.2,0.5,300,540;100,100,90,1,0,0,1,300,540;100,100,90,3,1,0,1,300,540")",
      [](const NewGuideItem& s) {
          ASSERT_EQ(s.pointer.size(), 3u);
          EXPECT_NE(dynamic_cast<engine::RepeatForever*>(s.pointer[0].action.get()), nullptr) << "repeat 0: for ever";
@@ -395,8 +397,7 @@ const RowCase kRows[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, GuideRowTest, ::testing::ValuesIn(kRows),
-                         testsupport::caseNames(&RowCase::name));
+INSTANTIATE_TEST_SUITE_P(Rows, GuideRowTest, ::testing::ValuesIn(kRows), testsupport::caseNames(&RowCase::name));
 
 // Numbers far out of range, zero durations and negative repeats neither crash
 // nor stall a frame.

@@ -182,8 +182,7 @@ class VipSlotTest : public VipPageTest, public ::testing::WithParamInterface<Slo
 TEST_P(VipSlotTest, CellsInSlotOrder) {
     const SlotCase& c = GetParam();
     configure({{"isMonthlyCardOpen", c.monthlyCardOpen}});
-    CLayerVipPage* page =
-        openPage({{"packFlags", c.packFlags}, {"monthlyCardDays", std::to_string(c.cardDays)}});
+    CLayerVipPage* page = openPage({{"packFlags", c.packFlags}, {"monthlyCardDays", std::to_string(c.cardDays)}});
     ASSERT_NE(page, nullptr);
     std::vector<std::string> cells;
     const std::vector<VipPackageCell*> list = page->getPackageCells();
@@ -200,17 +199,29 @@ TEST_P(VipSlotTest, CellsInSlotOrder) {
 
 // Sample pay table: gem packages 0-5, the monthly card 6; English texts.
 const SlotCase kSlotCases[] = {
-    {"MonthlyCardFirst", "1", "1,0,0,0,0,0", 0,
+    {"MonthlyCardFirst",
+     "1",
+     "1,0,0,0,0,0",
+     0,
      {"6m@0,0 100 gems a day for 30 days", "0@1,0 Get 60 Gems", "1@0,1 Double on first purchase",
       "2@1,1 Double on first purchase", "3@0,2 Double on first purchase", "4@1,2 Double on first purchase",
       "5@0,3 Double on first purchase"}},
-    {"NoMonthlyCardFillsFromTheFirstSlot", "0", "0,0,1,0,0,1", 0,
+    {"NoMonthlyCardFillsFromTheFirstSlot",
+     "0",
+     "0,0,1,0,0,1",
+     0,
      {"0@0,0 Double on first purchase", "1@1,0 Double on first purchase", "2@0,1 Get 980 Gems",
       "3@1,1 Double on first purchase", "4@0,2 Double on first purchase", "5@1,2 Get 6480 Gems"}},
-    {"NoFlagsYetAreSixZeros", "0", "", 0,
+    {"NoFlagsYetAreSixZeros",
+     "0",
+     "",
+     0,
      {"0@0,0 Double on first purchase", "1@1,0 Double on first purchase", "2@0,1 Double on first purchase",
       "3@1,1 Double on first purchase", "4@0,2 Double on first purchase", "5@1,2 Double on first purchase"}},
-    {"ShortFlagsCountAsNotBought", "1", "1", 12,
+    {"ShortFlagsCountAsNotBought",
+     "1",
+     "1",
+     12,
      {"6m@0,0 Monthly card active, 12 days left", "0@1,0 Get 60 Gems", "1@0,1 Double on first purchase",
       "2@1,1 Double on first purchase", "3@0,2 Double on first purchase", "4@1,2 Double on first purchase",
       "5@0,3 Double on first purchase"}},
@@ -223,9 +234,9 @@ struct RouteCase {
     const char* name;
     const char* published;  // "androidPublishedVersion"
     int apk;
-    const char* cell;       // the tapped cell
+    const char* cell;  // the tapped cell
     int cardDays;
-    std::string shown;      // "store <product>", "methods" or "toast <text>"
+    std::string shown;  // "store <product>", "methods" or "toast <text>"
 };
 
 class VipRouteTest : public VipPageTest, public ::testing::WithParamInterface<RouteCase> {};
@@ -273,7 +284,8 @@ TEST_F(VipPageTest, ADragOfMoreThanTenPointsIsNoTap) {
         pump(3);
         settle();
     }
-    EXPECT_EQ(desk()->storeProducts(), std::vector<std::string>{"com.vintrels.kvtm.t2"}) << "only the 9-point move buys";
+    EXPECT_EQ(desk()->storeProducts(), std::vector<std::string>{"com.vintrels.kvtm.t2"})
+        << "only the 9-point move buys";
 }
 
 TEST_F(VipPageTest, PrivilegesStartAtTheLevelAndTurnByTheButtons) {
@@ -314,8 +326,7 @@ TEST_F(VipPageTest, EveryPictureOfThePagesIsInTheSampleAtlases) {
     tapNode(engine::findByName(page, "toggle"));
     WindowManager::Self()->addWindow(FirstBuy::create);
     pump(2);
-    for (const char* fragment : {"missing", "no frame", "cannot"})
-        EXPECT_FALSE(log.contains(fragment)) << log.joined();
+    for (const char* fragment : {"missing", "no frame", "cannot"}) EXPECT_FALSE(log.contains(fragment)) << log.joined();
 }
 
 // ---------------------------------------------------------------- recharges the desktop host answers
@@ -337,7 +348,8 @@ TEST_P(VipRechargeTest, TheHostsAnswerAndThePushedRecharge) {
         s.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
     });
     desk()->config().storePurchase.outcome = c.outcome;
-    CLayerVipPage* page = openPage({{"gems", "100"}, {"vipPoints", "0"}, {"vipLevel", "0"}, {"packFlags", "0,0,0,0,0,0"}});
+    CLayerVipPage* page =
+        openPage({{"gems", "100"}, {"vipPoints", "0"}, {"vipLevel", "0"}, {"packFlags", "0,0,0,0,0,0"}});
     ASSERT_NE(page, nullptr);
     engine::Node* header = engine::findByName(page, "header");
     EXPECT_EQ(labelText(header->getChildByName("points")), "0/10");

@@ -26,7 +26,8 @@ protected:
         // main scene enters the game at once.
         engine::UserDefault::getInstance()->setBoolForKey("XuZhang", true);
         // Without guides, so that no tutorial step takes over the windows.
-        engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/screens/no-tutorial/", true);
+        engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/screens/no-tutorial/",
+                                                        true);
     }
     WindowManager* wm() { return WindowManager::Self(); }
     RecordingWindow* top() { return dynamic_cast<RecordingWindow*>(wm()->getPopLayer()); }
@@ -372,8 +373,10 @@ TEST_F(WindowManagerTest, RootSceneKeepsItsTwoChildrenAndAsksTheHostToCloseOnBac
     };
     for (Case c : {Case{true, 1}, Case{false, 0}}) {
         SCOPED_TRACE(c.offered);
-        if (c.offered) HostActivity::setBackend(std::make_unique<host::DesktopHost>());
-        else HostActivity::setBackend(std::make_unique<HostWithoutClose>());
+        if (c.offered)
+            HostActivity::setBackend(std::make_unique<host::DesktopHost>());
+        else
+            HostActivity::setBackend(std::make_unique<HostWithoutClose>());
         auto* desktop = static_cast<host::DesktopHost*>(HostActivity::backend());
         desktop->config().closeEndsGame = false;
         director()->getKeypadDispatcher()->dispatchBackClicked();

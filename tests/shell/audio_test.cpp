@@ -59,11 +59,10 @@ protected:
 };
 
 TEST_F(AudioTest, SampleTableNamesAnExistingFileForEveryLogicalName) {
-    const char* const names[] = {"hollin_02",     "hollin_03",    "hollin_04",    "hollin_05",
-                                 "click_normal",  "click_01",     "click_02",     "popup_window",
-                                 "card_come_2",   "card_move",    "card_break",   "card_number_change",
-                                 "no_pair",       "Texas_holdem", "enemy_come_0", "boss_come",
-                                 "count_dow",     "get_s",        "player_levelup", "battle_victory",
+    const char* const names[] = {"hollin_02",  "hollin_03",          "hollin_04",    "hollin_05",      "click_normal",
+                                 "click_01",   "click_02",           "popup_window", "card_come_2",    "card_move",
+                                 "card_break", "card_number_change", "no_pair",      "Texas_holdem",   "enemy_come_0",
+                                 "boss_come",  "count_dow",          "get_s",        "player_levelup", "battle_victory",
                                  "battle_fail"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -76,7 +75,7 @@ TEST_F(AudioTest, SampleTableNamesAnExistingFileForEveryLogicalName) {
 
 struct TableCase {
     const char* label;
-    const char* xml;  // nullptr: no file at all
+    const char* xml;                                           // nullptr: no file at all
     std::vector<std::pair<std::string, std::string>> lookups;  // name -> expected file
     size_t size;
 };
@@ -133,40 +132,53 @@ struct MusicCase {
 
 TEST_F(AudioTest, MusicCallSequences) {
     const std::vector<MusicCase> cases = {
-        {"a track starts looped", [](CAudio* a) { a->playBackgroundMusic("hollin_02"); }, {kStop, kPlay02},
-         "hollin_02", true},
+        {"a track starts looped",
+         [](CAudio* a) { a->playBackgroundMusic("hollin_02"); },
+         {kStop, kPlay02},
+         "hollin_02",
+         true},
         {"the same track twice starts once",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
              a->playBackgroundMusic("hollin_02");
          },
-         {kStop, kPlay02}, "hollin_02", true},
+         {kStop, kPlay02},
+         "hollin_02",
+         true},
         {"after a stop the same track starts again",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
              a->stopBackgroundMusic();
              a->playBackgroundMusic("hollin_02");
          },
-         {kStop, kPlay02, kStop, kStop, kPlay02}, "hollin_02", true},
+         {kStop, kPlay02, kStop, kStop, kPlay02},
+         "hollin_02",
+         true},
         {"another track replaces the current one",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
              a->playBackgroundMusic("hollin_03");
          },
-         {kStop, kPlay02, kStop, kPlay03}, "hollin_03", true},
+         {kStop, kPlay02, kStop, kPlay03},
+         "hollin_03",
+         true},
         {"an unknown name leaves the current track",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
              a->playBackgroundMusic("no_such_track");
          },
-         {kStop, kPlay02}, "hollin_02", true},
+         {kStop, kPlay02},
+         "hollin_02",
+         true},
         {"closing the music stops it and later plays are ignored",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
              a->closeBackgroundMusic();
              a->playBackgroundMusic("hollin_03");
          },
-         {kStop, kPlay02, kStop}, "", false},
+         {kStop, kPlay02, kStop},
+         "",
+         false},
         {"opening the music starts nothing; the next play does",
          [](CAudio* a) {
              a->closeBackgroundMusic();
@@ -174,26 +186,34 @@ TEST_F(AudioTest, MusicCallSequences) {
              EXPECT_EQ(a->getCurrentMusic(), "");
              a->playBackgroundMusic("hollin_03");
          },
-         {kStop, kStop, kPlay03}, "hollin_03", true},
+         {kStop, kStop, kPlay03},
+         "hollin_03",
+         true},
         {"pause keeps the current track",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
              a->pauseBackgroundMusic();
          },
-         {kStop, kPlay02, "pauseBackgroundMusic"}, "hollin_02", false},
+         {kStop, kPlay02, "pauseBackgroundMusic"},
+         "hollin_02",
+         false},
         {"resume of a paused track resumes it",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
              a->pauseBackgroundMusic();
              a->resumeBackgroundMusic();
          },
-         {kStop, kPlay02, "pauseBackgroundMusic", "resumeBackgroundMusic"}, "hollin_02", true},
+         {kStop, kPlay02, "pauseBackgroundMusic", "resumeBackgroundMusic"},
+         "hollin_02",
+         true},
         {"resume while playing does nothing",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
              a->resumeBackgroundMusic();
          },
-         {kStop, kPlay02}, "hollin_02", true},
+         {kStop, kPlay02},
+         "hollin_02",
+         true},
         {"resume of a track the platform dropped starts it from the beginning",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
@@ -201,14 +221,18 @@ TEST_F(AudioTest, MusicCallSequences) {
              SimpleAudioEngine::getInstance()->endBackgroundMusicForTesting();
              a->resumeBackgroundMusic();
          },
-         {kStop, kPlay02, "pauseBackgroundMusic", "resumeBackgroundMusic", kStop, kPlay02}, "hollin_02", true},
+         {kStop, kPlay02, "pauseBackgroundMusic", "resumeBackgroundMusic", kStop, kPlay02},
+         "hollin_02",
+         true},
         {"resume without a current track does nothing",
          [](CAudio* a) {
              a->playBackgroundMusic("hollin_02");
              a->stopBackgroundMusic();
              a->resumeBackgroundMusic();
          },
-         {kStop, kPlay02, kStop}, "", false},
+         {kStop, kPlay02, kStop},
+         "",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -216,9 +240,9 @@ TEST_F(AudioTest, MusicCallSequences) {
         SimpleAudioEngine::end();
         audio()->initAudio();
         c.run(audio());
-        EXPECT_EQ(calls({"playBackgroundMusic", "stopBackgroundMusic", "pauseBackgroundMusic",
-                         "resumeBackgroundMusic"}),
-                  c.calls);
+        EXPECT_EQ(
+            calls({"playBackgroundMusic", "stopBackgroundMusic", "pauseBackgroundMusic", "resumeBackgroundMusic"}),
+            c.calls);
         EXPECT_EQ(audio()->getCurrentMusic(), c.current);
         EXPECT_EQ(player()->isBackgroundMusicPlaying(), c.playing);
     }
@@ -349,38 +373,51 @@ const char* const kStop1 = "stopEffect id=1";
 TEST_F(AudioTest, TimedEffectsStartAndStopOnTheServiceClock) {
     const std::vector<TimedCase> cases = {
         {"a loop without a duration is refused",
-         [](CAudio* a) { a->playEffectManual("card_move", 0.f, 0.f, true); }, {}, {{0, 0}}},
+         [](CAudio* a) { a->playEffectManual("card_move", 0.f, 0.f, true); },
+         {},
+         {{0, 0}}},
         {"a loop with a duration plays now and stops after it",
-         [](CAudio* a) { a->playEffectManual("card_move", 2.f, 0.f, true); }, {{0, kLoopOn}, {9, kStop1}},
+         [](CAudio* a) { a->playEffectManual("card_move", 2.f, 0.f, true); },
+         {{0, kLoopOn}, {9, kStop1}},
          {{0, 1}, {8, 1}, {9, 0}}},
         {"a loop of the shortest duration still ends",
          [](CAudio* a) { a->playEffectManual("card_move", CAudio::kNoTime, 0.f, true); },
-         {{0, kLoopOn}, {1, kStop1}}, {{0, 1}, {1, 0}}},
+         {{0, kLoopOn}, {1, kStop1}},
+         {{0, 1}, {1, 0}}},
         {"a plain effect plays now and needs no entry",
-         [](CAudio* a) { a->playEffectManual("card_move", 0.f, 0.f, false); }, {{0, kOnceOn}}, {{0, 0}}},
+         [](CAudio* a) { a->playEffectManual("card_move", 0.f, 0.f, false); },
+         {{0, kOnceOn}},
+         {{0, 0}}},
         {"a delayed effect starts after its delay and leaves on the next frame",
-         [](CAudio* a) { a->playEffectManual("card_move", 0.f, 1.5f, false); }, {{7, kOnceOn}},
+         [](CAudio* a) { a->playEffectManual("card_move", 0.f, 1.5f, false); },
+         {{7, kOnceOn}},
          {{0, 1}, {7, 1}, {8, 0}}},
         {"a delay longer than the duration stops the sound on the frame after it starts",
-         [](CAudio* a) { a->playEffectManual("card_move", 0.5f, 1.f, false); }, {{5, kOnceOn}, {6, kStop1}},
+         [](CAudio* a) { a->playEffectManual("card_move", 0.5f, 1.f, false); },
+         {{5, kOnceOn}, {6, kStop1}},
          {{5, 1}, {6, 0}}},
         {"a delayed loop stops at the duration counted from the call",
-         [](CAudio* a) { a->playEffectManual("card_move", 1.f, 0.5f, true); }, {{3, kLoopOn}, {5, kStop1}},
+         [](CAudio* a) { a->playEffectManual("card_move", 1.f, 0.5f, true); },
+         {{3, kLoopOn}, {5, kStop1}},
          {{4, 1}, {5, 0}}},
         {"an unknown name does nothing",
-         [](CAudio* a) { a->playEffectManual("no_such_effect", 1.f, 0.5f, false); }, {}, {{0, 0}}},
+         [](CAudio* a) { a->playEffectManual("no_such_effect", 1.f, 0.5f, false); },
+         {},
+         {{0, 0}}},
         {"closed effects refuse new timed effects",
          [](CAudio* a) {
              a->closeEffect();
              a->playEffectManual("card_move", 1.f, 0.5f, false);
          },
-         {}, {{0, 0}}},
+         {},
+         {{0, 0}}},
         {"entries queued before closing still start and stop",
          [](CAudio* a) {
              a->playEffectManual("card_move", 1.f, 0.5f, true);
              a->closeEffect();
          },
-         {{3, kLoopOn}, {5, kStop1}}, {{5, 0}}},
+         {{3, kLoopOn}, {5, kStop1}},
+         {{5, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -431,8 +468,12 @@ TEST_F(AudioTest, SoundSwitchDrivesMusicAndEffects) {
         bool musicOn, effectOn;
     };
     const std::vector<Case> cases = {
-        {"on while the music was off starts the music and clicks", true, true,
-         {kStop, kPlay02, "playEffect click_01.wav loop=0 pitch=1 pan=0 gain=1 id=1"}, true, true},
+        {"on while the music was off starts the music and clicks",
+         true,
+         true,
+         {kStop, kPlay02, "playEffect click_01.wav loop=0 pitch=1 pan=0 gain=1 id=1"},
+         true,
+         true},
         {"off stops the music at once", false, false, {kStop}, false, false},
     };
     for (const auto& c : cases) {
@@ -441,8 +482,10 @@ TEST_F(AudioTest, SoundSwitchDrivesMusicAndEffects) {
         SystemSetup::destroyInstance();
         SimpleAudioEngine::end();
         audio()->initAudio();
-        if (c.musicClosedBefore) audio()->closeBackgroundMusic();
-        else audio()->playBackgroundMusic("hollin_02");
+        if (c.musicClosedBefore)
+            audio()->closeBackgroundMusic();
+        else
+            audio()->playBackgroundMusic("hollin_02");
         player()->clearCalls();
         SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_SOUND, c.on);
         EXPECT_EQ(calls({"playBackgroundMusic", "stopBackgroundMusic", "playEffect"}), c.calls);

@@ -93,11 +93,11 @@ TEST_F(ClockTest, CalendarFieldsAreServerWallClockWhateverTheDeviceZone) {
     };
     const Case cases[] = {
         {{2014, 6, 11, 13, 20, 30}, {2014, 6, 11, 13, 20, 30}},
-        {{1800, 0, 1, -3, -1, -1}, {1900, 1, 1, 0, 0, 0}},     // clamped
-        {{2014, -4, 2, 3, 4, 5}, {2014, 1, 2, 3, 4, 5}},       // month below 1 is January
-        {{2014, 3, 0, 0, 0, 0}, {2014, 2, 28, 0, 0, 0}},       // day 0: last day of the month before
-        {{2014, 3, -7, 0, 0, 0}, {2014, 2, 28, 0, 0, 0}},      // negative day counts as 0
-        {{2014, 13, 1, 0, 0, 0}, {2015, 1, 1, 0, 0, 0}},       // overflowing fields normalise
+        {{1800, 0, 1, -3, -1, -1}, {1900, 1, 1, 0, 0, 0}},  // clamped
+        {{2014, -4, 2, 3, 4, 5}, {2014, 1, 2, 3, 4, 5}},    // month below 1 is January
+        {{2014, 3, 0, 0, 0, 0}, {2014, 2, 28, 0, 0, 0}},    // day 0: last day of the month before
+        {{2014, 3, -7, 0, 0, 0}, {2014, 2, 28, 0, 0, 0}},   // negative day counts as 0
+        {{2014, 13, 1, 0, 0, 0}, {2015, 1, 1, 0, 0, 0}},    // overflowing fields normalise
         {{2014, 6, 30, 24, 0, 60}, {2014, 7, 1, 0, 1, 0}},
     };
     for (const auto& c : cases) {
@@ -145,8 +145,8 @@ TEST_F(ClockTest, PatternObserverFiresAtTheNextMatchingServerMoment) {
         setServerNow(serverEpoch(c.start));
         clock()->start();
         std::vector<TimeFormat> seen;
-        unsigned id = clock()->addObserver([&](TimeFormat f) { seen.push_back(f); }, c.pattern,
-                                           TimeObserverType_Pattern, false);
+        unsigned id =
+            clock()->addObserver([&](TimeFormat f) { seen.push_back(f); }, c.pattern, TimeObserverType_Pattern, false);
         ASSERT_NE(id, 0u);
 
         long when = serverEpoch(c.fires);
@@ -205,10 +205,7 @@ struct DelayCase {
 TEST_F(ClockTest, DelayObserverFiresAfterTheDelayAndRepeatsEveryDelayPlusOne) {
     const DelayCase cases[] = {
         {0, true, 1, 1},  // every pass
-        {1, true, 1, 2},
-        {2, true, 2, 3},
-        {5, true, 5, 6},
-        {3, false, 3, 0},
+        {1, true, 1, 2}, {2, true, 2, 3}, {5, true, 5, 6}, {3, false, 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("delay " + std::to_string(c.seconds) + (c.repeat ? " repeating" : " once"));
@@ -252,8 +249,7 @@ TEST_F(ClockTest, AfterAStallPassesCatchUpButNeverFireTwiceInOneSecond) {
     clock()->start();
     long now = serverNow();
     int fired = 0;
-    clock()->addObserver([&](TimeFormat) { ++fired; }, TimeFormat{-1, -1, -1, -1, -1, 0}, TimeObserverType_Delay,
-                         true);
+    clock()->addObserver([&](TimeFormat) { ++fired; }, TimeFormat{-1, -1, -1, -1, -1, 0}, TimeObserverType_Delay, true);
     pump(1, 5.f);  // one long frame: one pass
     EXPECT_EQ(fired, 1);
     pump(3, 0.01f);  // the service catches up, one pass per frame, in the same server second

@@ -69,8 +69,8 @@ TEST_F(DesktopBootTest, SampleAssetsBootInTheChosenLanguage) {
 
         EXPECT_EQ(director()->getRunningScene(), GameScene::getInstance());
         EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_LOADING);
-        EXPECT_TRUE(log.contains("@@ LANGD - loadImg: " + std::string(HOLLIN_ASSET_DIR) +
-                                 "/Common/PVR_Common_0.plist - 0"));
+        EXPECT_TRUE(
+            log.contains("@@ LANGD - loadImg: " + std::string(HOLLIN_ASSET_DIR) + "/Common/PVR_Common_0.plist - 0"));
 
         // The common frames stay loaded beside the loading set.
         auto* frames = engine::SpriteFrameCache::getInstance();
@@ -118,8 +118,8 @@ TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
     const std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
     ASSERT_TRUE(engine::FileUtils::writeFileAtomically(
         writableDir_ + "Update/server.xml",
-        "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" + base +
-            "\" checkVerURL=\"" + base + "version?ver=\" downloadURL=\"" + base + "download/\" status=\"1\"/></servers>"));
+        "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" + base + "\" checkVerURL=\"" +
+            base + "version?ver=\" downloadURL=\"" + base + "download/\" status=\"1\"/></servers>"));
     std::string script;
     ASSERT_TRUE(engine::FileUtils::readFile(std::string(HOLLIN_ASSET_DIR "/scenarios/") + run.script, script));
     std::vector<host::InputCommand> commands;

@@ -51,10 +51,10 @@ TEST_F(FilterTest, MaskingAndDetection) {
         {"bad|worse", "bad worse bad", "* * *", true},
         {"bad", "badge", "*ge", true},
         {"bad", "BAD", "BAD", false},
-        {"ab|abc", "abc", "*c", true},         // an earlier word breaks up a later, longer one
+        {"ab|abc", "abc", "*c", true},  // an earlier word breaks up a later, longer one
         {"abc|ab", "abcab", "**", true},
-        {"aa", "aaaaa", "**a", true},          // left to right, no overlap
-        {"a*|b", "ab", "a*", true},            // a word spanning an inserted '*' is not found
+        {"aa", "aaaaa", "**a", true},             // left to right, no overlap
+        {"a*|b", "ab", "a*", true},               // a word spanning an inserted '*' is not found
         {"傻逼", "你是傻逼吗", "你是*吗", true},  // bytes, not characters
         {"bad", "", "", false},
         {"bad", "fine", "fine", false},

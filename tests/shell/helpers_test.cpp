@@ -30,22 +30,22 @@ TEST_P(SplitTest, KeepsEveryField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, SplitTest,
-                         ::testing::Values(SplitCase{"", "#", {""}},                  //
-                                           SplitCase{"a", ",", {"a"}},                //
-                                           SplitCase{"a,,b", ",", {"a", "", "b"}},    //
-                                           SplitCase{"a,", ",", {"a", ""}},           //
-                                           SplitCase{",a", ",", {"", "a"}},           //
-                                           SplitCase{"1#2#", "#", {"1", "2", ""}},    //
-                                           SplitCase{"#", "#", {"", ""}},             //
-                                           SplitCase{"a||b", "||", {"a", "b"}},       //
-                                           SplitCase{"a|b||c", "||", {"a|b", "c"}},   //
-                                           SplitCase{"a||", "||", {"a", ""}},         //
+                         ::testing::Values(SplitCase{"", "#", {""}},                 //
+                                           SplitCase{"a", ",", {"a"}},               //
+                                           SplitCase{"a,,b", ",", {"a", "", "b"}},   //
+                                           SplitCase{"a,", ",", {"a", ""}},          //
+                                           SplitCase{",a", ",", {"", "a"}},          //
+                                           SplitCase{"1#2#", "#", {"1", "2", ""}},   //
+                                           SplitCase{"#", "#", {"", ""}},            //
+                                           SplitCase{"a||b", "||", {"a", "b"}},      //
+                                           SplitCase{"a|b||c", "||", {"a|b", "c"}},  //
+                                           SplitCase{"a||", "||", {"a", ""}},        //
                                            // A text without the separator stays whole, even when its
                                            // end could start an occurrence.
-                                           SplitCase{"xa", "aa", {"xa"}},             //
-                                           SplitCase{"aaa", "aa", {"", "a"}},         //
+                                           SplitCase{"xa", "aa", {"xa"}},      //
+                                           SplitCase{"aaa", "aa", {"", "a"}},  //
                                            // An empty separator cuts nothing (and never loops).
-                                           SplitCase{"abc", "", {"abc"}},             //
+                                           SplitCase{"abc", "", {"abc"}},  //
                                            SplitCase{"", "", {""}}),
                          testsupport::caseNames([](const SplitCase& c) { return c.text + " on " + c.separator; }));
 
@@ -63,19 +63,20 @@ TEST_P(SplitIntTest, ConvertsEveryFieldByPrefix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, SplitIntTest,
-                         ::testing::Values(SplitIntCase{"", ",", {0}},                       //
-                                           SplitIntCase{"3,,4", ",", {3, 0, 4}},             //
-                                           SplitIntCase{"1#2#", "#", {1, 2, 0}},             //
+                         ::testing::Values(SplitIntCase{"", ",", {0}},                           //
+                                           SplitIntCase{"3,,4", ",", {3, 0, 4}},                 //
+                                           SplitIntCase{"1#2#", "#", {1, 2, 0}},                 //
                                            SplitIntCase{" 7, +8,x9,10abc", ",", {7, 8, 0, 10}},  //
-                                           SplitIntCase{"-3|12", "|", {-3, 12}},             //
+                                           SplitIntCase{"-3|12", "|", {-3, 12}},                 //
                                            // Taken as unsigned and stored in an int.
                                            SplitIntCase{"4294967295,2147483648", ",", {-1, INT_MIN}},  //
                                            // Long fields among others: 18 digits, 19 digits, beyond 64 bits.
                                            SplitIntCase{"999999999999999999,1234567890123456789,18446744073709551616,5",
-                                                        ",", {-1486618625, 2112454933, -1, 5}},  //
+                                                        ",",
+                                                        {-1486618625, 2112454933, -1, 5}},     //
                                            SplitIntCase{"7,-,+,12 ,", ",", {7, 0, 0, 12, 0}},  //
                                            // A digit as the separator cuts the digits.
-                                           SplitIntCase{"10203", "0", {1, 2, 3}},             //
+                                           SplitIntCase{"10203", "0", {1, 2, 3}},  //
                                            SplitIntCase{"5$$6", "$$", {5, 6}}),
                          testsupport::caseNames([](const SplitIntCase& c) { return c.text + " on " + c.separator; }));
 
@@ -101,10 +102,27 @@ TEST(StringToNumber, FollowsStreamExtraction) {
 // Floats read as a stream reads them, in the plain forms and at the edges.
 TEST(TextToNumber, FloatsReadTheLeadingNumberAsAStreamDoes) {
     const std::pair<std::string, float> cases[] = {
-        {"1.5", 1.5f},     {"-0.25", -0.25f}, {"+2", 2.f},     {"100", 100.f},   {".5", 0.5f},     {"3.", 3.f},
-        {"2e3", 2000.f},   {"1.5E-1", 0.15f}, {"1.5abc", 1.5f}, {"1.2.3", 1.2f},  {"\t7", 7.f},     {"", 0.f},
-        {"-", 0.f},        {".", 0.f},        {"1e", 0.f},     {"1e+", 0.f},     {"inf", 0.f},     {"-nan", 0.f},
-        {"--1", 0.f},      {"1e39", std::numeric_limits<float>::max()}, {"-1e39", -std::numeric_limits<float>::max()},
+        {"1.5", 1.5f},
+        {"-0.25", -0.25f},
+        {"+2", 2.f},
+        {"100", 100.f},
+        {".5", 0.5f},
+        {"3.", 3.f},
+        {"2e3", 2000.f},
+        {"1.5E-1", 0.15f},
+        {"1.5abc", 1.5f},
+        {"1.2.3", 1.2f},
+        {"\t7", 7.f},
+        {"", 0.f},
+        {"-", 0.f},
+        {".", 0.f},
+        {"1e", 0.f},
+        {"1e+", 0.f},
+        {"inf", 0.f},
+        {"-nan", 0.f},
+        {"--1", 0.f},
+        {"1e39", std::numeric_limits<float>::max()},
+        {"-1e39", -std::numeric_limits<float>::max()},
     };
     for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(StringToFloat(text), value) << "'" << text << "'";
 }
@@ -118,8 +136,8 @@ TEST(NumberToText, WritesPlainDecimals) {
     EXPECT_EQ(DoubleToString(2.5), "2.5");
 
     const std::pair<long long, std::string> amounts[] = {
-        {-5, "0"},      {0, "0"},        {7, "7"},          {999, "999"},
-        {1000, "1K"},   {12345, "12K"}, {1234567, "1234K"}, {9000000000LL, "9000000K"},
+        {-5, "0"},    {0, "0"},       {7, "7"},           {999, "999"},
+        {1000, "1K"}, {12345, "12K"}, {1234567, "1234K"}, {9000000000LL, "9000000K"},
     };
     for (const auto& a : amounts) EXPECT_EQ(formatNumber(a.first), a.second) << a.first;
 

@@ -51,8 +51,15 @@ protected:
     std::string text(const std::string& source) { return CLanguage::Self()->getData(source); }
     std::string update() const { return writableDir_ + "Update/"; }
     std::vector<std::string> expectedPaths(const std::string& code) const {
-        return {update() + "Data_" + code + "/", kLangRoot + "Data_" + code + "/", update() + "Data/", update(),
-                "Data", "Animation", "Audio", "FNT", "Uncompressed"};
+        return {update() + "Data_" + code + "/",
+                kLangRoot + "Data_" + code + "/",
+                update() + "Data/",
+                update(),
+                "Data",
+                "Animation",
+                "Audio",
+                "FNT",
+                "Uncompressed"};
     }
 
     std::unique_ptr<TestApplication> app_;
@@ -68,7 +75,9 @@ TEST_F(LanguageTest, LanguageChoiceAndLookups) {
     const std::vector<Case> cases = {
         {"zh", "", "zh", {{"确定", "确定"}, {"军师", "军师"}, {"取消", "取消"}, {"cLang", "zh"}}},
         {"en", "", "en", {{"确定", "Okay"}, {"军师", "Counselor"}, {"取消", "Cancel"}}},
-        {"zh", "en", "en",
+        {"zh",
+         "en",
+         "en",
          {{"第一行\n第二行", "Line one\nline two"},
           {"没有这一行", "没有这一行"},
           {"缺少译文", "缺少译文"},
@@ -101,8 +110,8 @@ TEST_F(LanguageTest, StartTurnsChatOffAndLogs) {
 
 TEST_F(LanguageTest, UpdateFolderCopyWinsAndResetRebuilds) {
     start("en", "");
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(
-        update() + "Data_en/Language.xml", "<L><row key=\"军师\" string=\"Strategist\"/></L>"));
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(update() + "Data_en/Language.xml",
+                                                       "<L><row key=\"军师\" string=\"Strategist\"/></L>"));
     EXPECT_EQ(text("军师"), "Strategist");
 
     // Something else changes the search path; a reset reads and rebuilds again,
@@ -182,9 +191,10 @@ TEST_F(LanguageTest, SampleAssetsTranslateAndFormat) {
               "Spend 20 gems to reset this stage?\n(reset 1/3 times today)");
     EXPECT_EQ(text("军师"), "Counselor");
     EXPECT_EQ(UIConfig::Self()->getData("NewGameGuideLayerText_textLabel").fontSize, 20);
-    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{update() + "Data_en/", std::string(HOLLIN_ASSET_DIR) + "/Data_en/",
-                                                                update() + "Data/", update(), "Data", "Animation",
-                                                                "Audio", "FNT", "Uncompressed"}));
+    EXPECT_EQ(
+        files->getSearchPaths(),
+        (std::vector<std::string>{update() + "Data_en/", std::string(HOLLIN_ASSET_DIR) + "/Data_en/",
+                                  update() + "Data/", update(), "Data", "Animation", "Audio", "FNT", "Uncompressed"}));
 }
 
 // Every sample translation carries the same conversions as its source text.

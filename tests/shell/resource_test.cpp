@@ -51,14 +51,17 @@ protected:
         for (const auto& c : calls_) {
             if (c.rfind("add ", 0) != 0) continue;
             std::string path = c.substr(4);
-            if (path.rfind(update(), 0) == 0) path = "U:" + path.substr(update().size());
-            else if (path.rfind(assets_, 0) == 0) path = "A:" + path.substr(assets_.size());
+            if (path.rfind(update(), 0) == 0)
+                path = "U:" + path.substr(update().size());
+            else if (path.rfind(assets_, 0) == 0)
+                path = "A:" + path.substr(assets_.size());
             out.push_back(path);
         }
         return out;
     }
     bool load(GAME_SCENE_NAME set, const ResourceManager::Parameters& params = {}) {
-        return rm()->loadSceneResource(set, [this](GAME_SCENE_NAME done) { completed_.push_back(done); }, params);
+        return rm()->loadSceneResource(
+            set, [this](GAME_SCENE_NAME done) { completed_.push_back(done); }, params);
     }
 
     std::string assets_;
@@ -170,9 +173,9 @@ TEST_F(ResourceTest, BattleBackgroundAtlas) {
         const char* name;
         int atlas;
     };
-    const Case table[] = {{"bg_court", 0}, {"bg_wall", 0},       {"bg_town", 0},   {"bg_boat", 1},
-                          {"bg_bridge", 1}, {"bg_bridgesnow", 1}, {"bg_camp", 1},   {"bg_forest", 2},
-                          {"bg_forestsnow", 2}, {"bg_cave", 2},   {"bg_chibi", 2}};
+    const Case table[] = {{"bg_court", 0},      {"bg_wall", 0},       {"bg_town", 0}, {"bg_boat", 1},
+                          {"bg_bridge", 1},     {"bg_bridgesnow", 1}, {"bg_camp", 1}, {"bg_forest", 2},
+                          {"bg_forestsnow", 2}, {"bg_cave", 2},       {"bg_chibi", 2}};
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ResourceManager::backgroundAtlas(c.name), c.atlas);
@@ -238,10 +241,10 @@ TEST_F(ResourceTest, SampleAtlasesInTheSpriteFrameCache) {
 
     rm()->setLanguage("en");
     ASSERT_TRUE(load(GAME_SCENE_COMMON));
-    for (const char* name : {"wu_jiang_xin_zhong_bei_1.png", "wu_jiang_xin_an_niu_up.png", "wu_jiang_xin_an_niu_down.png",
-                             "wu_jiang_xin_an_niu_hui.png", "huo_d_zhu_xing_1.png", "huo_d_zhu_xing_5.png",
-                             "wu_jiang_xin_xing_xing_di.png", "dui_hua_kuang_bei_1.png", "hand_Right.png",
-                             "you_xiang_que_ding_zi.png", "skip_pian_tou.png"})
+    for (const char* name : {"wu_jiang_xin_zhong_bei_1.png", "wu_jiang_xin_an_niu_up.png",
+                             "wu_jiang_xin_an_niu_down.png", "wu_jiang_xin_an_niu_hui.png", "huo_d_zhu_xing_1.png",
+                             "huo_d_zhu_xing_5.png", "wu_jiang_xin_xing_xing_di.png", "dui_hua_kuang_bei_1.png",
+                             "hand_Right.png", "you_xiang_que_ding_zi.png", "skip_pian_tou.png"})
         EXPECT_TRUE(has(name)) << name;
     ASSERT_TRUE(has("hand_Left.png"));
     EXPECT_EQ(frames->spriteFrameByName("hand_Left.png")->getRect(), engine::Rect(1, 2, 30, 40));

@@ -31,16 +31,18 @@ protected:
     // Records every event kind as its name, with the event parameter when it has one.
     void recordAll(bool repeat = true) {
         for (int e = NSK_E_Start; e < NSK_E_Count; ++e) {
-            sprite_->addCallbackX(static_cast<NSKEvent>(e),
-                                  [this, e](NewSKBaseSprite* s) {
-                                      const std::string& p = s->getTempEventParam();
-                                      calls_.push_back(std::string(NSK_EVENT_NAMES[e]) + (p.empty() ? "" : ":" + p));
-                                  },
-                                  repeat);
+            sprite_->addCallbackX(
+                static_cast<NSKEvent>(e),
+                [this, e](NewSKBaseSprite* s) {
+                    const std::string& p = s->getTempEventParam();
+                    calls_.push_back(std::string(NSK_EVENT_NAMES[e]) + (p.empty() ? "" : ":" + p));
+                },
+                repeat);
         }
     }
     unsigned record(NSKEvent event, const std::string& label, bool repeat) {
-        return sprite_->addCallbackX(event, [this, label](NewSKBaseSprite*) { calls_.push_back(label); }, repeat);
+        return sprite_->addCallbackX(
+            event, [this, label](NewSKBaseSprite*) { calls_.push_back(label); }, repeat);
     }
     Calls take() {
         Calls out;
@@ -87,13 +89,14 @@ TEST_F(SKSpriteTest, OneShotCallbacksRunOnceAndRepeatingOnesEveryTime) {
 TEST_F(SKSpriteTest, ARunUsesTheListAsItWasWhenTheEventFired) {
     unsigned victim = 0;
     record(NSK_E_Complete, "first", true);
-    sprite_->addCallbackX(NSK_E_Complete,
-                          [this, &victim](NewSKBaseSprite* s) {
-                              calls_.push_back("adder");
-                              s->removeCallbackByIndex(victim);
-                              record(NSK_E_Complete, "added", true);
-                          },
-                          false);
+    sprite_->addCallbackX(
+        NSK_E_Complete,
+        [this, &victim](NewSKBaseSprite* s) {
+            calls_.push_back("adder");
+            s->removeCallbackByIndex(victim);
+            record(NSK_E_Complete, "added", true);
+        },
+        false);
     victim = record(NSK_E_Complete, "removed", true);
 
     sprite_->eventTrigger(NSK_E_Complete);
@@ -125,8 +128,8 @@ TEST_F(SKSpriteTest, RemovingByIndexIgnoresIndexesNotRegistered) {
 
 TEST_F(SKSpriteTest, TriggerCountsGrowWithEachKeyAndRestartAtEachStart) {
     std::vector<int> seen;
-    sprite_->addCallbackX(NSK_E_Gongji, [&seen](NewSKBaseSprite* s) { seen.push_back(s->getEventTriggerCount(NSK_E_Gongji)); },
-                          true);
+    sprite_->addCallbackX(
+        NSK_E_Gongji, [&seen](NewSKBaseSprite* s) { seen.push_back(s->getEventTriggerCount(NSK_E_Gongji)); }, true);
     playThrough("animation_3");
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(sprite_->getEventTriggerCount(NSK_E_Gongji), 3);
@@ -288,7 +291,8 @@ TEST_F(SKSpriteTest, ASpriteGivesItsCacheReferenceBackWhenDestroyed) {
 }
 
 TEST_F(SKSpriteTest, ACallbackMayReleaseTheSpritesLastReference) {
-    sprite_->addCallbackX(NSK_E_End, [](NewSKBaseSprite* s) { s->removeFromParent(); }, false);
+    sprite_->addCallbackX(
+        NSK_E_End, [](NewSKBaseSprite* s) { s->removeFromParent(); }, false);
     record(NSK_E_End, "after", true);
     ASSERT_TRUE(sprite_->setAnimationByName("gongji_2", false));
     drain();

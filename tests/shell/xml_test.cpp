@@ -26,7 +26,8 @@ TEST_F(XmlDocTest, ReadsRowsAndTheirAttributes) {
     engine::LogCapture log;
     RxmlDoc doc("rows.xml");
     ASSERT_TRUE(RxmlDoc::isParseSuccess());
-    EXPECT_TRUE(log.contains("@@ LANGD: XML Loader - Loading " + std::string(HOLLIN_TEST_DATA_DIR) + "/shell/xml/rows.xml"));
+    EXPECT_TRUE(
+        log.contains("@@ LANGD: XML Loader - Loading " + std::string(HOLLIN_TEST_DATA_DIR) + "/shell/xml/rows.xml"));
 
     RxmlNode* root = doc.getRootNode();
     ASSERT_NE(root, nullptr);
@@ -60,9 +61,9 @@ TEST_F(XmlDocTest, IndexWalkStartsAtTheSecondChild) {
         const char* attrName;  // attribute of the first row reached by the same index
     };
     const Case cases[] = {
-        {0, "row", "name"},          // second child, second attribute
-        {1, "note", "name"},         // the duplicate name is the third attribute
-        {2, nullptr, nullptr},       // children run out
+        {0, "row", "name"},            // second child, second attribute
+        {1, "note", "name"},           // the duplicate name is the third attribute
+        {2, nullptr, nullptr},         // children run out
         {UINT_MAX, nullptr, nullptr},  // an index that wrapped below zero
     };
     for (const auto& c : cases) {
@@ -95,10 +96,8 @@ TEST_F(XmlDocTest, LoadFlagFollowsTheMostRecentLoad) {
         bool rootHasChildren;
     };
     const Step steps[] = {
-        {"rows.xml", true, true, true},
-        {"missing.xml", false, false, false},
-        {"empty_root.xml", true, true, false},
-        {"malformed.xml", false, false, false},
+        {"rows.xml", true, true, true},        {"missing.xml", false, false, false},
+        {"empty_root.xml", true, true, false}, {"malformed.xml", false, false, false},
         {"rows.xml", true, true, true},
     };
     for (const auto& s : steps) {

@@ -31,8 +31,8 @@ constexpr float kWaitFrame = 1e-4f;
 const char* const kPasswordA = "a-secret";
 const char* const kPasswordB = "b-secret";
 
-const int kBusIds[] = {31, 33, 35, 36, 39, 40, 41, 70, 71, 72, 73, 75, 77, 78,
-                       10023, 10025, 10026, 10076, 10081, 10087, 10088, 10089};
+const int kBusIds[] = {31, 33, 35, 36,    39,    40,    41,    70,    71,    72,    73,
+                       75, 77, 78, 10023, 10025, 10026, 10076, 10081, 10087, 10088, 10089};
 const char* const kNotifications[] = {"system_chatnote_list_update", "MailboxRemindNotice"};
 
 }  // namespace
@@ -74,9 +74,8 @@ void SocialTest::SetUp() {
     for (int id : kBusIds) EventRegistry::registerListener(id, this);
     for (const char* name : kNotifications) {
         std::string n = name;
-        engine::NotificationCenter::getInstance()->addObserver(this, n, [this, n](engine::Ref*) {
-            events_.push_back(n);
-        });
+        engine::NotificationCenter::getInstance()->addObserver(this, n,
+                                                               [this, n](engine::Ref*) { events_.push_back(n); });
     }
 }
 
@@ -100,8 +99,7 @@ long SocialTest::now() const { return DB_User::GetData()->getTime(); }
 bool SocialTest::settle() {
     return testsupport::pumpUntil(
         [] {
-            return engine::HttpClient::getInstance()->pendingCount() == 0 &&
-                   NewWeb::getInstance()->pendingCount() == 0;
+            return engine::HttpClient::getInstance()->pendingCount() == 0 && NewWeb::getInstance()->pendingCount() == 0;
         },
         5.0, kWaitFrame);
 }
@@ -109,8 +107,7 @@ bool SocialTest::settle() {
 bool SocialTest::waitFor(const std::string& path, size_t count) {
     return testsupport::pumpUntil(
         [&] {
-            return server_.requestsTo(path).size() >= count &&
-                   engine::HttpClient::getInstance()->pendingCount() == 0 &&
+            return server_.requestsTo(path).size() >= count && engine::HttpClient::getInstance()->pendingCount() == 0 &&
                    NewWeb::getInstance()->pendingCount() == 0;
         },
         5.0, kWaitFrame);

@@ -14,9 +14,10 @@ namespace socialtest {
 namespace {
 
 std::string element(int index, const std::string& text, int time = 1700000000) {
-    return "{\"index\":\"" + std::to_string(index) + "\",\"sender\":\"100002\",\"sender_name\":\"Bram\","
-           "\"TopGeneral\":\"110001\",\"level\":\"20\",\"text\":\"" + text + "\",\"text_time\":\"" +
-           std::to_string(time) + "\"}";
+    return "{\"index\":\"" + std::to_string(index) +
+           "\",\"sender\":\"100002\",\"sender_name\":\"Bram\","
+           "\"TopGeneral\":\"110001\",\"level\":\"20\",\"text\":\"" +
+           text + "\",\"text_time\":\"" + std::to_string(time) + "\"}";
 }
 
 std::string array(const std::vector<std::string>& elements) {
@@ -62,11 +63,14 @@ TEST_F(ChatModelTest, MergingKeepsArrivalOrderDropsDuplicatesAndPostsPerElement)
          array({"{\"index\":\"4\",\"text\":\"x\"}", "7", "\"text\"", element(5, "e"),
                 "{\"index\":6,\"sender\":\"1\",\"sender_name\":\"n\",\"TopGeneral\":\"1\",\"level\":\"1\","
                 "\"text\":\"t\",\"text_time\":\"1\"}"}),
-         {1, 2, 5}, 1},
-        {"numbers that are no numbers read as 0", array({"{\"index\":\"x9\",\"sender\":\"\",\"sender_name\":\"\","
-                                                        "\"TopGeneral\":\"\",\"level\":\"\",\"text\":\"\","
-                                                        "\"text_time\":\"\"}"}),
-         {1, 2, 5, 0}, 1},
+         {1, 2, 5},
+         1},
+        {"numbers that are no numbers read as 0",
+         array({"{\"index\":\"x9\",\"sender\":\"\",\"sender_name\":\"\","
+                "\"TopGeneral\":\"\",\"level\":\"\",\"text\":\"\","
+                "\"text_time\":\"\"}"}),
+         {1, 2, 5, 0},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,13 +99,13 @@ TEST_F(ChatRoomTest, SendChecksRunInOrderAndTheFirstThatFailsShowsItsToast) {
         const char* name;
         int level;
         std::string typed;
-        int emoticon;  // appended from the panel after typing, 0 for none
-        long later;    // seconds since the previous case
+        int emoticon;       // appended from the panel after typing, 0 for none
+        long later;         // seconds since the previous case
         const char* toast;  // none: sent
     };
     const std::vector<Case> cases = {
         {"empty, whatever the level", 9, "", 0, 5, "发送内容不能为空"},
-        {"61 characters: 60 typed, the box cuts the rest", 12, repeat("a", 61) , 34, 5, "内容超过字数上限"},
+        {"61 characters: 60 typed, the box cuts the rest", 12, repeat("a", 61), 34, 5, "内容超过字数上限"},
         {"58 letters and an emoticon of three characters", 12, repeat("b", 58), 4, 0, "内容超过字数上限"},
         {"level 9", 9, "hello", 0, 5, "等级达到10级才能发言！"},
         {"60 characters, emoticon codes counted by character", 12, repeat("[微笑]", 15), 0, 5, nullptr},

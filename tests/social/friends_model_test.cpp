@@ -73,9 +73,9 @@ TEST_F(FriendsModelTest, TheLastSignInReadsInHoursUpToADayThenInDaysUpTo99) {
     };
     const long day = 86400;
     const Case cases[] = {
-        {0, "0小时前"},         {3599, "0小时前"},           {3600, "1小时前"},     {day, "24小时前"},
-        {day + 1, "1天前"},     {2 * day - 1, "1天前"},      {99 * day, "99天前"},  {100 * day - 1, "99天前"},
-        {100 * day, "99天"},    {-5, "0小时前"},
+        {0, "0小时前"},      {3599, "0小时前"},      {3600, "1小时前"},    {day, "24小时前"},
+        {day + 1, "1天前"},  {2 * day - 1, "1天前"}, {99 * day, "99天前"}, {100 * day - 1, "99天前"},
+        {100 * day, "99天"}, {-5, "0小时前"},
     };
     for (const auto& c : cases) {
         CFriend f("7%Bram%0%0%0%1%0%0%" + std::to_string(kServerNow - c.ago));
@@ -93,9 +93,9 @@ TEST_F(FriendsModelTest, OneBusAnsweredRequestAtATime) {
     ASSERT_TRUE(waitFor("User/GetPlayerInfo", 1));
     EXPECT_EQ(sentTo("User/GetPlayerInfo").size(), 1u);
     EXPECT_FALSE(cache->isRequesting());
-    EXPECT_EQ(takeEvents(), (std::vector<std::string>{"70 " + std::string(kPlayerB) + "%Bram%0%0%0%20%0%0%" +
-                                                          std::to_string(kServerNow),
-                                                      "10025 "}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<std::string>{
+                  "70 " + std::string(kPlayerB) + "%Bram%0%0%0%20%0%0%" + std::to_string(kServerNow), "10025 "}));
 
     CFriend* bram = cache->requestPlayerInfo(100002, false);
     ASSERT_NE(bram, nullptr);

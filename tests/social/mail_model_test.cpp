@@ -19,8 +19,8 @@ namespace {
 
 std::string record(int index, int sender, int type, int time, const std::string& items = "",
                    const std::string& text = "hello") {
-    return std::to_string(index) + "#title#" + text + "#" + std::to_string(sender) + "#" + std::to_string(type) +
-           "#" + std::to_string(time) + "#" + items;
+    return std::to_string(index) + "#title#" + text + "#" + std::to_string(sender) + "#" + std::to_string(type) + "#" +
+           std::to_string(time) + "#" + items;
 }
 
 std::vector<int> unread() {
@@ -65,7 +65,14 @@ TEST(MailRecords, RecordsOfSevenFieldsAndAKnownTypeBecomeMails) {
         {"invitation", record(4, 100002, 1, 5), true, false, 4, 100002, 1, 5, {}},
         {"type 3", record(5, 0, 3, 6), true, false, 5, 0, 3, 6, {}},
         {"type 2 is a raid mail", record(6, 0, 2, 7), true, true, 6, 0, 2, 7, {}},
-        {"system mail with items", record(7, 0, 0, 8, "151001,3$10,500"), true, false, 7, 0, 0, 8,
+        {"system mail with items",
+         record(7, 0, 0, 8, "151001,3$10,500"),
+         true,
+         false,
+         7,
+         0,
+         0,
+         8,
          {{151001, 3}, {10, 500}}},
         {"item numbers missing", record(8, 0, 0, 8, "151001$$,4"), true, false, 8, 0, 0, 8, {{151001, 0}, {0, 4}}},
         {"type 4", record(9, 0, 4, 8), false, false, 0, 0, 0, 0, {}},
@@ -150,14 +157,14 @@ TEST_F(MailModelTest, TheFirstAnswerAppliesTheStoredReadListAndRewritesIt) {
 
 TEST_F(MailModelTest, ReadingAppendsToTheReadListAndARepeatedMailStaysAsItWas) {
     setReadList("");
-    deliver(kPlayerA, devserver::MailRecord{0, "n", "first", "0", 0, 0, ""});  // 1
+    deliver(kPlayerA, devserver::MailRecord{0, "n", "first", "0", 0, 0, ""});   // 1
     deliver(kPlayerA, devserver::MailRecord{0, "n", "second", "0", 0, 0, ""});  // 2
     poll();
     takeEvents();
     CMailboxs::Self()->setReadMailMark(1);
     EXPECT_EQ(storedReadList(), "1");
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{"10089 1", "MailboxRemindNotice"}));
-    CMailboxs::Self()->setReadMailMark(1);  // already read: nothing
+    CMailboxs::Self()->setReadMailMark(1);   // already read: nothing
     CMailboxs::Self()->setReadMailMark(77);  // not in the box: nothing
     EXPECT_TRUE(takeEvents().empty());
     CMailboxs::Self()->setReadMailMark(2);
@@ -262,7 +269,8 @@ TEST_F(MailModelTest, TheClockPollsEveryTenSecondsOrSoOnceItRuns) {
         advance(1);
         pumpFor(1.f, 0.25f);
         settle();
-        if (server_.requestsTo("User/GetMail").size() > sentAt.size()) sentAt.push_back(CMailboxs::Self()->getRequestTime());
+        if (server_.requestsTo("User/GetMail").size() > sentAt.size())
+            sentAt.push_back(CMailboxs::Self()->getRequestTime());
     }
     ASSERT_EQ(sentAt.size(), 3u);
     EXPECT_LE(sentAt[0], kServerNow + 3) << "the first poll comes at the first firing";

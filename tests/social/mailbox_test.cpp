@@ -71,11 +71,11 @@ TEST(MailPreview, TwentyCharactersShowWholeAndLongerTextsAreCut) {
 }
 
 TEST_F(MailboxTest, UnreadMailsComeFirstEachGroupNewestFirstAndPlayersOnceTheirRecordIsIn) {
-    deliver("0", 0, "system 1");                 // 1
-    deliver(kPlayerB, 0, "from Bram");           // 2
-    deliver("0", 0, "system 3");                 // 3
+    deliver("0", 0, "system 1");                              // 1
+    deliver(kPlayerB, 0, "from Bram");                        // 2
+    deliver("0", 0, "system 3");                              // 3
     postAs(kPlayerB, "User/SendFriend", {{"id", kPlayerA}});  // 4, an invitation, same second as 3
-    deliver("0", 0, "system 5");                 // 5
+    deliver("0", 0, "system 5");                              // 5
     engine::UserDefault::getInstance()->setStringForKey("OldMailList", "3#5");
 
     // The first list, built before any record is cached, shows the system mails only.

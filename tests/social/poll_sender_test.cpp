@@ -108,8 +108,7 @@ TEST_F(PollSenderTest, TheBodyIsTheAccountPrefixAndEncodedParametersWithoutTimeK
     settle();
     auto seen = server_.requestsTo("User/getMessage");
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].rawBody,
-              "userid=100001&pwd=a-secret&clientver=2&text=a%26b%3Dc%23%25%2B%20%E8%B5%B5&time=5");
+    EXPECT_EQ(seen[0].rawBody, "userid=100001&pwd=a-secret&clientver=2&text=a%26b%3Dc%23%25%2B%20%E8%B5%B5&time=5");
     EXPECT_EQ(seen[0].params.count("key"), 0u);
     EXPECT_EQ(seen[0].params.at("text"), "a&b=c#%+ 赵");
 }

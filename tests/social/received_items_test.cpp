@@ -19,10 +19,8 @@ TEST(ReceivedItems, GeometryGrowsBy35PerEntryAfterTheFirst) {
         float confirm;
     };
     const Case cases[] = {
-        {1, 341, 108, {42}, -88},
-        {2, 376, 143, {66, 20}, -100},
-        {3, 411, 178, {94, 48, 2}, -112},
-        {5, 481, 248, {160, 114, 68, 22, -24}, -136},
+        {1, 341, 108, {42}, -88},         {2, 376, 143, {66, 20}, -100},
+        {3, 411, 178, {94, 48, 2}, -112}, {5, 481, 248, {160, 114, 68, 22, -24}, -136},
         {0, 341, 108, {}, -88},
     };
     for (const auto& c : cases) {
@@ -50,7 +48,8 @@ TEST(ReceivedItems, EntriesAreIdAndCountPairs) {
 class ReceivedItemsTest : public SocialScreenTest {
 protected:
     engine::Layer* open(const std::string& entries, engine::CallFunc* callback = nullptr) {
-        auto* list = engine::Array::createWithObjects({engine::String::create("奖励"), engine::String::create(entries)});
+        auto* list =
+            engine::Array::createWithObjects({engine::String::create("奖励"), engine::String::create(entries)});
         if (callback) list->addObject(callback);
         return WindowManager::Self()->addWindow(CLayerReceiveItemWindow::create, list);
     }

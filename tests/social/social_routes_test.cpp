@@ -84,8 +84,10 @@ TEST_F(SocialRoutesTest, OneChatRoomForEveryone) {
         s.accounts.at(kPlayerB).profile["legions"] = "110003,120001,0,0$110004,0,0,0#110005,0,0,0";
     });
     std::string said = "[微笑]\"quoted\" \\ ok";
-    std::string json = "[{\"index\":\"1\",\"sender\":\"100002\",\"sender_name\":\"Bram\",\"TopGeneral\":\"110003\","
-                       "\"level\":\"20\",\"text\":\"[微笑]\\\"quoted\\\" \\\\ ok\",\"text_time\":\"" + now + "\"}]";
+    std::string json =
+        "[{\"index\":\"1\",\"sender\":\"100002\",\"sender_name\":\"Bram\",\"TopGeneral\":\"110003\","
+        "\"level\":\"20\",\"text\":\"[微笑]\\\"quoted\\\" \\\\ ok\",\"text_time\":\"" +
+        now + "\"}]";
     EXPECT_EQ(postAs(kPlayerB, "User/SendMessage", {{"text", said}}), "1#" + json);
     EXPECT_EQ(postAs(kPlayerA, "User/getMessage", {{"time", now}}), "1#" + json);
     advance(10);

@@ -70,10 +70,8 @@ TEST_F(StandInTest, QuestCheckFree) {
         bool free;
     };
     const Case cases[] = {
-        {"a free draw left, time passed", 1, 0, -1, true},
-        {"next free time now is not earlier", 1, 0, 0, false},
-        {"next free time later", 1, 0, 60, false},
-        {"free draws used up", 2, 2, -60, false},
+        {"a free draw left, time passed", 1, 0, -1, true}, {"next free time now is not earlier", 1, 0, 0, false},
+        {"next free time later", 1, 0, 60, false},         {"free draws used up", 2, 2, -60, false},
         {"no free draws at all", 0, 0, -60, false},
     };
     for (const auto& c : cases) {
@@ -156,10 +154,11 @@ TEST_F(StandInTest, ExpeditionStateTextAndFinishedRows) {
     auto* exp = CExpeditionConfig::Self();
     const long t = now();
     const std::string text = "7$0$1$101,2,4$102,1,2$5001$" + std::to_string(t - 1) +  // row 0: finished
-                             "#8$0$2$1,1,1$2,2,2$0$0"                                  // row 0: idle
-                             "|9$0$3$1,1,1$2,2,2$5002$" + std::to_string(t + 60) +      // row 1: running
-                             "||10$1"                                                   // row 3: short slot
-                             "|11$0$1$1,1,1$1,1,1$5003$1";                              // fifth row ignored
+                             "#8$0$2$1,1,1$2,2,2$0$0"                                 // row 0: idle
+                             "|9$0$3$1,1,1$2,2,2$5002$" +
+                             std::to_string(t + 60) +       // row 1: running
+                             "||10$1"                       // row 3: short slot
+                             "|11$0$1$1,1,1$1,1,1$5003$1";  // fifth row ignored
     exp->initWithInfo(text);
     ASSERT_EQ(exp->getExpeditionItemPage(0).size(), 2u);
     const auto& slot = exp->getExpeditionItemPage(0)[0];
@@ -182,8 +181,8 @@ TEST_F(StandInTest, ExpeditionStateTextAndFinishedRows) {
         double later;
         std::vector<bool> finished;  // rows 0 to 3
     };
-    const Case cases[] = {{0, {true, false, false, false}}, {59, {true, false, false, false}},
-                          {60, {true, true, false, false}}};
+    const Case cases[] = {
+        {0, {true, false, false, false}}, {59, {true, false, false, false}}, {60, {true, true, false, false}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.later);
         double saved = wall_;
@@ -323,8 +322,7 @@ TEST_F(StandInTest, HubWindowFactoriesKeepTheirArgumentAndPriority) {
     const Case cases[] = {
         {"MainPage", [](engine::Ref* a, int p) -> HubWindowLayer* { return MainPage::create(a, p); }, 100000},
         {"CLayerVipPage", [](engine::Ref* a, int p) -> HubWindowLayer* { return CLayerVipPage::create(a, p); }, -1},
-        {"CLayerGoldMint", [](engine::Ref* a, int p) -> HubWindowLayer* { return CLayerGoldMint::create(a, p); },
-         -1},
+        {"CLayerGoldMint", [](engine::Ref* a, int p) -> HubWindowLayer* { return CLayerGoldMint::create(a, p); }, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
@@ -480,11 +478,12 @@ TEST_F(StandInTest, ResetModelsComeBackEmpty) {
          [] { return GameEventsManager::Self()->getStateText().empty(); }},
         {"PVPManager", [] { PVPManager::Self()->init(); }, [] { PVPManager::reset(); },
          [] { return PVPManager::Self()->getPVPFormation() == nullptr; }},
-        {"CMailboxs", [] {
+        {"CMailboxs",
+         [] {
              CMailboxs::Self();
              Notification(GAME_EVENT_GET_MAIL_SUCCESS, "4#n#t#0#0#5#");
-         }, [] { CMailboxs::reset(); },
-         [] { return !CMailboxs::Self()->haveNewMailInMailBox(); }},
+         },
+         [] { CMailboxs::reset(); }, [] { return !CMailboxs::Self()->haveNewMailInMailBox(); }},
         {"FriendsManage", [] { FriendsManage::Self()->initWithData("5"); }, [] { FriendsManage::reset(); },
          [] { return FriendsManage::Self()->getFriends().empty(); }},
         {"NewGameGuideManager", [] { NewGameGuideManager::Self()->setPendingGuides({400}); },

@@ -36,10 +36,14 @@ void LoopbackServer::on(const std::string& method, const std::string& pattern, h
         record(req);
         if (handler) handler(req, res);
     };
-    if (method == "GET") server_.Get(pattern, wrapped);
-    else if (method == "POST") server_.Post(pattern, wrapped);
-    else if (method == "PUT") server_.Put(pattern, wrapped);
-    else if (method == "DELETE") server_.Delete(pattern, wrapped);
+    if (method == "GET")
+        server_.Get(pattern, wrapped);
+    else if (method == "POST")
+        server_.Post(pattern, wrapped);
+    else if (method == "PUT")
+        server_.Put(pattern, wrapped);
+    else if (method == "DELETE")
+        server_.Delete(pattern, wrapped);
 }
 
 std::string LoopbackServer::url(const std::string& path) const {

@@ -29,12 +29,9 @@ protected:
         WebTest::SetUp();
         testsupport::startLoadingScene(writableDir_);
         pumpFor(1.5f);
-        engine::NotificationCenter::getInstance()->addObserver(this, PublishManager::kLoginFailedNotification,
-                                                               [this](engine::Ref* reason) {
-                                                                   failures_.push_back(
-                                                                       static_cast<engine::String*>(reason)
-                                                                           ->getString());
-                                                               });
+        engine::NotificationCenter::getInstance()->addObserver(
+            this, PublishManager::kLoginFailedNotification,
+            [this](engine::Ref* reason) { failures_.push_back(static_cast<engine::String*>(reason)->getString()); });
         bridge();
         testsupport::clearJournal();
     }
@@ -54,8 +51,10 @@ protected:
     void answer(bool ok) {
         auto shown = dialogs();
         ASSERT_EQ(shown.size(), 1u);
-        if (ok) shown[0]->clickOK();
-        else shown[0]->clickCancel();
+        if (ok)
+            shown[0]->clickOK();
+        else
+            shown[0]->clickCancel();
         pumpFor(1.f);
         settle();
     }
@@ -157,13 +156,12 @@ TEST_P(GuestFailureTest, EndsOrResendsAsTheAnswerSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, GuestFailureTest,
-    ::testing::Values(
-        GuestFailure{"Refused", {devserver::ScriptedReply{"0#3"}}, 1, true},
-        GuestFailure{"ClientTooOld", {devserver::ScriptedReply{"3#"}}, 1, true},
-        GuestFailure{"NoAccountInTheReply", {devserver::ScriptedReply{"1#"}}, 1, true},
-        // A server error is sent again; the answer to the resend creates the
-        // account, then the catalogue's creation follows.
-        GuestFailure{"ServerErrorThenAccount", {devserver::ScriptedReply{"", 500}}, 3, false}),
+    ::testing::Values(GuestFailure{"Refused", {devserver::ScriptedReply{"0#3"}}, 1, true},
+                      GuestFailure{"ClientTooOld", {devserver::ScriptedReply{"3#"}}, 1, true},
+                      GuestFailure{"NoAccountInTheReply", {devserver::ScriptedReply{"1#"}}, 1, true},
+                      // A server error is sent again; the answer to the resend creates the
+                      // account, then the catalogue's creation follows.
+                      GuestFailure{"ServerErrorThenAccount", {devserver::ScriptedReply{"", 500}}, 3, false}),
     testsupport::caseNames(&GuestFailure::name));
 
 // ---------------------------------------------------------------------------
@@ -197,12 +195,11 @@ TEST_P(PublisherLoginTest, WithoutAGuestTheHostsAnswerIsTheResult) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostAnswers, PublisherLoginTest,
-    ::testing::Values(PublisherCase{"Success", HostOutcome::Success, true, "desktop-login-token"},
-                      PublisherCase{"Failure", HostOutcome::Failure, false, "Login failed"},
-                      PublisherCase{"Cancel", HostOutcome::Cancel, false, "Login cancelled"}),
-    testsupport::caseNames(&PublisherCase::name));
+INSTANTIATE_TEST_SUITE_P(HostAnswers, PublisherLoginTest,
+                         ::testing::Values(PublisherCase{"Success", HostOutcome::Success, true, "desktop-login-token"},
+                                           PublisherCase{"Failure", HostOutcome::Failure, false, "Login failed"},
+                                           PublisherCase{"Cancel", HostOutcome::Cancel, false, "Login cancelled"}),
+                         testsupport::caseNames(&PublisherCase::name));
 
 struct BindCheckCase {
     const char* name;
@@ -244,10 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
         BindCheckCase{"NeitherAnswer", {devserver::ScriptedReply{"1#2"}}, 1, ""},
         BindCheckCase{"Refused", {devserver::ScriptedReply{"0#5"}}, 1, ""},
         BindCheckCase{"RefusedWithCodeZeroIsAskedAgain",
-                      {devserver::ScriptedReply{"0#0"}, devserver::ScriptedReply{"1#1"}}, 2,
+                      {devserver::ScriptedReply{"0#0"}, devserver::ScriptedReply{"1#1"}},
+                      2,
                       PublishManager::kBoundQuestion},
-        BindCheckCase{"ServerErrorIsSentAgain", {devserver::ScriptedReply{"", 500}, devserver::ScriptedReply{"1#0"}},
-                      2, PublishManager::kBindQuestion}),
+        BindCheckCase{"ServerErrorIsSentAgain",
+                      {devserver::ScriptedReply{"", 500}, devserver::ScriptedReply{"1#0"}},
+                      2,
+                      PublishManager::kBindQuestion}),
     testsupport::caseNames(&BindCheckCase::name));
 
 TEST_F(BridgeTest, AnAlreadyBoundAccountReplacesTheGuestWhenThePlayerAgrees) {
@@ -446,12 +446,12 @@ TEST_P(StoreReportTest, SuccessOnlyWhenTheServerHasThePurchase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, StoreReportTest,
-    ::testing::Values(StoreCase{"Accepted", HostOutcome::Success, {}, 1, true},
-                      StoreCase{"StoreFailed", HostOutcome::Failure, {}, 0, false},
-                      StoreCase{"StoreCancelled", HostOutcome::Cancel, {}, 0, false},
-                      StoreCase{"ServerRefused", HostOutcome::Success, {devserver::ScriptedReply{"0#2"}}, 1, false},
-                      StoreCase{"ServerErrorIsSentAgain", HostOutcome::Success,
-                                {devserver::ScriptedReply{"", 500}}, 2, true}),
+    ::testing::Values(
+        StoreCase{"Accepted", HostOutcome::Success, {}, 1, true},
+        StoreCase{"StoreFailed", HostOutcome::Failure, {}, 0, false},
+        StoreCase{"StoreCancelled", HostOutcome::Cancel, {}, 0, false},
+        StoreCase{"ServerRefused", HostOutcome::Success, {devserver::ScriptedReply{"0#2"}}, 1, false},
+        StoreCase{"ServerErrorIsSentAgain", HostOutcome::Success, {devserver::ScriptedReply{"", 500}}, 2, true}),
     testsupport::caseNames(&StoreCase::name));
 
 TEST_F(BridgeTest, APurchaseTheHostReportsTwiceIsReportedOnce) {

@@ -70,8 +70,13 @@ TEST_F(WebTest, PlayerTextIsPercentEncodedAndCannotAddParameters) {
         std::string encoded;
     };
     const Case cases[] = {
-        {"a&admin=1", "a%26admin%3D1"}, {"x=y", "x%3Dy"},   {"100%", "100%25"},     {"1+1", "1%2B1"},
-        {"#tag", "%23tag"},             {"two words", "two%20words"}, {"\xe4\xb8\xad", "%E4%B8%AD"},
+        {"a&admin=1", "a%26admin%3D1"},
+        {"x=y", "x%3Dy"},
+        {"100%", "100%25"},
+        {"1+1", "1%2B1"},
+        {"#tag", "%23tag"},
+        {"two words", "two%20words"},
+        {"\xe4\xb8\xad", "%E4%B8%AD"},
         {"safe-._~", "safe-._~"},
     };
     std::map<std::string, std::string> params;
@@ -83,7 +88,8 @@ TEST_F(WebTest, PlayerTextIsPercentEncodedAndCannotAddParameters) {
     ASSERT_EQ(seen.size(), 1u);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].value);
-        EXPECT_NE((seen[0].rawBody + "&").find("&v" + std::to_string(i) + "=" + cases[i].encoded + "&"), std::string::npos)
+        EXPECT_NE((seen[0].rawBody + "&").find("&v" + std::to_string(i) + "=" + cases[i].encoded + "&"),
+                  std::string::npos)
             << seen[0].rawBody;
         EXPECT_EQ(seen[0].params.at("v" + std::to_string(i)), cases[i].value);
     }
@@ -140,20 +146,19 @@ TEST_P(WebClassifyTest, ReplyIsClassified) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, WebClassifyTest,
-    ::testing::Values(
-        ClassifyCase{"Ok", {"1#12#34"}, WEB_OK, "12#34", "1#12#34"},
-        ClassifyCase{"OkEmpty", {"1#"}, WEB_OK, "", "1#"},
-        ClassifyCase{"Message", {"2#hello"}, WEB_MESSAGE, "hello", "2#hello"},
-        ClassifyCase{"Refused", {"0#3#more"}, WEB_REFUSED, "3#more", "0#3#more"},
-        ClassifyCase{"TooOld", {"3#"}, WEB_CLIENT_TOO_OLD, "", "3#"},
-        ClassifyCase{"EmptyBody", {""}, WEB_REFUSED, "", "0#"},
-        ClassifyCase{"OneCharacter", {"1"}, WEB_REFUSED, "", "0#"},
-        ClassifyCase{"UnknownStatus", {"x#y"}, WEB_BAD_STATUS, "x#y", ""},
-        ClassifyCase{"NotFound", {"1#ignored", 404}, WEB_NOT_FOUND, "<url>", ""},
-        ClassifyCase{"ServerError", {"boom", 500}, WEB_SERVER_ERROR, "", ""},
-        ClassifyCase{"OtherStatus", {"1#", 503}, WEB_HTTP_ERROR, "503", ""},
-        ClassifyCase{"Created", {"1#", 201}, WEB_HTTP_ERROR, "201", ""},
-        ClassifyCase{"DroppedConnection", {"1#abcdef", 200, 0, true}, WEB_TRANSPORT_ERROR, "<code>", ""}),
+    ::testing::Values(ClassifyCase{"Ok", {"1#12#34"}, WEB_OK, "12#34", "1#12#34"},
+                      ClassifyCase{"OkEmpty", {"1#"}, WEB_OK, "", "1#"},
+                      ClassifyCase{"Message", {"2#hello"}, WEB_MESSAGE, "hello", "2#hello"},
+                      ClassifyCase{"Refused", {"0#3#more"}, WEB_REFUSED, "3#more", "0#3#more"},
+                      ClassifyCase{"TooOld", {"3#"}, WEB_CLIENT_TOO_OLD, "", "3#"},
+                      ClassifyCase{"EmptyBody", {""}, WEB_REFUSED, "", "0#"},
+                      ClassifyCase{"OneCharacter", {"1"}, WEB_REFUSED, "", "0#"},
+                      ClassifyCase{"UnknownStatus", {"x#y"}, WEB_BAD_STATUS, "x#y", ""},
+                      ClassifyCase{"NotFound", {"1#ignored", 404}, WEB_NOT_FOUND, "<url>", ""},
+                      ClassifyCase{"ServerError", {"boom", 500}, WEB_SERVER_ERROR, "", ""},
+                      ClassifyCase{"OtherStatus", {"1#", 503}, WEB_HTTP_ERROR, "503", ""},
+                      ClassifyCase{"Created", {"1#", 201}, WEB_HTTP_ERROR, "201", ""},
+                      ClassifyCase{"DroppedConnection", {"1#abcdef", 200, 0, true}, WEB_TRANSPORT_ERROR, "<code>", ""}),
     testsupport::caseNames(&ClassifyCase::name));
 
 TEST_F(WebTest, RefusedConnectionIsConnectFailed) {
@@ -238,7 +243,8 @@ TEST_F(WebTest, ResetWithRequestsInFlightFreesTheirTransfers) {
     server_.queueReply("User/Hung", devserver::ScriptedReply{"1#late", 200, 1000});
     server_.queueReply("User/Hung", devserver::ScriptedReply{"1#late", 200, 1000});
     int calls = 0;
-    for (int i = 0; i < 2; ++i) NewWeb::getInstance()->request("User/Hung", [&calls](const WebResponseInfo&) { ++calls; });
+    for (int i = 0; i < 2; ++i)
+        NewWeb::getInstance()->request("User/Hung", [&calls](const WebResponseInfo&) { ++calls; });
     auto* client = engine::HttpClient::getInstance();
     ASSERT_TRUE(testsupport::waitUntil([&] { return server_.requestsTo("User/Hung").size() == 2; }));
     EXPECT_EQ(client->liveTransferCount(), 2u);
@@ -296,14 +302,13 @@ TEST_F(WebTest, AlertResendsUnderTheSameIdAndKeyWithCurrentCredentials) {
     server_.queueReply("User/Flaky", devserver::ScriptedReply{"", 404});
     server_.queueReply("User/Flaky", "1#done");
     auto calls = std::make_shared<std::vector<WebResponseInfo>>();
-    int id = NewWeb::getInstance()->request(
-        "User/Flaky",
-        [calls](const WebResponseInfo& r) {
-            calls->push_back(r);
-            if (calls->size() == 1) GameSave::setUserKey("1#1002#new");
-            NewWeb::getInstance()->alert(r);
-        },
-        {{"id", "5"}});
+    int id = NewWeb::getInstance()->request("User/Flaky",
+                                            [calls](const WebResponseInfo& r) {
+                                                calls->push_back(r);
+                                                if (calls->size() == 1) GameSave::setUserKey("1#1002#new");
+                                                NewWeb::getInstance()->alert(r);
+                                            },
+                                            {{"id", "5"}});
     ASSERT_TRUE(testsupport::pumpUntil([calls] { return calls->size() == 3; }));
     ASSERT_TRUE(drainHttp());
     ASSERT_EQ(calls->size(), 3u);
@@ -340,9 +345,9 @@ TEST_F(WebTest, RefusalAndClientTooOldAreNeverResent) {
 
 TEST_F(WebTest, ResendsWaitAPauseThatDoublesUpToItsLongest) {
     // Six fast failures of different kinds, then the answer.
-    for (devserver::ScriptedReply fault : {devserver::ScriptedReply{"", 500}, devserver::ScriptedReply{"", 404},
-                                           devserver::ScriptedReply{"x#garbage"}, devserver::ScriptedReply{"", 500},
-                                           devserver::ScriptedReply{"", 503}, devserver::ScriptedReply{"", 500}})
+    for (devserver::ScriptedReply fault :
+         {devserver::ScriptedReply{"", 500}, devserver::ScriptedReply{"", 404}, devserver::ScriptedReply{"x#garbage"},
+          devserver::ScriptedReply{"", 500}, devserver::ScriptedReply{"", 503}, devserver::ScriptedReply{"", 500}})
         server_.queueReply("User/Flaky", fault);
     server_.queueReply("User/Flaky", "1#done");
     auto calls = std::make_shared<std::vector<WebResponseInfo>>();
@@ -422,7 +427,8 @@ TEST_F(WebTest, LogMasksCredentialsAndSplitsLongReplies) {
     requestOnce("User/Long");
 
     std::string all = log.joined();
-    for (const char* secret : {"Pw-Secret-77", "NewPass-99", "TOKEN-abc"}) EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+    for (const char* secret : {"Pw-Secret-77", "NewPass-99", "TOKEN-abc"})
+        EXPECT_EQ(all.find(secret), std::string::npos) << secret;
     EXPECT_TRUE(log.contains("@@ HTTPD: User/CreatUser - userid=1001&pwd=************&clientver=2&from=12&key="));
     EXPECT_TRUE(log.contains("@@ HTTPD: Server response: 1#1002#**********"));
     size_t at = 0;

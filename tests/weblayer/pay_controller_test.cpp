@@ -50,8 +50,10 @@ TEST_P(PayChannelTest, TheHostsAnswerIsReportedOnce) {
     const ChannelCase& c = GetParam();
     desk()->config().payment = c.outcome;
     desk()->config().storePurchase.outcome = c.outcome;
-    if (c.googlePlay) PayController::buyItemGooglePlay(3, record());
-    else PayController::buyItemZephPay(3, record());
+    if (c.googlePlay)
+        PayController::buyItemGooglePlay(3, record());
+    else
+        PayController::buyItemZephPay(3, record());
     settle();
     EXPECT_EQ(results_, std::vector<bool>{c.paid});
     EXPECT_FALSE(PayController::isPending());
@@ -77,15 +79,14 @@ TEST_P(PayChannelTest, TheHostsAnswerIsReportedOnce) {
     EXPECT_EQ(results_.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Channels, PayChannelTest,
-    ::testing::Values(ChannelCase{"GooglePlaySuccess", true, HostOutcome::Success, true},
-                      ChannelCase{"GooglePlayFailure", true, HostOutcome::Failure, false},
-                      ChannelCase{"GooglePlayCancel", true, HostOutcome::Cancel, false},
-                      ChannelCase{"SecondChannelSuccess", false, HostOutcome::Success, true},
-                      ChannelCase{"SecondChannelFailure", false, HostOutcome::Failure, false},
-                      ChannelCase{"SecondChannelCancel", false, HostOutcome::Cancel, false}),
-    testsupport::caseNames(&ChannelCase::name));
+INSTANTIATE_TEST_SUITE_P(Channels, PayChannelTest,
+                         ::testing::Values(ChannelCase{"GooglePlaySuccess", true, HostOutcome::Success, true},
+                                           ChannelCase{"GooglePlayFailure", true, HostOutcome::Failure, false},
+                                           ChannelCase{"GooglePlayCancel", true, HostOutcome::Cancel, false},
+                                           ChannelCase{"SecondChannelSuccess", false, HostOutcome::Success, true},
+                                           ChannelCase{"SecondChannelFailure", false, HostOutcome::Failure, false},
+                                           ChannelCase{"SecondChannelCancel", false, HostOutcome::Cancel, false}),
+                         testsupport::caseNames(&ChannelCase::name));
 
 TEST_F(PayTest, TheOrderIdIsTheFirstFieldOfTheReply) {
     server_.queueReply("user/BuyGoldNew_zeph", "1#ORD42#x");
@@ -102,7 +103,8 @@ TEST_F(PayTest, AFailedOrderIsToldAndNotSentAgain) {
     EXPECT_EQ(server_.requestsTo("user/BuyGoldNew_zeph").size(), 1u);
     EXPECT_TRUE(desk()->payOrders().empty());
     EXPECT_EQ(results_, std::vector<bool>{false});
-    EXPECT_EQ(testsupport::toastTexts(), std::vector<std::string>{CLanguage::Self()->getData(PayController::kOrderError)});
+    EXPECT_EQ(testsupport::toastTexts(),
+              std::vector<std::string>{CLanguage::Self()->getData(PayController::kOrderError)});
 }
 
 TEST_F(PayTest, AnUnknownItemOrNoServerFailsAtOnce) {

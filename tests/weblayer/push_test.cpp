@@ -23,7 +23,8 @@ protected:
     int listen(const std::string& name, const std::string& who, bool keep) {
         auto heard = heard_;
         return PushManager::getInstance()->addObserver(
-            name, [heard, who](PushObserverInfo& info, const std::string& value) {
+            name,
+            [heard, who](PushObserverInfo& info, const std::string& value) {
                 heard->push_back(who + ":" + info.name + "=" + value);
             },
             keep);
@@ -51,9 +52,8 @@ TEST_F(PushTest, PollBodyAndPeriod) {
     signIn("1001", "pw");
     PushManager* push = PushManager::getInstance();
     EXPECT_TRUE(push->isRunning());
-    server_.addRoute(kPush, [](const devserver::ReceivedRequest&, devserver::GameState&) {
-        return devserver::RouteReply{"1#4#1"};
-    });
+    server_.addRoute(
+        kPush, [](const devserver::ReceivedRequest&, devserver::GameState&) { return devserver::RouteReply{"1#4#1"}; });
     pump(19, 0.5f);  // 9.5 s
     ASSERT_TRUE(drainHttp());
     EXPECT_TRUE(server_.requestsTo(kPush).empty());
@@ -214,7 +214,9 @@ TEST_F(PushTest, PausedWhileAResendIsOutAndStoppedPollsRefuseObservers) {
     push->requestPush(0);
     ASSERT_TRUE(testsupport::pumpUntil([push] { return push->isResendPending(); }));
     EXPECT_FALSE(push->isRunning());
-    EXPECT_EQ(push->addObserver("4", [](PushObserverInfo&, const std::string&) {}, true), 0);
+    EXPECT_EQ(push->addObserver(
+                  "4", [](PushObserverInfo&, const std::string&) {}, true),
+              0);
     push->requestPush(0);  // ignored while the resend is out
     ASSERT_TRUE(testsupport::pumpUntil([push] { return push->isRunning(); }));
     ASSERT_TRUE(drainHttp());

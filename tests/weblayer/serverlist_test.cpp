@@ -103,8 +103,8 @@ TEST_F(ServerListTest, StateLooks) {
         std::string text;
         int r, g, b;
     };
-    const Case cases[] = {{0, "(Maintenance)", 98, 93, 93}, {1, "(New)", 54, 117, 0},   {2, "(Full)", 157, 0, 8},
-                          {3, "(Normal)", 199, 117, 1},     {4, "", 199, 117, 1},       {-1, "", 199, 117, 1}};
+    const Case cases[] = {{0, "(Maintenance)", 98, 93, 93}, {1, "(New)", 54, 117, 0}, {2, "(Full)", 157, 0, 8},
+                          {3, "(Normal)", 199, 117, 1},     {4, "", 199, 117, 1},     {-1, "", 199, 117, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         ServerStateLook look = serverStateLook(c.status);

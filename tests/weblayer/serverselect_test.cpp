@@ -112,7 +112,7 @@ TEST_F(ServerSelectTest, CellPicksOnTapButNotAfterADrag) {
     ServerManage::Self()->joinServer("a");
     int posted = 0;
     engine::NotificationCenter::getInstance()->addObserver(this, kJoinServerChangeNotification,
-                                                            [&posted](engine::Ref*) { ++posted; });
+                                                           [&posted](engine::Ref*) { ++posted; });
     engine::Scene* scene = runScene();
     ServerCell* cell = ServerCell::create(ServerManage::Self()->getList()[2]);
     ASSERT_NE(cell, nullptr);

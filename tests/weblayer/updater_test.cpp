@@ -363,19 +363,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadPackage{"NotAZip", [] { return std::string("this is no zip archive at all"); }, 200, "error 3"},
         BadPackage{"DamagedEntry", damagedZip, 200, "error 3"},
-        BadPackage{"TruncatedArchive",
-                   [] { return testsupport::infoZip(kPackages + "xml").substr(0, 100); }, 200, "error 3"},
+        BadPackage{"TruncatedArchive", [] { return testsupport::infoZip(kPackages + "xml").substr(0, 100); }, 200,
+                   "error 3"},
         BadPackage{"NotFound", [] { return std::string(); }, 404, "error 1"},
         BadPackage{"ServerError", [] { return std::string("1#"); }, 500, "error 1"},
-        BadPackage{"AbsoluteName", [] { return testsupport::craftZip({{"/tmp/hollin-zip-slip.txt", "x"}}); }, 200,
-                   "error 3"},
-        BadPackage{"ParentStep", [] { return testsupport::craftZip({{"../outside.txt", "x"}}); }, 200, "error 3"},
-        BadPackage{"ParentStepDeeper",
-                   [] { return testsupport::craftZip({{"Data/ok.xml", "fine"}, {"Data/../../outside.txt", "x"}}); },
+        BadPackage{"AbsoluteName",
+                   [] {
+                       return testsupport::craftZip({{"/tmp/hollin-zip-slip.txt", "x"}});
+                   },
                    200, "error 3"},
-        BadPackage{"ParentFolderEntry", [] { return testsupport::craftZip({{"../", ""}}); }, 200, "error 3"},
-        BadPackage{"NameTooLong", [] { return testsupport::craftZip({{std::string(600, 'a'), "x"}}); }, 200,
-                   "error 3"}),
+        BadPackage{"ParentStep",
+                   [] {
+                       return testsupport::craftZip({{"../outside.txt", "x"}});
+                   },
+                   200, "error 3"},
+        BadPackage{"ParentStepDeeper",
+                   [] {
+                       return testsupport::craftZip({{"Data/ok.xml", "fine"}, {"Data/../../outside.txt", "x"}});
+                   },
+                   200, "error 3"},
+        BadPackage{"ParentFolderEntry",
+                   [] {
+                       return testsupport::craftZip({{"../", ""}});
+                   },
+                   200, "error 3"},
+        BadPackage{"NameTooLong",
+                   [] {
+                       return testsupport::craftZip({{std::string(600, 'a'), "x"}});
+                   },
+                   200, "error 3"}),
     testsupport::caseNames(&BadPackage::name));
 
 TEST_F(UpdaterTest, RefusedNamesWriteNothingOutsideTheUpdateFolder) {
@@ -433,9 +449,8 @@ TEST_F(UpdaterTest, AServerThatIgnoresTheResumeSendsTheWholePackageAgain) {
     const std::string zip = testsupport::infoZip(kPackages + "android/1");
     int served = 0;
     testsupport::LoopbackServer other([&](testsupport::LoopbackServer& s) {
-        s.on("GET", "/version", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("0#1#0", "text/plain");
-        });
+        s.on("GET", "/version",
+             [](const httplib::Request&, httplib::Response& res) { res.set_content("0#1#0", "text/plain"); });
         s.on("GET", "/download/android/1.zip", [&](const httplib::Request&, httplib::Response& res) {
             if (served++ == 0) {
                 // Half of the package, then the connection closes.
@@ -483,8 +498,8 @@ TEST_F(UpdaterTest, AServerThatIgnoresTheResumeSendsTheWholePackageAgain) {
 
 TEST_F(UpdaterTest, APieceOfAnotherPackageIsNotResumed) {
     const std::string zip = testsupport::infoZip(kPackages + "android/1");
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(storage_ + AssetsManager::kDownloadPrefix + "xml7.zip",
-                                                       "an old piece"));
+    ASSERT_TRUE(
+        engine::FileUtils::writeFileAtomically(storage_ + AssetsManager::kDownloadPrefix + "xml7.zip", "an old piece"));
     setRecords(0, 0);
     offer(0, 1, {{"download/android/1.zip", zip}});
     ASSERT_TRUE(check());
@@ -496,7 +511,8 @@ TEST_F(UpdaterTest, APieceOfAnotherPackageIsNotResumed) {
 // stands in for the disk), here while unpacking an entry that inflates to
 // more than the limit.
 TEST_F(UpdaterTest, ADiskThatFillsUpWhileUnpackingFailsTheUnpack) {
-    const std::string zip = testsupport::craftZip({{"Data/small.xml", "fits"}, {"Data/huge.bin", std::string(2 << 20, '\0')}});
+    const std::string zip =
+        testsupport::craftZip({{"Data/small.xml", "fits"}, {"Data/huge.bin", std::string(2 << 20, '\0')}});
     ASSERT_LT(zip.size(), 64u << 10);
     setRecords(0, 0);
     offer(1, 0, {{"download/xml.zip", zip}});

@@ -92,7 +92,7 @@ std::vector<std::string> SampleWidgetTest::texts(engine::Node* node) {
 std::string SampleWidgetTest::tr(const std::string& source) { return CLanguage::Self()->getData(source); }
 
 std::vector<std::string> SampleWidgetTest::missingLines() const {
-    static const char* const kMarks[] = {"missing", "no item row", "not found", "cannot", "out of range",
+    static const char* const kMarks[] = {"missing", "no item row", "not found",  "cannot",   "out of range",
                                          "has no",  "no frames",   "no general", "no skill", "no troop"};
     std::vector<std::string> out;
     for (const std::string& line : log_.lines())

@@ -62,8 +62,10 @@ TEST_F(ResultAnimationTest, CupShowsTheLeftoverCountAndEndsAfterOneSecondAndASix
         auto labels = engine::findAllOfType<engine::LabelBMFont>(cup);
         EXPECT_EQ(labels.size(), c.picture ? 0u : 1u);
         EXPECT_EQ(frames(cup).size(), c.picture ? 3u : 2u);
-        if (c.picture) EXPECT_EQ(frames(cup)[2], "zhan_dou_shen_yu_pai_0.png");
-        else EXPECT_EQ(labels[0]->getString(), std::to_string(c.count));
+        if (c.picture)
+            EXPECT_EQ(frames(cup)[2], "zhan_dou_shen_yu_pai_0.png");
+        else
+            EXPECT_EQ(labels[0]->getString(), std::to_string(c.count));
         pumpFor(0.47f, 0.01f);
         EXPECT_TRUE(cup->getCupContainer()->getChildren().empty());
         pumpFor(0.02f, 0.01f);
@@ -157,9 +159,9 @@ class RadioButtonNodeTest : public widgettest::SampleWidgetTest {
 protected:
     void SetUp() override {
         SampleWidgetTest::SetUp();
-        button_ = show(RadioButtonNode::create("xi_tong_she_kuang.png", "xi_tong_she_kuang.png",
-                                               "xi_tong_she_dui_gou.png", nullptr,
-                                               [this](bool on) { changes_.push_back(on); }));
+        button_ =
+            show(RadioButtonNode::create("xi_tong_she_kuang.png", "xi_tong_she_kuang.png", "xi_tong_she_dui_gou.png",
+                                         nullptr, [this](bool on) { changes_.push_back(on); }));
     }
     size_t selects() const {
         size_t n = 0;

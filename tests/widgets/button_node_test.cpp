@@ -102,8 +102,8 @@ TEST_F(ButtonNodeTest, DoHandlersGetWhetherTheTouchIsInside) {
     ended(300, 300);
     began(100, 100, 1);
     cancelled(105, 105, 1);
-    EXPECT_EQ(r.calls, std::vector<std::string>({"doBegin in", "doMove out", "doMove in", "doEnd out", "doBegin in",
-                                                 "doCancel in"}));
+    EXPECT_EQ(r.calls, std::vector<std::string>(
+                           {"doBegin in", "doMove out", "doMove in", "doEnd out", "doBegin in", "doCancel in"}));
 }
 
 TEST_F(ButtonNodeTest, FullHandlersTakePrecedenceOverDoHandlers) {

@@ -67,26 +67,26 @@ TEST_P(StarRowTest, CentredRowSkipsFirstTierPlaceholdersAndCentresOnTheSlotsShow
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tiers, StarRowTest,
-    ::testing::Values(StarCase{0, true, 0, "", 6, "wu_jiang_xin_xing_xing_di.png"},
-                      StarCase{3, true, 3, "huo_d_zhu_xing_5.png", 3, "wu_jiang_xin_xing_xing_di.png"},
-                      StarCase{6, false, 6, "huo_d_zhu_xing_5.png", 0, ""},
-                      StarCase{7, true, 1, "huo_d_zhu_xing_4.png", 5, "huo_d_zhu_xing_5.png"},
-                      StarCase{8, true, 2, "huo_d_zhu_xing_4.png", 4, "huo_d_zhu_xing_5.png"},
-                      StarCase{8, false, 2, "huo_d_zhu_xing_4.png", 0, ""},
-                      StarCase{12, true, 6, "huo_d_zhu_xing_4.png", 0, ""},
-                      StarCase{13, true, 1, "huo_d_zhu_xing_3.png", 5, "huo_d_zhu_xing_4.png"},
-                      StarCase{20, true, 2, "huo_d_zhu_xing_2.png", 4, "huo_d_zhu_xing_3.png"},
-                      StarCase{24, false, 6, "huo_d_zhu_xing_2.png", 0, ""},
-                      StarCase{25, true, 1, "huo_d_zhu_xing_1.png", 5, "huo_d_zhu_xing_2.png"},
-                      StarCase{30, true, 6, "huo_d_zhu_xing_1.png", 0, ""},
-                      StarCase{31, true, 0, "", 0, ""},
-                      StarCase{-1, true, 0, "", 0, ""}),
-    testsupport::caseNames([](const StarCase& c) {
-        return (c.level < 0 ? "minus" + std::to_string(-c.level) : "level" + std::to_string(c.level)) +
-               (c.placeholders ? "_placeholders" : "_plain");
-    }));
+INSTANTIATE_TEST_SUITE_P(Tiers, StarRowTest,
+                         ::testing::Values(StarCase{0, true, 0, "", 6, "wu_jiang_xin_xing_xing_di.png"},
+                                           StarCase{3, true, 3, "huo_d_zhu_xing_5.png", 3,
+                                                    "wu_jiang_xin_xing_xing_di.png"},
+                                           StarCase{6, false, 6, "huo_d_zhu_xing_5.png", 0, ""},
+                                           StarCase{7, true, 1, "huo_d_zhu_xing_4.png", 5, "huo_d_zhu_xing_5.png"},
+                                           StarCase{8, true, 2, "huo_d_zhu_xing_4.png", 4, "huo_d_zhu_xing_5.png"},
+                                           StarCase{8, false, 2, "huo_d_zhu_xing_4.png", 0, ""},
+                                           StarCase{12, true, 6, "huo_d_zhu_xing_4.png", 0, ""},
+                                           StarCase{13, true, 1, "huo_d_zhu_xing_3.png", 5, "huo_d_zhu_xing_4.png"},
+                                           StarCase{20, true, 2, "huo_d_zhu_xing_2.png", 4, "huo_d_zhu_xing_3.png"},
+                                           StarCase{24, false, 6, "huo_d_zhu_xing_2.png", 0, ""},
+                                           StarCase{25, true, 1, "huo_d_zhu_xing_1.png", 5, "huo_d_zhu_xing_2.png"},
+                                           StarCase{30, true, 6, "huo_d_zhu_xing_1.png", 0, ""},
+                                           StarCase{31, true, 0, "", 0, ""}, StarCase{-1, true, 0, "", 0, ""}),
+                         testsupport::caseNames([](const StarCase& c) {
+                             return (c.level < 0 ? "minus" + std::to_string(-c.level)
+                                                 : "level" + std::to_string(c.level)) +
+                                    (c.placeholders ? "_placeholders" : "_plain");
+                         }));
 
 class StarLevelTest : public widgettest::WidgetTest {};
 
@@ -144,11 +144,11 @@ TEST_F(ButtonNormalTest, EnableSwitchesTheLabelBetweenBlackAndTheLastColour) {
     };
     const Color3B white(255, 255, 255), black(0, 0, 0), gold(252, 208, 35);
     const Step steps[] = {
-        {'d', {}, black, false},   //
-        {'e', {}, white, true},    // white by default
-        {'c', gold, gold, true},   //
-        {'d', {}, black, false},   //
-        {'e', {}, gold, true},     // the last colour given
+        {'d', {}, black, false},  //
+        {'e', {}, white, true},   // white by default
+        {'c', gold, gold, true},  //
+        {'d', {}, black, false},  //
+        {'e', {}, gold, true},    // the last colour given
     };
     for (const auto& s : steps) {
         if (s.op == 'e') b->setEnable(true);

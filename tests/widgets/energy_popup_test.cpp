@@ -16,8 +16,8 @@ namespace {
 using namespace widgettest;
 
 TEST(EnergyPopupFormatTest, DurationsKeepTheirHoursAndNeverGoNegative) {
-    const std::pair<int, std::string> cases[] = {{3, "00:00:03"},        {1443, "00:24:03"}, {86399, "23:59:59"},
-                                                 {100000, "27:46:40"},   {0, "00:00:00"},    {-5, "00:00:00"}};
+    const std::pair<int, std::string> cases[] = {{3, "00:00:03"},      {1443, "00:24:03"}, {86399, "23:59:59"},
+                                                 {100000, "27:46:40"}, {0, "00:00:00"},    {-5, "00:00:00"}};
     for (const auto& [seconds, text] : cases) EXPECT_EQ(CLayerEnergyInfo::transFormTimeShow(seconds), text) << seconds;
 }
 
@@ -36,10 +36,8 @@ TEST(EnergyPopupFormatTest, CountdownsRunOnlyBelowTheMaximum) {
     };
     const Case cases[] = {
         {95, 100, 360, 3.7f, 3, 1443},  // 3 + 360 x 4
-        {99, 100, 360, 59.f, 59, 59},
-        {100, 100, 360, 3.7f, 0, 0},
-        {130, 100, 360, 3.7f, 0, 0},
-        {90, 100, 300, -40.f, 0, 2700},  // an overdue point counts from now
+        {99, 100, 360, 59.f, 59, 59},  {100, 100, 360, 3.7f, 0, 0},
+        {130, 100, 360, 3.7f, 0, 0},   {90, 100, 300, -40.f, 0, 2700},  // an overdue point counts from now
     };
     for (const Case& c : cases) {
         int next = -1, full = -1;

@@ -41,18 +41,22 @@ TEST_P(EquipStateTest, RecordInventoryAndRecipeChooseTheState) {
     EXPECT_FALSE(slot->getIcon()->isGreyed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, EquipStateTest,
-    ::testing::Values(
-        StateCase{"Equipped", true, {}, GeneralRequirementEquip::State_Equipped},
-        StateCase{"OwnedBeatsForgeable", false, {{130002, 1}, {130001, 1}, {170001, 4}, {10, 4000}},
-                  GeneralRequirementEquip::State_Owned},
-        StateCase{"EveryMaterialHeld", false, {{130001, 1}, {170001, 4}, {10, 4000}},
-                  GeneralRequirementEquip::State_Forgeable},
-        StateCase{"OneMaterialShort", false, {{130001, 1}, {170001, 3}, {10, 4000}},
-                  GeneralRequirementEquip::State_Missing},
-        StateCase{"NothingHeld", false, {}, GeneralRequirementEquip::State_Missing}),
-    testsupport::caseNames(&StateCase::name));
+INSTANTIATE_TEST_SUITE_P(States, EquipStateTest,
+                         ::testing::Values(StateCase{"Equipped", true, {}, GeneralRequirementEquip::State_Equipped},
+                                           StateCase{"OwnedBeatsForgeable",
+                                                     false,
+                                                     {{130002, 1}, {130001, 1}, {170001, 4}, {10, 4000}},
+                                                     GeneralRequirementEquip::State_Owned},
+                                           StateCase{"EveryMaterialHeld",
+                                                     false,
+                                                     {{130001, 1}, {170001, 4}, {10, 4000}},
+                                                     GeneralRequirementEquip::State_Forgeable},
+                                           StateCase{"OneMaterialShort",
+                                                     false,
+                                                     {{130001, 1}, {170001, 3}, {10, 4000}},
+                                                     GeneralRequirementEquip::State_Missing},
+                                           StateCase{"NothingHeld", false, {}, GeneralRequirementEquip::State_Missing}),
+                         testsupport::caseNames(&StateCase::name));
 
 class EquipSlotTest : public widgettest::SampleWidgetTest {
 protected:
@@ -138,7 +142,8 @@ TEST_F(EquipSlotTest, AnotherItemGetsNewPicturesAndGreyCopies) {
 }
 
 TEST_F(EquipSlotTest, EquipAnimationOfASlotOffTheScreenIsABugThatKeepsItsHighlight) {
-    auto* slot = GeneralRequirementEquip::create(110001, 0, [](int) {}, false);
+    auto* slot = GeneralRequirementEquip::create(
+        110001, 0, [](int) {}, false);
     engine::RefPtr<GeneralRequirementEquip> keep(slot);
     slot->selected();
     slot->playRefreshAnimate();

@@ -37,15 +37,14 @@ TEST_P(SkillTipsTest, LevelUpTextSplitsAtItsLastSpaceAndScalesItsValue) {
     EXPECT_EQ(SkillAvatar::tipsText("D", GetParam().upInfo, GetParam().level), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UpTexts, SkillTipsTest,
-    ::testing::Values(TipsCase{"PercentAtLevel2", "伤害 5%", 2, "D\nLV3: 伤害 +10%"},
-                      TipsCase{"FirstLevelGivesNothing", "伤害 5%", 0, "D\nLV1: 伤害 +0%"},
-                      TipsCase{"PlainDecimal", "攻击 2.5", 3, "D\nLV4: 攻击 +7.5"},
-                      TipsCase{"LastSpaceSplits", "Damage up 3%", 1, "D\nLV2: Damage up +3%"},
-                      TipsCase{"SixSignificantDigits", "x 0.1", 3, "D\nLV4: x +0.3"},
-                      TipsCase{"NoSpaceUsesTheWholeTextTwice", "gain", 2, "D\nLV3: gain +0"}),
-    testsupport::caseNames(&TipsCase::name));
+INSTANTIATE_TEST_SUITE_P(UpTexts, SkillTipsTest,
+                         ::testing::Values(TipsCase{"PercentAtLevel2", "伤害 5%", 2, "D\nLV3: 伤害 +10%"},
+                                           TipsCase{"FirstLevelGivesNothing", "伤害 5%", 0, "D\nLV1: 伤害 +0%"},
+                                           TipsCase{"PlainDecimal", "攻击 2.5", 3, "D\nLV4: 攻击 +7.5"},
+                                           TipsCase{"LastSpaceSplits", "Damage up 3%", 1, "D\nLV2: Damage up +3%"},
+                                           TipsCase{"SixSignificantDigits", "x 0.1", 3, "D\nLV4: x +0.3"},
+                                           TipsCase{"NoSpaceUsesTheWholeTextTwice", "gain", 2, "D\nLV3: gain +0"}),
+                         testsupport::caseNames(&TipsCase::name));
 
 TEST(SkillTipsLogTest, TextWithoutSpaceIsLogged) {
     engine::LogCapture log;
@@ -270,9 +269,12 @@ TEST_F(GeneralCardTest, BigPortraitStarsGrowUpwardsAndAFadeRemovesItLater) {
 }
 
 TEST_F(GeneralCardTest, NationGlyphsOfTheFourSuitsOnly) {
-    const std::pair<int, std::string> cases[] = {{1, "text_guo_jia_wei_da.png"}, {2, "text_guo_jia_shu_da.png"},
-                                                 {3, "text_guo_jia_wu_da.png"},  {7, "text_guo_jia_xiong_da.png"},
-                                                 {4, ""},                        {0, ""}};
+    const std::pair<int, std::string> cases[] = {{1, "text_guo_jia_wei_da.png"},
+                                                 {2, "text_guo_jia_shu_da.png"},
+                                                 {3, "text_guo_jia_wu_da.png"},
+                                                 {7, "text_guo_jia_xiong_da.png"},
+                                                 {4, ""},
+                                                 {0, ""}};
     for (const auto& [nation, glyph] : cases) EXPECT_EQ(bigportraits::nationGlyph(nation), glyph) << nation;
 }
 

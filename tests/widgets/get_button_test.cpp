@@ -44,15 +44,15 @@ TEST_F(GetButtonTest, TouchSizeFallsBackToNormalSizePlusFive) {
         Size given, expected;
     };
     const Case cases[] = {
-        {Size(80, 60), Size(80, 60)},  //
-        {Size(1, 1), Size(1, 1)},      //
-        {Size(0, 30), Size(55, 35)},   //
+        {Size(80, 60), Size(80, 60)},    //
+        {Size(1, 1), Size(1, 1)},        //
+        {Size(0, 30), Size(55, 35)},     //
         {Size(30, 0.5f), Size(55, 35)},  //
         {Size(), Size(55, 35)},
     };
     for (const auto& c : cases) {
-        ButtonNode* b = CommonUtils::getButton(Sprite::create("button_up.png"), Sprite::create("button_down.png"),
-                                               [] {}, c.given);
+        ButtonNode* b = CommonUtils::getButton(
+            Sprite::create("button_up.png"), Sprite::create("button_down.png"), [] {}, c.given);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->getTouchSize(), c.expected) << c.given.width << " x " << c.given.height;
     }
@@ -127,7 +127,8 @@ TEST_F(GetButtonTest, CancelLeavesThePressedLookAndDoesNotCall) {
 TEST_F(GetButtonTest, FunctionMayCloseTheScreenHoldingTheButton) {
     Node* screen = Node::create();
     scene_->addChild(screen);
-    ButtonNode* b = CommonUtils::getButton("button_up.png", "button_down.png", [screen] { screen->removeFromParent(); });
+    ButtonNode* b =
+        CommonUtils::getButton("button_up.png", "button_down.png", [screen] { screen->removeFromParent(); });
     b->setPosition(200, 200);
     screen->addChild(b);
     tap(200, 200);

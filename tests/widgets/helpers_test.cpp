@@ -32,8 +32,8 @@ TEST(GenerateCombination, CountsOrderAndBoundsForManySizes) {
         std::vector<int> first, last;
     };
     const Case cases[] = {
-        {5, 3, {3, 2, 1}, {5, 4, 3}},      //
-        {7, 1, {1}, {7}},                  //
+        {5, 3, {3, 2, 1}, {5, 4, 3}},        //
+        {7, 1, {1}, {7}},                    //
         {7, 4, {4, 3, 2, 1}, {7, 6, 5, 4}},  //
         {6, 5, {5, 4, 3, 2, 1}, {6, 5, 4, 3, 2}},
         {3, 3, {3, 2, 1}, {3, 2, 1}},  // the whole range: one list
@@ -152,9 +152,12 @@ TEST_F(SpriteHelpersTest, RawSpritesOfAMissingPictureAreNone) {
 class PanelOwner : public Ref, public BuilderMemberAssigner {
 public:
     bool onAssignBuilderMember(const std::string& name, Node* node) override {
-        if (name == "m_panel") panel = node;
-        else if (name == "m_badge") badge = node;
-        else return false;
+        if (name == "m_panel")
+            panel = node;
+        else if (name == "m_badge")
+            badge = node;
+        else
+            return false;
         return true;
     }
     Node* panel = nullptr;

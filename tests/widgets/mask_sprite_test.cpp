@@ -193,8 +193,8 @@ TEST_F(MaskSpriteTest, DrawHandsTheColourShiftToTheShader) {
         const char* uniform;
         float expected;
     };
-    for (const Case& c : {Case{uniform::kHueShift, 30.f}, Case{uniform::kSaturationShift, -99.9f},
-                          Case{uniform::kValueShift, 12.5f}}) {
+    for (const Case& c :
+         {Case{uniform::kHueShift, 30.f}, Case{uniform::kSaturationShift, -99.9f}, Case{uniform::kValueShift, 12.5f}}) {
         SCOPED_TRACE(c.uniform);
         std::vector<float> value;
         ASSERT_TRUE(program->getUniformValue(c.uniform, &value));

@@ -45,17 +45,23 @@ TEST_P(PortraitChoiceTest, ItemTypeAndRarityChooseBackgroundIconAndFrame) {
 INSTANTIATE_TEST_SUITE_P(
     SampleItems, PortraitChoiceTest,
     ::testing::Values(
-        PictureCase{"Equipment", 130103,
-                    {"tan_suo_fang_wu_bei_1.png", "equip_130103_icon.png", "wu_pin_bian_kuang_3.png"}, 1.f},
-        PictureCase{"GeneralCard", 110002,
-                    {"tan_suo_fang_wu_bei_1.png", "general_110002_icon.png", "wu_pin_bian_kuang_2.png"}, 78.f / 105.f},
+        PictureCase{"Equipment",
+                    130103,
+                    {"tan_suo_fang_wu_bei_1.png", "equip_130103_icon.png", "wu_pin_bian_kuang_3.png"},
+                    1.f},
+        PictureCase{"GeneralCard",
+                    110002,
+                    {"tan_suo_fang_wu_bei_1.png", "general_110002_icon.png", "wu_pin_bian_kuang_2.png"},
+                    78.f / 105.f},
         PictureCase{"Fragment", 180001, {"tan_suo_fang_wu_bei_2.png", "", "tan_suo_fang_sui_1.png"}, 0.8f},
-        PictureCase{"Counselor", 190001,
-                    {"tan_suo_fang_wu_bei_1.png", "counselor_190001_icon.png", "tan_suo_fang_jun_3.png"}, 1.f},
-        PictureCase{"Strategy", 151001,
-                    {"tan_suo_fang_wu_bei_1.png", "item_151001_icon.png", "wu_pin_bian_kuang_1.png"}, 1.f},
-        PictureCase{"Troop", 120001,
-                    {"tan_suo_fang_wu_bei_1.png", "troop_120001_icon.png", "wu_pin_bian_kuang_1.png"}, 1.f}),
+        PictureCase{"Counselor",
+                    190001,
+                    {"tan_suo_fang_wu_bei_1.png", "counselor_190001_icon.png", "tan_suo_fang_jun_3.png"},
+                    1.f},
+        PictureCase{
+            "Strategy", 151001, {"tan_suo_fang_wu_bei_1.png", "item_151001_icon.png", "wu_pin_bian_kuang_1.png"}, 1.f},
+        PictureCase{
+            "Troop", 120001, {"tan_suo_fang_wu_bei_1.png", "troop_120001_icon.png", "wu_pin_bian_kuang_1.png"}, 1.f}),
     testsupport::caseNames(&PictureCase::name));
 
 class PortraitTest : public widgettest::SampleWidgetTest {
@@ -102,7 +108,8 @@ TEST_F(PortraitTest, OwnedRarityIsThePlayersOnlyWhenAskedForAnOwnedGeneral) {
 }
 
 TEST_F(PortraitTest, CountShowsAboveOneAndShortensThousands) {
-    const std::pair<int, std::string> cases[] = {{0, ""}, {1, ""}, {2, "2"}, {999, "999"}, {1000, "1K"}, {12345, "12K"}};
+    const std::pair<int, std::string> cases[] = {{0, ""},      {1, ""},      {2, "2"},
+                                                 {999, "999"}, {1000, "1K"}, {12345, "12K"}};
     for (const auto& [count, text] : cases) {
         SCOPED_TRACE(count);
         EXPECT_EQ(card(130001, count)->getCountLabel()->getString(), text);
@@ -230,8 +237,8 @@ TEST_F(PortraitTest, MarkOverlayShowsOnRequest) {
 TEST_F(PortraitTest, StrategyCostTurnsRedWhenThePointsFallShort) {
     StrategyItemAvatar* icon = show(StrategyItemAvatar::create(151001));
     icon->setCost(3);
-    const std::pair<int, engine::Color3B> cases[] = {{2, engine::Color3B(255, 28, 28)}, {3, engine::Color3B(120, 207, 202)},
-                                                     {9, engine::Color3B(120, 207, 202)}};
+    const std::pair<int, engine::Color3B> cases[] = {
+        {2, engine::Color3B(255, 28, 28)}, {3, engine::Color3B(120, 207, 202)}, {9, engine::Color3B(120, 207, 202)}};
     for (const auto& [points, colour] : cases) {
         SCOPED_TRACE(points);
         icon->setSP(points);
@@ -281,8 +288,9 @@ TEST_F(PortraitDataTest, ItemsTheTablesLackOrRaritiesOutOfRangeShowTheStandInAnd
         EXPECT_EQ(log_.count(c.logged), 1u);
         EXPECT_EQ(log_.count("missing sprite frame"), 0u);
         // The lighter widgets stand in the same way.
-        for (Node* other : std::vector<Node*>{show(BaseItemAvatar::create(c.itemId)), show(EquipAvatar::create(c.itemId)),
-                                              show(UserAvatar::create(c.itemId, 3))})
+        for (Node* other :
+             std::vector<Node*>{show(BaseItemAvatar::create(c.itemId)), show(EquipAvatar::create(c.itemId)),
+                                show(UserAvatar::create(c.itemId, 3))})
             EXPECT_GT(other->getChildrenCount(), 0u);
         EXPECT_EQ(log_.count("missing sprite frame"), 0u);
     }

@@ -47,7 +47,7 @@ TEST_F(TooltipTest, ItemTypeChoosesTheKindAndTheBoxSize) {
         {120001, HoverFrame::Kind_Troop, Size(305, 178)},
         {180001, HoverFrame::Kind_Fragment, Size(305, 160)},  // narrowed to its second line
         {110001, HoverFrame::Kind_General, Size(305, 160)},
-        {210101, HoverFrame::Kind_General, Size(305, 160)},   // any other type
+        {210101, HoverFrame::Kind_General, Size(305, 160)},  // any other type
         {170001, HoverFrame::Kind_Material, Size(305, 160)},
     };
     for (const Case& c : cases) {
@@ -122,7 +122,8 @@ TEST_P(FragmentNeedTest, NeedFollowsOwnershipRarityAndTheConfiguredList) {
     hold(180001, 7);
     if (GetParam().ownedRarity) own(110001, 1, 0, GetParam().ownedRarity);
     Node* box = openTip(180001);
-    EXPECT_NE(labelOf(box, std::string("(7/") + GetParam().needed + ")"), nullptr) << ::testing::PrintToString(texts(box));
+    EXPECT_NE(labelOf(box, std::string("(7/") + GetParam().needed + ")"), nullptr)
+        << ::testing::PrintToString(texts(box));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fragments, FragmentNeedTest,
@@ -235,10 +236,8 @@ TEST_F(FloatingWindowTest, PostLinesAboveTheGeneralsPositionAreGrey) {
     GenFloatingWindow* box = GenFloatingWindow::getInstance();
     box->open(110001, true, Vec2(100, 300), 40);
     const Color3B grey = GenFloatingWindow::kLockedColour;
-    const std::vector<std::pair<std::string, Color3B>> lines = {{"什长", Color3B(252, 208, 35)},
-                                                                {"军侯", Color3B(252, 208, 35)},
-                                                                {"中郎将", grey},
-                                                                {"杂号将军", grey}};
+    const std::vector<std::pair<std::string, Color3B>> lines = {
+        {"什长", Color3B(252, 208, 35)}, {"军侯", Color3B(252, 208, 35)}, {"中郎将", grey}, {"杂号将军", grey}};
     float y = 196 - 220;
     for (size_t n = 0; n < lines.size(); ++n) {
         SCOPED_TRACE(lines[n].first);

@@ -113,8 +113,10 @@ TEST_F(TopBarTest, CounterRegistersBeforeItsParentLayerAndOnlyWhileShown) {
     for (const Case& c : {Case{true, -201}, Case{false, 0}}) {
         SCOPED_TRACE(c.inLayer);
         auto* money = UserInfoPanelMoney::create();
-        if (c.inLayer) inLayer(money, -200);
-        else show(money);
+        if (c.inLayer)
+            inLayer(money, -200);
+        else
+            show(money);
         ASSERT_TRUE(money->isTouchRegistered());
         auto* asDelegate = static_cast<engine::TargetedTouchDelegate*>(money);
         EXPECT_EQ(director()->getTouchDispatcher()->getPriority(asDelegate), c.expected);

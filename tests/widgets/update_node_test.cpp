@@ -122,7 +122,8 @@ TEST_F(LongPressTest, ShortPressIsATapOnlyWhenReleasedInside) {
 TEST_F(LongPressTest, HandlerAnsweringFalseStopsEverySchedule) {
     LongPressButton* b = makeButton(record(2));
     int other = 0;
-    b->scheduleKeyed("other", [&](float) { ++other; }, 0.1f);
+    b->scheduleKeyed(
+        "other", [&](float) { ++other; }, 0.1f);
     began(100, 100);
     pump(20, 0.1f);
     EXPECT_EQ(calls_, Calls({{1, false}, {2, false}}));

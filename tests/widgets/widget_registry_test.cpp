@@ -134,9 +134,8 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
         {"BaseItemAvatar of a counselor",
          [&] {
              auto* icon = show(BaseItemAvatar::create(190001));
-             EXPECT_EQ(frames(icon),
-                       (std::vector<std::string>{"tan_suo_fang_wu_bei_1.png", "counselor_190001_icon.png",
-                                                 "bac_ban_tou_tou_xiang.png", "tan_suo_fang_jun_3.png"}));
+             EXPECT_EQ(frames(icon), (std::vector<std::string>{"tan_suo_fang_wu_bei_1.png", "counselor_190001_icon.png",
+                                                               "bac_ban_tou_tou_xiang.png", "tan_suo_fang_jun_3.png"}));
              EXPECT_FALSE(icon->getMarkSprite()->isVisible());
              EXPECT_FLOAT_EQ(icon->getMarkSprite()->getScale() * icon->getMarkSprite()->getContentSize().width, 78);
          }},
@@ -176,8 +175,9 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
         {"UserAvatar",
          [&] {
              auto* portrait = show(UserAvatar::create(110001, 12));
-             EXPECT_EQ(frames(portrait), (std::vector<std::string>{"general_110001_icon.png", "tou_xiang_kuang_ti_02.png",
-                                                                   "group_info_inputBg.png"}));
+             EXPECT_EQ(frames(portrait),
+                       (std::vector<std::string>{"general_110001_icon.png", "tou_xiang_kuang_ti_02.png",
+                                                 "group_info_inputBg.png"}));
              EXPECT_FLOAT_EQ(childAt(portrait, 0)->getScale(), 78.f / 105.f);
              EXPECT_EQ(at(childAt(portrait, 2)), Vec2(-25, -25));
              EXPECT_EQ(at(labelOf(portrait, "12")), Vec2(-25, -25));
@@ -215,8 +215,8 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
              LabelTTF* name = labelOf(tip, "破军");
              ASSERT_NE(name, nullptr);
              EXPECT_EQ(at(name), UIConfig::Self()->getData("SkillFrame_itemName").position);
-             EXPECT_EQ(at(labelOf(tip, "Lv2")),
-                       Vec2(name->getContentSize().width, 0) + UIConfig::Self()->getData("SkillFrame_itemLevel").position);
+             EXPECT_EQ(at(labelOf(tip, "Lv2")), Vec2(name->getContentSize().width, 0) +
+                                                    UIConfig::Self()->getData("SkillFrame_itemLevel").position);
              EXPECT_EQ(tip->getBackground()->getContentSize().height, 190);
              tip->close();
          }},
@@ -313,7 +313,8 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
          }},
         {"GeneralRequirementEquip",
          [&] {
-             auto* slot = show(GeneralRequirementEquip::create(110001, 0, [](int) {}, false));
+             auto* slot = show(GeneralRequirementEquip::create(
+                 110001, 0, [](int) {}, false));
              EXPECT_EQ(slot->getItemID(), 130001);
              EXPECT_EQ(slot->getState(), GeneralRequirementEquip::State_Owned);
              EXPECT_EQ(slot->getMarkSprite()->getFrameName(), "wu_jiang_xin_ke_zhuang_bei_zi.png");
@@ -362,9 +363,9 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
              auto* medals = engine::makeAutoreleased<BattleClearAnimate>();
              medals->init();
              show(medals);
-             EXPECT_EQ(frames(medals), (std::vector<std::string>{"jie_liang_dao_tong_guan.png", "jie_liang_dao_jin_gong.png",
-                                                                 "txt_zheng_tao_cheng_gong.png",
-                                                                 "txt_zheng_tao_da_cheng_gong.png"}));
+             EXPECT_EQ(frames(medals),
+                       (std::vector<std::string>{"jie_liang_dao_tong_guan.png", "jie_liang_dao_jin_gong.png",
+                                                 "txt_zheng_tao_cheng_gong.png", "txt_zheng_tao_da_cheng_gong.png"}));
              EXPECT_EQ(medals->getContentSize(), medals->getMedal(4)->getContentSize());
          }},
         {"BattleEnergyNode",
@@ -490,7 +491,6 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
     EXPECT_EQ(missingLines(), std::vector<std::string>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WidgetRegistryTest, ::testing::Values("zh", "en"),
-                         testsupport::caseNames());
+INSTANTIATE_TEST_SUITE_P(Languages, WidgetRegistryTest, ::testing::Values("zh", "en"), testsupport::caseNames());
 
 }  // namespace
