@@ -11,12 +11,6 @@ namespace {
 float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 
 RGBAProtocol* rgbaOf(Node* n) { return dynamic_cast<RGBAProtocol*>(n); }
-
-template <class T>
-T* autoreleased(T* p) {
-    p->autorelease();
-    return p;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- Action
@@ -57,45 +51,39 @@ void ActionInstant::update(float t) {
 
 // ---------------------------------------------------------------- instants
 
-Show* Show::create() { return autoreleased(new Show()); }
+Show* Show::create() { return make<Show>(); }
 void Show::execute() {
     if (target_) target_->setVisible(true);
 }
 ActionInstant* Show::reverse() const { return Hide::create(); }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
+Hide* Hide::create() { return make<Hide>(); }
 void Hide::execute() {
     if (target_) target_->setVisible(false);
 }
 ActionInstant* Hide::reverse() const { return Show::create(); }
 
-ToggleVisibility* ToggleVisibility::create() { return autoreleased(new ToggleVisibility()); }
+ToggleVisibility* ToggleVisibility::create() { return make<ToggleVisibility>(); }
 void ToggleVisibility::execute() {
     if (target_) target_->setVisible(!target_->isVisible());
 }
 
 Place* Place::create(const Vec2& p) {
-    auto* a = new Place();
-    a->pos_ = p;
-    return autoreleased(a);
+    return make<Place>([&](Place* a) { a->pos_ = p; });
 }
 void Place::execute() {
     if (target_) target_->setPosition(pos_);
 }
 
 RemoveSelf* RemoveSelf::create(bool cleanup) {
-    auto* a = new RemoveSelf();
-    a->cleanup_ = cleanup;
-    return autoreleased(a);
+    return make<RemoveSelf>([&](RemoveSelf* a) { a->cleanup_ = cleanup; });
 }
 void RemoveSelf::execute() {
     if (target_) target_->removeFromParentAndCleanup(cleanup_);
 }
 
 CallFunc* CallFunc::create(std::function<void()> fn) {
-    auto* a = new CallFunc();
-    a->fn_ = std::move(fn);
-    return autoreleased(a);
+    return make<CallFunc>([&](CallFunc* a) { a->fn_ = std::move(fn); });
 }
 void CallFunc::execute() {
     if (fn_) {
@@ -105,9 +93,7 @@ void CallFunc::execute() {
 }
 
 CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
-    auto* a = new CallFuncN();
-    a->fnN_ = std::move(fn);
-    return autoreleased(a);
+    return make<CallFuncN>([&](CallFuncN* a) { a->fnN_ = std::move(fn); });
 }
 void CallFuncN::execute() {
     if (fnN_) {
@@ -117,10 +103,10 @@ void CallFuncN::execute() {
 }
 
 CallFuncO* CallFuncO::create(std::function<void(Ref*)> fn, Ref* object) {
-    auto* a = new CallFuncO();
-    a->fnO_ = std::move(fn);
-    a->setObject(object);
-    return autoreleased(a);
+    return make<CallFuncO>([&](CallFuncO* a) {
+        a->fnO_ = std::move(fn);
+        a->setObject(object);
+    });
 }
 CallFuncO::~CallFuncO() {
     if (object_) object_->release();
@@ -144,17 +130,13 @@ void CallFuncO::execute() {
 
 // ---------------------------------------------------------------- intervals
 
-DelayTime* DelayTime::create(float d) {
-    auto* a = new DelayTime();
-    a->initWithDuration(d);
-    return autoreleased(a);
-}
+DelayTime* DelayTime::create(float d) { return make<DelayTime>(&DelayTime::initWithDuration, d); }
 
 MoveBy* MoveBy::create(float d, const Vec2& delta) {
-    auto* a = new MoveBy();
-    a->initWithDuration(d);
-    a->delta_ = delta;
-    return autoreleased(a);
+    return make<MoveBy>([&](MoveBy* a) {
+        a->initWithDuration(d);
+        a->delta_ = delta;
+    });
 }
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -172,10 +154,10 @@ void MoveBy::update(float t) {
 }
 
 MoveTo* MoveTo::create(float d, const Vec2& to) {
-    auto* a = new MoveTo();
-    a->initWithDuration(d);
-    a->end_ = to;
-    return autoreleased(a);
+    return make<MoveTo>([&](MoveTo* a) {
+        a->initWithDuration(d);
+        a->end_ = to;
+    });
 }
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -183,11 +165,11 @@ void MoveTo::startWithTarget(Node* target) {
 }
 
 ScaleTo* ScaleTo::create(float d, float sx, float sy) {
-    auto* a = new ScaleTo();
-    a->initWithDuration(d);
-    a->endX_ = sx;
-    a->endY_ = sy;
-    return autoreleased(a);
+    return make<ScaleTo>([&](ScaleTo* a) {
+        a->initWithDuration(d);
+        a->endX_ = sx;
+        a->endY_ = sy;
+    });
 }
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -203,11 +185,11 @@ void ScaleTo::update(float t) {
 }
 
 ScaleBy* ScaleBy::create(float d, float sx, float sy) {
-    auto* a = new ScaleBy();
-    a->initWithDuration(d);
-    a->endX_ = sx;
-    a->endY_ = sy;
-    return autoreleased(a);
+    return make<ScaleBy>([&](ScaleBy* a) {
+        a->initWithDuration(d);
+        a->endX_ = sx;
+        a->endY_ = sy;
+    });
 }
 void ScaleBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -218,10 +200,10 @@ void ScaleBy::startWithTarget(Node* target) {
 }
 
 RotateTo* RotateTo::create(float d, float angle) {
-    auto* a = new RotateTo();
-    a->initWithDuration(d);
-    a->dst_ = angle;
-    return autoreleased(a);
+    return make<RotateTo>([&](RotateTo* a) {
+        a->initWithDuration(d);
+        a->dst_ = angle;
+    });
 }
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -235,10 +217,10 @@ void RotateTo::update(float t) {
 }
 
 RotateBy* RotateBy::create(float d, float delta) {
-    auto* a = new RotateBy();
-    a->initWithDuration(d);
-    a->delta_ = delta;
-    return autoreleased(a);
+    return make<RotateBy>([&](RotateBy* a) {
+        a->initWithDuration(d);
+        a->delta_ = delta;
+    });
 }
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -249,10 +231,10 @@ void RotateBy::update(float t) {
 }
 
 FadeTo* FadeTo::create(float d, uint8_t opacity) {
-    auto* a = new FadeTo();
-    a->initWithDuration(d);
-    a->to_ = opacity;
-    return autoreleased(a);
+    return make<FadeTo>([&](FadeTo* a) {
+        a->initWithDuration(d);
+        a->to_ = opacity;
+    });
 }
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -266,26 +248,26 @@ void FadeTo::update(float t) {
 }
 
 FadeIn* FadeIn::create(float d) {
-    auto* a = new FadeIn();
-    a->initWithDuration(d);
-    a->to_ = 255;
-    return autoreleased(a);
+    return make<FadeIn>([&](FadeIn* a) {
+        a->initWithDuration(d);
+        a->to_ = 255;
+    });
 }
 ActionInterval* FadeIn::reverse() const { return FadeOut::create(duration_); }
 
 FadeOut* FadeOut::create(float d) {
-    auto* a = new FadeOut();
-    a->initWithDuration(d);
-    a->to_ = 0;
-    return autoreleased(a);
+    return make<FadeOut>([&](FadeOut* a) {
+        a->initWithDuration(d);
+        a->to_ = 0;
+    });
 }
 ActionInterval* FadeOut::reverse() const { return FadeIn::create(duration_); }
 
 TintTo* TintTo::create(float d, uint8_t r, uint8_t g, uint8_t b) {
-    auto* a = new TintTo();
-    a->initWithDuration(d);
-    a->to_ = Color3B(r, g, b);
-    return autoreleased(a);
+    return make<TintTo>([&](TintTo* a) {
+        a->initWithDuration(d);
+        a->to_ = Color3B(r, g, b);
+    });
 }
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -301,12 +283,12 @@ void TintTo::update(float t) {
 }
 
 TintBy* TintBy::create(float d, int16_t dr, int16_t dg, int16_t db) {
-    auto* a = new TintBy();
-    a->initWithDuration(d);
-    a->dr_ = dr;
-    a->dg_ = dg;
-    a->db_ = db;
-    return autoreleased(a);
+    return make<TintBy>([&](TintBy* a) {
+        a->initWithDuration(d);
+        a->dr_ = dr;
+        a->dg_ = dg;
+        a->db_ = db;
+    });
 }
 void TintBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -327,10 +309,10 @@ void TintBy::update(float t) {
 }
 
 Blink* Blink::create(float d, unsigned times) {
-    auto* a = new Blink();
-    a->initWithDuration(d);
-    a->times_ = times;
-    return autoreleased(a);
+    return make<Blink>([&](Blink* a) {
+        a->initWithDuration(d);
+        a->times_ = times;
+    });
 }
 void Blink::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -353,10 +335,10 @@ static float bezierAt(float a, float b, float c, float d, float t) {
 }
 
 BezierBy* BezierBy::create(float d, const BezierConfig& c) {
-    auto* a = new BezierBy();
-    a->initWithDuration(d);
-    a->config_ = c;
-    return autoreleased(a);
+    return make<BezierBy>([&](BezierBy* a) {
+        a->initWithDuration(d);
+        a->config_ = c;
+    });
 }
 void BezierBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -381,10 +363,10 @@ BezierBy* BezierBy::reverse() const {
 }
 
 BezierTo* BezierTo::create(float d, const BezierConfig& c) {
-    auto* a = new BezierTo();
-    a->initWithDuration(d);
-    a->toConfig_ = c;
-    return autoreleased(a);
+    return make<BezierTo>([&](BezierTo* a) {
+        a->initWithDuration(d);
+        a->toConfig_ = c;
+    });
 }
 void BezierTo::startWithTarget(Node* target) {
     BezierBy::startWithTarget(target);
@@ -396,15 +378,15 @@ void BezierTo::startWithTarget(Node* target) {
 
 OrbitCamera* OrbitCamera::create(float d, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                                  float angleX, float deltaAngleX) {
-    auto* a = new OrbitCamera();
-    a->initWithDuration(d);
-    a->radius_ = radius;
-    a->deltaRadius_ = deltaRadius;
-    a->angleZ_ = angleZ;
-    a->deltaAngleZ_ = deltaAngleZ;
-    a->angleX_ = angleX;
-    a->deltaAngleX_ = deltaAngleX;
-    return autoreleased(a);
+    return make<OrbitCamera>([&](OrbitCamera* a) {
+        a->initWithDuration(d);
+        a->radius_ = radius;
+        a->deltaRadius_ = deltaRadius;
+        a->angleZ_ = angleZ;
+        a->deltaAngleZ_ = deltaAngleZ;
+        a->angleX_ = angleX;
+        a->deltaAngleX_ = deltaAngleX;
+    });
 }
 void OrbitCamera::startWithTarget(Node* target) { ActionInterval::startWithTarget(target); }
 void OrbitCamera::update(float t) {
@@ -423,17 +405,17 @@ void OrbitCamera::update(float t) {
 // ---------------------------------------------------------------- composition
 
 Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) {
-    auto* s = new Sequence();
-    float total = 0.f;
-    for (auto* a : actions) {
-        if (!a) continue;
-        a->retain();
-        s->actions_.push_back(a);
-        s->starts_.push_back(total);
-        total += a->getDuration();
-    }
-    s->initWithDuration(total);
-    return autoreleased(s);
+    return make<Sequence>([&](Sequence* s) {
+        float total = 0.f;
+        for (auto* a : actions) {
+            if (!a) continue;
+            a->retain();
+            s->actions_.push_back(a);
+            s->starts_.push_back(total);
+            total += a->getDuration();
+        }
+        s->initWithDuration(total);
+    });
 }
 Sequence::~Sequence() {
     for (auto* a : actions_) a->release();
@@ -487,16 +469,16 @@ Sequence* Sequence::reverse() const {
 }
 
 Spawn* Spawn::create(std::vector<FiniteTimeAction*> actions) {
-    auto* s = new Spawn();
-    float total = 0.f;
-    for (auto* a : actions) {
-        if (!a) continue;
-        a->retain();
-        s->actions_.push_back(a);
-        total = std::max(total, a->getDuration());
-    }
-    s->initWithDuration(total);
-    return autoreleased(s);
+    return make<Spawn>([&](Spawn* s) {
+        float total = 0.f;
+        for (auto* a : actions) {
+            if (!a) continue;
+            a->retain();
+            s->actions_.push_back(a);
+            total = std::max(total, a->getDuration());
+        }
+        s->initWithDuration(total);
+    });
 }
 Spawn::~Spawn() {
     for (auto* a : actions_) a->release();
@@ -542,12 +524,12 @@ Spawn* Spawn::reverse() const {
 }
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-    auto* r = new Repeat();
-    r->inner_ = action;
-    if (action) action->retain();
-    r->times_ = times;
-    r->initWithDuration(action ? action->getDuration() * static_cast<float>(times) : 0.f);
-    return autoreleased(r);
+    return make<Repeat>([&](Repeat* r) {
+        r->inner_ = action;
+        if (action) action->retain();
+        r->times_ = times;
+        r->initWithDuration(action ? action->getDuration() * static_cast<float>(times) : 0.f);
+    });
 }
 Repeat::~Repeat() {
     if (inner_) inner_->release();
@@ -587,10 +569,10 @@ Repeat* Repeat::reverse() const {
 }
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
-    auto* r = new RepeatForever();
-    r->inner_ = action;
-    if (action) action->retain();
-    return autoreleased(r);
+    return make<RepeatForever>([&](RepeatForever* r) {
+        r->inner_ = action;
+        if (action) action->retain();
+    });
 }
 RepeatForever::~RepeatForever() {
     if (inner_) inner_->release();
@@ -623,13 +605,13 @@ RepeatForever* RepeatForever::reverse() const {
 }
 
 TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
-    auto* t = new TargetedAction();
-    t->forced_ = target;
-    if (target) target->retain();
-    t->action_ = action;
-    if (action) action->retain();
-    t->initWithDuration(action ? action->getDuration() : 0.f);
-    return autoreleased(t);
+    return make<TargetedAction>([&](TargetedAction* t) {
+        t->forced_ = target;
+        if (target) target->retain();
+        t->action_ = action;
+        if (action) action->retain();
+        t->initWithDuration(action ? action->getDuration() : 0.f);
+    });
 }
 TargetedAction::~TargetedAction() {
     if (forced_) forced_->release();
@@ -649,11 +631,11 @@ void TargetedAction::stop() {
 TargetedAction* TargetedAction::clone() const { return create(forced_, action_ ? action_->clone() : nullptr); }
 
 Speed* Speed::create(ActionInterval* action, float speed) {
-    auto* s = new Speed();
-    s->inner_ = action;
-    if (action) action->retain();
-    s->speed_ = speed;
-    return autoreleased(s);
+    return make<Speed>([&](Speed* s) {
+        s->inner_ = action;
+        if (action) action->retain();
+        s->speed_ = speed;
+    });
 }
 Speed::~Speed() {
     if (inner_) inner_->release();

@@ -83,14 +83,13 @@ float rateInOut(float t, float rate) {
 }  // namespace ease
 
 ActionEase* ActionEase::create(ActionInterval* inner, Curve curve, Curve reverseCurve) {
-    auto* e = new ActionEase();
-    e->inner_ = inner;
-    if (inner) inner->retain();
-    e->curve_ = std::move(curve);
-    e->reverseCurve_ = std::move(reverseCurve);
-    e->initWithDuration(inner ? inner->getDuration() : 0.f);
-    e->autorelease();
-    return e;
+    return make<ActionEase>([&](ActionEase* e) {
+        e->inner_ = inner;
+        if (inner) inner->retain();
+        e->curve_ = std::move(curve);
+        e->reverseCurve_ = std::move(reverseCurve);
+        e->initWithDuration(inner ? inner->getDuration() : 0.f);
+    });
 }
 ActionEase::~ActionEase() {
     if (inner_) inner_->release();

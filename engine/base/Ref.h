@@ -13,7 +13,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <new>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -131,6 +134,90 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// The arguments for the constructor of the object `make` makes (see below).
+template <class... Args>
+struct ConstructWith {
+    std::tuple<Args&&...> args;
+};
+
+template <class... Args>
+ConstructWith<Args...> constructWith(Args&&... args) {
+    return {std::forward_as_tuple(std::forward<Args>(args)...)};
+}
+
+// Allocates the objects `make` makes. A class whose constructors are private
+// names it a friend (`friend struct engine::MakeAccess;`).
+struct MakeAccess {
+    template <class T, class... Args>
+    static T* allocate(Args&&... args) {
+        return new T(std::forward<Args>(args)...);
+    }
+};
+
+namespace detail {
+template <class... Args>
+struct StartsWithConstruct : std::false_type {};
+template <class... C, class... Rest>
+struct StartsWithConstruct<ConstructWith<C...>, Rest...> : std::true_type {};
+
+// Runs the init, if there is one; false when it failed.
+template <class T>
+bool initialised(T*) {
+    return true;
+}
+
+template <class T, class Init, class... Args>
+bool initialised(T* object, Init&& init, Args&&... args) {
+    using Result = std::invoke_result_t<Init, T*, Args...>;
+    static_assert(std::is_void_v<Result> || std::is_same_v<Result, bool>,
+                  "an init returns bool (false: it failed) or void (it cannot fail)");
+    if constexpr (std::is_void_v<Result>) {
+        std::invoke(std::forward<Init>(init), object, std::forward<Args>(args)...);
+        return true;
+    } else {
+        return std::invoke(std::forward<Init>(init), object, std::forward<Args>(args)...);
+    }
+}
+
+template <class T, class... C, class... Init>
+T* makeFrom(ConstructWith<C...> construct, Init&&... init) {
+    T* object = std::apply([](auto&&... a) { return MakeAccess::allocate<T>(std::forward<decltype(a)>(a)...); },
+                           std::move(construct.args));
+    if (!initialised(object, std::forward<Init>(init)...)) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+}  // namespace detail
+
+// The one way to make a counted object, and so the body of every `create`:
+//
+//     make<T>()                                  a T, nothing more
+//     make<T>(&T::initWith, a, b)                a T whose initWith(a, b) ran
+//     make<T>([&](T* t) { ...; return ok; })     a T set up by the function
+//     make<T>(constructWith(x, y), init, ...)    the same, from T(x, y)
+//
+// The init is a member function or anything callable with the new T* and the
+// arguments that follow it. One that returns false has failed: the object is
+// deleted and the result is null. One that returns void, or none at all,
+// cannot fail. Otherwise the object is handed out autoreleased (the pool
+// drops the creator's reference when the frame ends). A building step that
+// must follow the class's own init goes into the function, after the init:
+//
+//     return make<T>([&](T* t) { return t->init() && t->build(rows); });
+//
+// The object comes from T's own operator new (the block pool for engine
+// objects in release builds).
+template <class T, class... Args>
+T* make(Args&&... args) {
+    if constexpr (detail::StartsWithConstruct<std::decay_t<Args>...>::value)
+        return detail::makeFrom<T>(std::forward<Args>(args)...);
+    else
+        return detail::makeFrom<T>(ConstructWith<>{}, std::forward<Args>(args)...);
+}
 
 // Allocates, autoreleases and returns a new object; the usual shape of a
 // `create` factory for objects whose initialisation cannot fail.

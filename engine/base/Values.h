@@ -13,7 +13,7 @@ namespace engine {
 
 class Integer : public Ref {
 public:
-    static Integer* create(int v) { return makeAutoreleased<Integer>(v); }
+    static Integer* create(int v) { return make<Integer>(constructWith(v)); }
     explicit Integer(int v) : value_(v) {}
     int getValue() const { return value_; }
     void setValue(int v) { value_ = v; }
@@ -24,7 +24,7 @@ private:
 
 class Float : public Ref {
 public:
-    static Float* create(float v) { return makeAutoreleased<Float>(v); }
+    static Float* create(float v) { return make<Float>(constructWith(v)); }
     explicit Float(float v) : value_(v) {}
     float getValue() const { return value_; }
 
@@ -34,7 +34,7 @@ private:
 
 class Double : public Ref {
 public:
-    static Double* create(double v) { return makeAutoreleased<Double>(v); }
+    static Double* create(double v) { return make<Double>(constructWith(v)); }
     explicit Double(double v) : value_(v) {}
     double getValue() const { return value_; }
 
@@ -44,7 +44,7 @@ private:
 
 class Bool : public Ref {
 public:
-    static Bool* create(bool v) { return makeAutoreleased<Bool>(v); }
+    static Bool* create(bool v) { return make<Bool>(constructWith(v)); }
     explicit Bool(bool v) : value_(v) {}
     bool getValue() const { return value_; }
 
@@ -54,7 +54,7 @@ private:
 
 class String : public Ref {
 public:
-    static String* create(const std::string& s) { return makeAutoreleased<String>(s); }
+    static String* create(const std::string& s) { return make<String>(constructWith(s)); }
     explicit String(std::string s) : value_(std::move(s)) {}
     const std::string& getString() const { return value_; }
     const char* getCString() const { return value_.c_str(); }
@@ -69,7 +69,7 @@ private:
 // An ordered list of retained objects.
 class Array : public Ref {
 public:
-    static Array* create() { return makeAutoreleased<Array>(); }
+    static Array* create() { return make<Array>(); }
     static Array* createWithObjects(std::initializer_list<Ref*> objects);
     Array() = default;
     ~Array() override;
@@ -95,7 +95,7 @@ private:
 // Text keys to retained objects.
 class Dictionary : public Ref {
 public:
-    static Dictionary* create() { return makeAutoreleased<Dictionary>(); }
+    static Dictionary* create() { return make<Dictionary>(); }
     Dictionary() = default;
     ~Dictionary() override;
     void setObject(Ref* object, const std::string& key);

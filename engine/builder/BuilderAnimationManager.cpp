@@ -15,12 +15,11 @@ namespace engine {
 class BuilderTimelineAction : public ActionInterval {
 public:
     static BuilderTimelineAction* create(BuilderAnimationManager* manager, size_t timeline, float duration) {
-        auto* a = new BuilderTimelineAction();
-        a->initWithDuration(duration);
-        a->manager_ = manager;
-        a->timeline_ = timeline;
-        a->autorelease();
-        return a;
+        return make<BuilderTimelineAction>([&](BuilderTimelineAction* a) {
+            a->initWithDuration(duration);
+            a->manager_ = manager;
+            a->timeline_ = timeline;
+        });
     }
     void update(float t) override {
         if (manager_) manager_->applyAt(timeline_, t * duration_);
@@ -106,7 +105,7 @@ float eased(const BuilderAnimationManager::Keyframe& k, float p) {
 
 }  // namespace
 
-BuilderAnimationManager* BuilderAnimationManager::create() { return makeAutoreleased<BuilderAnimationManager>(); }
+BuilderAnimationManager* BuilderAnimationManager::create() { return make<BuilderAnimationManager>(); }
 
 BuilderAnimationManager* BuilderAnimationManager::fromNode(const Node* root) {
     return root ? dynamic_cast<BuilderAnimationManager*>(root->getUserObject()) : nullptr;

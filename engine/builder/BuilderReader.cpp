@@ -373,9 +373,8 @@ bool hasExtension(const std::string& fileName) {
 }  // namespace
 
 BuilderReader* BuilderReader::create(NodeLoaderLibrary* library) {
-    auto* reader = makeAutoreleased<BuilderReader>();
-    reader->library_ = library ? library : NodeLoaderLibrary::getDefault();
-    return reader;
+    return make<BuilderReader>(
+        [&](BuilderReader* reader) { reader->library_ = library ? library : NodeLoaderLibrary::getDefault(); });
 }
 
 Node* BuilderReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner) {

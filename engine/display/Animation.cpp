@@ -13,11 +13,10 @@ namespace engine {
 
 AnimationFrame* AnimationFrame::create(SpriteFrame* frame, float delayUnits) {
     if (!frame) return nullptr;
-    auto* f = new AnimationFrame();
-    f->frame_ = frame;
-    f->delayUnits_ = std::isfinite(delayUnits) && delayUnits > 0.f ? delayUnits : 0.f;
-    f->autorelease();
-    return f;
+    return make<AnimationFrame>([&](AnimationFrame* f) {
+        f->frame_ = frame;
+        f->delayUnits_ = std::isfinite(delayUnits) && delayUnits > 0.f ? delayUnits : 0.f;
+    });
 }
 
 // ---------------------------------------------------------------- Animation
@@ -25,12 +24,11 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* frame, float delayUnits) {
 Animation* Animation::create() { return create({}, 0.f, 1); }
 
 Animation* Animation::create(const std::vector<SpriteFrame*>& frames, float delayPerUnit, unsigned loops) {
-    auto* a = new Animation();
-    for (SpriteFrame* f : frames) a->addSpriteFrame(f);
-    a->setDelayPerUnit(delayPerUnit);
-    a->setLoops(loops);
-    a->autorelease();
-    return a;
+    return make<Animation>([&](Animation* a) {
+        for (SpriteFrame* f : frames) a->addSpriteFrame(f);
+        a->setDelayPerUnit(delayPerUnit);
+        a->setLoops(loops);
+    });
 }
 
 Animation* Animation::createWithAnimationFrames(const std::vector<AnimationFrame*>& frames, float delayPerUnit,
@@ -134,17 +132,16 @@ void AnimationCache::removeAnimationByName(const std::string& name) {
 // ---------------------------------------------------------------- Animate
 
 Animate* Animate::create(Animation* animation) {
-    auto* a = new Animate();
-    a->animation_ = animation ? animation : Animation::create();
-    Animation* anim = a->animation_;
-    a->initWithDuration(anim->getDuration() * static_cast<float>(anim->getLoops()));
-    float total = anim->getTotalDelayUnits(), acc = 0.f;
-    for (AnimationFrame* f : anim->getFrames()) {
-        a->splits_.push_back(total > 0.f ? acc / total : 0.f);
-        acc += f->getDelayUnits();
-    }
-    a->autorelease();
-    return a;
+    return make<Animate>([&](Animate* a) {
+        a->animation_ = animation ? animation : Animation::create();
+        Animation* anim = a->animation_;
+        a->initWithDuration(anim->getDuration() * static_cast<float>(anim->getLoops()));
+        float total = anim->getTotalDelayUnits(), acc = 0.f;
+        for (AnimationFrame* f : anim->getFrames()) {
+            a->splits_.push_back(total > 0.f ? acc / total : 0.f);
+            acc += f->getDelayUnits();
+        }
+    });
 }
 
 void Animate::startWithTarget(Node* target) {

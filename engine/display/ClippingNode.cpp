@@ -10,11 +10,11 @@ namespace engine {
 ClippingNode* ClippingNode::create() { return create(nullptr); }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
-    auto* c = new ClippingNode();
-    c->init();
-    c->setStencil(stencil);
-    c->autorelease();
-    return c;
+    return make<ClippingNode>([&](ClippingNode* c) {
+        if (!c->init()) return false;
+        c->setStencil(stencil);
+        return true;
+    });
 }
 
 ClippingNode::~ClippingNode() { detachStencil(); }

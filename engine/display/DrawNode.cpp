@@ -4,12 +4,7 @@
 
 namespace engine {
 
-DrawNode* DrawNode::create() {
-    auto* d = new DrawNode();
-    d->init();
-    d->autorelease();
-    return d;
-}
+DrawNode* DrawNode::create() { return make<DrawNode>(&DrawNode::init); }
 
 std::string DrawNode::getDescriptionDetail() const { return std::to_string(shapes_.size()) + " shapes"; }
 

@@ -28,12 +28,11 @@ const BuiltIn kBuiltIns[] = {
 
 GLProgram* GLProgram::create(const std::string& name, const std::string& vertexSource,
                              const std::string& fragmentSource) {
-    auto* p = new GLProgram();
-    p->name_ = name;
-    p->vertexSource_ = vertexSource;
-    p->fragmentSource_ = fragmentSource;
-    p->autorelease();
-    return p;
+    return make<GLProgram>([&](GLProgram* p) {
+        p->name_ = name;
+        p->vertexSource_ = vertexSource;
+        p->fragmentSource_ = fragmentSource;
+    });
 }
 
 GLProgram::~GLProgram() {

@@ -72,6 +72,7 @@ public:
     long getBuiltinUpdateCount() const { return builtinUpdates_; }
 
 private:
+    friend struct MakeAccess;
     GLProgram() = default;
     void setValues(int location, std::vector<float> values);
     std::string name_, vertexSource_, fragmentSource_;

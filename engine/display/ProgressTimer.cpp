@@ -11,10 +11,7 @@ float clampTo(float v, float lo, float hi) { return std::isnan(v) ? lo : std::cl
 }  // namespace
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    auto* p = new ProgressTimer();
-    p->initWithSprite(sprite);
-    p->autorelease();
-    return p;
+    return make<ProgressTimer>(&ProgressTimer::initWithSprite, sprite);
 }
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {
@@ -74,11 +71,10 @@ void ProgressTimer::setOpacity(uint8_t opacity) {
 // ---------------------------------------------------------------- actions
 
 ProgressTo* ProgressTo::create(float duration, float percent) {
-    auto* a = new ProgressTo();
-    a->initWithDuration(duration);
-    a->to_ = clampTo(percent, 0.f, 100.f);
-    a->autorelease();
-    return a;
+    return make<ProgressTo>([&](ProgressTo* a) {
+        a->initWithDuration(duration);
+        a->to_ = clampTo(percent, 0.f, 100.f);
+    });
 }
 
 void ProgressTo::startWithTarget(Node* target) {
@@ -92,12 +88,11 @@ void ProgressTo::update(float t) {
 }
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercent, float toPercent) {
-    auto* a = new ProgressFromTo();
-    a->initWithDuration(duration);
-    a->start_ = clampTo(fromPercent, 0.f, 100.f);
-    a->to_ = clampTo(toPercent, 0.f, 100.f);
-    a->autorelease();
-    return a;
+    return make<ProgressFromTo>([&](ProgressFromTo* a) {
+        a->initWithDuration(duration);
+        a->start_ = clampTo(fromPercent, 0.f, 100.f);
+        a->to_ = clampTo(toPercent, 0.f, 100.f);
+    });
 }
 
 void ProgressFromTo::startWithTarget(Node* target) {

@@ -19,10 +19,7 @@ uint8_t toByte(float v) {
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    auto* rt = new RenderTexture();
-    rt->initWithSize(width, height);
-    rt->autorelease();
-    return rt;
+    return make<RenderTexture>(&RenderTexture::initWithSize, width, height);
 }
 
 RenderTexture::~RenderTexture() { gActive.erase(std::remove(gActive.begin(), gActive.end(), this), gActive.end()); }

@@ -9,24 +9,14 @@
 
 namespace engine {
 
-namespace {
-template <class F>
-Scale9Sprite* make(F&& initialise) {
-    auto* s = new Scale9Sprite();
-    initialise(s);
-    s->autorelease();
-    return s;
-}
-}  // namespace
+// As with sprites, a missing picture or frame still makes a (blank) sprite.
 
-Scale9Sprite* Scale9Sprite::create() {
-    return make([](Scale9Sprite* s) { s->init(); });
-}
+Scale9Sprite* Scale9Sprite::create() { return make<Scale9Sprite>(&Scale9Sprite::init); }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) { return create(file, Rect(), Rect()); }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { s->initWithFile(file, rect, capInsets); });
+    return make<Scale9Sprite>([&](Scale9Sprite* s) { s->initWithFile(file, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
@@ -44,7 +34,7 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, c
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) { return createWithSpriteFrame(frame, Rect()); }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { s->initWithSpriteFrame(frame, capInsets); });
+    return make<Scale9Sprite>([&](Scale9Sprite* s) { s->initWithSpriteFrame(frame, capInsets); });
 }
 
 bool Scale9Sprite::init() {

@@ -7,26 +7,18 @@
 
 namespace engine {
 
-namespace {
-template <class F>
-Sprite* makeSprite(F&& initialise) {
-    auto* s = new Sprite();
-    initialise(s);
-    s->autorelease();
-    return s;
-}
-}  // namespace
+// A sprite whose picture or frame is missing is still made, blank (its init
+// logs and says false): callers place what they asked for and the screen
+// shows nothing there. So these inits cannot fail the factory.
 
-Sprite* Sprite::create() {
-    return makeSprite([](Sprite* s) { s->init(); });
-}
+Sprite* Sprite::create() { return make<Sprite>(&Sprite::init); }
 
 Sprite* Sprite::create(const std::string& file) {
-    return makeSprite([&](Sprite* s) { s->initWithFile(file); });
+    return make<Sprite>([&](Sprite* s) { s->initWithFile(file); });
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
-    return makeSprite([&](Sprite* s) {
+    return make<Sprite>([&](Sprite* s) {
         s->initWithTexture(TextureCache::getInstance()->addImage(file), rect, false);
         s->fileName_ = file;
     });
@@ -34,19 +26,19 @@ Sprite* Sprite::create(const std::string& file, const Rect& rect) {
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     Rect rect = texture ? Rect(Vec2(), texture->getContentSize()) : Rect();
-    return makeSprite([&](Sprite* s) { s->initWithTexture(texture, rect, false); });
+    return make<Sprite>(&Sprite::initWithTexture, texture, rect, false);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    return makeSprite([&](Sprite* s) { s->initWithTexture(texture, rect, rotated); });
+    return make<Sprite>(&Sprite::initWithTexture, texture, rect, rotated);
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return makeSprite([&](Sprite* s) { s->initWithSpriteFrame(frame); });
+    return make<Sprite>([&](Sprite* s) { s->initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return makeSprite([&](Sprite* s) { s->initWithSpriteFrameName(name); });
+    return make<Sprite>([&](Sprite* s) { s->initWithSpriteFrameName(name); });
 }
 
 bool Sprite::init() { return initWithTexture(nullptr, Rect(), false); }

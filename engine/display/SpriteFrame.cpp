@@ -10,14 +10,13 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect) {
 
 SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                                  const Size& originalSize) {
-    auto* f = new SpriteFrame();
-    f->texture_ = texture;
-    f->rect_ = rect;
-    f->rotated_ = rotated;
-    f->offset_ = offset;
-    f->originalSize_ = originalSize;
-    f->autorelease();
-    return f;
+    return make<SpriteFrame>([&](SpriteFrame* f) {
+        f->texture_ = texture;
+        f->rect_ = rect;
+        f->rotated_ = rotated;
+        f->offset_ = offset;
+        f->originalSize_ = originalSize;
+    });
 }
 
 SpriteFrame* SpriteFrame::create(const std::string& file, const Rect& rect) {

@@ -9,12 +9,11 @@ bool gPvrPremultiplied = false;
 }
 
 Texture2D* Texture2D::create(const std::string& key, int pixelsWide, int pixelsHigh) {
-    auto* t = new Texture2D();
-    t->key_ = key;
-    t->wide_ = std::max(0, pixelsWide);
-    t->high_ = std::max(0, pixelsHigh);
-    t->autorelease();
-    return t;
+    return make<Texture2D>([&](Texture2D* t) {
+        t->key_ = key;
+        t->wide_ = std::max(0, pixelsWide);
+        t->high_ = std::max(0, pixelsHigh);
+    });
 }
 
 Texture2D* Texture2D::createWithData(const std::string& key, const uint8_t* rgba, size_t bytes, int pixelsWide,

@@ -17,10 +17,7 @@ LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fnt
 
 LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fntFile, float width,
                                  TextAlignment alignment) {
-    auto* l = new LabelBMFont();
-    l->initWithString(text, fntFile, width, alignment);
-    l->autorelease();
-    return l;
+    return make<LabelBMFont>(&LabelBMFont::initWithString, text, fntFile, width, alignment);
 }
 
 bool LabelBMFont::initWithString(const std::string& text, const std::string& fntFile, float width,

@@ -12,10 +12,7 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
                            TextAlignment hAlign, VerticalTextAlignment vAlign) {
-    auto* l = new LabelTTF();
-    l->initWithString(text, fontName, fontSize, dimensions, hAlign, vAlign);
-    l->autorelease();
-    return l;
+    return make<LabelTTF>(&LabelTTF::initWithString, text, fontName, fontSize, dimensions, hAlign, vAlign);
 }
 
 bool LabelTTF::initWithString(const std::string& text, const std::string& fontName, float fontSize,

@@ -2,11 +2,7 @@
 
 namespace engine {
 
-HttpRequest* HttpRequest::create() {
-    auto* request = new HttpRequest();
-    request->autorelease();
-    return request;
-}
+HttpRequest* HttpRequest::create() { return make<HttpRequest>(); }
 
 const char* HttpRequest::typeName(Type type) {
     switch (type) {
@@ -33,10 +29,6 @@ void HttpRequest::invokeCallback(HttpClient* client, HttpResponse* response) {
     if (sel) sel(client, response);
 }
 
-HttpResponse* HttpResponse::create(HttpRequest* request) {
-    auto* response = new HttpResponse(request);
-    response->autorelease();
-    return response;
-}
+HttpResponse* HttpResponse::create(HttpRequest* request) { return make<HttpResponse>(constructWith(request)); }
 
 }  // namespace engine

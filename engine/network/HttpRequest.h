@@ -71,6 +71,7 @@ public:
     Ref* getUserObject() const { return userObject_.get(); }
 
 private:
+    friend struct MakeAccess;
     HttpRequest() = default;
     Type type_ = Type::Get;
     std::string url_;
@@ -113,6 +114,7 @@ public:
     void setResponseHeader(std::vector<std::string> headers) { headers_ = std::move(headers); }
 
 private:
+    friend struct MakeAccess;
     explicit HttpResponse(HttpRequest* request) : request_(request) {}
     RefPtr<HttpRequest> request_;
     bool succeed_ = false;

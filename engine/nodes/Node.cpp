@@ -62,12 +62,7 @@ void Camera::setUp(float x, float y, float z) {
 
 // ---------------------------------------------------------------- Node
 
-Node* Node::create() {
-    Node* n = new Node();
-    n->init();
-    n->autorelease();
-    return n;
-}
+Node* Node::create() { return make<Node>(&Node::init); }
 
 Node::Node() = default;
 
@@ -540,11 +535,6 @@ void RGBAState::updateDisplayedOpacity(Node* owner, uint8_t parentOpacity) {
             if (auto* p = dynamic_cast<RGBAProtocol*>(c)) p->updateDisplayedOpacity(displayedOpacity);
 }
 
-NodeRGBA* NodeRGBA::create() {
-    auto* n = new NodeRGBA();
-    n->init();
-    n->autorelease();
-    return n;
-}
+NodeRGBA* NodeRGBA::create() { return make<NodeRGBA>(&NodeRGBA::init); }
 
 }  // namespace engine

@@ -7,12 +7,7 @@
 
 namespace engine {
 
-Scene* Scene::create() {
-    auto* s = new Scene();
-    s->init();
-    s->autorelease();
-    return s;
-}
+Scene* Scene::create() { return make<Scene>(&Scene::init); }
 
 bool Scene::init() {
     ignoreAnchorPointForPosition(true);
@@ -21,12 +16,7 @@ bool Scene::init() {
     return true;
 }
 
-Layer* Layer::create() {
-    auto* l = new Layer();
-    l->init();
-    l->autorelease();
-    return l;
-}
+Layer* Layer::create() { return make<Layer>(&Layer::init); }
 
 Layer::~Layer() {
     if (Director::hasInstance()) unregisterFromTouchDispatcher();
@@ -110,12 +100,7 @@ void Layer::setKeypadEnabled(bool on) {
         k->removeDelegate(this);
 }
 
-LayerRGBA* LayerRGBA::create() {
-    auto* l = new LayerRGBA();
-    l->init();
-    l->autorelease();
-    return l;
-}
+LayerRGBA* LayerRGBA::create() { return make<LayerRGBA>(&LayerRGBA::init); }
 
 LayerColor* LayerColor::create() {
     Size s = Director::getInstance()->getWinSize();
@@ -128,10 +113,7 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* l = new LayerColor();
-    l->initWithColor(color, width, height);
-    l->autorelease();
-    return l;
+    return make<LayerColor>(&LayerColor::initWithColor, color, width, height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color, float width, float height) {

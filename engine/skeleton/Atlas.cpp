@@ -130,12 +130,11 @@ Atlas* Atlas::createFromFile(const std::string& file, int loadMode) {
 }
 
 Atlas* Atlas::createFromString(const std::string& text, const std::string& sourceName, int loadMode) {
-    auto* atlas = new Atlas();
-    atlas->fileName_ = sourceName;
-    atlas->loadMode_ = loadMode;
-    atlas->parse(text);
-    atlas->autorelease();
-    return atlas;
+    return make<Atlas>([&](Atlas* atlas) {
+        atlas->fileName_ = sourceName;
+        atlas->loadMode_ = loadMode;
+        atlas->parse(text);
+    });
 }
 
 const AtlasRegion* Atlas::findRegion(const std::string& name, int index) const {

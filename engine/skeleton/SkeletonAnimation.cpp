@@ -49,13 +49,7 @@ void Bone::setToSetupPose() {
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data, Atlas* atlas) {
-    auto* node = new SkeletonAnimation();
-    if (!node->initWithData(data, atlas)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return make<SkeletonAnimation>(&SkeletonAnimation::initWithData, data, atlas);
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithFiles(const std::string& skeletonFile, const std::string& atlasFile,

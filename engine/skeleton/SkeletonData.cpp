@@ -285,11 +285,10 @@ SkeletonData* SkeletonData::createFromJson(const std::string& json, Atlas* atlas
         log("skeleton: %s is not a JSON object", sourceName.c_str());
         return nullptr;
     }
-    auto* data = new SkeletonData();
-    data->fileName_ = sourceName;
-    SkeletonJsonReader(*data, atlas, scale).read(doc);
-    data->autorelease();
-    return data;
+    return make<SkeletonData>([&](SkeletonData* data) {
+        data->fileName_ = sourceName;
+        SkeletonJsonReader(*data, atlas, scale).read(doc);
+    });
 }
 
 int SkeletonData::findBoneIndex(const std::string& name) const {

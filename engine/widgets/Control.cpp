@@ -2,12 +2,7 @@
 
 namespace engine {
 
-Control* Control::create() {
-    auto* c = new Control();
-    c->init();
-    c->autorelease();
-    return c;
-}
+Control* Control::create() { return make<Control>(&Control::init); }
 
 bool Control::init() {
     Layer::init();

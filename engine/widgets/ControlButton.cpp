@@ -15,10 +15,7 @@ ControlButton* ControlButton::create() { return create(nullptr, Scale9Sprite::cr
 ControlButton* ControlButton::create(Scale9Sprite* background) { return create(nullptr, background); }
 
 ControlButton* ControlButton::create(Node* titleLabel, Scale9Sprite* background) {
-    auto* b = new ControlButton();
-    b->initWithLabelAndBackgroundSprite(titleLabel, background);
-    b->autorelease();
-    return b;
+    return make<ControlButton>(&ControlButton::initWithLabelAndBackgroundSprite, titleLabel, background);
 }
 
 ControlButton* ControlButton::create(const std::string& title, const std::string& fontName, float fontSize) {

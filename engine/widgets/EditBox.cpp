@@ -21,12 +21,13 @@ bool isBlank(uint32_t c) { return c == ' ' || c == '\n'; }
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* normalBackground, Scale9Sprite* pressedBackground,
                          Scale9Sprite* disabledBackground) {
-    auto* box = new EditBox();
-    box->initWithSizeAndBackgroundSprite(size, normalBackground ? normalBackground : Scale9Sprite::create());
-    if (pressedBackground) box->setBackgroundSpriteForState(pressedBackground, ControlState::Highlighted);
-    if (disabledBackground) box->setBackgroundSpriteForState(disabledBackground, ControlState::Disabled);
-    box->autorelease();
-    return box;
+    return make<EditBox>([&](EditBox* box) {
+        if (!box->initWithSizeAndBackgroundSprite(size, normalBackground ? normalBackground : Scale9Sprite::create()))
+            return false;
+        if (pressedBackground) box->setBackgroundSpriteForState(pressedBackground, ControlState::Highlighted);
+        if (disabledBackground) box->setBackgroundSpriteForState(disabledBackground, ControlState::Disabled);
+        return true;
+    });
 }
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalBackground) {

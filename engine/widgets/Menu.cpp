@@ -12,10 +12,7 @@ namespace engine {
 MenuItem* MenuItem::create() { return create(MenuCallback{}); }
 
 MenuItem* MenuItem::create(MenuCallback callback) {
-    auto* item = new MenuItem();
-    item->initWithCallback(std::move(callback));
-    item->autorelease();
-    return item;
+    return make<MenuItem>(&MenuItem::initWithCallback, std::move(callback));
 }
 
 bool MenuItem::initWithCallback(MenuCallback callback) {
@@ -49,10 +46,7 @@ Rect MenuItem::rect() const {
 // ---- MenuItemSprite ----
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, MenuCallback callback) {
-    auto* item = new MenuItemSprite();
-    item->initWithNormalSprite(normal, selected, disabled, std::move(callback));
-    item->autorelease();
-    return item;
+    return make<MenuItemSprite>(&MenuItemSprite::initWithNormalSprite, normal, selected, disabled, std::move(callback));
 }
 
 bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, MenuCallback callback) {
@@ -121,10 +115,8 @@ void MenuItemSprite::updateImagesVisibility() {
 // ---- MenuItemImage ----
 
 MenuItemImage* MenuItemImage::make(Node* normal, Node* selected, Node* disabled, MenuCallback callback) {
-    auto* item = new MenuItemImage();
-    item->initWithNormalSprite(normal, selected, disabled, std::move(callback));
-    item->autorelease();
-    return item;
+    return engine::make<MenuItemImage>(&MenuItemImage::initWithNormalSprite, normal, selected, disabled,
+                                       std::move(callback));
 }
 
 namespace {
@@ -164,12 +156,7 @@ void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
 
 Menu* Menu::create() { return createWithArray({}); }
 
-Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
-    auto* menu = new Menu();
-    menu->initWithArray(items);
-    menu->autorelease();
-    return menu;
-}
+Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) { return make<Menu>(&Menu::initWithArray, items); }
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     Layer::init();

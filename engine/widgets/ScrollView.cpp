@@ -14,10 +14,7 @@ const char* const kAnimateKey = "scrollview.animate";
 ScrollView* ScrollView::create() { return create(Size(200, 200)); }
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    auto* v = new ScrollView();
-    v->initWithViewSize(viewSize, container);
-    v->autorelease();
-    return v;
+    return make<ScrollView>(&ScrollView::initWithViewSize, viewSize, container);
 }
 
 ScrollView::~ScrollView() {

@@ -9,23 +9,18 @@ namespace engine {
 
 // ---- TableViewCell ----
 
-TableViewCell* TableViewCell::create() {
-    auto* c = new TableViewCell();
-    c->init();
-    c->autorelease();
-    return c;
-}
+TableViewCell* TableViewCell::create() { return make<TableViewCell>(&TableViewCell::init); }
 
 std::string TableViewCell::getDescriptionDetail() const { return "idx=" + std::to_string(idx_); }
 
 // ---- TableView ----
 
 TableView* TableView::create(TableViewDataSource* dataSource, const Size& viewSize, Node* container) {
-    auto* t = new TableView();
-    t->initWithViewSize(viewSize, container);
-    t->setDataSource(dataSource);
-    t->autorelease();
-    return t;
+    return make<TableView>([&](TableView* t) {
+        if (!t->initWithViewSize(viewSize, container)) return false;
+        t->setDataSource(dataSource);
+        return true;
+    });
 }
 
 bool TableView::initWithViewSize(const Size& viewSize, Node* container) {

@@ -253,7 +253,7 @@ public:
 };
 
 TEST_F(BuilderClassesTest, TappedMenuItemsAndButtonsCallTheOwner) {
-    RefPtr<TapOwner> owner = makeAutoreleased<TapOwner>();
+    RefPtr<TapOwner> owner = make<TapOwner>();
     LogCapture logs;
     Node* root = load("ccbi/buttons", owner);
     ASSERT_NE(root, nullptr);
@@ -292,7 +292,7 @@ TEST_F(BuilderClassesTest, TappedMenuItemsAndButtonsCallTheOwner) {
 }
 
 TEST_F(BuilderClassesTest, SampleLayoutStartButtonCallsOnStart) {
-    RefPtr<TapOwner> owner = makeAutoreleased<TapOwner>();
+    RefPtr<TapOwner> owner = make<TapOwner>();
     Node* root = load("ccbi/Sample", owner);
     ASSERT_NE(root, nullptr);
     runScene()->addChild(root);
@@ -337,7 +337,7 @@ public:
 };
 
 TEST_F(BuilderClassesTest, MembersOfEachClassAreTakenAndTheirPropertiesAnimate) {
-    RefPtr<HudOwner> owner = makeAutoreleased<HudOwner>();
+    RefPtr<HudOwner> owner = make<HudOwner>();
     LogCapture logs;
     Node* root = load("ccbi/members", owner);
     ASSERT_NE(root, nullptr);

@@ -16,7 +16,7 @@ namespace {
 // takes a selector, as menu items and controls will.
 class TestButton : public Node {
 public:
-    static TestButton* create() { return makeAutoreleased<TestButton>(); }
+    static TestButton* create() { return make<TestButton>(); }
     const char* getDescriptionClass() const override { return "TestButton"; }
     std::string title;
     BuilderCallback callback;
@@ -93,7 +93,7 @@ protected:
         BuilderTest::SetUp();
         library_.registerDefaultLoaders();
         registerTestButton(library_);
-        owner_ = makeAutoreleased<RecordingOwner>();
+        owner_ = make<RecordingOwner>();
     }
 
     Node* loadOwnerFixture(const Size& parentSize) {
@@ -311,7 +311,7 @@ TEST_F(BuilderReaderTest, SampleLayoutLoadsWithTheDefaultLibrary) {
         }
         std::vector<std::string> names;
     };
-    RefPtr<SampleOwner> owner = makeAutoreleased<SampleOwner>();
+    RefPtr<SampleOwner> owner = make<SampleOwner>();
     Node* root = load("ccbi/Sample", owner);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(owner->names, (std::vector<std::string>{"m_backdrop", "m_panel", "m_title", "m_startButton"}));

@@ -17,11 +17,11 @@ class GLTest : public testsupport::EngineTest {};
 class StripSprite : public Sprite {
 public:
     static StripSprite* make(Texture2D* texture, int quads) {
-        auto* s = new StripSprite();
-        s->initWithTexture(texture, Rect(Vec2(), texture->getContentSize()), false);
-        s->quads_ = quads;
-        s->autorelease();
-        return s;
+        return engine::make<StripSprite>([&](StripSprite* s) {
+            if (!s->initWithTexture(texture, Rect(Vec2(), texture->getContentSize()), false)) return false;
+            s->quads_ = quads;
+            return true;
+        });
     }
     void draw() override {
         GLProgram* program = getShaderProgram();

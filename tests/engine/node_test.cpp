@@ -14,11 +14,7 @@ std::vector<std::string>* g_hooks = nullptr;
 
 struct HookNode : Node {
     explicit HookNode(std::string n) : label(std::move(n)) {}
-    static HookNode* make(const std::string& n) {
-        auto* h = new HookNode(n);
-        h->autorelease();
-        return h;
-    }
+    static HookNode* make(const std::string& n) { return engine::make<HookNode>(engine::constructWith(n)); }
     void onEnter() override {
         g_hooks->push_back(label + ":enter");
         Node::onEnter();

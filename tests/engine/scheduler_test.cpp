@@ -105,8 +105,7 @@ TEST_F(SchedulerTest, NodeSelectorsByMemberPointer) {
         void tickB(float) { ++b; }
     };
     auto* scene = runScene();
-    auto* t = new Ticker();
-    t->autorelease();
+    auto* t = engine::make<Ticker>();
     scene->addChild(t);
     t->schedule(&Ticker::tickA, 0.f);
     t->schedule(&Ticker::tickB, 0.f);

@@ -218,9 +218,7 @@ TEST_F(TouchTest, LayerRegistersWhileRunning) {
         }
     };
     auto* scene = runScene();
-    auto* layer = new TapLayer();
-    layer->init();
-    layer->autorelease();
+    auto* layer = engine::make<TapLayer>(&TapLayer::init);
     layer->setTouchMode(engine::TouchMode::OneByOne);
     layer->setTouchEnabled(true);
     layer->setTouchPriority(-5);
