@@ -28,16 +28,13 @@ void skLog(const char* /*format*/, ...) {}
 
 SkeletonRefAnimation* SkeletonRefAnimation::create(engine::SkeletonData* data, engine::Atlas* atlas,
                                                    const std::string& skeletonFile, const std::string& atlasFile) {
-    auto* node = new SkeletonRefAnimation();
-    if (!node->initWithData(data, atlas)) {
-        delete node;
-        return nullptr;
-    }
-    node->skeletonFile_ = skeletonFile;
-    node->atlasFile_ = atlasFile;
-    node->holdsReference_ = true;
-    node->autorelease();
-    return node;
+    return engine::make<SkeletonRefAnimation>([&](SkeletonRefAnimation* node) {
+        if (!node->initWithData(data, atlas)) return false;
+        node->skeletonFile_ = skeletonFile;
+        node->atlasFile_ = atlasFile;
+        node->holdsReference_ = true;
+        return true;
+    });
 }
 
 SkeletonRefAnimation::~SkeletonRefAnimation() {

@@ -56,6 +56,7 @@ public:
     const std::string& getAtlasFile() const { return atlasFile_; }
 
 private:
+    friend struct engine::MakeAccess;
     SkeletonRefAnimation() = default;
 
     std::string skeletonFile_;

@@ -38,13 +38,7 @@ engine::LabelTTF* caption(engine::Node* parent, const char* text, float size, co
 }  // namespace
 
 CDEquipLayer* CDEquipLayer::create(int generalId, int slot, int touchPriority, engine::Ref*) {
-    auto* panel = new CDEquipLayer();
-    if (!panel->initWith(generalId, slot, touchPriority)) {
-        delete panel;
-        return nullptr;
-    }
-    panel->autorelease();
-    return panel;
+    return engine::make<CDEquipLayer>(&CDEquipLayer::initWith, generalId, slot, touchPriority);
 }
 
 bool CDEquipLayer::initWith(int generalId, int slot, int touchPriority) {

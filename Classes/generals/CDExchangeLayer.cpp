@@ -39,13 +39,7 @@ engine::LabelTTF* countLabel(engine::Node* parent, const std::string& text, cons
 // ---------------------------------------------------------------- material
 
 ExchangeItemAvatar* ExchangeItemAvatar::create(int itemId, int touchPriority) {
-    auto* avatar = new ExchangeItemAvatar();
-    if (!avatar->initWith(itemId, touchPriority)) {
-        delete avatar;
-        return nullptr;
-    }
-    avatar->autorelease();
-    return avatar;
+    return engine::make<ExchangeItemAvatar>(&ExchangeItemAvatar::initWith, itemId, touchPriority);
 }
 
 bool ExchangeItemAvatar::initWith(int itemId, int touchPriority) {
@@ -98,13 +92,7 @@ void ExchangeItemAvatar::countChange() { setCount(Backpack::pSelf()->getItemCoun
 // ---------------------------------------------------------------- panel
 
 CDExchangeLayer* CDExchangeLayer::create(int itemId, int, int touchPriority) {
-    auto* panel = new CDExchangeLayer();
-    if (!panel->initWith(itemId, touchPriority)) {
-        delete panel;
-        return nullptr;
-    }
-    panel->autorelease();
-    return panel;
+    return engine::make<CDExchangeLayer>(&CDExchangeLayer::initWith, itemId, touchPriority);
 }
 
 bool CDExchangeLayer::initWith(int itemId, int touchPriority) {

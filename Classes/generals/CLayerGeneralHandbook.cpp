@@ -44,13 +44,7 @@ enum FilterWindow { kTroopWindow = 0, kColourWindow = 1, kSortWindow = 2 };
 // ---------------------------------------------------------------- cover
 
 CLayerCoverHandbook* CLayerCoverHandbook::create(int touchPriority, engine::CallFunc* callback) {
-    auto* cover = new CLayerCoverHandbook();
-    if (!cover->initWith(touchPriority, callback)) {
-        delete cover;
-        return nullptr;
-    }
-    cover->autorelease();
-    return cover;
+    return engine::make<CLayerCoverHandbook>(&CLayerCoverHandbook::initWith, touchPriority, callback);
 }
 
 bool CLayerCoverHandbook::initWith(int touchPriority, engine::CallFunc* callback) {
@@ -91,13 +85,7 @@ bool CLayerCoverHandbook::ccTouchBegan(engine::Touch*, engine::Event*) {
 // ---------------------------------------------------------------- cell
 
 HandbookGeneralCell* HandbookGeneralCell::create(int index, int touchPriority, engine::CallFuncO* callback) {
-    auto* cell = new HandbookGeneralCell();
-    if (!cell->initWith(index, touchPriority, callback)) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return engine::make<HandbookGeneralCell>(&HandbookGeneralCell::initWith, index, touchPriority, callback);
 }
 
 bool HandbookGeneralCell::initWith(int index, int touchPriority, engine::CallFuncO* callback) {
@@ -263,13 +251,8 @@ void HandbookGeneralCell::ccTouchEnded(engine::Touch* touch, engine::Event*) {
 
 CLayerGeneralHandbookListSel* CLayerGeneralHandbookListSel::create(int troopFilter, int colourFilter, int sortKey,
                                                                    int touchPriority) {
-    auto* list = new CLayerGeneralHandbookListSel();
-    if (!list->initWith(troopFilter, colourFilter, sortKey, touchPriority)) {
-        delete list;
-        return nullptr;
-    }
-    list->autorelease();
-    return list;
+    return engine::make<CLayerGeneralHandbookListSel>(&CLayerGeneralHandbookListSel::initWith, troopFilter,
+                                                      colourFilter, sortKey, touchPriority);
 }
 
 bool CLayerGeneralHandbookListSel::initWith(int troopFilter, int colourFilter, int sortKey, int touchPriority) {
@@ -441,13 +424,7 @@ void CLayerGeneralHandbookListSel::waitForExchangeResult() {
 // ---------------------------------------------------------------- handbook
 
 engine::Layer* CLayerGeneralHandbook::create(engine::Ref*, int priority) {
-    auto* layer = new CLayerGeneralHandbook();
-    if (!layer->initWith(priority)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::make<CLayerGeneralHandbook>(&CLayerGeneralHandbook::initWith, priority);
 }
 
 bool CLayerGeneralHandbook::initWith(int priority) {

@@ -26,13 +26,7 @@ CFormationRoom& workingCopy() { return CFormationConfig::Self()->getFocusFormati
 
 CLayerLegionGeneralList* CLayerLegionGeneralList::create(const std::vector<int>& ids, const std::vector<int>& flags,
                                                          const std::string& position, int priority) {
-    auto* list = new CLayerLegionGeneralList();
-    if (!list->initWith(ids, flags, position, priority)) {
-        delete list;
-        return nullptr;
-    }
-    list->autorelease();
-    return list;
+    return engine::make<CLayerLegionGeneralList>(&CLayerLegionGeneralList::initWith, ids, flags, position, priority);
 }
 
 bool CLayerLegionGeneralList::initWith(const std::vector<int>& ids, const std::vector<int>& flags,
@@ -103,13 +97,7 @@ engine::Layer* CLayerGeneralSelector::create(engine::Ref* argument, int priority
         engine::log("@@ LEGION: the general selector needs a position and a requirement");
         return nullptr;
     }
-    auto* selector = new CLayerGeneralSelector();
-    if (!selector->initWith(position->getValue(), priority)) {
-        delete selector;
-        return nullptr;
-    }
-    selector->autorelease();
-    return selector;
+    return engine::make<CLayerGeneralSelector>(&CLayerGeneralSelector::initWith, position->getValue(), priority);
 }
 
 bool CLayerGeneralSelector::initWith(int position, int priority) {

@@ -50,13 +50,7 @@ engine::LabelTTF* rowLabel(engine::Node* parent, const std::string& text, const 
 // ---------------------------------------------------------------- row
 
 CLayerGetItemBattleListCell* CLayerGetItemBattleListCell::create() {
-    auto* cell = new CLayerGetItemBattleListCell();
-    if (!cell->initWithUI()) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return engine::make<CLayerGetItemBattleListCell>(&CLayerGetItemBattleListCell::initWithUI);
 }
 
 bool CLayerGetItemBattleListCell::initWithUI() {
@@ -102,13 +96,7 @@ void CLayerGetItemBattleListCell::decorative(int chapterId, int battleId) {
 // ---------------------------------------------------------------- list
 
 CLayerGetItemBattleList* CLayerGetItemBattleList::create(int touchPriority, int itemId) {
-    auto* list = new CLayerGetItemBattleList();
-    if (!list->initWith(touchPriority, itemId)) {
-        delete list;
-        return nullptr;
-    }
-    list->autorelease();
-    return list;
+    return engine::make<CLayerGetItemBattleList>(&CLayerGetItemBattleList::initWith, touchPriority, itemId);
 }
 
 std::string CLayerGetItemBattleList::dropListOf(int itemId) {
@@ -206,13 +194,7 @@ void CLayerGetItemBattleList::tableCellTouched(engine::TableView*, engine::Table
 engine::Layer* CLayerGetItemBattleGuide::create(engine::Ref* argument, int priority) {
     auto* item = engine::as<engine::Integer>(argument);
     if (!item) return nullptr;
-    auto* popup = new CLayerGetItemBattleGuide();
-    if (!popup->initWith(item->getValue(), priority)) {
-        delete popup;
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return engine::make<CLayerGetItemBattleGuide>(&CLayerGetItemBattleGuide::initWith, item->getValue(), priority);
 }
 
 bool CLayerGetItemBattleGuide::initWith(int itemId, int priority) {

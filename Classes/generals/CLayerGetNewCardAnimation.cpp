@@ -40,13 +40,7 @@ CLayerGetNewCardAnimation* CLayerGetNewCardAnimation::create(engine::Ref* argume
         engine::log("@@ REVEAL: the reveal needs its five arguments");
         return nullptr;
     }
-    auto* layer = new CLayerGetNewCardAnimation();
-    if (!layer->initWith(args, touchPriority)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::make<CLayerGetNewCardAnimation>(&CLayerGetNewCardAnimation::initWith, args, touchPriority);
 }
 
 bool CLayerGetNewCardAnimation::initWith(engine::Array* args, int touchPriority) {

@@ -49,13 +49,7 @@ engine::LabelBMFont* totalLabel(engine::Node* panel, float lineWidth, float scal
 // ---------------------------------------------------------------- positions table
 
 CLayerLegionListSelect* CLayerLegionListSelect::create(int priority) {
-    auto* t = new CLayerLegionListSelect();
-    if (!t->initWith(priority)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return engine::make<CLayerLegionListSelect>(&CLayerLegionListSelect::initWith, priority);
 }
 
 bool CLayerLegionListSelect::initWith(int priority) {
@@ -107,13 +101,7 @@ void CLayerLegionListSelect::positionTapped(engine::Ref* object) {
 // ---------------------------------------------------------------- editor
 
 CLayerLegion* CLayerLegion::create(engine::Ref*, int priority) {
-    auto* layer = new CLayerLegion();
-    if (!layer->initWith(priority)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::make<CLayerLegion>(&CLayerLegion::initWith, priority);
 }
 
 bool CLayerLegion::initWith(int priority) {

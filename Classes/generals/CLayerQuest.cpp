@@ -38,13 +38,7 @@ engine::LabelTTF* titleLabel(const std::string& text, const char* font, float si
 // ---------------------------------------------------------------- title widgets
 
 QuestTextFreeCount* QuestTextFreeCount::create() {
-    auto* w = new QuestTextFreeCount();
-    if (!w->initWidget()) {
-        delete w;
-        return nullptr;
-    }
-    w->autorelease();
-    return w;
+    return engine::make<QuestTextFreeCount>(&QuestTextFreeCount::initWidget);
 }
 
 bool QuestTextFreeCount::initWidget() {
@@ -61,13 +55,7 @@ bool QuestTextFreeCount::initWidget() {
 void QuestTextFreeCount::setString(int left, int max) { value_->setString(IntToString(left) + "/" + IntToString(max)); }
 
 QuestTextFreeTime* QuestTextFreeTime::create() {
-    auto* w = new QuestTextFreeTime();
-    if (!w->initWidget()) {
-        delete w;
-        return nullptr;
-    }
-    w->autorelease();
-    return w;
+    return engine::make<QuestTextFreeTime>(&QuestTextFreeTime::initWidget);
 }
 
 bool QuestTextFreeTime::initWidget() {
@@ -311,13 +299,7 @@ void QuestSelectPanel::answered(bool ten, QuestError error, const QuestInfo* inf
 }
 
 QuestSelectPanel_1* QuestSelectPanel_1::create(engine::Ref* argument, int priority) {
-    auto* panel = new QuestSelectPanel_1();
-    if (!panel->init(argument, priority)) {
-        delete panel;
-        return nullptr;
-    }
-    panel->autorelease();
-    return panel;
+    return engine::make<QuestSelectPanel_1>([&](QuestSelectPanel_1* panel) { return panel->init(argument, priority); });
 }
 
 void QuestSelectPanel_1::decorate() {
@@ -342,13 +324,7 @@ void QuestSelectPanel_1::select10() {
 }
 
 QuestSelectPanel_2* QuestSelectPanel_2::create(engine::Ref* argument, int priority) {
-    auto* panel = new QuestSelectPanel_2();
-    if (!panel->init(argument, priority)) {
-        delete panel;
-        return nullptr;
-    }
-    panel->autorelease();
-    return panel;
+    return engine::make<QuestSelectPanel_2>([&](QuestSelectPanel_2* panel) { return panel->init(argument, priority); });
 }
 
 int QuestSelectPanel_2::discountedPrice(int price10, const std::string& discount) {
@@ -502,13 +478,7 @@ void QuestSelectPanel_3::select1() {
 // ---------------------------------------------------------------- the screen
 
 CLayerQuest* CLayerQuest::create(engine::Ref*, int priority) {
-    auto* layer = new CLayerQuest();
-    if (!layer->initScreen(priority)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::make<CLayerQuest>(&CLayerQuest::initScreen, priority);
 }
 
 bool CLayerQuest::initScreen(int priority) {
@@ -553,15 +523,9 @@ void CLayerQuest::build() {
     const int panelPriority = priority_ - 1;
     panels_[0] = QuestSelectPanel_1::create(nullptr, panelPriority);
     panels_[1] = QuestSelectPanel_2::create(nullptr, panelPriority);
-    if (three) {
-        auto* third = new QuestSelectPanel_3();
-        if (third->init(nullptr, panelPriority)) {
-            third->autorelease();
-            panels_[2] = third;
-        } else {
-            delete third;
-        }
-    }
+    if (three)
+        panels_[2] = engine::make<QuestSelectPanel_3>(
+            [&](QuestSelectPanel_3* panel) { return panel->init(nullptr, panelPriority); });
     const float xs3[3] = {216.5f, 570.5f, 922.5f};
     const float xs2[2] = {348.5f, 787.5f};
     for (int k = 0; k < 3; ++k) {

@@ -240,36 +240,20 @@ void CLayerLoadoutAvatar::ccTouchEnded(engine::Touch* touch, engine::Event*) {
 
 CLayerStrategyAvatar* CLayerStrategyAvatar::create(int itemId, int touchPriority, bool selected,
                                                    engine::CallFunc* callback) {
-    auto* avatar = new CLayerStrategyAvatar();
-    if (!avatar->initWith(itemId, touchPriority, selected, callback, GAME_EVENT_STRATEGY_PICKED, false)) {
-        delete avatar;
-        return nullptr;
-    }
-    avatar->autorelease();
-    return avatar;
+    return engine::make<CLayerStrategyAvatar>(&CLayerStrategyAvatar::initWith, itemId, touchPriority, selected,
+                                              callback, GAME_EVENT_STRATEGY_PICKED, false);
 }
 
 CLayerCounselorAvatar* CLayerCounselorAvatar::create(int itemId, int touchPriority, bool selected,
                                                      engine::CallFunc* callback) {
-    auto* avatar = new CLayerCounselorAvatar();
-    if (!avatar->initWith(itemId, touchPriority, selected, callback, GAME_EVENT_COUNSELOR_PICKED, true)) {
-        delete avatar;
-        return nullptr;
-    }
-    avatar->autorelease();
-    return avatar;
+    return engine::make<CLayerCounselorAvatar>(&CLayerCounselorAvatar::initWith, itemId, touchPriority, selected,
+                                               callback, GAME_EVENT_COUNSELOR_PICKED, true);
 }
 
 // ---------------------------------------------------------------- detail window
 
 CLayerStratDetailWindow* CLayerStratDetailWindow::create(int itemId) {
-    auto* window = new CLayerStratDetailWindow();
-    if (!window->initWith(itemId)) {
-        delete window;
-        return nullptr;
-    }
-    window->autorelease();
-    return window;
+    return engine::make<CLayerStratDetailWindow>(&CLayerStratDetailWindow::initWith, itemId);
 }
 
 bool CLayerStratDetailWindow::initWith(int itemId) {
@@ -318,19 +302,16 @@ void CLayerStratDetailWindow::onExit() {
 // ---------------------------------------------------------------- strategy list
 
 CLayerStrategyListSelect* CLayerStrategyListSelect::create() {
-    auto* list = new CLayerStrategyListSelect();
-    if (!list->init()) {
-        delete list;
-        return nullptr;
-    }
-    list->table_ = engine::TableView::create(list, engine::Size(512, 100));
-    list->table_->setName("table");
-    list->table_->setDirection(engine::ScrollViewDirection::Horizontal);
-    list->table_->setDelegate(list);
-    list->table_->setTouchEnabled(false);
-    list->addChild(list->table_);
-    list->autorelease();
-    return list;
+    return engine::make<CLayerStrategyListSelect>([&](CLayerStrategyListSelect* list) {
+        if (!list->init()) return false;
+        list->table_ = engine::TableView::create(list, engine::Size(512, 100));
+        list->table_->setName("table");
+        list->table_->setDirection(engine::ScrollViewDirection::Horizontal);
+        list->table_->setDelegate(list);
+        list->table_->setTouchEnabled(false);
+        list->addChild(list->table_);
+        return true;
+    });
 }
 
 void CLayerStrategyListSelect::openListShow(std::vector<int>& items, int restriction, int pickedId, int touchPriority) {
@@ -415,13 +396,7 @@ void CLayerStrategyListSelect::closeDetail() {
 // ---------------------------------------------------------------- page
 
 engine::Layer* CLayerStrategySecPage::create(engine::Ref*, int priority) {
-    auto* page = new CLayerStrategySecPage();
-    if (!page->initWith(priority)) {
-        delete page;
-        return nullptr;
-    }
-    page->autorelease();
-    return page;
+    return engine::make<CLayerStrategySecPage>(&CLayerStrategySecPage::initWith, priority);
 }
 
 bool CLayerStrategySecPage::initWith(int priority) {

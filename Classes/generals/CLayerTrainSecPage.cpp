@@ -34,13 +34,7 @@ const char* TrainRadioButton::titleBase(TrainButtonTab tab) { return tab >= 0 &&
 
 TrainRadioButton* TrainRadioButton::create(TrainButtonTab tab, int touchPriority,
                                            std::function<void(TrainButtonTab)> handler) {
-    auto* b = new TrainRadioButton();
-    if (!b->initWith(tab, touchPriority, std::move(handler))) {
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return engine::make<TrainRadioButton>(&TrainRadioButton::initWith, tab, touchPriority, std::move(handler));
 }
 
 bool TrainRadioButton::initWith(TrainButtonTab tab, int touchPriority, std::function<void(TrainButtonTab)> handler) {
@@ -94,13 +88,7 @@ void TrainRadioButton::released() {
 // ---------------------------------------------------------------- left column
 
 TrainLeftSectionView* TrainLeftSectionView::create(int generalId, int priority, bool preview) {
-    auto* v = new TrainLeftSectionView();
-    if (!v->initWith(generalId, priority, preview)) {
-        delete v;
-        return nullptr;
-    }
-    v->autorelease();
-    return v;
+    return engine::make<TrainLeftSectionView>(&TrainLeftSectionView::initWith, generalId, priority, preview);
 }
 
 bool TrainLeftSectionView::initWith(int generalId, int priority, bool preview) {
@@ -224,13 +212,8 @@ engine::Layer* CLayerTrainSecPage::create(engine::Ref* argument, int touchPriori
     bool preview = false;
     if (array->count() >= 3)
         if (auto* flag = engine::as<engine::Bool>(array->objectAtIndex(2))) preview = flag->getValue();
-    auto* page = new TrainSecPageLayer();
-    if (!page->initWith(id->getValue(), std::min(touchPriority, opener->getValue()), touchPriority - 10, preview)) {
-        delete page;
-        return nullptr;
-    }
-    page->autorelease();
-    return page;
+    return engine::make<TrainSecPageLayer>(&TrainSecPageLayer::initWith, id->getValue(),
+                                           std::min(touchPriority, opener->getValue()), touchPriority - 10, preview);
 }
 
 bool CLayerTrainSecPage::initWith(int generalId, int windowPriority, int controlPriority, bool preview) {

@@ -43,13 +43,8 @@ int CLayerTrainSecPromoteSuccess::unlockedSkill(int officialPos) {
 engine::Layer* CLayerTrainSecPromoteSuccess::create(engine::Ref* argument, int touchPriority) {
     auto* id = engine::as<engine::Integer>(argument);
     if (!id) return nullptr;
-    auto* popup = new CLayerTrainSecPromoteSuccess();
-    if (!popup->initWith(id->getValue(), touchPriority)) {
-        delete popup;
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return engine::make<CLayerTrainSecPromoteSuccess>(&CLayerTrainSecPromoteSuccess::initWith, id->getValue(),
+                                                      touchPriority);
 }
 
 bool CLayerTrainSecPromoteSuccess::initWith(int generalId, int priority) {

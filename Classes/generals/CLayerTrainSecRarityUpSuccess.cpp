@@ -37,13 +37,8 @@ engine::Layer* CLayerTrainSecRarityUpSuccess::create(engine::Ref* argument, int 
     if (!text) return nullptr;
     std::vector<int> v = split_int(text->getString(), ",");
     v.resize(4, 0);
-    auto* popup = new CLayerTrainSecRarityUpSuccess();
-    if (!popup->initWith(v[0], v[1], v[2], v[3], touchPriority)) {
-        delete popup;
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return engine::make<CLayerTrainSecRarityUpSuccess>(&CLayerTrainSecRarityUpSuccess::initWith, v[0], v[1], v[2], v[3],
+                                                       touchPriority);
 }
 
 bool CLayerTrainSecRarityUpSuccess::initWith(int generalId, int attackGain, int defenceGain, int hpGain, int priority) {

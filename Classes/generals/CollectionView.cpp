@@ -25,13 +25,7 @@ const std::string kLongPressKey = "collectionInfoAlert";
 // ---------------------------------------------------------------- window
 
 engine::Layer* collectionView::create(engine::Ref*, int priority) {
-    auto* layer = new collectionView();
-    if (!layer->initWith(priority)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::make<collectionView>(&collectionView::initWith, priority);
 }
 
 bool collectionView::initWith(int priority) {
@@ -116,14 +110,10 @@ void collectionViewItemSelected::onEnterTransitionDidFinish() {
 }
 
 collectionViewGeneralSelected* collectionViewGeneralSelected::create(int touchPriority) {
-    auto* grid = new collectionViewGeneralSelected();
-    grid->priority_ = touchPriority;
-    if (!grid->initWithUI()) {
-        delete grid;
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return engine::make<collectionViewGeneralSelected>([&](collectionViewGeneralSelected* grid) {
+        grid->priority_ = touchPriority;
+        return grid->initWithUI();
+    });
 }
 
 engine::Vec2 collectionViewGeneralSelected::cellPosition(size_t index, size_t count) {
@@ -211,13 +201,8 @@ bool collectionViewCell::initWith(int id, int touchPriority) {
 void collectionViewCell::setSelected(bool on) { selection_->setVisible(on); }
 
 collectionViewGeneralCell* collectionViewGeneralCell::create(int generalId, int touchPriority, bool owned) {
-    auto* cell = new collectionViewGeneralCell();
-    if (!cell->initWithGeneral(generalId, touchPriority, owned)) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return engine::make<collectionViewGeneralCell>(&collectionViewGeneralCell::initWithGeneral, generalId,
+                                                   touchPriority, owned);
 }
 
 bool collectionViewGeneralCell::initWithGeneral(int generalId, int touchPriority, bool owned) {

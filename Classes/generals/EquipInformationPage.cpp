@@ -45,13 +45,7 @@ std::vector<std::string> EquipInformationPage::gainTexts(int attack, int defence
 }
 
 EquipInformationPage* EquipInformationPage::create(int generalId, int buttonPriority, bool preview) {
-    auto* page = new EquipInformationPage();
-    if (!page->initWith(generalId, buttonPriority, preview)) {
-        delete page;
-        return nullptr;
-    }
-    page->autorelease();
-    return page;
+    return engine::make<EquipInformationPage>(&EquipInformationPage::initWith, generalId, buttonPriority, preview);
 }
 
 const GeneralInfo& EquipInformationPage::record() const {

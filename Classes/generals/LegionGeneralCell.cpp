@@ -72,13 +72,7 @@ CommonUtils::ButtonNode* legionButton(const std::string& normal, const std::stri
 // ---------------------------------------------------------------- cell
 
 LegionGeneralCell* LegionGeneralCell::create(int index, int priority, engine::CallFuncO* callback, int kind) {
-    auto* cell = new LegionGeneralCell();
-    if (!cell->initWith(index, priority, callback, kind)) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return engine::make<LegionGeneralCell>(&LegionGeneralCell::initWith, index, priority, callback, kind);
 }
 
 bool LegionGeneralCell::initWith(int index, int priority, engine::CallFuncO* callback, int kind) {

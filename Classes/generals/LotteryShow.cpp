@@ -34,13 +34,7 @@ const CItem* itemRow(int id) { return GameData::ItemData()->getElementByID(id); 
 // ---------------------------------------------------------------- the cell
 
 LotteryShowCell* LotteryShowCell::create(const _ItemInfo* item, LotteryShow* show) {
-    auto* cell = new LotteryShowCell();
-    if (!cell->initCell(item, show)) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return engine::make<LotteryShowCell>(&LotteryShowCell::initCell, item, show);
 }
 
 bool LotteryShowCell::initCell(const _ItemInfo* item, LotteryShow* show) {
@@ -112,13 +106,7 @@ void LotteryShowCell::showMarks() {
 // ---------------------------------------------------------------- the show
 
 LotteryShow* LotteryShow::create(const std::vector<_ItemInfo>& items, int price, int kind, engine::CallFunc* again) {
-    auto* show = new LotteryShow();
-    if (!show->initShow(items, price, kind, again)) {
-        delete show;
-        return nullptr;
-    }
-    show->autorelease();
-    return show;
+    return engine::make<LotteryShow>(&LotteryShow::initShow, items, price, kind, again);
 }
 
 LotteryShow::~LotteryShow() {

@@ -98,13 +98,8 @@ int bookExperience(int bookItem) {
 // ---------------------------------------------------------------- cell
 
 SkillInformationCell* SkillInformationCell::create(int generalId, int skillIndex, int buttonPriority, bool preview) {
-    auto* cell = new SkillInformationCell();
-    if (!cell->initWith(generalId, skillIndex, buttonPriority, preview)) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return engine::make<SkillInformationCell>(&SkillInformationCell::initWith, generalId, skillIndex, buttonPriority,
+                                              preview);
 }
 
 bool SkillInformationCell::initWith(int generalId, int skillIndex, int buttonPriority, bool preview) {
@@ -212,13 +207,7 @@ void SkillInformationCell::levelUpPressed() {
 // ---------------------------------------------------------------- page
 
 SkillInformationPage* SkillInformationPage::create(int generalId, int controlPriority, bool preview) {
-    auto* page = new SkillInformationPage();
-    if (!page->initWith(generalId, controlPriority, preview)) {
-        delete page;
-        return nullptr;
-    }
-    page->autorelease();
-    return page;
+    return engine::make<SkillInformationPage>(&SkillInformationPage::initWith, generalId, controlPriority, preview);
 }
 
 bool SkillInformationPage::initWith(int generalId, int controlPriority, bool preview) {
@@ -273,13 +262,7 @@ void SkillInformationPage::onGeneralInfoUpdate(GeneralInfoUpdate, const GeneralI
 // ---------------------------------------------------------------- book button
 
 SkillBookButton* SkillBookButton::create(int type, int count, int priority) {
-    auto* button = new SkillBookButton();
-    if (!button->initWith(type, count, priority)) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return engine::make<SkillBookButton>(&SkillBookButton::initWith, type, count, priority);
 }
 
 bool SkillBookButton::initWith(int type, int count, int priority) {
@@ -349,13 +332,7 @@ void SkillBookButton::ended(bool inside) {
 // ---------------------------------------------------------------- progress
 
 SkillLevelupProgress* SkillLevelupProgress::create(int level, int experience, int need) {
-    auto* progress = new SkillLevelupProgress();
-    if (!progress->initWith(level, experience, need)) {
-        delete progress;
-        return nullptr;
-    }
-    progress->autorelease();
-    return progress;
+    return engine::make<SkillLevelupProgress>(&SkillLevelupProgress::initWith, level, experience, need);
 }
 
 bool SkillLevelupProgress::initWith(int level, int experience, int need) {
@@ -426,13 +403,8 @@ engine::Layer* SkillLevelUpView::create(engine::Ref* argument, int touchPriority
         engine::log("@@ GENDEV: skill index %d has no level-up window", index);
         return nullptr;
     }
-    auto* view = new SkillLevelUpView();
-    if (!view->initWith(StringToInt(f[0]), StringToInt(f[1]), index, touchPriority)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::make<SkillLevelUpView>(&SkillLevelUpView::initWith, StringToInt(f[0]), StringToInt(f[1]), index,
+                                          touchPriority);
 }
 
 int SkillLevelUpView::levelUpExp(int index, int) { return skillrules::configValue("skillExp", index); }

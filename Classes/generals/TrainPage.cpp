@@ -25,13 +25,7 @@ void pop(engine::Node* node) {
 }  // namespace
 
 TrainPage* TrainPage::create(int generalId, int buttonPriority, bool preview) {
-    auto* page = new TrainPage();
-    if (!page->initWith(generalId, buttonPriority, preview)) {
-        delete page;
-        return nullptr;
-    }
-    page->autorelease();
-    return page;
+    return engine::make<TrainPage>(&TrainPage::initWith, generalId, buttonPriority, preview);
 }
 
 bool TrainPage::initWith(int generalId, int buttonPriority, bool preview) {

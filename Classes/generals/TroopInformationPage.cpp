@@ -32,13 +32,7 @@ std::string TroopInformationPage::troopTypeName(int troopType) {
 }
 
 TroopInformationPage* TroopInformationPage::create(int generalId, bool preview) {
-    auto* page = new TroopInformationPage();
-    if (!page->initWith(generalId, preview)) {
-        delete page;
-        return nullptr;
-    }
-    page->autorelease();
-    return page;
+    return engine::make<TroopInformationPage>(&TroopInformationPage::initWith, generalId, preview);
 }
 
 bool TroopInformationPage::initWith(int generalId, bool preview) {

@@ -1,6 +1,6 @@
 // What the account, renaming and notice windows share: the popup's content
-// node centred over a shade, the text table, a caption in the popups' font,
-// and handing a built layer to the autorelease pool.
+// node centred over a shade, the text table and a caption in the popups'
+// font.
 #pragma once
 
 #include <string>
@@ -23,17 +23,5 @@ std::string text(const std::string& source);
 
 // A label in the popups' font.
 engine::LabelTTF* caption(const std::string& text, float size, const engine::Color3B& colour);
-
-// Autoreleases a layer whose initialisation succeeded; deletes it and gives
-// null otherwise.
-template <class T>
-T* built(T* layer, bool ok) {
-    if (!ok) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 }  // namespace account

@@ -91,8 +91,7 @@ void CLayerAccount::close() { social::closeWindowOf(this); }
 // ---------------------------------------------------------------- the account window
 
 engine::Layer* CLayerAccountInfo::create(engine::Ref* argument, int priority) {
-    auto* window = new CLayerAccountInfo();
-    return account::built(window, window->init(argument, priority));
+    return engine::make<CLayerAccountInfo>([&](CLayerAccountInfo* window) { return window->init(argument, priority); });
 }
 
 bool CLayerAccountInfo::initWithUI() {
@@ -173,8 +172,7 @@ void CLayerAccountInfo::getNewName() { name_->setString(DB_User::GetData()->getN
 // ---------------------------------------------------------------- the settings
 
 engine::Layer* CLayerSystemSetup::create(engine::Ref* argument, int priority) {
-    auto* window = new CLayerSystemSetup();
-    return account::built(window, window->init(argument, priority));
+    return engine::make<CLayerSystemSetup>([&](CLayerSystemSetup* window) { return window->init(argument, priority); });
 }
 
 bool CLayerSystemSetup::initWithUI() {
@@ -278,8 +276,7 @@ void CLayerSystemSetup::chooseLanguage(const std::string& code) {
 // ---------------------------------------------------------------- the gift code
 
 engine::Layer* CLayerInputRedemptionCode::create(engine::Ref*, int priority) {
-    auto* window = new CLayerInputRedemptionCode();
-    return account::built(window, window->init(priority));
+    return engine::make<CLayerInputRedemptionCode>(&CLayerInputRedemptionCode::init, priority);
 }
 
 bool CLayerInputRedemptionCode::init(int priority) {

@@ -84,8 +84,7 @@ bool CLayerChangeName::isNameOK(const std::string& name) {
 // ---------------------------------------------------------------- the rename window
 
 engine::Layer* CLayerChangeName::create(engine::Ref*, int priority) {
-    auto* window = new CLayerChangeName();
-    return account::built(window, window->init(priority));
+    return engine::make<CLayerChangeName>(&CLayerChangeName::init, priority);
 }
 
 bool CLayerChangeName::init(int priority) {
@@ -254,8 +253,7 @@ engine::Layer* CLayerNewNameConfirm::create(engine::Ref* argument, int priority)
         engine::log("@@ ACCOUNT: the rename confirmation was opened without a name and a callback");
         return nullptr;
     }
-    auto* popup = new CLayerNewNameConfirm();
-    return account::built(popup, popup->init(name->getString(), callback, priority));
+    return engine::make<CLayerNewNameConfirm>(&CLayerNewNameConfirm::init, name->getString(), callback, priority);
 }
 
 bool CLayerNewNameConfirm::init(const std::string& name, engine::RefPtr<engine::Ref> callback, int priority) {
@@ -302,8 +300,7 @@ engine::Layer* CLayerNewNameAlert::create(engine::Ref* argument, int priority) {
         engine::log("@@ ACCOUNT: the rename result was opened without a name");
         return nullptr;
     }
-    auto* popup = new CLayerNewNameAlert();
-    return account::built(popup, popup->init(name->getString(), priority));
+    return engine::make<CLayerNewNameAlert>(&CLayerNewNameAlert::init, name->getString(), priority);
 }
 
 bool CLayerNewNameAlert::init(const std::string& name, int priority) {

@@ -21,10 +21,7 @@ const char* const kBlankLine = "   ";
 
 // ---------------------------------------------------------------- the board
 
-CLayerNoticeBoard* CLayerNoticeBoard::create() {
-    auto* board = new CLayerNoticeBoard();
-    return account::built(board, board->init());
-}
+CLayerNoticeBoard* CLayerNoticeBoard::create() { return engine::make<CLayerNoticeBoard>(&CLayerNoticeBoard::init); }
 
 bool CLayerNoticeBoard::init() {
     if (!engine::Layer::init()) return false;
@@ -135,8 +132,7 @@ void CLayerNoticeBoard::close() { removeFromParent(); }
 // ---------------------------------------------------------------- the social-page popup
 
 engine::Layer* CLayerFaceBookRecommend::create(engine::Ref*, int priority) {
-    auto* popup = new CLayerFaceBookRecommend();
-    return account::built(popup, popup->init(priority));
+    return engine::make<CLayerFaceBookRecommend>(&CLayerFaceBookRecommend::init, priority);
 }
 
 bool CLayerFaceBookRecommend::init(int priority) {

@@ -89,13 +89,8 @@ void popIn(engine::Node* node) {
 // ---------------------------------------------------------------- VipPackageCell
 
 VipPackageCell* VipPackageCell::create(int payId, bool monthlyCard, int firstBuyFlag, int priority, Callback callback) {
-    auto* cell = new VipPackageCell();
-    if (!cell->init(payId, monthlyCard, firstBuyFlag, priority, std::move(callback))) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return engine::make<VipPackageCell>(&VipPackageCell::init, payId, monthlyCard, firstBuyFlag, priority,
+                                        std::move(callback));
 }
 
 bool VipPackageCell::init(int payId, bool monthlyCard, int firstBuyFlag, int priority, Callback callback) {

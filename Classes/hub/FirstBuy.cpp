@@ -15,13 +15,7 @@ constexpr const char* kFirstBuyChange = "FirstBuyChange";
 }  // namespace
 
 engine::Layer* FirstBuy::create(engine::Ref* argument, int priority) {
-    auto* window = new FirstBuy();
-    if (!window->init(argument, priority)) {
-        delete window;
-        return nullptr;
-    }
-    window->autorelease();
-    return window;
+    return engine::make<FirstBuy>(&FirstBuy::init, argument, priority);
 }
 
 bool FirstBuy::init(engine::Ref*, int priority) {

@@ -16,13 +16,7 @@ protected:
     // Allocates, initialises and autoreleases a window of type T.
     template <class T>
     static T* createWindow(engine::Ref* argument, int priority) {
-        T* window = new T();
-        if (!window->initWindow(argument, priority)) {
-            delete window;
-            return nullptr;
-        }
-        window->autorelease();
-        return window;
+        return engine::make<T>(&T::initWindow, argument, priority);
     }
 
 private:

@@ -51,13 +51,7 @@ ServerListLayout serverListLayout(int serverCount, const engine::Size& cell) {
 // ---- ServerCell
 
 ServerCell* ServerCell::create(const HollinCommonData::ServerData& server) {
-    auto* cell = new ServerCell();
-    if (!cell->initWithServer(server)) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return engine::make<ServerCell>(&ServerCell::initWithServer, server);
 }
 
 bool ServerCell::initWithServer(const HollinCommonData::ServerData& server) {
@@ -100,13 +94,7 @@ void ServerCell::select() {
 // ---- ServerSelectView
 
 engine::Layer* ServerSelectView::create(engine::Ref*, int priority) {
-    auto* view = new ServerSelectView();
-    if (!view->initWithPriority(priority)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::make<ServerSelectView>(&ServerSelectView::initWithPriority, priority);
 }
 
 bool ServerSelectView::initWithPriority(int priority) {
@@ -172,13 +160,7 @@ bool ServerSelectView::initWithPriority(int priority) {
 // ---- ServerSelectButton
 
 ServerSelectButton* ServerSelectButton::create(int priority) {
-    auto* button = new ServerSelectButton();
-    if (!button->initWithPriority(priority)) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return engine::make<ServerSelectButton>(&ServerSelectButton::initWithPriority, priority);
 }
 
 bool ServerSelectButton::initWithPriority(int priority) {

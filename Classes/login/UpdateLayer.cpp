@@ -75,9 +75,7 @@ UpdateLayer::~UpdateLayer() {
 }
 
 UpdateLayer* UpdateLayer::create(engine::Ref* argument, int priority) {
-    auto* layer = new UpdateLayer(argument, priority);
-    layer->autorelease();
-    return layer;
+    return engine::make<UpdateLayer>(engine::constructWith(argument, priority));
 }
 
 bool UpdateLayer::init(engine::Ref*, int priority) {

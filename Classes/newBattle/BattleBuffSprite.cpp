@@ -31,11 +31,12 @@ const BattleBuffEffectRecord& BattleBuffEffectMap::getBuff(int id) const {
 BattleBuffSprite* BattleBuffSprite::create(int effectId, unsigned blendDst) {
     const BattleBuffEffectRecord& record = BattleBuffEffectMap::getInstance()->getBuff(effectId);
     if (record.start == BattleBuffEffectRecord::kNotCreatable) return nullptr;
-    auto* sprite = new BattleBuffSprite(effectId, blendDst, record);
-    sprite->init();
-    sprite->autorelease();
-    sprite->start();
-    return sprite;
+    return engine::make<BattleBuffSprite>(engine::constructWith(effectId, blendDst, record),
+                                          [](BattleBuffSprite* sprite) {
+                                              if (!sprite->init()) return false;
+                                              sprite->start();
+                                              return true;
+                                          });
 }
 
 std::string BattleBuffSprite::getDescriptionDetail() const {

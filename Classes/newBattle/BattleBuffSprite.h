@@ -53,6 +53,7 @@ public:
     bool isEnding() const { return ending_; }
 
 private:
+    friend struct engine::MakeAccess;
     BattleBuffSprite(int effectId, unsigned blendDst, const BattleBuffEffectRecord& record)
         : blendDst_(blendDst), effectId_(effectId), record_(record) {}
     void start();

@@ -222,13 +222,7 @@ bool BattleDialogue::trigger(int wave, std::function<void()> done) {
 // ---- The talk window ----
 
 engine::Layer* CDialogueFrame::create(engine::Ref* argument, int priority) {
-    auto* frame = new CDialogueFrame();
-    if (!frame->initWithUI(dynamic_cast<engine::Array*>(argument), priority)) {
-        delete frame;
-        return nullptr;
-    }
-    frame->autorelease();
-    return frame;
+    return engine::make<CDialogueFrame>(&CDialogueFrame::initWithUI, dynamic_cast<engine::Array*>(argument), priority);
 }
 
 bool CDialogueFrame::onAssignBuilderMember(const std::string& memberName, engine::Node* node) {
@@ -378,11 +372,10 @@ bool CDialogueFrame::ccTouchBegan(engine::Touch*, engine::Event*) {
 // ---- The boss splash ----
 
 CBossLayer* CBossLayer::create(int enemyId, engine::Node* /*target*/, std::function<void()> done) {
-    auto* layer = new CBossLayer();
-    layer->done_ = std::move(done);
-    layer->init(enemyId);
-    layer->autorelease();
-    return layer;
+    return engine::make<CBossLayer>([&](CBossLayer* layer) {
+        layer->done_ = std::move(done);
+        return layer->init(enemyId);
+    });
 }
 
 bool CBossLayer::init(int enemyId) {

@@ -159,6 +159,7 @@ public:
     engine::LabelTTF* getRightLabel() const { return rightLabel_.get(); }
 
 private:
+    friend struct engine::MakeAccess;
     CDialogueFrame() = default;
     bool initWithUI(engine::Array* argument, int priority);
     void layoutPage(int start);
@@ -196,6 +197,7 @@ public:
     const char* getDescriptionClass() const override { return "CBossLayer"; }
 
 private:
+    friend struct engine::MakeAccess;
     CBossLayer() = default;
     bool init(int enemyId);
     using engine::Layer::init;

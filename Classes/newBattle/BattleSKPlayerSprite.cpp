@@ -123,7 +123,7 @@ BattleSKPlayerSprite::BattleSKPlayerSprite(int unitID, BattleUnitLocation locati
     : NewSKPlayerSprite(unitID), unitId_(unitID), location_(location) {}
 
 BattleSKPlayerSprite* BattleSKPlayerSprite::create(int unitID, BattleUnitLocation location) {
-    return initAndAutorelease(new BattleSKPlayerSprite(unitID, location));
+    return engine::make<BattleSKPlayerSprite>(engine::constructWith(unitID, location), &BattleSKPlayerSprite::init);
 }
 
 bool BattleSKPlayerSprite::generateAnimationDataAndAtlasPath() {

@@ -176,6 +176,7 @@ public:
     bool init() override;
 
 protected:
+    friend struct engine::MakeAccess;
     BattleSKPlayerSprite(int unitID, BattleUnitLocation location);
     void update(float dt) override;
     void vanish(unsigned key, bool report);

@@ -16,15 +16,15 @@ constexpr int kPartsZ = 2;
 }  // namespace
 
 CLayerBattleEndGameOver* CLayerBattleEndGameOver::create(std::function<void()> closed, int mode, Ref* second) {
-    auto* layer = new CLayerBattleEndGameOver();
-    layer->init();
-    layer->closed_ = std::move(closed);
-    layer->second_ = second;
-    layer->mode_ = mode;
-    battleend::claimTouches(layer, kPriority);
-    battleend::addDim(layer, 178);
-    layer->autorelease();
-    return layer;
+    return engine::make<CLayerBattleEndGameOver>([&](CLayerBattleEndGameOver* layer) {
+        if (!layer->init()) return false;
+        layer->closed_ = std::move(closed);
+        layer->second_ = second;
+        layer->mode_ = mode;
+        battleend::claimTouches(layer, kPriority);
+        battleend::addDim(layer, 178);
+        return true;
+    });
 }
 
 void CLayerBattleEndGameOver::onEnter() {

@@ -30,6 +30,7 @@ public:
     int getMode() const { return mode_; }
 
 private:
+    friend struct engine::MakeAccess;
     CLayerBattleEndGameOver() = default;
     void showTitle();
     void showHints();

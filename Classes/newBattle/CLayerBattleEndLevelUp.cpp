@@ -80,19 +80,19 @@ bool CLayerBattleEndLevelUp::guideWaitsOnMainPage(int level) {
 CLayerBattleEndLevelUp* CLayerBattleEndLevelUp::create() {
     int record[6] = {};
     if (!DB_User::GetData()->getLevelUpChangeInfo(record)) return nullptr;
-    auto* popup = new CLayerBattleEndLevelUp();
-    popup->init();
-    popup->oldLevel_ = record[0];
-    popup->newLevel_ = record[1];
-    popup->energyBefore_ = record[2];
-    popup->energyAfter_ = record[3];
-    popup->energyCapBefore_ = record[4];
-    popup->energyCapAfter_ = record[5];
-    popup->featureName_ = unlockedFeature(popup->newLevel_);
-    battleend::claimTouches(popup, kPriority);
-    popup->initWithUI();
-    popup->autorelease();
-    return popup;
+    return engine::make<CLayerBattleEndLevelUp>([&](CLayerBattleEndLevelUp* popup) {
+        if (!popup->init()) return false;
+        popup->oldLevel_ = record[0];
+        popup->newLevel_ = record[1];
+        popup->energyBefore_ = record[2];
+        popup->energyAfter_ = record[3];
+        popup->energyCapBefore_ = record[4];
+        popup->energyCapAfter_ = record[5];
+        popup->featureName_ = unlockedFeature(popup->newLevel_);
+        battleend::claimTouches(popup, kPriority);
+        popup->initWithUI();
+        return true;
+    });
 }
 
 void CLayerBattleEndLevelUp::initWithUI() {

@@ -46,6 +46,7 @@ public:
     engine::Node* getContent() const { return content_; }
 
 private:
+    friend struct engine::MakeAccess;
     CLayerBattleEndLevelUp() = default;
     void initWithUI();
     void showGlow();

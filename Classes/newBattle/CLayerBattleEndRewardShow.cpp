@@ -71,28 +71,27 @@ CLayerBattleEndRewardShow::Rewards CLayerBattleEndRewardShow::readReply(const st
 
 CLayerBattleEndRewardShow* CLayerBattleEndRewardShow::create(const std::string& payload, NewBattleLayer* /*layer*/,
                                                              std::function<void()> closed, int margin, bool campaign) {
-    auto* screen = new CLayerBattleEndRewardShow();
-    screen->init();
-    screen->payload_ = payload;
-    screen->closed_ = std::move(closed);
-    screen->margin_ = margin;
-    screen->campaign_ = campaign;
-    screen->battleId_ = NewBattleData::getInstance()->getBattleId();
-    screen->applyItems_ = screen->battleId_ != kTutorialBattle;
-    screen->rewards_ = readReply(payload);
-    screen->applyToProfile();
+    return engine::make<CLayerBattleEndRewardShow>([&](CLayerBattleEndRewardShow* screen) {
+        if (!screen->init()) return false;
+        screen->payload_ = payload;
+        screen->closed_ = std::move(closed);
+        screen->margin_ = margin;
+        screen->campaign_ = campaign;
+        screen->battleId_ = NewBattleData::getInstance()->getBattleId();
+        screen->applyItems_ = screen->battleId_ != kTutorialBattle;
+        screen->rewards_ = readReply(payload);
+        screen->applyToProfile();
 
-    battleend::claimTouches(screen, kPriority);
-    battleend::addDim(screen, 204);
-    auto* text = makeAutoreleased<BattleEndRewardText>();
-    text->init();
-    text->setName("rewardText");
-    text->setPosition(kRewardTextAt);
-    text->setOpacity(0);
-    screen->addChild(text, 1);
-    screen->rewardText_ = text;
-    screen->autorelease();
-    return screen;
+        battleend::claimTouches(screen, kPriority);
+        battleend::addDim(screen, 204);
+        auto* text = engine::make<BattleEndRewardText>(&BattleEndRewardText::init);
+        text->setName("rewardText");
+        text->setPosition(kRewardTextAt);
+        text->setOpacity(0);
+        screen->addChild(text, 1);
+        screen->rewardText_ = text;
+        return true;
+    });
 }
 
 void CLayerBattleEndRewardShow::applyToProfile() {
@@ -138,8 +137,7 @@ void CLayerBattleEndRewardShow::onExit() {
 }
 
 void CLayerBattleEndRewardShow::showLight() {
-    auto* light = makeAutoreleased<CircleAnimate>();
-    light->init();
+    auto* light = engine::make<CircleAnimate>(&CircleAnimate::init);
     light->setName("light");
     light->setCascadeOpacityEnabled(true);
     light->setOpacity(76);
@@ -153,8 +151,7 @@ void CLayerBattleEndRewardShow::showTitle() {
 }
 
 void CLayerBattleEndRewardShow::showMedal() {
-    auto* cup = makeAutoreleased<BattleEndCupAnimate>();
-    cup->init();
+    auto* cup = engine::make<BattleEndCupAnimate>(&BattleEndCupAnimate::init);
     cup->setName("medal");
     cup->setPosition(Vec2(568, 263));
     addChild(cup, kTopZ);

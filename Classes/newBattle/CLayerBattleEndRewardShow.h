@@ -74,6 +74,7 @@ public:
     BattleEndRewardText* getRewardText() const { return rewardText_; }
 
 private:
+    friend struct engine::MakeAccess;
     CLayerBattleEndRewardShow() = default;
     void applyToProfile();
     void showLight();

@@ -35,10 +35,8 @@ void toast(const std::string& key) { WindowManager::Self()->alert(CLanguage::Sel
 }  // namespace
 
 CLayerBattleStrategySelect* CLayerBattleStrategySelect::create(engine::Ref* argument, int priority) {
-    auto* bar = new CLayerBattleStrategySelect();
-    bar->init(argument, priority);
-    bar->autorelease();
-    return bar;
+    return engine::make<CLayerBattleStrategySelect>(
+        [&](CLayerBattleStrategySelect* bar) { return bar->init(argument, priority); });
 }
 
 std::string CLayerBattleStrategySelect::getDescriptionDetail() const {

@@ -46,6 +46,7 @@ public:
     engine::Node* getBarNode() const { return bar_; }
 
 private:
+    friend struct engine::MakeAccess;
     CLayerBattleStrategySelect() = default;
 
     int touchPriority_ = 0;

@@ -131,14 +131,14 @@ std::vector<CLayerEventBattleEndDetailWindow::Kill> CLayerEventBattleEndDetailWi
 // ---- The result screen ----
 
 CLayerNewEventBattleEnd* CLayerNewEventBattleEnd::create(const std::string& record, std::function<void()> finish) {
-    auto* screen = new CLayerNewEventBattleEnd();
-    screen->init();
-    screen->finish_ = std::move(finish);
-    battleend::claimTouches(screen, kPriority);
-    screen->initWithData(record);
-    screen->initWithUI();
-    screen->autorelease();
-    return screen;
+    return engine::make<CLayerNewEventBattleEnd>([&](CLayerNewEventBattleEnd* screen) {
+        if (!screen->init()) return false;
+        screen->finish_ = std::move(finish);
+        battleend::claimTouches(screen, kPriority);
+        screen->initWithData(record);
+        screen->initWithUI();
+        return true;
+    });
 }
 
 void CLayerNewEventBattleEnd::initWithData(const std::string& text) {
@@ -400,19 +400,19 @@ void CLayerNewEventBattleEnd::checkEventDataWindow() {
 
 CLayerEventBattleEndDetailWindow* CLayerEventBattleEndDetailWindow::create(int battleId, const std::string& kills,
                                                                            int priority) {
-    auto* window = new CLayerEventBattleEndDetailWindow();
-    window->init();
-    window->priority_ = priority - 1;
-    window->battleId_ = battleId;
-    window->kills_ = readKills(kills);
-    if (const CBattle* battle = GameData::BattleData()->getElementByID(battleId)) {
-        window->battleName_ = battle->getName();
-        window->clearMerit_ = battle->getBaseCredit();
-    }
-    battleend::claimTouches(window, window->priority_);
-    window->initWithUI();
-    window->autorelease();
-    return window;
+    return engine::make<CLayerEventBattleEndDetailWindow>([&](CLayerEventBattleEndDetailWindow* window) {
+        if (!window->init()) return false;
+        window->priority_ = priority - 1;
+        window->battleId_ = battleId;
+        window->kills_ = readKills(kills);
+        if (const CBattle* battle = GameData::BattleData()->getElementByID(battleId)) {
+            window->battleName_ = battle->getName();
+            window->clearMerit_ = battle->getBaseCredit();
+        }
+        battleend::claimTouches(window, window->priority_);
+        window->initWithUI();
+        return true;
+    });
 }
 
 void CLayerEventBattleEndDetailWindow::initWithUI() {

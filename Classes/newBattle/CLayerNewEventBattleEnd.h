@@ -68,6 +68,7 @@ public:
     engine::ScrollView* getRewardView() const { return rewardView_; }
 
 private:
+    friend struct engine::MakeAccess;
     CLayerNewEventBattleEnd() = default;
     void initWithData(const std::string& record);
     void initWithUI();
@@ -124,6 +125,7 @@ public:
     engine::Node* getContent() const { return content_; }
 
 private:
+    friend struct engine::MakeAccess;
     CLayerEventBattleEndDetailWindow() = default;
     void initWithUI();
 

@@ -56,15 +56,15 @@ void post(const char* name, engine::Ref* object) {
 // ---- CPokerView ----
 
 CPokerView* CPokerView::create(int unitId, int value, bool inBattle, int style) {
-    auto* view = new CPokerView();
-    view->unitId_ = unitId;
-    view->value_ = value;
-    view->inBattle_ = inBattle;
-    view->style_ = style;
-    view->init();
-    view->initPoker();
-    view->autorelease();
-    return view;
+    return engine::make<CPokerView>([&](CPokerView* view) {
+        view->unitId_ = unitId;
+        view->value_ = value;
+        view->inBattle_ = inBattle;
+        view->style_ = style;
+        if (!view->init()) return false;
+        view->initPoker();
+        return true;
+    });
 }
 
 engine::Sprite* CPokerView::place(engine::Sprite*& slot, const std::string& frame, float x, float y, int z) {
@@ -168,13 +168,7 @@ int CPoker::colourOf(const Poker& data) {
 }
 
 CPoker* CPoker::create(int index, const Poker& data) {
-    auto* card = new CPoker();
-    if (!card->initWithData(index, data)) {
-        delete card;
-        return nullptr;
-    }
-    card->autorelease();
-    return card;
+    return engine::make<CPoker>(&CPoker::initWithData, index, data);
 }
 
 CPoker* CPoker::create(int index, const std::string& cardText) {

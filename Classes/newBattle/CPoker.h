@@ -41,6 +41,7 @@ public:
     bool isGeneral() const { return isGeneral_; }
 
 protected:
+    friend struct engine::MakeAccess;
     CPokerView() = default;
 
     // The sprite under `slot`, made on first use, showing `frame`, at
@@ -146,6 +147,7 @@ public:
     engine::Node* getTopNode() const { return topNode_; }
 
 private:
+    friend struct engine::MakeAccess;
     CPoker() = default;
     bool initWithData(int index, const Poker& data);
     void buildFace();

@@ -57,9 +57,7 @@ void removeFrom(CPokerManager::CardList& list, const CPoker* card) {
 }  // namespace
 
 CPokerManager* CPokerManager::create(engine::Node* cardLayer) {
-    auto* manager = new CPokerManager(cardLayer);
-    manager->autorelease();
-    return manager;
+    return engine::make<CPokerManager>(engine::constructWith(cardLayer));
 }
 
 CPokerManager::CPokerManager(engine::Node* cardLayer) : cardLayer_(cardLayer) {

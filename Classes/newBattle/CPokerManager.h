@@ -102,6 +102,7 @@ public:
     static void generatePokerType(const CardList& cards, CardList& result, POKER_TYPE& type);
 
 private:
+    friend struct engine::MakeAccess;
     explicit CPokerManager(engine::Node* cardLayer);
 
     struct SendPack {

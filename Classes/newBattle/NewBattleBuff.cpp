@@ -99,10 +99,7 @@ NewBattleBuff* NewBattleBuff::create(int buffId, int location) {
         engine::log("@@ BUFFD: Buff %d is not in BuffMap.xml; it is not shown.", buffId);
         return nullptr;
     }
-    auto* buff = new NewBattleBuff(buffId, location, info);
-    buff->init();
-    buff->autorelease();
-    return buff;
+    return engine::make<NewBattleBuff>(engine::constructWith(buffId, location, info), &NewBattleBuff::init);
 }
 
 std::string NewBattleBuff::getDescriptionDetail() const {

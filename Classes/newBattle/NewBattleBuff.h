@@ -89,6 +89,7 @@ public:
     static int kindOf(int buffId);
 
 private:
+    friend struct engine::MakeAccess;
     NewBattleBuff(int buffId, int location, const NewBattleBuffInfo* info)
         : buffId_(buffId), location_(location), info_(info) {}
     int state_ = BuffState_NotStarted;

@@ -47,13 +47,7 @@ NewBattleUI* NewBattleUI::create(int battleMode, int battleType) {
         engine::log("@@ LOGIC: No battle HUD for battle type %d.", battleType);
         return nullptr;
     }
-    auto* ui = new NewBattleUI();
-    if (!ui->init(battleMode, battleType)) {
-        delete ui;
-        return nullptr;
-    }
-    ui->autorelease();
-    return ui;
+    return engine::make<NewBattleUI>([&](NewBattleUI* ui) { return ui->init(battleMode, battleType); });
 }
 
 bool NewBattleUI::onAssignBuilderMember(const std::string& memberName, engine::Node* node) {

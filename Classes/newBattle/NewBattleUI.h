@@ -91,6 +91,7 @@ public:
     void showAutoState(bool on);
 
 private:
+    friend struct engine::MakeAccess;
     NewBattleUI() = default;
     bool init(int battleMode, int battleType);
     using engine::Layer::init;

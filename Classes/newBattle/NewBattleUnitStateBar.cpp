@@ -73,13 +73,7 @@ float NewBattleUnitStateBar::percentOf(int hp, int maxHp) {
 
 NewBattleUnitStateBar* NewBattleUnitStateBar::create(const BattleUnitStateInfo& state, BattleSKPlayerSprite* figure,
                                                      int troopType) {
-    auto* bar = new NewBattleUnitStateBar();
-    if (!bar->init(state, figure, troopType)) {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return engine::make<NewBattleUnitStateBar>(&NewBattleUnitStateBar::init, state, figure, troopType);
 }
 
 bool NewBattleUnitStateBar::onAssignBuilderMember(const std::string& memberName, engine::Node* node) {

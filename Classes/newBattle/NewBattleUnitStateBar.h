@@ -100,6 +100,7 @@ public:
     static float percentOf(int hp, int maxHp);
 
 private:
+    friend struct engine::MakeAccess;
     NewBattleUnitStateBar() = default;
     bool init(const BattleUnitStateInfo& state, BattleSKPlayerSprite* figure, int troopType);
     void buildPlayerStyle(const BattleUnitStateInfo& state);

@@ -68,7 +68,7 @@ NewSKEffectSprite::NewSKEffectSprite(int effectId, const BattleEffectInfo& info)
 NewSKEffectSprite* NewSKEffectSprite::create(int effectId) {
     const BattleEffectInfo& row = BattleEffectMap::getInstance()->getEffect(effectId);
     if (row.effectName.empty()) return nullptr;
-    return initAndAutorelease(new NewSKEffectSprite(effectId, row));
+    return engine::make<NewSKEffectSprite>(engine::constructWith(effectId, row), &NewSKEffectSprite::init);
 }
 
 NewSKEffectSprite* NewSKEffectSprite::create(const std::string& effectName) {
@@ -78,7 +78,7 @@ NewSKEffectSprite* NewSKEffectSprite::create(const std::string& effectName) {
         row = BattleEffectInfo();
         row.effectName = effectName;
     }
-    return initAndAutorelease(new NewSKEffectSprite(0, row));
+    return engine::make<NewSKEffectSprite>(engine::constructWith(0, row), &NewSKEffectSprite::init);
 }
 
 NewSKEffectSprite* NewSKEffectSprite::createPlacedEffect(int effectId) {

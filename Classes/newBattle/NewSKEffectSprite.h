@@ -81,6 +81,7 @@ public:
     void applyLook();
 
 private:
+    friend struct engine::MakeAccess;
     NewSKEffectSprite(int effectId, const BattleEffectInfo& info);
 
     int effectId_;

@@ -76,13 +76,7 @@ int strategyIdOf(engine::Ref* argument) {
 
 template <class Window>
 engine::Layer* makeWindow(engine::Ref* argument, int priority) {
-    auto* window = new Window();
-    if (!window->init(argument, priority)) {
-        delete window;
-        return nullptr;
-    }
-    window->autorelease();
-    return window;
+    return engine::make<Window>([&](Window* window) { return window->init(argument, priority); });
 }
 
 }  // namespace
@@ -591,13 +585,7 @@ void StrategySelectNumber::confirm() {
 // ---- FriendGeneralPokerCell ----
 
 FriendGeneralPokerCell* FriendGeneralPokerCell::create(engine::Ref* argument, int priority) {
-    auto* cell = new FriendGeneralPokerCell();
-    if (!cell->initCell(argument, priority)) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return engine::make<FriendGeneralPokerCell>(&FriendGeneralPokerCell::initCell, argument, priority);
 }
 
 bool FriendGeneralPokerCell::initCell(engine::Ref* argument, int priority) {
@@ -684,25 +672,25 @@ bool FriendGeneralPokerCell::isSelected() const { return face_->isSelected(); }
 // ---- SelectNumberCell ----
 
 SelectNumberCell* SelectNumberCell::create(const std::string& number) {
-    auto* cell = new SelectNumberCell();
-    cell->init();
-    cell->autorelease();
-    cell->number_ = number;
-    auto* frame = engine::Sprite::createWithSpriteFrameName("ji_ci_bei_jing_xiao_kuang.png");
-    cell->addChild(frame);
-    cell->setContentSize(frame->getContentSize());
-    const int n = cell->getNumber();
-    const std::string base = n >= 0 ? "ji_ci_fu_hao_lan_jia" : "ji_ci_fu_hao_lan_jian";
-    auto* digit = engine::Sprite::createWithSpriteFrameName(base + "_" + IntToString(n >= 0 ? n : -n) + ".png");
-    digit->setAnchorPoint(Vec2(0.f, 0.5f));
-    cell->addChild(digit, 1);
-    auto* sign = engine::Sprite::createWithSpriteFrameName(base + ".png");
-    sign->setAnchorPoint(Vec2(1.f, 0.5f));
-    cell->addChild(sign, 1);
-    cell->highlight_ = engine::Sprite::createWithSpriteFrameName("ji_ce_xuan_zhong.png");
-    cell->highlight_->setVisible(false);
-    cell->addChild(cell->highlight_.get(), 10);
-    return cell;
+    return engine::make<SelectNumberCell>([&](SelectNumberCell* cell) {
+        if (!cell->init()) return false;
+        cell->number_ = number;
+        auto* frame = engine::Sprite::createWithSpriteFrameName("ji_ci_bei_jing_xiao_kuang.png");
+        cell->addChild(frame);
+        cell->setContentSize(frame->getContentSize());
+        const int n = cell->getNumber();
+        const std::string base = n >= 0 ? "ji_ci_fu_hao_lan_jia" : "ji_ci_fu_hao_lan_jian";
+        auto* digit = engine::Sprite::createWithSpriteFrameName(base + "_" + IntToString(n >= 0 ? n : -n) + ".png");
+        digit->setAnchorPoint(Vec2(0.f, 0.5f));
+        cell->addChild(digit, 1);
+        auto* sign = engine::Sprite::createWithSpriteFrameName(base + ".png");
+        sign->setAnchorPoint(Vec2(1.f, 0.5f));
+        cell->addChild(sign, 1);
+        cell->highlight_ = engine::Sprite::createWithSpriteFrameName("ji_ce_xuan_zhong.png");
+        cell->highlight_->setVisible(false);
+        cell->addChild(cell->highlight_.get(), 10);
+        return true;
+    });
 }
 
 std::string SelectNumberCell::getDescriptionDetail() const {

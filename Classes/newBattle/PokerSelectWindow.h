@@ -206,6 +206,7 @@ public:
     int getFriendID() const { return friendId_; }
 
 private:
+    friend struct engine::MakeAccess;
     FriendGeneralPokerCell() = default;
     bool initCell(engine::Ref* argument, int priority);
     bool inside(engine::Touch* touch) const;
@@ -227,6 +228,7 @@ public:
     int getNumber() const;
 
 private:
+    friend struct engine::MakeAccess;
     SelectNumberCell() = default;
     std::string number_;
     engine::RefPtr<engine::Sprite> highlight_;

@@ -5,13 +5,10 @@
 
 using dialoglayout::fromCentre;
 
-DialogData* DialogData::create() { return engine::makeAutoreleased<DialogData>(); }
+DialogData* DialogData::create() { return engine::make<DialogData>(); }
 
 BaseDialog* BaseDialog::create(engine::Ref* dialogData, int priority) {
-    auto* d = new BaseDialog();
-    d->init(dialogData, priority);
-    d->autorelease();
-    return d;
+    return engine::make<BaseDialog>(&BaseDialog::init, dialogData, priority);
 }
 
 bool BaseDialog::init(engine::Ref* dialogData, int priority) {

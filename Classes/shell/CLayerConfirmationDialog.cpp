@@ -17,10 +17,7 @@ CLayerConfirmationDialog* CLayerConfirmationDialog::create(engine::Ref* argument
         engine::log("@@ DEBUG: question dialog without its message and title");
         return nullptr;
     }
-    auto* d = new CLayerConfirmationDialog();
-    d->init(array, priority);
-    d->autorelease();
-    return d;
+    return engine::make<CLayerConfirmationDialog>(&CLayerConfirmationDialog::init, array, priority);
 }
 
 bool CLayerConfirmationDialog::init(engine::Array* arguments, int priority) {

@@ -41,10 +41,7 @@ protected:
     static T* createFilter(engine::Ref* arguments, int priority) {
         auto* array = engine::as<engine::Array>(arguments);
         if (!array) return nullptr;
-        auto* layer = new T();
-        layer->initWithArguments(array, priority);
-        layer->autorelease();
-        return layer;
+        return engine::make<T>(&T::initWithArguments, array, priority);
     }
 
     engine::Scale9Sprite* background_ = nullptr;

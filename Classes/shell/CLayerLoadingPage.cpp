@@ -10,12 +10,7 @@
 
 using dialoglayout::fromCentre;
 
-CLayerLoadingPage* CLayerLoadingPage::create() {
-    auto* p = new CLayerLoadingPage();
-    p->init();
-    p->autorelease();
-    return p;
-}
+CLayerLoadingPage* CLayerLoadingPage::create() { return engine::make<CLayerLoadingPage>(&CLayerLoadingPage::init); }
 
 int CLayerLoadingPage::tipCount() {
     RxmlDoc doc("t_loadingtips.xml");

@@ -19,10 +19,7 @@ CLayerRetry* CLayerRetry::create(engine::Ref* arguments) {
         engine::log("@@ DEBUG: retry box without its text");
         return nullptr;
     }
-    auto* box = new CLayerRetry();
-    box->init(array);
-    box->autorelease();
-    return box;
+    return engine::make<CLayerRetry>(&CLayerRetry::init, array);
 }
 
 bool CLayerRetry::init(engine::Array* arguments) {

@@ -14,18 +14,6 @@ const engine::BlendFunc kLightBlend{engine::blend::DST_COLOR, engine::blend::ONE
 
 engine::Sprite* frame(const char* name) { return engine::Sprite::createWithSpriteFrameName(name); }
 
-// Allocates the overlay, stores the step and builds it; returned auto-released.
-template <class T>
-T* build(const NewGuideItem& step, NewGameGuideLayer::Completion completion) {
-    auto* layer = new T();
-    if (!layer->init(step, std::move(completion))) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- base
@@ -65,7 +53,7 @@ void NewGameGuideLayer::onExit() {
 // ---------------------------------------------------------------- text
 
 NewGameGuideLayerText* NewGameGuideLayerText::create(const NewGuideItem& step, Completion completion) {
-    return build<NewGameGuideLayerText>(step, std::move(completion));
+    return engine::make<NewGameGuideLayerText>(&NewGameGuideLayerText::init, step, std::move(completion));
 }
 
 void NewGameGuideLayerText::initWithUI() {
@@ -128,7 +116,7 @@ void NewGameGuideLayerText::ccTouchEnded(engine::Touch*, engine::Event*) {
 // ---------------------------------------------------------------- click
 
 NewGameGuideLayerClick* NewGameGuideLayerClick::create(const NewGuideItem& step, Completion completion) {
-    return build<NewGameGuideLayerClick>(step, std::move(completion));
+    return engine::make<NewGameGuideLayerClick>(&NewGameGuideLayerClick::init, step, std::move(completion));
 }
 
 const char* NewGameGuideLayerClick::handFrame(int angle) {

@@ -153,7 +153,7 @@ SKAnimationSprite::SKAnimationSprite(const std::string& animationName, const std
     : NewSKBaseSprite(0), animationName_(animationName), atlasName_(atlasName) {}
 
 SKAnimationSprite* SKAnimationSprite::create(const std::string& animationName, const std::string& atlasName) {
-    return initAndAutorelease(new SKAnimationSprite(animationName, atlasName));
+    return engine::make<SKAnimationSprite>(engine::constructWith(animationName, atlasName), &SKAnimationSprite::init);
 }
 
 bool SKAnimationSprite::init() {

@@ -100,18 +100,6 @@ public:
 protected:
     explicit NewSKBaseSprite(int id);
 
-    // The end of a subclass factory: initialises the new sprite and returns
-    // it auto-released, or deletes it and returns null.
-    template <class T>
-    static T* initAndAutorelease(T* sprite) {
-        if (!sprite->init()) {
-            delete sprite;
-            return nullptr;
-        }
-        sprite->autorelease();
-        return sprite;
-    }
-
     int id_;
     SKDirection direction_ = SKDirection_None;
     std::string dataPath_;
@@ -151,6 +139,7 @@ public:
     bool setAnimationByName(const std::string& name, bool loop);
 
 protected:
+    friend struct engine::MakeAccess;
     SKAnimationSprite(const std::string& animationName, const std::string& atlasName);
 
     std::string animationName_;

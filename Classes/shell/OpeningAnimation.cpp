@@ -10,12 +10,7 @@ namespace {
 constexpr int kLayerPriority = static_cast<int>(0x80000004u);
 }  // namespace
 
-OpeningAnimation* OpeningAnimation::create() {
-    auto* layer = new OpeningAnimation();
-    layer->init();
-    layer->autorelease();
-    return layer;
-}
+OpeningAnimation* OpeningAnimation::create() { return engine::make<OpeningAnimation>(&OpeningAnimation::init); }
 
 bool OpeningAnimation::init() {
     engine::Layer::init();

@@ -330,12 +330,7 @@ void WindowManager::alert(const std::string& text) {
 
 // ---- scene objects ----
 
-GameMainScene* GameMainScene::create() {
-    auto* s = new GameMainScene();
-    s->init();
-    s->autorelease();
-    return s;
-}
+GameMainScene* GameMainScene::create() { return engine::make<GameMainScene>(&GameMainScene::init); }
 
 void GameMainScene::onEnter() {
     engine::Scene::onEnter();
@@ -401,12 +396,7 @@ void GameMainScene::onExit() {
     engine::Scene::onExit();
 }
 
-BattleScene* BattleScene::create() {
-    auto* s = new BattleScene();
-    s->init();
-    s->autorelease();
-    return s;
-}
+BattleScene* BattleScene::create() { return engine::make<BattleScene>(&BattleScene::init); }
 
 void BattleScene::onEnter() {
     engine::Scene::onEnter();
@@ -424,12 +414,7 @@ void BattleScene::onExit() {
     engine::Scene::onExit();
 }
 
-LoadingScene* LoadingScene::create() {
-    auto* s = new LoadingScene();
-    s->init();
-    s->autorelease();
-    return s;
-}
+LoadingScene* LoadingScene::create() { return engine::make<LoadingScene>(&LoadingScene::init); }
 
 void LoadingScene::onEnter() {
     engine::Scene::onEnter();
@@ -448,10 +433,7 @@ void LoadingScene::onExit() {
 // ---- toast ----
 
 CLayerSearchPlayerAlert* CLayerSearchPlayerAlert::create(const std::string& text, int priority) {
-    auto* l = new CLayerSearchPlayerAlert();
-    l->init(text, priority);
-    l->autorelease();
-    return l;
+    return engine::make<CLayerSearchPlayerAlert>(&CLayerSearchPlayerAlert::init, text, priority);
 }
 
 float CLayerSearchPlayerAlert::widthFor(size_t bytes) {

@@ -99,10 +99,7 @@ std::vector<std::pair<int, std::string>> splitChatPieces(const std::string& text
 // ---------------------------------------------------------------- ChatNoteCell
 
 ChatNoteCell* ChatNoteCell::create(const std::string& text, float width, int flag) {
-    auto* cell = new ChatNoteCell();
-    cell->init(text, width, flag);
-    cell->autorelease();
-    return cell;
+    return engine::make<ChatNoteCell>(&ChatNoteCell::init, text, width, flag);
 }
 
 int ChatNoteCell::findIconNum(const std::string& code) {
@@ -146,10 +143,7 @@ bool ChatNoteCell::init(const std::string& text, float width, int flag) {
 // ---------------------------------------------------------------- ChatInfoCell
 
 ChatInfoCell* ChatInfoCell::create(int topGeneral, const std::string& name, int level, long time) {
-    auto* cell = new ChatInfoCell();
-    cell->init(topGeneral, name, level, time);
-    cell->autorelease();
-    return cell;
+    return engine::make<ChatInfoCell>(&ChatInfoCell::init, topGeneral, name, level, time);
 }
 
 std::string ChatInfoCell::calCurtime(long time) {
@@ -204,10 +198,7 @@ bool ChatInfoCell::init(int topGeneral, const std::string& name, int level, long
 // ---------------------------------------------------------------- CLayerEmoticonSel
 
 CLayerEmoticonSel* CLayerEmoticonSel::create(int priority) {
-    auto* panel = new CLayerEmoticonSel();
-    panel->init(priority);
-    panel->autorelease();
-    return panel;
+    return engine::make<CLayerEmoticonSel>(&CLayerEmoticonSel::init, priority);
 }
 
 bool CLayerEmoticonSel::init(int priority) {
@@ -247,10 +238,7 @@ void CLayerEmoticonSel::button_event(int number) {
 // ---------------------------------------------------------------- CLayerChatRoom
 
 engine::Layer* CLayerChatRoom::create(engine::Ref*, int priority) {
-    auto* room = new CLayerChatRoom();
-    room->init(priority);
-    room->autorelease();
-    return room;
+    return engine::make<CLayerChatRoom>(&CLayerChatRoom::init, priority);
 }
 
 bool CLayerChatRoom::init(int priority) {

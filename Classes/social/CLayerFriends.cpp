@@ -159,10 +159,7 @@ void PlayerListWindow::addFriend() {
 // ---------------------------------------------------------------- CLayerFriends
 
 engine::Layer* CLayerFriends::create(engine::Ref*, int priority) {
-    auto* window = new CLayerFriends();
-    window->init(priority);
-    window->autorelease();
-    return window;
+    return engine::make<CLayerFriends>(&CLayerFriends::init, priority);
 }
 
 bool CLayerFriends::init(int priority) {
@@ -255,10 +252,7 @@ void CLayerFriends::addFriendsButton() {
 // ---------------------------------------------------------------- CLayerStranger
 
 engine::Layer* CLayerStranger::create(engine::Ref*, int priority) {
-    auto* window = new CLayerStranger();
-    window->init(priority);
-    window->autorelease();
-    return window;
+    return engine::make<CLayerStranger>(&CLayerStranger::init, priority);
 }
 
 bool CLayerStranger::init(int priority) {
@@ -354,10 +348,7 @@ void CLayerStranger::handleMessage(int id, std::string payload) {
 // ---------------------------------------------------------------- CLayerInvite
 
 engine::Layer* CLayerInvite::create(engine::Ref*, int priority) {
-    auto* window = new CLayerInvite();
-    window->init(priority);
-    window->autorelease();
-    return window;
+    return engine::make<CLayerInvite>(&CLayerInvite::init, priority);
 }
 
 bool CLayerInvite::init(int priority) {
@@ -507,10 +498,7 @@ engine::Layer* CLayerInviteSearchResult::create(engine::Ref* argument, int prior
         engine::log("@@ SOCIAL: the search result was opened without its text");
         return nullptr;
     }
-    auto* window = new CLayerInviteSearchResult();
-    window->init(text->getString(), priority);
-    window->autorelease();
-    return window;
+    return engine::make<CLayerInviteSearchResult>(&CLayerInviteSearchResult::init, text->getString(), priority);
 }
 
 bool CLayerInviteSearchResult::init(const std::string& argument, int priority) {

@@ -67,12 +67,6 @@ void textReader(engine::Layer* popup, int priority, const std::string& text, flo
     }
 }
 
-// Autoreleases a built popup.
-engine::Layer* built(engine::Layer* layer) {
-    layer->autorelease();
-    return layer;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- CLayerMailInfo
@@ -80,9 +74,7 @@ engine::Layer* built(engine::Layer* layer) {
 engine::Layer* CLayerMailInfo::create(engine::Ref* argument, int priority) {
     CMail* mail = mailOf(argument);
     if (!mail) return nullptr;
-    auto* popup = new CLayerMailInfo();
-    popup->init(mail, priority);
-    return built(popup);
+    return engine::make<CLayerMailInfo>(&CLayerMailInfo::init, mail, priority);
 }
 
 bool CLayerMailInfo::init(CMail* mail, int priority) {
@@ -107,9 +99,7 @@ void CLayerMailInfo::yes() {
 engine::Layer* CLayerSystemMailInfo::create(engine::Ref* argument, int priority) {
     CMail* mail = mailOf(argument);
     if (!mail) return nullptr;
-    auto* popup = new CLayerSystemMailInfo();
-    popup->init(mail, priority);
-    return built(popup);
+    return engine::make<CLayerSystemMailInfo>(&CLayerSystemMailInfo::init, mail, priority);
 }
 
 bool CLayerSystemMailInfo::init(CMail* mail, int priority) {
@@ -125,9 +115,7 @@ bool CLayerSystemMailInfo::init(CMail* mail, int priority) {
 engine::Layer* CLayerSystemRewardMailInfo::create(engine::Ref* argument, int priority) {
     CMail* mail = mailOf(argument);
     if (!mail) return nullptr;
-    auto* popup = new CLayerSystemRewardMailInfo();
-    popup->init(mail, priority);
-    return built(popup);
+    return engine::make<CLayerSystemRewardMailInfo>(&CLayerSystemRewardMailInfo::init, mail, priority);
 }
 
 bool CLayerSystemRewardMailInfo::init(CMail* mail, int priority) {
@@ -205,9 +193,7 @@ void CLayerSystemRewardMailInfo::handleMessage(int id, std::string) {
 engine::Layer* CLayerMailInvite::create(engine::Ref* argument, int priority) {
     CMail* mail = mailOf(argument);
     if (!mail) return nullptr;
-    auto* popup = new CLayerMailInvite();
-    popup->init(mail, priority);
-    return built(popup);
+    return engine::make<CLayerMailInvite>(&CLayerMailInvite::init, mail, priority);
 }
 
 bool CLayerMailInvite::init(CMail* mail, int priority) {
@@ -297,9 +283,7 @@ engine::Layer* CLayerWriteMail::create(engine::Ref* argument, int priority) {
         engine::log("@@ SOCIAL: the mail writer was opened without a recipient");
         return nullptr;
     }
-    auto* writer = new CLayerWriteMail();
-    writer->init(id->getValue(), priority);
-    return built(writer);
+    return engine::make<CLayerWriteMail>(&CLayerWriteMail::init, id->getValue(), priority);
 }
 
 bool CLayerWriteMail::init(int recipient, int priority) {

@@ -71,13 +71,6 @@ void buildRow(engine::Layer* cell, engine::Node* picture, const RowTexts& texts,
 // the record is cached.
 const CFriend* senderOf(CMail* mail) { return COtherPlayer::Self()->getOtherPlayerByID(mail->getSender()); }
 
-template <class Cell>
-Cell* made(Cell* cell, CMail* mail, bool unread) {
-    cell->init(mail, unread);
-    cell->autorelease();
-    return cell;
-}
-
 }  // namespace
 
 std::vector<CMail*> mailboxRows() {
@@ -95,7 +88,9 @@ std::vector<CMail*> mailboxRows() {
 
 // ---------------------------------------------------------------- cells
 
-CLayerMailCell* CLayerMailCell::create(CMail* mail, bool unread) { return made(new CLayerMailCell(), mail, unread); }
+CLayerMailCell* CLayerMailCell::create(CMail* mail, bool unread) {
+    return engine::make<CLayerMailCell>(&CLayerMailCell::init, mail, unread);
+}
 
 bool CLayerMailCell::init(CMail* mail, bool unread) {
     engine::Layer::init();
@@ -109,7 +104,7 @@ bool CLayerMailCell::init(CMail* mail, bool unread) {
 }
 
 CLayerSystemMailCell* CLayerSystemMailCell::create(CMail* mail, bool unread) {
-    return made(new CLayerSystemMailCell(), mail, unread);
+    return engine::make<CLayerSystemMailCell>(&CLayerSystemMailCell::init, mail, unread);
 }
 
 bool CLayerSystemMailCell::init(CMail* mail, bool unread) {
@@ -122,7 +117,7 @@ bool CLayerSystemMailCell::init(CMail* mail, bool unread) {
 }
 
 CLayerFriendMailCell* CLayerFriendMailCell::create(CMail* mail, bool unread) {
-    return made(new CLayerFriendMailCell(), mail, unread);
+    return engine::make<CLayerFriendMailCell>(&CLayerFriendMailCell::init, mail, unread);
 }
 
 bool CLayerFriendMailCell::init(CMail* mail, bool unread) {
@@ -140,10 +135,7 @@ bool CLayerFriendMailCell::init(CMail* mail, bool unread) {
 // ---------------------------------------------------------------- CLayerMailbox
 
 engine::Layer* CLayerMailbox::create(engine::Ref*, int priority) {
-    auto* window = new CLayerMailbox();
-    window->init(priority);
-    window->autorelease();
-    return window;
+    return engine::make<CLayerMailbox>(&CLayerMailbox::init, priority);
 }
 
 bool CLayerMailbox::init(int priority) {

@@ -40,10 +40,8 @@ engine::Layer* CLayerOtherPlayerInfo::create(engine::Ref* argument, int priority
         engine::log("@@ SOCIAL: no record of player %d for the profile", id->getValue());
         return nullptr;
     }
-    auto* popup = new CLayerOtherPlayerInfo();
-    popup->init(id->getValue(), first, engine::as<engine::CallFunc>(list->objectAtIndex(2)), priority);
-    popup->autorelease();
-    return popup;
+    return engine::make<CLayerOtherPlayerInfo>(&CLayerOtherPlayerInfo::init, id->getValue(), first,
+                                               engine::as<engine::CallFunc>(list->objectAtIndex(2)), priority);
 }
 
 bool CLayerOtherPlayerInfo::init(int playerId, engine::CallFunc* first, engine::CallFunc* second, int priority) {

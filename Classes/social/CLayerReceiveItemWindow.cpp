@@ -63,11 +63,9 @@ engine::Layer* CLayerReceiveItemWindow::create(engine::Ref* argument, int priori
         engine::log("@@ SOCIAL: the received-items popup was opened without its title and entries");
         return nullptr;
     }
-    auto* popup = new CLayerReceiveItemWindow();
-    popup->init(title->getString(), entries->getString(), engine::as<engine::CallFunc>(list->objectAtIndex(2)),
-                priority);
-    popup->autorelease();
-    return popup;
+    return engine::make<CLayerReceiveItemWindow>(&CLayerReceiveItemWindow::init, title->getString(),
+                                                 entries->getString(),
+                                                 engine::as<engine::CallFunc>(list->objectAtIndex(2)), priority);
 }
 
 bool CLayerReceiveItemWindow::init(const std::string& title, const std::string& entries, engine::CallFunc* callback,

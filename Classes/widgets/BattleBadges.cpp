@@ -5,7 +5,6 @@
 #include "shell/NewGameGuideManager.h"
 #include "base/StringHelpers.h"
 #include "widgets/ItemPictures.h"
-#include "widgets/WidgetCreation.h"
 
 using namespace engine;
 
@@ -28,7 +27,7 @@ void buildBadge(Node* badge, const char* icon, const char* text, Sprite*& backgr
 
 // ---- BattleEnergyNode ----
 
-BattleEnergyNode* BattleEnergyNode::create() { return widgetcreation::createNode<BattleEnergyNode>(); }
+BattleEnergyNode* BattleEnergyNode::create() { return engine::make<BattleEnergyNode>(&BattleEnergyNode::init); }
 
 bool BattleEnergyNode::init() {
     Node::init();
@@ -39,7 +38,9 @@ bool BattleEnergyNode::init() {
 
 void BattleEnergyNode::setNumber(int n) { number_->setString(IntToString(std::max(n, 0))); }
 
-BattleEnergyNodeBig* BattleEnergyNodeBig::create() { return widgetcreation::createNode<BattleEnergyNodeBig>(); }
+BattleEnergyNodeBig* BattleEnergyNodeBig::create() {
+    return engine::make<BattleEnergyNodeBig>(&BattleEnergyNodeBig::init);
+}
 
 void BattleEnergyNodeBig::initWithUI() {
     background_->setDisplayFrame(CommonUtils::loadSpriteFrame("xuan_guan_xiao_bei_1.png"));
@@ -50,7 +51,7 @@ void BattleEnergyNodeBig::initWithUI() {
 
 // ---- BattleRunCountNode ----
 
-BattleRunCountNode* BattleRunCountNode::create() { return widgetcreation::createNode<BattleRunCountNode>(); }
+BattleRunCountNode* BattleRunCountNode::create() { return engine::make<BattleRunCountNode>(&BattleRunCountNode::init); }
 
 bool BattleRunCountNode::init() {
     Node::init();
@@ -67,10 +68,8 @@ void BattleRunCountNode::setNumber(int remaining, int total) {
 
 RadioButtonNode* RadioButtonNode::create(const char* normal, const char* pressed, const char* selectedMark,
                                          const char* caption, std::function<void(bool)> onChange) {
-    auto* button = new RadioButtonNode();
-    button->initWith(normal, pressed, selectedMark, caption, std::move(onChange));
-    button->autorelease();
-    return button;
+    return engine::make<RadioButtonNode>(&RadioButtonNode::initWith, normal, pressed, selectedMark, caption,
+                                         std::move(onChange));
 }
 
 void RadioButtonNode::showPressed(bool pressed) {

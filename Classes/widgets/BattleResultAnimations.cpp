@@ -118,8 +118,7 @@ void BattleEndCupAnimate::cup(Bool* withGlow) {
         sprite->addCallbackX(
             NSK_E_Jiaguangquan,
             [container](NewSKBaseSprite*) {
-                auto* ring = makeAutoreleased<CircleAnimate>();
-                ring->init();
+                auto* ring = engine::make<CircleAnimate>(&CircleAnimate::init);
                 ring->setScale(0.28f);
                 container->addChild(ring, 1);
             },

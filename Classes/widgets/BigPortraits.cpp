@@ -7,7 +7,6 @@
 #include "base/StringHelpers.h"
 #include "widgets/CommonUtils.h"
 #include "widgets/ItemPictures.h"
-#include "widgets/WidgetCreation.h"
 
 using namespace engine;
 namespace pics = itempictures;
@@ -45,8 +44,8 @@ const CGeneral* findGeneral(int id, const char* widget) {
 // ---- GeneralImageBig ----
 
 GeneralImageBig* GeneralImageBig::create(const int& generalID, bool withStars, bool asTop) {
-    return widgetcreation::createNode<GeneralImageBig>(
-        [&](GeneralImageBig* portrait) { portrait->initWith(generalID, withStars, asTop); });
+    return engine::make<GeneralImageBig>(
+        [&](GeneralImageBig* portrait) { return portrait->init() && portrait->initWith(generalID, withStars, asTop); });
 }
 
 bool GeneralImageBig::initWith(int generalID, bool withStars, bool asTop) {
@@ -118,7 +117,11 @@ void GeneralImageBig::removeSelf() {
 // ---- CounselorImageBig, StrategySecImage ----
 
 CounselorImageBig* CounselorImageBig::create(const int& itemID) {
-    return widgetcreation::createNode<CounselorImageBig>([&](CounselorImageBig* card) { card->build(itemID); });
+    return engine::make<CounselorImageBig>([&](CounselorImageBig* card) {
+        if (!card->init()) return false;
+        card->build(itemID);
+        return true;
+    });
 }
 
 void CounselorImageBig::build(int itemID) {
@@ -138,13 +141,15 @@ void CounselorImageBig::build(int itemID) {
     frame->addChild(name);
 }
 
-StrategySecImage* StrategySecImage::create(const int&) { return widgetcreation::createNode<StrategySecImage>(); }
+StrategySecImage* StrategySecImage::create(const int&) {
+    return engine::make<StrategySecImage>(&StrategySecImage::init);
+}
 
 // ---- LegionCard ----
 
 LegionCard* LegionCard::create(const int& generalID, const int&, CallFunc*, bool greyed, bool collection) {
-    return widgetcreation::createNode<LegionCard>(
-        [&](LegionCard* card) { card->initWith(generalID, greyed, collection); });
+    return engine::make<LegionCard>(
+        [&](LegionCard* card) { return card->init() && card->initWith(generalID, greyed, collection); });
 }
 
 bool LegionCard::initWith(int generalID, bool greyed, bool collection) {

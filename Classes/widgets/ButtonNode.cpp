@@ -26,10 +26,7 @@ void callIfSet(const F& handler, Args&&... args) {
 // ---- ButtonNode ----
 
 ButtonNode* ButtonNode::create(const Size& size) {
-    auto* node = new ButtonNode();
-    node->init(size);
-    node->autorelease();
-    return node;
+    return engine::make<ButtonNode>([&](ButtonNode* node) { return node->init(size); });
 }
 
 bool ButtonNode::init(const Size& size) {
@@ -167,10 +164,9 @@ ButtonNode* getButton(const std::string& normalImageFile, const std::string& pre
 
 RadioButton* RadioButton::create(const std::string& normalImageFile, const std::string& selectedImageFile,
                                  Node* labelSprite, std::function<void()> function) {
-    auto* node = new RadioButton();
-    node->init(normalImageFile, selectedImageFile, labelSprite, std::move(function));
-    node->autorelease();
-    return node;
+    return engine::make<RadioButton>([&](RadioButton* node) {
+        return node->init(normalImageFile, selectedImageFile, labelSprite, std::move(function));
+    });
 }
 
 bool RadioButton::init(const std::string& normalImageFile, const std::string& selectedImageFile, Node* labelSprite,
@@ -203,7 +199,7 @@ void RadioButton::setPriority(int priority) { button_->setPriority(priority); }
 
 // ---- UpdateNode ----
 
-UpdateNode* UpdateNode::create() { return makeAutoreleased<UpdateNode>(); }
+UpdateNode* UpdateNode::create() { return engine::make<UpdateNode>(); }
 
 void UpdateNode::onEnter() {
     Node::onEnter();
@@ -236,13 +232,13 @@ const char* const kRepeatKey = "longPressRepeat";
 }
 
 LongPressButton* LongPressButton::create(const Size& size, Handler handler, float interval, float delay) {
-    auto* node = new LongPressButton();
-    node->init(size);
-    node->handler_ = std::move(handler);
-    node->interval_ = interval;
-    node->delay_ = delay;
-    node->autorelease();
-    return node;
+    return engine::make<LongPressButton>([&](LongPressButton* node) {
+        if (!node->init(size)) return false;
+        node->handler_ = std::move(handler);
+        node->interval_ = interval;
+        node->delay_ = delay;
+        return true;
+    });
 }
 
 bool LongPressButton::ccTouchBegan(Touch* touch, Event* event) {

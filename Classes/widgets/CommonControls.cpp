@@ -12,10 +12,8 @@ namespace CommonControls {
 
 ButtonNormal* ButtonNormal::create(const std::string& text, CallFunc* clickCallback, float width, float height,
                                    ButtonStyle style, int priority, float fontSize) {
-    auto* b = new ButtonNormal();
-    b->init(text, clickCallback, width, height, style, priority, fontSize);
-    b->autorelease();
-    return b;
+    return engine::make<ButtonNormal>(&ButtonNormal::init, text, clickCallback, width, height, style, priority,
+                                      fontSize);
 }
 
 bool ButtonNormal::init(const std::string& text, CallFunc* clickCallback, float width, float height, ButtonStyle style,
@@ -120,9 +118,7 @@ void buildStarRow(Node* row, const StarTier& tier, float x0, float spacing, floa
 }  // namespace
 
 StarLevelNode* StarLevelNode::create(int level, float spacing, bool placeholders) {
-    auto* n = makeAutoreleased<StarLevelNode>();
-    n->build(level, spacing, placeholders);
-    return n;
+    return engine::make<StarLevelNode>(&StarLevelNode::build, level, spacing, placeholders);
 }
 
 void StarLevelNode::build(int level, float spacing, bool placeholders) {
@@ -130,9 +126,7 @@ void StarLevelNode::build(int level, float spacing, bool placeholders) {
 }
 
 StarLevel* StarLevel::create(int level, float spacing, bool placeholders) {
-    auto* n = makeAutoreleased<StarLevel>();
-    n->build(level, spacing, placeholders);
-    return n;
+    return engine::make<StarLevel>(&StarLevel::build, level, spacing, placeholders);
 }
 
 void StarLevel::build(int level, float spacing, bool placeholders) {

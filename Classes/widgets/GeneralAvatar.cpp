@@ -8,7 +8,6 @@
 #include "base/StringHelpers.h"
 #include "widgets/HoverFrame.h"
 #include "widgets/ItemPictures.h"
-#include "widgets/WidgetCreation.h"
 
 using namespace engine;
 
@@ -20,7 +19,8 @@ CGeneralAvatar::Figures& CGeneralAvatar::figures() {
 }
 
 CGeneralAvatar* CGeneralAvatar::create(int generalID) {
-    return widgetcreation::createNode<CGeneralAvatar>([&](CGeneralAvatar* layer) {
+    return engine::make<CGeneralAvatar>([&](CGeneralAvatar* layer) {
+        if (!layer->init()) return false;
         log("@@ DEBUG - CGA - Init 1");
         layer->figure_ = figures().create(generalID);
         if (layer->figure_)
@@ -29,6 +29,7 @@ CGeneralAvatar* CGeneralAvatar::create(int generalID) {
             log("@@ SPRIT - CGeneralAvatar: general %d has no figure", generalID);
         log("@@ DEBUG - CGA - Init 2");
         if (layer->figure_) layer->figure_->changeDirection(SKDirection_AsDrawn);
+        return true;
     });
 }
 
@@ -80,14 +81,18 @@ void CGeneralAvatar::playFrameAnimation(const std::string& base, float delay, Ca
 // ---- CTroopAvatar ----
 
 CTroopAvatar* CTroopAvatar::create(int troopID) {
-    return widgetcreation::createNode<CTroopAvatar>([&](CTroopAvatar* layer) { layer->troopId_ = troopID; });
+    return engine::make<CTroopAvatar>([&](CTroopAvatar* layer) {
+        if (!layer->init()) return false;
+        layer->troopId_ = troopID;
+        return true;
+    });
 }
 
 // ---- SkillAvatar ----
 
 SkillAvatar* SkillAvatar::create(int generalID, int skillIndex, int touchPriority) {
-    return widgetcreation::createNode<SkillAvatar>(
-        [&](SkillAvatar* icon) { icon->initWith(generalID, skillIndex, touchPriority); });
+    return engine::make<SkillAvatar>(
+        [&](SkillAvatar* icon) { return icon->init() && icon->initWith(generalID, skillIndex, touchPriority); });
 }
 
 bool SkillAvatar::initWith(int generalID, int skillIndex, int touchPriority) {

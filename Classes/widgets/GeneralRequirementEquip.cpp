@@ -9,7 +9,6 @@
 #include "widgets/CommonUtils.h"
 #include "widgets/HoverFrame.h"
 #include "widgets/ItemPictures.h"
-#include "widgets/WidgetCreation.h"
 
 using namespace engine;
 namespace pics = itempictures;
@@ -36,8 +35,9 @@ const char* GeneralRequirementEquip::markFor(int state) {
 
 GeneralRequirementEquip* GeneralRequirementEquip::create(const int& generalID, const int& slotIndex,
                                                          std::function<void(int)> onSelect, bool preview) {
-    return widgetcreation::createNode<GeneralRequirementEquip>(
-        [&](GeneralRequirementEquip* slot) { slot->initWith(generalID, slotIndex, std::move(onSelect), preview); });
+    return engine::make<GeneralRequirementEquip>([&](GeneralRequirementEquip* slot) {
+        return slot->init() && slot->initWith(generalID, slotIndex, std::move(onSelect), preview);
+    });
 }
 
 GeneralRequirementEquip::~GeneralRequirementEquip() { NotificationCenter::getInstance()->removeAllObservers(this); }

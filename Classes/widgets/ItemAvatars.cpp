@@ -10,7 +10,6 @@
 #include "widgets/CommonUtils.h"
 #include "widgets/HoverFrame.h"
 #include "widgets/ItemPictures.h"
-#include "widgets/WidgetCreation.h"
 
 using namespace engine;
 namespace pics = itempictures;
@@ -46,8 +45,9 @@ Sprite* frameOf(const CItem* item, int rarity, const char* widget) {
 // ---- CItemAvatar ----
 
 CItemAvatar* CItemAvatar::create(int itemID, int count, bool touchEnabled, bool ownedRarity, int touchPriority) {
-    return widgetcreation::createNode<CItemAvatar>(
-        [&](CItemAvatar* card) { card->initWithUI(itemID, count, touchEnabled, ownedRarity, touchPriority); });
+    return engine::make<CItemAvatar>([&](CItemAvatar* card) {
+        return card->init() && card->initWithUI(itemID, count, touchEnabled, ownedRarity, touchPriority);
+    });
 }
 
 bool CItemAvatar::initWithUI(int itemID, int count, bool touchEnabled, bool ownedRarity, int touchPriority) {
@@ -200,8 +200,9 @@ void CItemAvatar::showGeneralFragImage() {
 // ---- CGrayItemAvatar ----
 
 CGrayItemAvatar* CGrayItemAvatar::create(int itemID, int count, bool touchEnabled, int touchPriority) {
-    return widgetcreation::createNode<CGrayItemAvatar>(
-        [&](CGrayItemAvatar* card) { card->initWithUI(itemID, count, touchEnabled, touchPriority); });
+    return engine::make<CGrayItemAvatar>([&](CGrayItemAvatar* card) {
+        return card->init() && card->initWithUI(itemID, count, touchEnabled, touchPriority);
+    });
 }
 
 bool CGrayItemAvatar::initWithUI(int itemID, int, bool touchEnabled, int touchPriority) {
@@ -232,7 +233,8 @@ bool CGrayItemAvatar::initWithUI(int itemID, int, bool touchEnabled, int touchPr
 // ---- BaseItemAvatar ----
 
 BaseItemAvatar* BaseItemAvatar::create(int itemID) {
-    return widgetcreation::createNode<BaseItemAvatar>([&](BaseItemAvatar* icon) { icon->initWithItem(itemID); });
+    return engine::make<BaseItemAvatar>(
+        [&](BaseItemAvatar* icon) { return icon->init() && icon->initWithItem(itemID); });
 }
 
 bool BaseItemAvatar::initWithItem(int itemID) {
@@ -262,7 +264,8 @@ void BaseItemAvatar::showGeneralFragImage() {
 // ---- GeneralItemAvatar ----
 
 GeneralItemAvatar* GeneralItemAvatar::create(int itemID) {
-    return widgetcreation::createNode<GeneralItemAvatar>([&](GeneralItemAvatar* icon) { icon->initWithItem(itemID); });
+    return engine::make<GeneralItemAvatar>(
+        [&](GeneralItemAvatar* icon) { return icon->init() && icon->initWithItem(itemID); });
 }
 
 Sprite* GeneralItemAvatar::makeFrame(const CItem& item) {
@@ -306,7 +309,8 @@ const Color3B kCostShortColour(255, 28, 28);
 }  // namespace
 
 PokerSkillItemAvatar* PokerSkillItemAvatar::create(int itemID) {
-    return widgetcreation::createNode<PokerSkillItemAvatar>([&](PokerSkillItemAvatar* icon) { icon->init(itemID); });
+    return engine::make<PokerSkillItemAvatar>(
+        [&](PokerSkillItemAvatar* icon) { return icon->init() && icon->init(itemID); });
 }
 
 bool PokerSkillItemAvatar::init(int itemID) {
@@ -327,7 +331,8 @@ bool PokerSkillItemAvatar::init(int itemID) {
 void PokerSkillItemAvatar::setCost(int cost) { costLabel_->setString(IntToString(cost)); }
 
 StrategyItemAvatar* StrategyItemAvatar::create(int itemID) {
-    return widgetcreation::createNode<StrategyItemAvatar>([&](StrategyItemAvatar* icon) { icon->init(itemID); });
+    return engine::make<StrategyItemAvatar>(
+        [&](StrategyItemAvatar* icon) { return icon->init() && icon->init(itemID); });
 }
 
 bool StrategyItemAvatar::init(int itemID) { return PokerSkillItemAvatar::init(itemID); }
@@ -342,27 +347,27 @@ void StrategyItemAvatar::setSP(int points) { costLabel_->setColor(points < cost_
 // ---- EquipAvatar, UserAvatar ----
 
 EquipAvatar* EquipAvatar::create(const int& itemID) {
-    auto* icon = makeAutoreleased<EquipAvatar>();
-    const CItem* item = pics::findItem(itemID, "EquipAvatar");
-    icon->addChild(item ? CommonUtils::loadSprite(pics::iconName(*item)) : pics::placeholder());
-    icon->addChild(item && pics::checkRarity(item->getRarity(), itemID, "EquipAvatar")
-                       ? CommonUtils::loadSprite(pics::plainFrameName(item->getRarity()))
-                       : pics::placeholder());
-    return icon;
+    return engine::make<EquipAvatar>([&](EquipAvatar* icon) {
+        const CItem* item = pics::findItem(itemID, "EquipAvatar");
+        icon->addChild(item ? CommonUtils::loadSprite(pics::iconName(*item)) : pics::placeholder());
+        icon->addChild(item && pics::checkRarity(item->getRarity(), itemID, "EquipAvatar")
+                           ? CommonUtils::loadSprite(pics::plainFrameName(item->getRarity()))
+                           : pics::placeholder());
+    });
 }
 
 UserAvatar* UserAvatar::create(int itemID, int level) {
-    auto* portrait = makeAutoreleased<UserAvatar>();
-    const CItem* item = pics::findItem(itemID, "UserAvatar");
-    Sprite* icon = item ? CommonUtils::loadSprite(pics::iconName(*item)) : pics::placeholder();
-    icon->setScale(pics::kGeneralIconScale);
-    portrait->addChild(icon);
-    portrait->addChild(CommonUtils::loadSprite("tou_xiang_kuang_ti_02.png"));
-    Sprite* badge = CommonUtils::loadSprite("group_info_inputBg.png");
-    badge->setPosition(-25, -25);
-    portrait->addChild(badge, 3);
-    LabelTTF* levelLabel = pics::label(IntToString(level), "FZDaHei-B02S", 19);
-    levelLabel->setPosition(-25, -25);
-    portrait->addChild(levelLabel, 4);
-    return portrait;
+    return engine::make<UserAvatar>([&](UserAvatar* portrait) {
+        const CItem* item = pics::findItem(itemID, "UserAvatar");
+        Sprite* icon = item ? CommonUtils::loadSprite(pics::iconName(*item)) : pics::placeholder();
+        icon->setScale(pics::kGeneralIconScale);
+        portrait->addChild(icon);
+        portrait->addChild(CommonUtils::loadSprite("tou_xiang_kuang_ti_02.png"));
+        Sprite* badge = CommonUtils::loadSprite("group_info_inputBg.png");
+        badge->setPosition(-25, -25);
+        portrait->addChild(badge, 3);
+        LabelTTF* levelLabel = pics::label(IntToString(level), "FZDaHei-B02S", 19);
+        levelLabel->setPosition(-25, -25);
+        portrait->addChild(levelLabel, 4);
+    });
 }

@@ -9,18 +9,16 @@ using namespace engine;
 namespace CommonUtils {
 
 MaskSprite* MaskSprite::create(const std::string& file, const std::vector<float>& indents) {
-    auto* sprite = new MaskSprite();
     // The texture cache gives a missing file a placeholder; the sprite is only
     // made of a picture that exists.
     Texture2D* texture = loadPictureFile(file);
-    if (!texture || !sprite->initWithTexture(texture, Rect(Vec2(), texture->getContentSize()), false)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->fileName_ = file;
-    sprite->initIndent(indents);
-    sprite->autorelease();
-    return sprite;
+    if (!texture) return nullptr;
+    return engine::make<MaskSprite>([&](MaskSprite* sprite) {
+        if (!sprite->initWithTexture(texture, Rect(Vec2(), texture->getContentSize()), false)) return false;
+        sprite->fileName_ = file;
+        sprite->initIndent(indents);
+        return true;
+    });
 }
 
 void MaskSprite::draw() {

@@ -7,7 +7,6 @@
 #include "widgets/CLayerEnergyInfo.h"
 #include "widgets/CommonUtils.h"
 #include "widgets/ItemPictures.h"
-#include "widgets/WidgetCreation.h"
 
 using namespace engine;
 
@@ -130,7 +129,7 @@ UserInfoPanel::Windows& UserInfoPanel::windows() {
     return windows;
 }
 
-UserInfoPanelMoney* UserInfoPanelMoney::create() { return widgetcreation::createNode<UserInfoPanelMoney>(); }
+UserInfoPanelMoney* UserInfoPanelMoney::create() { return engine::make<UserInfoPanelMoney>(&UserInfoPanelMoney::init); }
 
 void UserInfoPanelMoney::initWithUI() {
     addIcon("zhu_jie_mian_tong_zi.png");
@@ -147,7 +146,7 @@ void UserInfoPanelMoney::setButtonStatus(bool shown) {
     value_->setPosition(0, -5);
 }
 
-UserInfoPanelRMB* UserInfoPanelRMB::create() { return widgetcreation::createNode<UserInfoPanelRMB>(); }
+UserInfoPanelRMB* UserInfoPanelRMB::create() { return engine::make<UserInfoPanelRMB>(&UserInfoPanelRMB::init); }
 
 void UserInfoPanelRMB::initWithUI() {
     addIcon("gui_ze_zuan_shi.png");
@@ -161,7 +160,9 @@ void UserInfoPanelRMB::infoChange() { value_->setString(LongLongToString(DB_User
 
 // ---- energy ----
 
-UserInfoPanelEnergy* UserInfoPanelEnergy::create() { return widgetcreation::createNode<UserInfoPanelEnergy>(); }
+UserInfoPanelEnergy* UserInfoPanelEnergy::create() {
+    return engine::make<UserInfoPanelEnergy>(&UserInfoPanelEnergy::init);
+}
 
 void UserInfoPanelEnergy::initWithUI() {
     addIcon("zhu_jie_mian_bao_zi.png");

@@ -219,13 +219,4 @@ T* make(Args&&... args) {
         return detail::makeFrom<T>(ConstructWith<>{}, std::forward<Args>(args)...);
 }
 
-// Allocates, autoreleases and returns a new object; the usual shape of a
-// `create` factory for objects whose initialisation cannot fail.
-template <class T, class... Args>
-T* makeAutoreleased(Args&&... args) {
-    T* p = new T(std::forward<Args>(args)...);
-    p->autorelease();
-    return p;
-}
-
 }  // namespace engine

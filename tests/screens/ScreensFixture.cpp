@@ -16,13 +16,13 @@
 int RecordingWindow::built = 0;
 
 engine::Layer* RecordingWindow::create(engine::Ref* argument, int priority) {
-    auto* w = new RecordingWindow();
-    w->init();
-    w->autorelease();
-    w->factoryPriority = priority;
-    w->argument = argument;
-    ++built;
-    return w;
+    return engine::make<RecordingWindow>([&](RecordingWindow* w) {
+        if (!w->init()) return false;
+        w->factoryPriority = priority;
+        w->argument = argument;
+        ++built;
+        return true;
+    });
 }
 
 namespace {

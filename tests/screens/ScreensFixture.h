@@ -41,12 +41,12 @@ protected:
 class TouchCounter : public engine::Layer {
 public:
     static TouchCounter* create() {
-        auto* l = new TouchCounter();
-        l->init();
-        l->setTouchMode(engine::TouchMode::OneByOne);
-        l->setTouchEnabled(true);
-        l->autorelease();
-        return l;
+        return engine::make<TouchCounter>([](TouchCounter* l) {
+            if (!l->init()) return false;
+            l->setTouchMode(engine::TouchMode::OneByOne);
+            l->setTouchEnabled(true);
+            return true;
+        });
     }
     bool ccTouchBegan(engine::Touch*, engine::Event*) override {
         ++touches;

@@ -236,13 +236,13 @@ TEST_F(DialogsTest, FrameBackButtonClosesTheTopWindow) {
     class Framed : public WindowFrame {
     public:
         static engine::Layer* create(engine::Ref*, int priority) {
-            auto* f = new Framed();
-            f->init();
-            f->priority_ = priority;
-            f->frameSize_ = engine::Size(600, 400);
-            f->initWithUI();
-            f->autorelease();
-            return f;
+            return engine::make<Framed>([&](Framed* f) {
+                if (!f->init()) return false;
+                f->priority_ = priority;
+                f->frameSize_ = engine::Size(600, 400);
+                f->initWithUI();
+                return true;
+            });
         }
     };
     auto* lower = dynamic_cast<RecordingWindow*>(WindowManager::Self()->addWindow(RecordingWindow::create));

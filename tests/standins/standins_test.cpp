@@ -312,8 +312,7 @@ TEST_F(StandInTest, ArenaModelCreatesItsSubModelsOnInit) {
 // ---------------------------------------------------------------- hub
 
 TEST_F(StandInTest, HubWindowFactoriesKeepTheirArgumentAndPriority) {
-    auto* arg = new engine::Ref();
-    arg->autorelease();
+    auto* arg = engine::make<engine::Ref>();
     struct Case {
         const char* cls;
         std::function<HubWindowLayer*(engine::Ref*, int)> factory;

@@ -15,9 +15,7 @@ using engine::Vec2;
 
 template <class T>
 T* made() {
-    auto* node = engine::makeAutoreleased<T>();
-    node->init();
-    return node;
+    return engine::make<T>(&T::init);
 }
 
 class ResultAnimationTest : public widgettest::SampleWidgetTest {};

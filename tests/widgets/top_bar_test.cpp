@@ -20,7 +20,6 @@
 #include "support/ServerList.h"
 #include "widgets/CLayerEnergyInfo.h"
 #include "widgets/UserInfoPanel.h"
-#include "widgets/WidgetCreation.h"
 
 namespace {
 
@@ -73,8 +72,8 @@ TEST_F(TopBarTest, CountersFollowTheProfileNotifications) {
     auto* money = show(UserInfoPanelMoney::create());
     auto* gems = show(UserInfoPanelRMB::create());
     auto* energy = show(UserInfoPanelEnergy::create());
-    auto* arena = show(widgetcreation::createNode<UserInfoPanelBattleMoney>());
-    auto* vip = show(widgetcreation::createNode<UserInfoPanelVIP>());
+    auto* arena = show(engine::make<UserInfoPanelBattleMoney>(&UserInfoPanelBattleMoney::init));
+    auto* vip = show(engine::make<UserInfoPanelVIP>(&UserInfoPanelVIP::init));
     user()->setUserMoney(3000000000LL);  // beyond 32 bits, in full
     user()->setUserRMB(1234567);
     user()->setEnergy(77);
@@ -205,8 +204,8 @@ TEST_F(TopBarTest, EnergyCounterTakenAwayWhileHeldTakesThePopupWithIt) {
 }
 
 TEST_F(TopBarTest, VipAndArenaCountersTakeEveryTouchAndDoNothing) {
-    auto* vip = show(widgetcreation::createNode<UserInfoPanelVIP>());
-    auto* arena = show(widgetcreation::createNode<UserInfoPanelBattleMoney>());
+    auto* vip = show(engine::make<UserInfoPanelVIP>(&UserInfoPanelVIP::init));
+    auto* arena = show(engine::make<UserInfoPanelBattleMoney>(&UserInfoPanelBattleMoney::init));
     TouchCounter below;
     director()->getTouchDispatcher()->addTargetedDelegate(&below, 10, false);
     tap(10, 10);
@@ -226,9 +225,8 @@ protected:
         DB_User::GetData()->setLevel(7);
         CFormationConfig::Self()->initWithConfigInfo("110003,0,0,0");
         CFormationConfig::Self()->setFocusFormationRoom(0);
-        portrait_ = new UserInfoPanelAvatar();
-        portrait_->init(engine::CallFunc::create([this] { ++taps_; }), -129);
-        portrait_->autorelease();
+        portrait_ = engine::make<UserInfoPanelAvatar>(
+            [this](UserInfoPanelAvatar* p) { return p->init(engine::CallFunc::create([this] { ++taps_; }), -129); });
         // Its frame (170 x 200) centred at (568, 320).
         show(portrait_);
     }

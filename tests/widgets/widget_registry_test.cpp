@@ -27,7 +27,6 @@
 #include "widgets/HoverFrame.h"
 #include "widgets/ItemAvatars.h"
 #include "widgets/UserInfoPanel.h"
-#include "widgets/WidgetCreation.h"
 
 namespace {
 
@@ -326,8 +325,7 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
          }},
         {"BattleEndRewardText",
          [&] {
-             auto* row = engine::makeAutoreleased<BattleEndRewardText>();
-             row->init();
+             auto* row = engine::make<BattleEndRewardText>(&BattleEndRewardText::init);
              show(row);
              row->play(12, 300, 1500, [] {});
              EXPECT_EQ(at(labelOf(row, "LV : ")), Vec2(-157, 40));
@@ -340,8 +338,7 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
          }},
         {"BattleEndCupAnimate",
          [&] {
-             auto* cup = engine::makeAutoreleased<BattleEndCupAnimate>();
-             cup->init();
+             auto* cup = engine::make<BattleEndCupAnimate>(&BattleEndCupAnimate::init);
              show(cup);
              cup->play(3, true, [] {});
              pumpFor(0.5f);
@@ -354,14 +351,12 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
          }},
         {"CircleAnimate",
          [&] {
-             auto* ring = engine::makeAutoreleased<CircleAnimate>();
-             ring->init();
+             auto* ring = engine::make<CircleAnimate>(&CircleAnimate::init);
              EXPECT_EQ(frames(show(ring)), (std::vector<std::string>{"wu_jiang_chu_guang.png", "wu_jiang_flash.png"}));
          }},
         {"BattleClearAnimate",
          [&] {
-             auto* medals = engine::makeAutoreleased<BattleClearAnimate>();
-             medals->init();
+             auto* medals = engine::make<BattleClearAnimate>(&BattleClearAnimate::init);
              show(medals);
              EXPECT_EQ(frames(medals),
                        (std::vector<std::string>{"jie_liang_dao_tong_guan.png", "jie_liang_dao_jin_gong.png",
@@ -429,7 +424,7 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
          }},
         {"UserInfoPanelVIP",
          [&] {
-             auto* vip = show(widgetcreation::createNode<UserInfoPanelVIP>());
+             auto* vip = show(engine::make<UserInfoPanelVIP>(&UserInfoPanelVIP::init));
              EXPECT_EQ(vip->getValueLabel()->getString(), "3");
              EXPECT_EQ(at(vip->getValueLabel()), Vec2(86, 35));
              EXPECT_FLOAT_EQ(vip->getValueLabel()->getScale(), 0.65f);
@@ -439,7 +434,7 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
          }},
         {"UserInfoPanelBattleMoney",
          [&] {
-             auto* arena = show(widgetcreation::createNode<UserInfoPanelBattleMoney>());
+             auto* arena = show(engine::make<UserInfoPanelBattleMoney>(&UserInfoPanelBattleMoney::init));
              EXPECT_EQ(arena->getValueLabel()->getString(), "66");
              EXPECT_EQ(spriteOf(arena, "icon_pvp_gold.png")->getZOrder(), 100);
              EXPECT_FALSE(arena->getPlus()->isVisible());
@@ -447,9 +442,8 @@ TEST_P(WidgetRegistryTest, EveryWidgetBuildsItsTreeFromTheSampleData) {
          }},
         {"UserInfoPanelAvatar",
          [&] {
-             auto* portrait = new UserInfoPanelAvatar();
-             portrait->init(engine::CallFunc::create([] {}), -129);
-             portrait->autorelease();
+             auto* portrait = engine::make<UserInfoPanelAvatar>(
+                 [](UserInfoPanelAvatar* p) { return p->init(engine::CallFunc::create([] {}), -129); });
              show(portrait);
              Sprite* frame = portrait->getFrame();
              EXPECT_EQ(frame->getFrameName(), "zhu_jie_mian_tou_xiang.png");
