@@ -178,7 +178,9 @@ constexpr ResetScope scopeOf(ResetOrder order) {
         case ResetOrder::CPayInfoData:
         case ResetOrder::BufferConfig:
         case ResetOrder::GameEventsData:
-        case ResetOrder::TaskData: return ResetScope::Tables;
+        case ResetOrder::TaskData:
+        // The shops' refresh table, which lives for the process.
+        case ResetOrder::ShopRefreshDataManager: return ResetScope::Tables;
         case ResetOrder::CAudioData:
         case ResetOrder::CLanguage:
         case ResetOrder::UIConfig:
