@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "host/HostLoop.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct World {
         engine::AutoreleasePool::instance().drain();
         baseline = engine::Ref::liveObjectCount();
     }
-    ~World() { engine::Director::destroyInstance(); }
+    ~World() { host::shutdownEngine(); }
     // With the timing paused: takes the layer off, checks the scene is empty
     // again and resumes timing; false (with the error) when `ok` was false or
     // something was left.

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
+#include "host/HostLoop.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void BM_FrameTick(benchmark::State& state) {
     for (auto _ : state) director->tick(1.f / 60.f);
     state.counters["nodes"] = made;
     state.counters["actions"] = actions;
-    engine::Director::destroyInstance();
+    host::shutdownEngine();
 }
 BENCHMARK(BM_FrameTick);
 

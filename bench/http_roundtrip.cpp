@@ -18,6 +18,7 @@
 #include "engine/network/HttpClient.h"
 #include "support/LoopbackServer.h"
 #include "support/RoundTrip.h"
+#include "host/HostLoop.h"
 
 namespace {
 
@@ -88,8 +89,7 @@ void BM_HttpClientRoundTrip(benchmark::State& state) {
         state.counters["raw_us"] = base * 1e6;
         state.counters["vs_raw"] = client / base;
     }
-    engine::HttpClient::destroyInstance();
-    engine::Director::destroyInstance();
+    host::shutdownEngine();
 }
 
 // The client's time per round trip (manual time); its raw libcurl baseline

@@ -102,18 +102,6 @@ std::string buildRecord() {
     return r.build();
 }
 
-// The configuration tables the full reset drops (the game reads them again on
-// next use).
-void loadDroppedTables() {
-    benchmark::DoNotOptimize(CGlobalConfig::Self());
-    benchmark::DoNotOptimize(CVipLevelData::Self());
-    benchmark::DoNotOptimize(CPayInfoData::Self());
-    benchmark::DoNotOptimize(CPVPPokerHandData::Self());
-    benchmark::DoNotOptimize(BufferConfig::Self());
-    benchmark::DoNotOptimize(GameEventsData::Self());
-    benchmark::DoNotOptimize(TaskData::getInstance());
-}
-
 // What the parse of the record must leave: "" when the models hold it, else
 // the first thing missing. Every general is booked with its record, its three
 // troops, its six pieces and its skills, and every inventory entry is held.
@@ -152,7 +140,7 @@ void BM_ParseUserInfo(benchmark::State& state) {
     auto* files = engine::FileUtils::getInstance();
     files->setResourceRoot(HOLLIN_ASSET_DIR);
     files->setSearchPaths({makeGeneralTables(), std::string(HOLLIN_ASSET_DIR) + "/Data/"});
-    GameData::resetAllTables();
+    hollin::SingletonRegistry::reset({hollin::ResetScope::Tables});
     // Nothing leaves for a server and nothing is written out: what is timed
     // is the parse and the models it fills.
     ServiceCalls::sender() = nullptr;
@@ -160,8 +148,7 @@ void BM_ParseUserInfo(benchmark::State& state) {
     const std::string record = buildRecord();
     // The tables every login reads, loaded once as the game loads them.
     DB_User::GetData()->parseUserInfo(record);
-    hollin::SingletonRegistry::resetForNewGame();
-    loadDroppedTables();
+    hollin::SingletonRegistry::reset({hollin::ResetScope::GameModels});
     for (auto _ : state) {
         DB_User::GetData()->parseUserInfo(record);
         state.PauseTiming();
@@ -170,11 +157,9 @@ void BM_ParseUserInfo(benchmark::State& state) {
             state.SkipWithError(("the parse left " + problem).c_str());
             break;
         }
-        // Every model back to empty, as the full reset leaves them; the
-        // tables that reset drops are loaded again here, so the timed part is
+        // Every model back to empty and the tables kept, so the timed part is
         // the parse and the models it fills.
-        hollin::SingletonRegistry::resetForNewGame();
-        loadDroppedTables();
+        hollin::SingletonRegistry::reset({hollin::ResetScope::GameModels});
         state.ResumeTiming();
     }
     state.counters["generals"] = static_cast<double>(kGenerals);

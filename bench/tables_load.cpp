@@ -13,6 +13,7 @@
 #include "data/GameData.h"
 #include "engine/engine.h"
 #include "base/CLanguage.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void BM_LoadEveryTable(benchmark::State& state) {
         loading += std::chrono::duration<double>(Clock::now() - start).count();
         // The tables go again outside the timing: freeing rows is not loading them.
         state.PauseTiming();
-        GameData::resetAllTables();
+        hollin::SingletonRegistry::reset({hollin::ResetScope::Tables});
         start = Clock::now();
         ok = parseEveryFile() && ok;
         parsing += std::chrono::duration<double>(Clock::now() - start).count();
@@ -88,8 +89,7 @@ void BM_LoadEveryTable(benchmark::State& state) {
         }
     }
     if (parsing > 0) state.counters["vs_parse"] = loading / parsing;
-    GameData::resetAllTables();
-    CLanguage::reset();
+    hollin::SingletonRegistry::resetAll();
     engine::setLogSink({});
 }
 BENCHMARK(BM_LoadEveryTable)->Unit(benchmark::kMicrosecond);

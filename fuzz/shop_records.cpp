@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             shop->setUpdate();
         }
     } else {
-        fuzzsupport::putFile("Data/t_shopinfo.xml", text);
+        fuzzsupport::putFile("Data/t_shopinfo.xml", text, {{hollin::ResetOrder::ShopRefreshDataManager}, {}, [] {
+                                                               ShopRefreshDataManager::Self();
+                                                           }});
         ShopRefreshDataManager* table = ShopRefreshDataManager::Self();
         for (int hour = -1; hour <= 24; ++hour) table->getRefreshTime(0, hour);
         for (int n = -1; n <= 4; ++n) table->getRefreshPrice(0, n);

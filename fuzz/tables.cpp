@@ -5,6 +5,7 @@
 //
 // Input: the first byte chooses the file (kFiles), the rest is its contents.
 #include <algorithm>
+#include <iterator>
 
 #include "data/GameData.h"
 #include "data/CSkillData.h"
@@ -20,39 +21,81 @@
 
 namespace {
 
-// Where each file stands in an update package.
-const char* const kFiles[] = {
-    "Data/t_general.xml",
-    "Data/t_troops.xml",
-    "Data/t_iteminfo.xml",
-    "Data/t_battleinfo.xml",
-    "Data/t_enemy.xml",
-    "Data/t_battlefieldInfo.xml",
-    "Data/t_eventbattlefield.xml",
-    "Data/t_dailybattlefield.xml",
-    "Data/t_skillInfo.xml",
-    "Data/t_strategy.xml",
-    "Data/buff_config.xml",
-    "Data/animation.xml",
-    "Data/t_accountLevel.xml",
-    "Data/system_open.xml",
-    "Data/pvpPointReward.xml",
-    "Data/pvpRankReward.xml",
-    "Data/t_exchange.xml",
-    "Data/t_generalpve.xml",
-    "Data/t_equipPos.xml",
-    "Data/t_vipinfo.xml",
-    "Data/t_payInfo.xml",
-    "Data/t_notice.xml",
-    "Data/globalConfig.xml",
-    "Data/Language.xml",
-    "Data/UIConfig_en.xml",
-    "Data/UIConfig_zh.xml",
-    "Data/t_loadingtips.xml",
-    "Data/t_filter.txt",
-    "Data/server.xml",
-    "audio.xml",
+using hollin::ResetOrder;
+using hollin::ResetScope;
+
+// Where each file stands in an update package, and what reads it: those are
+// read again from the input and once more from the sample file afterwards.
+// The text table's language column chooses the language of every table and
+// of the layout values.
+struct TableFile {
+    const char* name;
+    fuzzsupport::Readers readers;
 };
+const TableFile kFiles[] = {
+    {"Data/t_general.xml", {{ResetOrder::CGeneralData}, {}}},
+    {"Data/t_troops.xml", {{ResetOrder::CTroopData}, {}}},
+    {"Data/t_iteminfo.xml", {{ResetOrder::CItemData}, {}}},
+    {"Data/t_battleinfo.xml", {{ResetOrder::CBattleData}, {}}},
+    {"Data/t_enemy.xml", {{ResetOrder::CEnemyData}, {}}},
+    {"Data/t_battlefieldInfo.xml", {{ResetOrder::CScreenplayData}, {}}},
+    {"Data/t_eventbattlefield.xml", {{ResetOrder::CEventScreenplayData}, {}}},
+    {"Data/t_dailybattlefield.xml", {{ResetOrder::CWeekScreenplayData}, {}}},
+    {"Data/t_skillInfo.xml", {{ResetOrder::CSkillData}, {}}},
+    {"Data/t_strategy.xml", {{ResetOrder::CStrategyData}, {}}},
+    {"Data/buff_config.xml", {{ResetOrder::BufferConfig}, {}}},
+    {"Data/animation.xml", {{ResetOrder::CCharacterAnimationData}, {}}},
+    {"Data/t_accountLevel.xml", {{ResetOrder::CAccountLevelUpExpData}, {}}},
+    {"Data/system_open.xml", {{ResetOrder::CSystemUnlockData}, {}}},
+    {"Data/pvpPointReward.xml", {{ResetOrder::CPVPPointRewardData}, {}}},
+    {"Data/pvpRankReward.xml", {{ResetOrder::CPVPRankRewardData}, {}}},
+    {"Data/t_exchange.xml", {{ResetOrder::CExchangeData}, {}}},
+    {"Data/t_generalpve.xml", {{ResetOrder::CFriendGeneralData}, {}}},
+    // Read at every use.
+    {"Data/t_equipPos.xml", {}},
+    {"Data/t_vipinfo.xml", {{ResetOrder::CVipLevelData}, {}}},
+    {"Data/t_payInfo.xml", {{ResetOrder::CPayInfoData}, {}}},
+    {"Data/t_notice.xml", {{ResetOrder::CNoticeData}, {}}},
+    {"Data/globalConfig.xml", {{ResetOrder::CGlobalConfig}, {}}},
+    {"Data/Language.xml", {{}, {ResetScope::Texts, ResetScope::Tables}}},
+    {"Data/UIConfig_en.xml", {{ResetOrder::UIConfig}, {}}},
+    {"Data/UIConfig_zh.xml", {{ResetOrder::UIConfig}, {}}},
+    // Read at every use.
+    {"Data/t_loadingtips.xml", {}},
+    {"Data/t_filter.txt", {{ResetOrder::FilterManager}, {}}},
+    {"Data/server.xml", {{ResetOrder::ServerManage}, {}}},
+    {"audio.xml", {{ResetOrder::CAudioData}, {}}},
+};
+
+// Every table a file above feeds; once they are loaded this reads nothing.
+void readTables() {
+    GameData::GeneralData();
+    GameData::TroopData();
+    GameData::ItemData();
+    GameData::BattleData();
+    GameData::EnemyData();
+    GameData::ScreenplayData();
+    GameData::EventScreenplayData();
+    GameData::SkillData();
+    GameData::LevelUpExpData();
+    GameData::SystemUnlockData();
+    GameData::PVPPointRewardData();
+    GameData::PVPRankRewardData();
+    GameData::ExchangeData();
+    CWeekScreenplayData::Self();
+    CStrategyData::Self();
+    BufferConfig::Self();
+    CCharacterAnimationData::Self();
+    CFriendGeneralData::Self();
+    CVipLevelData::Self();
+    CPayInfoData::Self();
+    CNoticeData::Self();
+    CGlobalConfig::Self();
+    CLanguage::Self();
+    UIConfig::Self();
+    FilterManager::Self();
+    CAudioData::Self();
+}
 
 void derivedValues() {
     for (const auto& [id, g] : GameData::GeneralData()->getAllElement()) {
@@ -91,7 +134,10 @@ void textTables() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     fuzzsupport::Run run;
-    fuzzsupport::putChosenFile(kFiles, data, size);
+    const TableFile& file = kFiles[data[0] % std::size(kFiles)];
+    fuzzsupport::Readers readers = file.readers;
+    readers.reread = readTables;
+    fuzzsupport::putFile(file.name, fuzzsupport::text(data + 1, size - 1), readers);
     textTables();
     derivedValues();
     // The player logs in over the tables; no request may reach a server the input lists.

@@ -66,14 +66,18 @@ void stopTransfers() {
     engine::HttpClient::destroyInstance();
 }
 
+void reopenSettings() {
+    engine::UserDefault::destroyInstance();
+    engine::ProtectedStore::destroyInstance();
+}
+
 void shutdownEngine() {
     stopTransfers();
     engine::SimpleAudioEngine::end();
     resetHost();
     engine::Director::destroyInstance();
     engine::NotificationCenter::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    engine::ProtectedStore::destroyInstance();
+    reopenSettings();
     engine::AnimationCache::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();

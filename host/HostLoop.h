@@ -35,5 +35,8 @@ void stopTransfers();
 // Tears the engine's singletons and the host backend down (stopping the
 // transfers first if that was not done).
 void shutdownEngine();
+// Flushes the settings and the protected store and lets both go: the next use
+// reads their files again, as after a restart of the app.
+void reopenSettings();
 
 }  // namespace host

@@ -2,17 +2,41 @@
 
 #include <algorithm>
 
-EventRegistry::ListenerMap* EventRegistry::sListenerMap = nullptr;
+#include "base/Singleton.h"
+
+namespace {
+
+// Allocated on first use and never freed, so listeners destroyed during
+// static destruction can still unregister safely.
+EventRegistry::ListenerMap* gListenerMap = nullptr;
+// Walks in progress: they hold on to an id's list, so while one runs a reset
+// empties the lists instead of erasing them.
+int gWalks = 0;
+
+void clearListeners() {
+    if (!gListenerMap) return;
+    if (gWalks == 0) {
+        gListenerMap->clear();
+        return;
+    }
+    for (auto& entry : *gListenerMap) entry.second.clear();
+}
+
+hollin::ResetHook gListenerReset{"bus listeners", hollin::ResetOrder::EventBus, clearListeners,
+                                 [] { return gListenerMap && !gListenerMap->empty(); }};
+
+}  // namespace
 
 GameListener::~GameListener() { EventRegistry::removeListenerEverywhere(this); }
 
 EventRegistry::ListenerMap& EventRegistry::listeners() {
-    if (!sListenerMap) sListenerMap = new ListenerMap();
-    return *sListenerMap;
+    if (!gListenerMap) gListenerMap = new ListenerMap();
+    return *gListenerMap;
 }
 
 void EventRegistry::registerListener(int id, GameListener* listener) {
     if (!listener) return;
+    gListenerReset.touch();
     listeners()[id].push_back(listener);
 }
 
@@ -25,8 +49,8 @@ void EventRegistry::removeListener(int id, GameListener* listener) {
 }
 
 void EventRegistry::removeListenerEverywhere(GameListener* listener) {
-    if (!sListenerMap) return;
-    for (auto& entry : *sListenerMap) {
+    if (!gListenerMap) return;
+    for (auto& entry : *gListenerMap) {
         auto& list = entry.second;
         list.erase(std::remove(list.begin(), list.end(), listener), list.end());
     }
@@ -36,13 +60,16 @@ void EventRegistry::handleMessage(int id, std::string payload) {
     auto& map = listeners();
     auto it = map.find(id);
     if (it == map.end()) return;
-    // Entries are never erased, so the list stays valid while listeners add
-    // or remove registrations; its length is read again before every step.
+    // Entries are erased only by a reset outside any walk, so the list stays
+    // valid while listeners add or remove registrations; its length is read
+    // again before every step.
     ListenerList& list = it->second;
+    ++gWalks;
     for (size_t i = 0; i < list.size(); ++i) {
         GameListener* listener = list[i];
         listener->handleMessage(id, payload);  // by value: a fresh copy per listener
     }
+    --gWalks;
 }
 
 size_t EventRegistry::listenerCount() {

@@ -93,7 +93,7 @@ public:
 
 // The bus's registry. Only static state: listener pointers (not owned) per id,
 // in registration order, duplicates allowed. An id's entry, once created,
-// stays for the process (possibly empty).
+// stays until the process reset (possibly empty), which empties the map.
 class EventRegistry {
 public:
     using ListenerList = std::vector<GameListener*>;
@@ -118,9 +118,6 @@ public:
 
 private:
     static ListenerMap& listeners();
-    // Allocated on first use and never freed, so listeners destroyed during
-    // static destruction can still unregister safely.
-    static ListenerMap* sListenerMap;
 };
 
 // Posts a message on the bus.

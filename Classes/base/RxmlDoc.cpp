@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Singleton.h"
 #include "engine/engine.h"
 
 namespace {
 // Outcome of the most recent load by any document: true after a read or parse
 // failure.
 bool g_lastLoadFailed = false;
+hollin::ResetHook gLoadOutcomeReset{"XML reader outcome", hollin::ResetOrder::XmlLoadOutcome,
+                                    [] { g_lastLoadFailed = false; }, [] { return g_lastLoadFailed; }};
 
 bool sameName(const unsigned char* have, size_t haveSize, const char* want) {
     if (!want) want = "";
@@ -21,6 +24,7 @@ RxmlDoc::RxmlDoc(const std::string& fileName) {
     auto* files = engine::FileUtils::getInstance();
     std::string fullPath = files->fullPathForFilename(fileName);
     engine::log("@@ LANGD: XML Loader - Loading %s", fullPath.c_str());
+    gLoadOutcomeReset.touch();
     bool ok = false;
     std::vector<uint8_t> data = files->getFileData(fullPath, &ok);
     if (!ok) {

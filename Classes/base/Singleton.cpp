@@ -62,19 +62,44 @@ Seam<void(const char*)>& gameResetNote() {
     return seam;
 }
 
-void SingletonRegistry::resetAll() {
-    if (engine::Director::hasInstance())
-        if (engine::Scene* running = engine::Director::getInstance()->getRunningScene()) running->removeAllChildren();
+namespace {
+
+// Drops every entry the test picks, in order; the first pass drops each of
+// them (plain state may be set without telling), later ones only what a drop
+// brought back.
+template <class Picked>
+void dropEntries(Picked picked) {
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         bool any = false;
-        for (Resettable* entry : entries()) {
-            if (!entry->exists() && pass > 0) continue;
+        // A copy: a drop may create and so enlist another singleton.
+        for (Resettable* entry : SingletonRegistry::entries()) {
+            if (!picked(*entry) || (!entry->exists() && pass > 0)) continue;
             any = any || entry->exists();
             entry->drop();
         }
         if (!any) return;
     }
-    for (const std::string& name : existing()) engine::log("@@ DEBUG: reset left %s behind", name.c_str());
+    for (Resettable* entry : SingletonRegistry::entries())
+        if (picked(*entry) && entry->exists()) engine::log("@@ DEBUG: reset left %s behind", entry->name());
+}
+
+}  // namespace
+
+void SingletonRegistry::resetAll() {
+    if (engine::Director::hasInstance())
+        if (engine::Scene* running = engine::Director::getInstance()->getRunningScene()) running->removeAllChildren();
+    dropEntries([](const Resettable&) { return true; });
+}
+
+void SingletonRegistry::reset(const std::vector<ResetScope>& scopes) {
+    dropEntries([&scopes](const Resettable& entry) {
+        return std::find(scopes.begin(), scopes.end(), scopeOf(entry.order())) != scopes.end();
+    });
+}
+
+void SingletonRegistry::reset(const std::vector<ResetOrder>& slots) {
+    for (Resettable* entry : entries())
+        if (std::find(slots.begin(), slots.end(), entry->order()) != slots.end()) entry->drop();
 }
 
 }  // namespace hollin

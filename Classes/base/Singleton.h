@@ -141,7 +141,61 @@ enum class ResetOrder : int {
     Seams = 300,
     TouchLock,
     BattleTouchLock,
+    // The battle script's hit ids count up from 1 again.
+    BattleHitCounter,
+    // The XML reader's outcome of its last load.
+    XmlLoadOutcome,
+    // The push observers the event and arena models registered last.
+    PushObserverIds,
+    // The bus's listener map, emptied once every listener above has gone.
+    EventBus,
 };
+
+// What a partial reset names: a part of the registry, whatever the entries'
+// places in the order.
+enum class ResetScope : int {
+    // The game's models: the full reset's entries that are not tables.
+    GameModels,
+    // What lives for the process: the root scene and its overlays, the
+    // profile, the request layer, the shell's services.
+    Services,
+    // The shell's texts read from files like tables: the text table, the
+    // layout values, the word filter and the sound names.
+    Texts,
+    // Every static table read from a file, wherever it stands in the order.
+    Tables,
+    // Plain state: seams, touch locks, counters, the bus's listener map.
+    State,
+};
+
+// The scope of an entry, from its place in the order.
+constexpr ResetScope scopeOf(ResetOrder order) {
+    switch (order) {
+        // The tables the full reset drops along with the models.
+        case ResetOrder::CGlobalConfig:
+        case ResetOrder::CVipLevelData:
+        case ResetOrder::CPVPPokerHandData:
+        case ResetOrder::CPayInfoData:
+        case ResetOrder::BufferConfig:
+        case ResetOrder::GameEventsData:
+        case ResetOrder::TaskData:
+        // The shops' refresh table, which lives for the process.
+        case ResetOrder::ShopRefreshDataManager: return ResetScope::Tables;
+        case ResetOrder::CAudioData:
+        case ResetOrder::CLanguage:
+        case ResetOrder::UIConfig:
+        case ResetOrder::FilterManager: return ResetScope::Texts;
+        // A service and a model that stand among the tables.
+        case ResetOrder::SpriteTouchManager:
+        case ResetOrder::BattleDialogue: return ResetScope::Services;
+        default: break;
+    }
+    const int at = static_cast<int>(order);
+    if (at < static_cast<int>(ResetOrder::EndOfGameReset)) return ResetScope::GameModels;
+    if (at < static_cast<int>(ResetOrder::CTroopData)) return ResetScope::Services;
+    if (at < static_cast<int>(ResetOrder::Seams)) return ResetScope::Tables;
+    return ResetScope::State;
+}
 
 // One entry of the registry: something a reset puts back to its first-use
 // state. Singleton slots are entries; so is plain state such as a counter.
@@ -185,6 +239,14 @@ public:
     // call), then every entry is dropped in order. An entry that a later
     // drop brought back is dropped again.
     static void resetAll();
+
+    // A part of the process reset: every entry of the scopes dropped in
+    // order (and dropped again when a later drop of them brought it back);
+    // the rest stays. The running scene keeps its nodes.
+    static void reset(const std::vector<ResetScope>& scopes);
+    // The entries at these places of the order, dropped in order: one named
+    // slot, or a few (a table and what was read from it).
+    static void reset(const std::vector<ResetOrder>& slots);
 
     static void enlist(Resettable* entry);
 };

@@ -30,32 +30,3 @@ CPVPRankRewardData* GameData::PVPRankRewardData() { return gRankRewards.get(); }
 CExchangeData* GameData::ExchangeData() { return gExchanges.get(); }
 CEnemyData* GameData::EnemyData() { return gEnemies.get(); }
 CSkillData* GameData::SkillData() { return gSkills.get(); }
-
-void GameData::reset() {
-    gTroops.drop();
-    gGenerals.drop();
-    gBattles.drop();
-    gItems.drop();
-    gScreenplays.drop();
-    gEventScreenplays.drop();
-    gUnlocks.drop();
-    gLevels.drop();
-    gPointRewards.drop();
-    gRankRewards.drop();
-    gExchanges.drop();
-    gEnemies.drop();
-    gSkills.drop();
-}
-
-void GameData::resetAllTables() {
-    reset();
-    CStrategyData::reset();
-    CCharacterAnimationData::reset();
-    BufferConfig::reset();
-    CWeekScreenplayData::reset();
-    CFriendGeneralData::reset();
-    CVipLevelData::reset();
-    CPayInfoData::reset();
-    CNoticeData::reset();
-    CGlobalConfig::reset();
-}

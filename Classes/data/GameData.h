@@ -1,6 +1,7 @@
 // The shared static tables, each created (and its file loaded) on the first
-// call of its accessor and kept for the process. `reset` drops them all so
-// that the next use reads the files again (used between test cases).
+// call of its accessor and kept for the process. The registry drops them
+// (SingletonRegistry::reset with ResetScope::Tables, or the process reset),
+// and the next use reads the files again.
 #pragma once
 
 #include "data/CBattle.h"
@@ -27,13 +28,6 @@ public:
     static CExchangeData* ExchangeData();
     static CEnemyData* EnemyData();
     static CSkillData* SkillData();
-
-    // Deletes the thirteen tables above.
-    static void reset();
-    // Deletes every static table of the game, those above and the ones behind
-    // their own Self(): strategies, figures, buffs, weekday sets, assist
-    // generals, VIP levels, pay items, notices and the configuration.
-    static void resetAllTables();
 
     GameData() = delete;
 };

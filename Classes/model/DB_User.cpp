@@ -97,7 +97,8 @@ DB_User::DB_User() {
 DB_User::~DB_User() {
     EventRegistry::removeListenerEverywhere(this);
     engine::NotificationCenter::getInstance()->removeObserver(this, kRechargeErrorMessage);
-    delete everyDay_;
+    // The daily sign-in goes with the profile.
+    EveryDay::reset();
 }
 
 // ---------------------------------------------------------------- clock
@@ -350,10 +351,7 @@ void DB_User::addPillageBattleCount(int n) {
     post("PillageBattleCountCountChange");
 }
 
-EveryDay* DB_User::getEverDay() {
-    if (!everyDay_) everyDay_ = new EveryDay();
-    return everyDay_;
-}
+EveryDay* DB_User::getEverDay() { return EveryDay::Self(); }
 
 // ---------------------------------------------------------------- tutorial and hand types
 

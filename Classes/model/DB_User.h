@@ -370,5 +370,4 @@ private:
     int energyObserverId_ = 0;
     int rechargeObserverId_ = 0;
     int pokerObserverId_ = 0;
-    EveryDay* everyDay_ = nullptr;
 };

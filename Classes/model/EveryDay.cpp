@@ -2,15 +2,22 @@
 
 #include <utility>
 
+#include "base/Singleton.h"
 #include "model/DB_User.h"
 #include "model/ServiceCalls.h"
 #include "base/StringHelpers.h"
 
 namespace {
+hollin::Singleton<EveryDay> gEveryDay{"EveryDay", hollin::ResetOrder::EveryDay};
+
 int number(const std::vector<std::string>& fields, size_t index) {
     return index < fields.size() ? StringToInt(fields[index]) : 0;
 }
 }  // namespace
+
+EveryDay* EveryDay::Self() { return gEveryDay.get(); }
+
+void EveryDay::reset() { gEveryDay.drop(); }
 
 hollin::Seam<int()>& EveryDay::vipLevel() {
     static hollin::Seam<int()> seam{"EveryDay vipLevel", [] { return DB_User::GetData()->getVipLevel(); }};

@@ -14,8 +14,13 @@ struct EveryDayItem {
     int highlight = 0;
 };
 
+// One for the game, reached through the profile (DB_User::getEverDay), and
+// dropped with it.
 class EveryDay {
 public:
+    static EveryDay* Self();
+    static void reset();
+
     // The player's VIP level (the profile's), a seam (base/Seam.h).
     static hollin::Seam<int()>& vipLevel();
 

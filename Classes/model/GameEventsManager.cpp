@@ -5,8 +5,11 @@
 #include "model/ServiceCalls.h"
 
 namespace {
-// The push observer this model registered at its last initialisation.
+// The push observer this model registered at its last initialisation; the
+// process reset forgets it along with the poll.
 int g_pushObserver3 = 0;
+hollin::ResetHook gPushObserverReset{"GameEventsManager push observer", hollin::ResetOrder::PushObserverIds,
+                                     [] { g_pushObserver3 = 0; }, [] { return g_pushObserver3 != 0; }};
 hollin::Singleton<GameEventsManager> gEvents{"GameEventsManager", hollin::ResetOrder::GameEventsManager};
 hollin::Singleton<GameEventsData> gEventsData{"GameEventsData", hollin::ResetOrder::GameEventsData};
 }  // namespace
@@ -25,6 +28,7 @@ void GameEventsManager::init(const std::string& text) {
     // A keep observer: the push poll hands it every record under its key. A
     // later login replaces the earlier one, so a push is applied once.
     PushManager::getInstance()->removeObserver(g_pushObserver3);
+    gPushObserverReset.touch();
     g_pushObserver3 = PushManager::getInstance()->addObserver(
         "3",
         [](PushObserverInfo&, const std::string& value) { ServiceCalls::record("GameEventsManager push 3 " + value); },

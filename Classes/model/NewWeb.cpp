@@ -18,7 +18,14 @@
 
 namespace {
 
-hollin::Singleton<NewWeb> s_instance{"NewWeb", hollin::ResetOrder::NewWeb};
+// Its transfers are cancelled before it goes, so that no answer is kept for
+// a request layer that is gone.
+hollin::Singleton<NewWeb> s_instance{
+    "NewWeb", hollin::ResetOrder::NewWeb, {nullptr, [](NewWeb* web) {
+                                               if (engine::HttpClient::hasInstance())
+                                                   engine::HttpClient::getInstance()->cancelAll();
+                                               web->release();
+                                           }}};
 unsigned s_generation = 0;
 const char* const kClientVersion = "2";
 const size_t kLogPiece = 800;
@@ -223,10 +230,7 @@ std::string webMaskSecret(const std::string& text, const std::string& secret) {
 
 NewWeb* NewWeb::getInstance() { return s_instance.get(); }
 
-void NewWeb::reset() {
-    if (engine::HttpClient::hasInstance()) engine::HttpClient::getInstance()->cancelAll();
-    s_instance.drop();
-}
+void NewWeb::reset() { s_instance.drop(); }
 
 bool NewWeb::hasInstance() { return s_instance.exists(); }
 

@@ -8,8 +8,11 @@
 #include "base/StringHelpers.h"
 
 namespace {
-// The push observer this model registered at its last initialisation.
+// The push observer this model registered at its last initialisation; the
+// process reset forgets it along with the poll.
 int g_pushObserver5 = 0;
+hollin::ResetHook gPushObserverReset{"PVPManager push observer", hollin::ResetOrder::PushObserverIds,
+                                     [] { g_pushObserver5 = 0; }, [] { return g_pushObserver5 != 0; }};
 hollin::Singleton<PVPManager> gPvp{"PVPManager", hollin::ResetOrder::PVPManager};
 }  // namespace
 
@@ -97,6 +100,7 @@ void PVPManager::init() {
     // A keep observer: the push poll hands it every record under its key. A
     // later login replaces the earlier one, so a push is applied once.
     PushManager::getInstance()->removeObserver(g_pushObserver5);
+    gPushObserverReset.touch();
     g_pushObserver5 = PushManager::getInstance()->addObserver(
         "5", [](PushObserverInfo&, const std::string& value) { ServiceCalls::record("PVPManager push 5 " + value); },
         true);

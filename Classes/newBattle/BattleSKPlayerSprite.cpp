@@ -32,11 +32,6 @@ std::string trimmed(const std::string& text) {
 
 bool loops(int state) { return state == NSK_S_Idle || state == NSK_S_Move; }
 
-BattleSKPlayerSprite::SkeletonResolver& resolver() {
-    static BattleSKPlayerSprite::SkeletonResolver r = BattleSKPlayerSprite::skeletonFilesOfRow;
-    return r;
-}
-
 // Runs on the battle layer's clock.
 void later(float delay, std::function<void()> fn) {
     NewBattleLayer::getInstance()->delayCallback(delay, std::move(fn));
@@ -98,9 +93,10 @@ bool BattleSKPlayerSprite::skeletonFilesOfRow(int unitID, std::string& dataPath,
     return true;
 }
 
-
-void BattleSKPlayerSprite::setSkeletonResolver(SkeletonResolver r) {
-    resolver() = r ? std::move(r) : SkeletonResolver(skeletonFilesOfRow);
+hollin::Seam<bool(int, std::string&, std::string&)>& BattleSKPlayerSprite::skeletonFiles() {
+    static hollin::Seam<bool(int, std::string&, std::string&)> seam{"BattleSKPlayerSprite skeletonFiles",
+                                                                    skeletonFilesOfRow};
+    return seam;
 }
 
 int BattleSKPlayerSprite::animationIdOfUnit(int unitID) {
@@ -128,7 +124,7 @@ BattleSKPlayerSprite* BattleSKPlayerSprite::create(int unitID, BattleUnitLocatio
 
 bool BattleSKPlayerSprite::generateAnimationDataAndAtlasPath() {
     std::string dataPath, atlasPath;
-    if (!resolver()(unitId_, dataPath, atlasPath) || dataPath.empty() || atlasPath.empty()) return false;
+    if (!skeletonFiles()(unitId_, dataPath, atlasPath) || dataPath.empty() || atlasPath.empty()) return false;
     dataPath_ = dataPath;
     atlasPath_ = atlasPath;
     const int animationId = animationIdOfUnit(unitId_);

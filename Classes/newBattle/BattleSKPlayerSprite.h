@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Seam.h"
 #include "engine/base/Ref.h"
 #include "newBattle/BattleRecords.h"
 #include "newBattle/BattleSignal.h"
@@ -88,11 +89,10 @@ public:
     // The child tag of the enemy's level mark.
     static constexpr int kLevelMarkTag = 334565;
 
-    // Fills the skeleton and atlas files of a unit id; false when the unit has none.
-    using SkeletonResolver = std::function<bool(int unitID, std::string& dataPath, std::string& atlasPath)>;
-    // Replaces the resolver; an empty function restores the default, which
-    // names the files from the unit's animation row.
-    static void setSkeletonResolver(SkeletonResolver resolver);
+    // Fills the skeleton and atlas files of a unit id; false when the unit
+    // has none. A seam (base/Seam.h) whose default names the files from the
+    // unit's animation row (skeletonFilesOfRow).
+    static hollin::Seam<bool(int unitID, std::string& dataPath, std::string& atlasPath)>& skeletonFiles();
     // The default resolver: the files named by the unit's animation row.
     static bool skeletonFilesOfRow(int unitID, std::string& dataPath, std::string& atlasPath);
     // The animation id of a unit: enemies above 1000000, generals 110001 to

@@ -26,8 +26,11 @@ namespace {
 
 hollin::Singleton<NewBattleData> gInstance{"NewBattleData", hollin::ResetOrder::NewBattleData};
 
-// Hit ids: one counter for the whole process, never reset.
+// Hit ids: one counter for the whole process, from 1 again after the process
+// reset (hits are counted only while the battle model is there).
 int gHitCounter = 0;
+hollin::ResetHook gHitCounterReset{"battle hit counter", hollin::ResetOrder::BattleHitCounter, [] { gHitCounter = 0; },
+                                   [] { return gHitCounter != 0; }};
 
 constexpr int kSubLayerResults = 6;
 constexpr float kNextFrame = 0.011f;
@@ -161,7 +164,10 @@ struct NewBattleData::ScriptState {
 
 // ---- Singleton and lifecycle ----
 
-NewBattleData::NewBattleData() { init(); }
+NewBattleData::NewBattleData() {
+    gHitCounterReset.touch();
+    init();
+}
 
 NewBattleData* NewBattleData::getInstance() { return gInstance.get(); }
 

@@ -8,12 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/Singleton.h"
 #include "engine/engine.h"
 #include "host/HostLoop.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
-#include "model/ServerManage.h"
 
 namespace fuzzsupport {
 
@@ -67,6 +65,81 @@ void startProcess() {
     });
 }
 
+// The engine as this process runs inputs on it: booted once and kept while
+// the inputs leave it as they found it.
+struct Engine {
+    bool booted = false;
+    // This run's start booted it: nothing has read a file yet.
+    bool bootedThisRun = false;
+    // The run ends with the engine and the tables torn down.
+    bool tearDown = false;
+    // What read the files this run replaced, dropped after it, and the files.
+    std::vector<Readers> replaced;
+    std::vector<std::string> files;
+    // What a booted engine holds before any input.
+    long objects = 0;
+    size_t timers = 0;
+    size_t updates = 0;
+};
+Engine gEngine;
+
+void boot() {
+    auto* files = engine::FileUtils::getInstance();
+    files->setResourceRoot(HOLLIN_ASSET_DIR);
+    files->setWritablePath(gWritable);
+    auto* director = engine::Director::getInstance();
+    engine::AutoreleasePool::instance().drain();
+    gEngine.objects = engine::Ref::liveObjectCount();
+    gEngine.timers = director->getScheduler()->timerCount();
+    gEngine.updates = director->getScheduler()->updateCount();
+    gEngine.booted = true;
+}
+
+// The game's one reset, between stopping the transfers and tearing the engine
+// down, as every test ends.
+void tearDown() {
+    host::stopTransfers();
+    hollin::SingletonRegistry::resetAll();
+    host::shutdownEngine();
+    gEngine.booted = false;
+}
+
+// Whether the engine holds what it held once booted: no scene, no timer, no
+// object of an input.
+bool engineAsBooted() {
+    auto* director = engine::Director::getInstance();
+    return !director->getRunningScene() && director->getScheduler()->timerCount() == gEngine.timers &&
+           director->getScheduler()->updateCount() == gEngine.updates &&
+           engine::Ref::liveObjectCount() == gEngine.objects;
+}
+
+// The start of every input: nothing of the last one stays (no settings, no
+// stored account, no files), the clocks and the random numbers as always.
+void startInput() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(gWritable, ec))
+        std::filesystem::remove_all(entry.path(), ec);
+    gEngine.bootedThisRun = !gEngine.booted;
+    if (!gEngine.booted) boot();
+    searchPaths();
+    engine::platform::setWallClock([] { return static_cast<double>(kNow); });
+    engine::platform::seedRandom(12345);
+    putServerList();
+}
+
+void dropReaders(const Readers& readers) {
+    if (!readers.slots.empty()) hollin::SingletonRegistry::reset(readers.slots);
+    if (!readers.scopes.empty()) hollin::SingletonRegistry::reset(readers.scopes);
+}
+
+std::string writeInputFile(const std::string& name, const std::string& contents) {
+    std::filesystem::path path = std::filesystem::path(inputFolder()) / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    return path.string();
+}
+
 }  // namespace
 
 Run::Run() {
@@ -75,26 +148,40 @@ Run::Run() {
         startProcess();
         started = true;
     }
-    // Nothing of the last run stays: no settings, no stored account, no files.
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(gWritable, ec))
-        std::filesystem::remove_all(entry.path(), ec);
-    auto* files = engine::FileUtils::getInstance();
-    files->setResourceRoot(HOLLIN_ASSET_DIR);
-    files->setWritablePath(gWritable);
-    searchPaths();
-    engine::platform::setWallClock([] { return static_cast<double>(kNow); });
-    engine::platform::seedRandom(12345);
-    engine::Director::getInstance();
-    putServerList();
+    startInput();
 }
 
-// The game's one reset, between stopping the transfers and tearing the engine
-// down, as every test ends.
+// What the input reached goes: the scene's nodes, every model, service and
+// seam, the settings; the tables stay, but for those read from a file the
+// input replaced.
 Run::~Run() {
     host::stopTransfers();
-    hollin::SingletonRegistry::resetAll();
-    host::shutdownEngine();
+    if (!gEngine.tearDown) {
+        if (engine::Scene* running = engine::Director::getInstance()->getRunningScene()) running->removeAllChildren();
+        const std::vector<hollin::ResetScope> reached{hollin::ResetScope::GameModels, hollin::ResetScope::Services,
+                                                      hollin::ResetScope::State};
+        hollin::SingletonRegistry::reset(reached);
+        std::error_code ec;
+        for (const std::string& file : gEngine.files) std::filesystem::remove(file, ec);
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        for (const Readers& readers : gEngine.replaced) {
+            dropReaders(readers);
+            if (readers.reread) readers.reread();
+        }
+        hollin::SingletonRegistry::reset(reached);
+        host::reopenSettings();
+        // The audio engine and the draw record forget what the input played and drew.
+        engine::SimpleAudioEngine::end();
+        engine::gl::resetRecord();
+        engine::AutoreleasePool::instance().drain();
+        // The file lookups of this input go with it.
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        gEngine.tearDown = !engineAsBooted();
+    }
+    if (gEngine.tearDown) tearDown();
+    gEngine.tearDown = false;
+    gEngine.replaced.clear();
+    gEngine.files.clear();
 }
 
 void answer(unsigned id, const std::string& body) {
@@ -111,17 +198,22 @@ void answer(unsigned id, const std::string& body) {
 std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
 std::string putFile(const std::string& name, const std::string& contents) {
-    std::filesystem::path path = std::filesystem::path(inputFolder()) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-    engine::FileUtils::getInstance()->purgeCachedEntries();
-    return path.string();
+    if (!gEngine.bootedThisRun) {
+        tearDown();
+        startInput();
+    }
+    gEngine.tearDown = true;
+    return writeInputFile(name, contents);
 }
 
-void putServerList() {
-    putFile("Data/server.xml", kServerList);
-    ServerManage::reset();
+std::string putFile(const std::string& name, const std::string& contents, const Readers& readers) {
+    dropReaders(readers);
+    gEngine.replaced.push_back(readers);
+    gEngine.files.push_back(writeInputFile(name, contents));
+    return gEngine.files.back();
 }
+
+void putServerList() { putFile("Data/server.xml", kServerList, {{hollin::ResetOrder::ServerManage}, {}}); }
 
 void logIn() {
     static const std::string record = [] {

@@ -1,5 +1,6 @@
-// What every fuzz target shares: the headless engine booted for each input
-// over the sample assets and torn down after the game's reset, and a folder
+// What every fuzz target shares: the headless engine over the sample assets,
+// booted once and kept from input to input, the static tables loaded once, the
+// game's reset of what an input reached after each input, and a folder
 // searched before the sample data where a target puts its input under the
 // name of the file it stands in for.
 //
@@ -11,19 +12,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "base/Singleton.h"
 
 namespace fuzzsupport {
 
 // The device clock of every run (epoch seconds).
 constexpr long kNow = 1700000000;
 
-// One run of an input, the first thing in LLVMFuzzerTestOneInput. Starting it
-// boots the engine over the sample assets with an empty writable folder (no
-// settings, no stored account, no input files) and a server list without
-// addresses, so that no request leaves the process. Ending it runs the game's
-// one reset (every singleton and static table dropped) and tears the engine
-// down, as every test ends. So each input starts from the same state, and what
-// an input leaves behind after the reset is a leak.
+// One run of an input, the first thing in LLVMFuzzerTestOneInput. It starts
+// with an empty writable folder (no settings, no stored account, no input
+// files), a server list without addresses (no request leaves the process),
+// the engine with no scene, no timer and no object of an earlier input, and
+// the sample tables, which never change, loaded. Ending it runs the game's
+// reset of everything an input reaches (models, services, seams, the scene's
+// nodes, the settings) and keeps the tables; an input that left the engine
+// otherwise than it found it (a scene running, a timer, a live object) or put
+// a file the engine may have read has the engine and the tables torn down and
+// booted again for the next one. So each input starts from the same state,
+// and what an input leaves behind after the reset is a leak.
 class Run {
 public:
     Run();
@@ -32,13 +40,28 @@ public:
     Run& operator=(const Run&) = delete;
 };
 
+// What read a file before the input replaced it, so that it is read again:
+// registry entries by place or by scope. `reread` reads them from the sample
+// file again once the input is done, so that the next input finds them as
+// every input does (and allocates nothing that it does not free).
+struct Readers {
+    std::vector<hollin::ResetOrder> slots;
+    std::vector<hollin::ResetScope> scopes;
+    void (*reread)() = nullptr;
+};
+
 // The input as text.
 std::string text(const uint8_t* data, size_t size);
 
 // Writes `contents` under `name` in the input folder, which the file search
-// paths try before the sample data; returns the file's full path.
-// "Data/server.xml" replaces the run's server list.
+// paths try before the sample data; returns the file's full path. Anything may
+// have read the sample file (the engine's caches, the game's tables): the run
+// starts again from a freshly booted engine unless it already did, so a target
+// puts its files first, and the engine is torn down after the input.
 std::string putFile(const std::string& name, const std::string& contents);
+// The same for a file only the `readers` read: they are dropped now and after
+// the input, and the rest stays.
+std::string putFile(const std::string& name, const std::string& contents, const Readers& readers);
 
 // For targets that stand for one of several files: the input's first byte
 // chooses the file, the rest is put there as its contents. The input is not empty.

@@ -115,6 +115,31 @@ TEST_F(RegistryTest, TheProcessResetDropsEverythingInOrderAndWhatADropBroughtBac
     for (const char* name : {"test First", "test Stopped", "test Kept", "test Reviver"}) EXPECT_FALSE(exists(name));
 }
 
+// A partial reset names scopes (read off the places: the second model stands
+// where the full reset drops a table, so it counts as a table) or places.
+TEST_F(RegistryTest, APartialResetDropsItsScopesInOrderAndWhatADropOfThemBroughtBack) {
+    gReviver.get();
+    gKept.get();
+    gSecond.get();
+    gStopped.get();
+    gFirst.get();
+    events().clear();
+
+    hollin::SingletonRegistry::reset({hollin::ResetScope::GameModels, hollin::ResetScope::Services});
+    EXPECT_EQ(events(), (std::vector<std::string>{"gone 1", "gone 3", "gone 5", "made 1", "gone 1"}));
+    EXPECT_TRUE(exists("test Second")) << "a table";
+    EXPECT_TRUE(exists("test Kept"));
+
+    events().clear();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CItemData});
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CItemData});  // nothing left to drop
+    EXPECT_EQ(events(), std::vector<std::string>{"gone 4"});
+    EXPECT_TRUE(exists("test Second")) << "only the named place goes";
+
+    hollin::SingletonRegistry::reset({hollin::ResetScope::Tables});
+    EXPECT_EQ(events(), (std::vector<std::string>{"gone 4", "gone 2"}));
+}
+
 TEST_F(RegistryTest, EntriesStandInResetOrder) {
     gKept.get();
     gFirst.get();

@@ -5,12 +5,10 @@
 #include "engine/engine.h"
 #include "host/DesktopHost.h"
 #include "host/HostActivity.h"
+#include "host/HostLoop.h"
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "model/PublishManager.h"
-#include "model/ServerManage.h"
-#include "newBattle/NewBattleData.h"
-#include "shell/ShellHooks.h"
 #include "support/PumpUntil.h"
 #include "widgets/CommonUtils.h"
 
@@ -72,11 +70,6 @@ std::string join(const std::vector<int>& v) {
 
 void CatalogueFixture::SetUp() {
     EngineTest::SetUp();
-    NewWeb::reset();
-    CWeb::reset();
-    CWeb::resetHooks();
-    ShellHooks::reset();
-    ServerManage::reset();
 
     devserver::GameState state;
     state.accounts[kUserId] = devserver::Account{kUserId, kPassword, "", {}};
@@ -137,18 +130,10 @@ void CatalogueFixture::SetUp() {
 void CatalogueFixture::TearDown() {
     // The client's kept-alive connections close first, so the server's stop
     // does not wait for them to time out.
-    NewWeb::reset();
-    engine::HttpClient::destroyInstance();
+    host::stopTransfers();
     server.stop();
     EventRegistry::removeListenerEverywhere(this);
     if (engine::NotificationCenter::getInstance()) engine::NotificationCenter::getInstance()->removeAllObservers(this);
-    NewWeb::reset();
-    CWeb::reset();
-    CWeb::resetHooks();
-    ShellHooks::reset();
-    ServerManage::reset();
-    NewBattleData::destroyInstance();
-    CommonUtils::resetTouchLock();
     EngineTest::TearDown();
 }
 

@@ -171,11 +171,6 @@ protected:
         testsupport::startLoadingScene(writableDir_);
         pumpFor(1.5f);
     }
-    void TearDown() override {
-        testsupport::stopShellScene();
-        testsupport::clearJournal();
-        CatalogueFixture::TearDown();
-    }
 };
 
 TEST_F(CatalogueDefaults, AnswersReachTheRealClasses) {

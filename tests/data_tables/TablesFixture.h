@@ -1,29 +1,21 @@
 // Fixture for the static table tests: every table dropped before and after a
-// case, the search path pointed at one fixture folder, no language chosen
-// unless a case picks one.
+// case (the base fixture's reset), the search path pointed at one fixture
+// folder, no language chosen unless a case picks one.
 #pragma once
 
 #include <string>
 
 #include "data/GameData.h"
 #include "base/CLanguage.h"
-#include "base/ResourceManager.h"
+#include "base/Singleton.h"
 #include "support/EngineFixture.h"
 
 class TablesTest : public testsupport::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        resetAll();
-    }
-    void TearDown() override {
-        resetAll();
-        EngineTest::TearDown();
-    }
-    static void resetAll() {
-        GameData::resetAllTables();
-        CLanguage::reset();
-        ResourceManager::destroyInstance();
+    // Every table and the chosen language dropped, as before a first start.
+    static void dropTablesAndLanguage() {
+        hollin::SingletonRegistry::reset(
+            {hollin::ResetScope::Tables, hollin::ResetScope::Texts, hollin::ResetScope::Services});
     }
     static std::string fixtureDir(const std::string& group) {
         return std::string(HOLLIN_TEST_DATA_DIR) + "/tables/" + group + "/";

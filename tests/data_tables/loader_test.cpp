@@ -5,6 +5,7 @@
 
 #include "TablesFixture.h"
 #include "support/CaseNames.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ TEST_F(TablesTest, ConfigurationPrefersTheLanguagesValueAndSkipsIncompleteRows) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.key);
-        resetAll();
+        dropTablesAndLanguage();
         if (*c.language)
             useLanguage(c.language, "loader");
         else
@@ -237,7 +238,7 @@ TEST_F(TablesTest, ConfigurationIsReadAgainAfterItsReset) {
     writeFixture("globalConfig.xml", "<root><row key=\"maxPlayerLevel\" value=\"40\"/></root>");
     engine::FileUtils::getInstance()->purgeCachedEntries();
     EXPECT_EQ(CGlobalConfig::Self()->getData("maxPlayerLevel"), "30") << "kept until the reset";
-    CGlobalConfig::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CGlobalConfig});
     EXPECT_EQ(CGlobalConfig::Self()->getData("maxPlayerLevel"), "40");
 }
 
@@ -281,10 +282,10 @@ TEST_F(TablesTest, EveryTableCanBeDroppedAndReloaded) {
     useFixtures("loader");
     EXPECT_EQ(GameData::TroopData()->size(), 5u);
     useFixtures("broken");
-    GameData::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetScope::Tables});
     EXPECT_EQ(GameData::TroopData()->size(), 0u);
-    GameData::resetAllTables();
-    GameData::resetAllTables();  // dropping twice is harmless
+    hollin::SingletonRegistry::reset({hollin::ResetScope::Tables});
+    hollin::SingletonRegistry::reset({hollin::ResetScope::Tables});  // dropping twice is harmless
     useFixtures("loader");
     EXPECT_EQ(GameData::TroopData()->size(), 5u);
 }

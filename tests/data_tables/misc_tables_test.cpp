@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "TablesFixture.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(TablesTest, BuffTableIsReadAgainAfterItsReset) {
     EXPECT_EQ(first->buffvalue, "12");
     writeFixture("buff_config.xml", "<root><row buff_id=\"30008\" buffvalue=\"7\"/></root>");
     engine::FileUtils::getInstance()->purgeCachedEntries();
-    BufferConfig::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::BufferConfig});
     const BufferData* second = BufferConfig::Self()->getElementByID(30008);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->buffvalue, "7");
@@ -217,8 +218,7 @@ TEST_F(VipTablesTest, PayItemsByBundleAndLanguage) {
     EXPECT_TRUE(card->getMonthlyCardOrNot());
     EXPECT_EQ(pay->getElementByID(2)->getNameText(), "宝石");
     EXPECT_FALSE(pay->getElementByID(2)->getMonthlyCardOrNot());
-    CPayInfoData::reset();
-    CVipLevelData::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CPayInfoData, hollin::ResetOrder::CVipLevelData});
     useFixtures("broken");
     EXPECT_EQ(CPayInfoData::Self()->size(), 0u);
     EXPECT_EQ(CVipLevelData::Self()->getOpenQuestVIPLevel(), 99);

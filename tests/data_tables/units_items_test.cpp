@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "TablesFixture.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(UnitTablesTest, EquipmentPerPostKeepsEmptyGroupsAndStopsAtPostTwelve) {
     EXPECT_TRUE(g->getEquipList(-1).empty());
 
     engine::LogCapture log;
-    GameData::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetScope::Tables});
     const CGeneral* many = general(110003);
     EXPECT_EQ(many->getEquipList(12), std::vector<int>{13});
     EXPECT_TRUE(log.contains("equipment beyond post 12")) << log.joined();

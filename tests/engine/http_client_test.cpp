@@ -14,6 +14,7 @@
 #include "support/EngineFixture.h"
 #include "support/LoopbackServer.h"
 #include "support/PumpUntil.h"
+#include "host/HostLoop.h"
 
 using engine::HttpClient;
 using engine::HttpRequest;
@@ -71,7 +72,7 @@ protected:
 
     void TearDown() override {
         // The client first: it abandons transfers the server still holds.
-        HttpClient::destroyInstance();
+        host::stopTransfers();
         server_.reset();
         EngineTest::TearDown();
     }
@@ -489,7 +490,7 @@ TEST_P(HttpClientAbandonTest, TransfersInFlightGoWithoutCallbacksAndLeaveNothing
     client()->send(late);
 
     if (GetParam().destroy) {
-        HttpClient::destroyInstance();
+        host::stopTransfers();
         EXPECT_FALSE(HttpClient::hasInstance());
     } else {
         client()->cancelAll();
@@ -540,7 +541,7 @@ TEST_F(HttpClientTest, CallbacksMaySendAgainOrDestroyTheClient) {
     int later = 0;
     auto* killer = HttpRequest::create();
     killer->setUrl(server_->url("/echo"));
-    killer->setResponseCallback([](HttpClient*, HttpResponse*) { HttpClient::destroyInstance(); });
+    killer->setResponseCallback([](HttpClient*, HttpResponse*) { host::stopTransfers(); });
     client()->send(killer);
     // Completions are delivered in the order the transfers finished: the
     // killer's finishes before the others are sent.
@@ -716,7 +717,7 @@ TEST_F(HttpClientIdleWaitTest, TheClientInstallsItsWaitWhileItLives) {
     EXPECT_TRUE(queue()->hasIdleWait());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        HttpClient::destroyInstance();
+        host::stopTransfers();
         EXPECT_FALSE(queue()->hasIdleWait());
         // The queue sleeps by itself again (a wait left installed would be
         // called on the destroyed client).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/EngineFixture.h"
+#include "host/HostLoop.h"
 
 namespace {
 
@@ -12,10 +13,7 @@ class SettingsTest : public testsupport::EngineTest {
 protected:
     engine::UserDefault* ud() { return engine::UserDefault::getInstance(); }
     // Drops the store from memory, as a restart of the game would.
-    void restart() {
-        engine::UserDefault::destroyInstance();
-        engine::ProtectedStore::destroyInstance();
-    }
+    void restart() { host::reopenSettings(); }
 };
 
 TEST_F(SettingsTest, TypedValuesPersistAcrossARestart) {

@@ -9,6 +9,7 @@
 #include "model/DB_User.h"
 #include "support/CaseNames.h"
 #include "support/PumpUntil.h"
+#include "base/Singleton.h"
 
 namespace recruittest {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(RecruitTest, StateIsAskedForAgainOnlyAfterFourteenSeconds) {
 
 TEST_F(RecruitTest, ARefusedStateRequestStillCompletes) {
     loginWith(0, 100000, 1000);
-    QuestManager::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::QuestManager});
     server_.queueReply("User/GetExplore", "0#1");
     int done = 0;
     QuestManager::Self()->requestQuestData([&] { ++done; });
@@ -155,7 +156,7 @@ TEST_F(RecruitTest, ARefusedStateRequestStillCompletes) {
 
 TEST_F(RecruitTest, AFailedStateRequestIsResentUntilItIsAnswered) {
     loginWith(0, 100000, 1000);
-    QuestManager::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::QuestManager});
     server_.queueReply("User/GetExplore", devserver::ScriptedReply{"", 500});
     int done = 0;
     QuestManager::Self()->requestQuestData([&] { ++done; });

@@ -3,6 +3,7 @@
 
 #include "HostFixture.h"
 #include "support/CaseNames.h"
+#include "host/HostLoop.h"
 
 namespace hosttest {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(HostTest, DeviceIdsSurviveARestartAndDifferPerDevice) {
     const host::DeviceIds first = desktop()->deviceIds();
 
     // Restart: the settings store is read again from its file, the host is new.
-    engine::UserDefault::destroyInstance();
+    host::reopenSettings();
     host::resetHost();
     HostActivity::doGetDeviceIds();
     pump(1);
@@ -90,12 +91,12 @@ TEST_F(HostTest, DeviceIdsSurviveARestartAndDifferPerDevice) {
 
     // Another device (an empty writable folder) gets ids of its own.
     const std::string other = testsupport::makeTempDir("other-device");
-    engine::UserDefault::destroyInstance();
+    host::reopenSettings();
     engine::FileUtils::getInstance()->setWritablePath(other);
     const host::DeviceIds second = DesktopHost().deviceIds();
     EXPECT_NE(second.uniqueId, first.uniqueId);
     EXPECT_NE(second.imei, first.imei);
-    engine::UserDefault::destroyInstance();
+    host::reopenSettings();
     std::filesystem::remove_all(other);
 }
 
@@ -124,7 +125,7 @@ TEST_F(HostTest, MalformedStoredIdsAreReplacedAndGoodOnesKept) {
     EXPECT_EQ(log.count("is malformed"), 4u);
 
     // The replacements were written to the file.
-    engine::UserDefault::destroyInstance();
+    host::reopenSettings();
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(host::kDeviceImeiKey), ids.imei);
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(host::kDeviceMacKey), ids.mac);
 }

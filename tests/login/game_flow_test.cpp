@@ -31,6 +31,13 @@
 #include "support/CaseNames.h"
 #include "support/Journal.h"
 #include "support/PumpUntil.h"
+#include "base/Singleton.h"
+#include "host/HostLoop.h"
+#include "newBattle/BattleSKPlayerSprite.h"
+#include "newBattle/CPoker.h"
+#include "newBattle/CPokerManager.h"
+#include "newBattle/NewBattleLayer.h"
+#include "model/EveryDay.h"
 
 namespace logintest {
 namespace {
@@ -78,6 +85,16 @@ protected:
                !engine::findAllOfType<MainPage>(windows->getRunScene()).empty();
     }
     bool inBattle() { return WindowManager::Self()->getCurrentScene() == GAME_SCENE_BATTLE; }
+    // The account left stage 10101 running, with the legion and the energy for it.
+    void leaveABattleRunning() {
+        server_.withState([](devserver::GameState& s) {
+            s.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
+            s.profile["legions"] = "110001,120001,120002,120003$0,0,0,0";
+            s.profile["energy"] = "60";
+            s.profile["maxEnergy"] = "60";
+            s.profile["runningBattle"] = "10101";
+        });
+    }
     // The game paths the server received, in order (the update check's GETs left out).
     std::vector<std::string> paths() {
         std::vector<std::string> out;
@@ -143,13 +160,7 @@ TEST_F(GameFlowTest, TheEventAnswersReachTheProfile) {
 }
 
 TEST_F(GameFlowTest, ABattleLeftRunningIsResumedInsteadOfTheHub) {
-    server_.withState([](devserver::GameState& s) {
-        s.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
-        s.profile["legions"] = "110001,120001,120002,120003$0,0,0,0";
-        s.profile["energy"] = "60";
-        s.profile["maxEnergy"] = "60";
-        s.profile["runningBattle"] = "10101";
-    });
+    leaveABattleRunning();
     startButtons();
     guestLogin();
     EXPECT_TRUE(inBattle());
@@ -281,6 +292,63 @@ TEST_F(GameFlowTest, FiveOClockServerTimeResetsTheGameAndASecondLoginWorks) {
     EXPECT_TRUE(director()->getScheduler()->isScheduled(GameManage::Self(), "updateTimer"));
     // The next reset is armed for the next day's 05:00.
     EXPECT_GE(TimeManager::getInstance()->observerCount(), 1u);
+}
+
+// The process reset after a whole session: a guest signs in, the battle left
+// running is resumed and one turn of it is played against the server. Before
+// the reset the session holds models and state beside them (the bus's
+// registrations, the battle's hit ids, the figures' skeleton files as the test
+// chose them, the daily sign-in); after it nothing is left, and the defaults
+// are back.
+TEST_F(GameFlowTest, TheProcessResetAfterASignInAndABattleLeavesNothingBehind) {
+    leaveABattleRunning();
+    int figuresAsked = 0;
+    BattleSKPlayerSprite::skeletonFiles() = [&figuresAsked](int unit, std::string& data, std::string& atlas) {
+        ++figuresAsked;
+        return BattleSKPlayerSprite::skeletonFilesOfRow(unit, data, atlas);
+    };
+    startButtons();
+    guestLogin();
+    ASSERT_TRUE(inBattle());
+    NewBattleLayer* layer = NewBattleLayer::getInstance();
+    ASSERT_TRUE(pumpNoting([layer] { return layer->getBattleState() == LS_CHOOSE; }, 20.0))
+        << "state " << layer->getBattleState();
+    EXPECT_GT(figuresAsked, 0) << "the figures were drawn through the test's files";
+    // One turn: a card, the attack, the server's script played.
+    const size_t attacks = server_.requestsTo("user/battle_pve1").size();
+    layer->getPokerManager()->getPorkerList().back()->postSelected();
+    layer->clickAttack();
+    ASSERT_TRUE(pumpNoting([layer] { return layer->getBattleState() == LS_PLAYBACK; }, 20.0))
+        << "state " << layer->getBattleState();
+    EXPECT_EQ(server_.requestsTo("user/battle_pve1").size(), attacks + 1);
+    ASSERT_TRUE(pumpNoting(
+        [layer] {
+            const int state = layer->getBattleState();
+            return state == LS_CHOOSE || state == LS_HALTED || state == LS_WAIT_SERVER;
+        },
+        60.0))
+        << "state " << layer->getBattleState();
+    DB_User::GetData()->getEverDay()->setReceive(1);
+
+    const std::vector<std::string> before = hollin::SingletonRegistry::existing();
+    std::string alive;
+    for (const std::string& name : before) alive += name + ", ";
+    for (const char* name : {"bus listeners", "battle hit counter", "BattleSKPlayerSprite skeletonFiles", "EveryDay",
+                             "DB_User", "NewBattleData", "GameManage"})
+        EXPECT_NE(std::find(before.begin(), before.end(), name), before.end()) << name << " is not among " << alive;
+    EXPECT_GT(EventRegistry::listenerCount(), 0u);
+
+    host::stopTransfers();
+    hollin::SingletonRegistry::resetAll();
+
+    EXPECT_EQ(hollin::SingletonRegistry::existing(), std::vector<std::string>{}) << "nothing is left";
+    EXPECT_EQ(EventRegistry::listenerCount(), 0u);
+    const int asked = figuresAsked;
+    std::string data, atlas;
+    EXPECT_TRUE(BattleSKPlayerSprite::skeletonFiles()(110001, data, atlas));
+    EXPECT_EQ(data, "Skeleton/wujiang_01.json") << "the files of the unit's animation row";
+    EXPECT_EQ(figuresAsked, asked) << "the test's files are no longer asked";
+    EXPECT_EQ(DB_User::GetData()->getEverDay()->getReceive(), 0) << "a new sign-in model";
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "ModelFixture.h"
 #include "model/SystemSetup.h"
 #include "support/CaseNames.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ TEST_F(BackpackTest, EnhancementRecordsAddToTheEquipmentStats) {
     b->initCoolDownInfo("210001,30#5");
     EXPECT_EQ(b->getItemCoolDown(210001), 30);
     EXPECT_EQ(b->getItemCoolDown(5), -1);
-    Backpack::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::Backpack});
     EXPECT_EQ(sword->getAttacks(), base) << "the bonus goes with the inventory";
 }
 

@@ -10,6 +10,7 @@
 #include "model/ServerManage.h"
 #include "support/PumpUntil.h"
 #include "support/CaseNames.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(CampaignTest, EliteDayCountsAndResetPrices) {
 
 TEST_F(CampaignTest, BrokenLoginTextsDoNotCrash) {
     for (const char* text : {",,,", "abc", "99999999999999999999,-5", "#,#", "10101,,10102"}) {
-        PVEManager::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::PVEManager});
         login(text, text);
         pve()->initEliteRunInfo(text);
         pve()->initEliteBuyInfo(text);
@@ -183,13 +184,11 @@ protected:
             << "<servers><server server_id=\"1\" name=\"S1\" ip=\"ip1\" indexURL=\"" << server_.baseUrl()
             << "\" status=\"3\"/></servers>";
         engine::FileUtils::getInstance()->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/"});
-        ServerManage::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
         login("", "");
         pve()->initEliteRunInfo("50101,3");
     }
     void TearDown() override {
-        NewWeb::reset();
-        ServerManage::reset();
         CampaignTest::TearDown();
         server_.stop();
     }

@@ -6,6 +6,7 @@
 
 #include "ModelFixture.h"
 #include "support/CaseNames.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -250,11 +251,11 @@ TEST_F(GeneralInfoTest, DestroyedListenersUnregisterThemselves) {
     records()->onUpdate(GeneralInfoUpdate_Promotion, nullptr);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].listener, 2);
-    GeneralInfoManager::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::GeneralInfoManager});
     // A listener outliving the manager must not recreate or touch it.
     auto late = std::make_unique<Recorder>(3, &calls);
     GeneralInfoManager::Self()->addDelegate(late.get(), GeneralInfoUpdate_All);
-    GeneralInfoManager::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::GeneralInfoManager});
     late.reset();
     EXPECT_FALSE(GeneralInfoManager::hasInstance());
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "host/HostLoop.h"
 #include "model/CFormationConfig.h"
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
@@ -68,10 +69,10 @@ void BattleServerTest::showBattleScene() {
 }
 
 void BattleServerTest::TearDown() {
-    NewWeb::reset();
-    engine::HttpClient::destroyInstance();
+    // The client's kept-alive connections close first, so the server's stop
+    // does not wait for them to time out.
+    host::stopTransfers();
     server.stop();
-    testsupport::stopShellScene();
     EngineTest::TearDown();
 }
 

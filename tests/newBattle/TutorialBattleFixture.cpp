@@ -17,16 +17,9 @@ void TutorialBattleTest::SetUp() {
     pumpFor(1.5f);
     WindowManager::screens().battleLayer = []() -> engine::Node* { return NewBattleLayer::getInstance(); };
     WindowManager::screens().currentBattle = [] { return NewBattleData::getInstance()->getBattle(); };
-    BattleSKPlayerSprite::setSkeletonResolver({});
     // The player's army: general 110001 with troops 120001 to 120003.
     CFormationConfig::Self()->initWithConfigInfo("110001,120001,120002,120003$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0");
     CFormationConfig::Self()->setFocusFormationRoom(0);
-}
-
-void TutorialBattleTest::TearDown() {
-    BattleSKPlayerSprite::setSkeletonResolver({});
-    testsupport::stopShellScene();
-    EngineTest::TearDown();
 }
 
 bool TutorialBattleTest::stepUntil(const std::function<bool()>& done, float seconds) {

@@ -19,7 +19,6 @@ protected:
     static constexpr float kFrame = 1.f / 30.f;
 
     void SetUp() override;
-    void TearDown() override;
 
     static NewBattleLayer* layer() { return NewBattleLayer::getInstance(); }
     static NewBattleData* data() { return NewBattleData::getInstance(); }

@@ -82,10 +82,6 @@ protected:
             "110001,120001,120002,120003$110002,120002,0,0$0,0,0,0$0,0,0,0$0,0,0,0");
         CFormationConfig::Self()->setFocusFormationRoom(0);
     }
-    void TearDown() override {
-        testsupport::stopShellScene();
-        EngineTest::TearDown();
-    }
     virtual std::string language() const { return "en"; }
     virtual std::string lines() const {
         return "<row dialogueID=\"1\" speakerType=\"2\" speakerPic=\"enemy_303\" speakerName=\"叛军\" "
@@ -269,10 +265,6 @@ protected:
         testsupport::startLoadingScene(writableDir_);
         ResourceManager::getInstance()->loadSceneResource(GAME_SCENE_BATTLE, {});
         pumpFor(1.5f);
-    }
-    void TearDown() override {
-        testsupport::stopShellScene();
-        EngineTest::TearDown();
     }
 };
 

@@ -20,27 +20,20 @@
 #include "newBattle/NewBattleBuff.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewSKEffectSprite.h"
-#include "EffectTables.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
 using engine::RefPtr;
 
-using battletest::dropEffectTables;
 
 class EffectTablesTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        dropEffectTables();
         auto* files = engine::FileUtils::getInstance();
         files->addSearchPath("Data/");
         files->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/beffects/", true);
-    }
-    void TearDown() override {
-        dropEffectTables();
-        EngineTest::TearDown();
     }
 };
 
@@ -213,12 +206,7 @@ class SampleEffectTablesTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        dropEffectTables();
         engine::FileUtils::getInstance()->addSearchPath("Data/");
-    }
-    void TearDown() override {
-        dropEffectTables();
-        EngineTest::TearDown();
     }
     static void expectEffect(int id, const std::string& user) {
         NewSKEffectSprite* effect = NewSKEffectSprite::create(id);

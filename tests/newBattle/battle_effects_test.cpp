@@ -24,8 +24,8 @@
 #include "newBattle/NewBattleUnitStateBar.h"
 #include "newBattle/NewSKEffectSprite.h"
 #include "support/CaseNames.h"
-#include "EffectTables.h"
 #include "support/EngineFixture.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ constexpr float kFrame = 1.f / 60.f;
 constexpr int kGeneral = 110001;
 constexpr int kEnemy = 1000101;
 
-using battletest::dropEffectTables;
 
 // Every effect sprite below a node.
 void effectsBelow(engine::Node* node, std::vector<NewSKEffectSprite*>& out) {
@@ -49,7 +48,6 @@ class BattleEffectsTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        dropEffectTables();
         engine::FileUtils::getInstance()->addSearchPath("Data/");
         layer = NewBattleLayer::getInstance();
         runScene()->addChild(layer);
@@ -61,8 +59,6 @@ protected:
     }
     void TearDown() override {
         seen.clear();
-        BattleShakeScreen::destroyInstance();
-        dropEffectTables();
         EngineTest::TearDown();
     }
 
@@ -432,7 +428,10 @@ protected:
     void SetUp() override {
         BattleEffectsTest::SetUp();
         engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/beffects/", true);
-        dropEffectTables();  // the battle layer read the sample tables
+        // The battle layer read the sample effect tables.
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::BattleSkillMap, hollin::ResetOrder::BattleEffectMap,
+                                          hollin::ResetOrder::BattleShakeMap, hollin::ResetOrder::NewBattleBuffMap,
+                                          hollin::ResetOrder::BattleBuffEffectMap});
     }
 };
 
@@ -491,13 +490,13 @@ TEST_F(EffectPlacementTest, AnEffectLongerThanItsAnimationStaysUntilItsDuration)
 namespace {
 
 TEST_F(EffectPlacementTest, EffectsNamedByTheSkeletonAttachAtTheirBones) {
-    BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& data, std::string& atlas) {
+    BattleSKPlayerSprite::skeletonFiles() = [](int, std::string& data, std::string& atlas) {
         data = "Skeleton/attach.json";
         atlas = "SkeletonAtlas/common/skeleton.atlas";
         return true;
-    });
+    };
     BattleSKPlayerSprite* figure = BattleSKPlayerSprite::create(kGeneral, BattleUnitLocation_Player);
-    BattleSKPlayerSprite::setSkeletonResolver({});
+    BattleSKPlayerSprite::skeletonFiles().restore();
     ASSERT_NE(figure, nullptr);
     layer->getLayerByIndex(3)->addChild(figure);
     engine::LogCapture log;

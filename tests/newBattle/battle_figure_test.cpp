@@ -30,7 +30,6 @@ protected:
     void SetUp() override {
         SkeletonTest::SetUp();
         engine::FileUtils::getInstance()->addSearchPath("Data/");  // the unit and animation tables
-        BattleSKPlayerSprite::setSkeletonResolver({});
         NewBattleLayer::signalSink() = [this](int signal, const std::vector<engine::Ref*>& arguments) {
             Report report{signal, -1, nullptr};
             for (engine::Ref* argument : arguments) {
@@ -42,10 +41,6 @@ protected:
         scene = runScene();
         scene->addChild(NewBattleLayer::getInstance());  // its clock carries the reports
     }
-    void TearDown() override {
-        BattleSKPlayerSprite::setSkeletonResolver({});
-        SkeletonTest::TearDown();
-    }
     // A general whose skeleton has every state's animation (wujiang_01:
     // attack 0.9 s, death 0.8 s, vanish 0.5 s; it walks 960 px in 1 s).
     BattleSKPlayerSprite* fullFigure(BattleUnitLocation location = BattleUnitLocation_Player) {
@@ -55,13 +50,13 @@ protected:
     }
     // A figure whose skeleton (a reward cup's) has none of the battle's animations.
     BattleSKPlayerSprite* bareFigure() {
-        BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& d, std::string& a) {
+        BattleSKPlayerSprite::skeletonFiles() = [](int, std::string& d, std::string& a) {
             d = "Skeleton/jiang_bei_en.json";
             a = "SkeletonAtlas/SKAnimationAtlas_en/skeleton.atlas";
             return true;
-        });
+        };
         BattleSKPlayerSprite* figure = BattleSKPlayerSprite::create(110001, BattleUnitLocation_Player);
-        BattleSKPlayerSprite::setSkeletonResolver({});
+        BattleSKPlayerSprite::skeletonFiles().restore();
         if (figure) scene->addChild(figure);
         return figure;
     }
@@ -258,11 +253,11 @@ TEST_F(BattleFigureTest, ARandomActionIsOneTheSkeletonHasOrNone) {
 // reported and nothing is attached; a named one that no effect row knows
 // attaches nothing either.
 TEST_F(BattleFigureTest, AnEffectEventWithoutANameIsReported) {
-    BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& d, std::string& a) {
+    BattleSKPlayerSprite::skeletonFiles() = [](int, std::string& d, std::string& a) {
         d = "Skeleton/battle_events.json";
         a = sktest::kTestAtlas;
         return true;
-    });
+    };
     RefPtr<BattleSKPlayerSprite> figure(BattleSKPlayerSprite::create(110001, BattleUnitLocation_Player));
     ASSERT_NE(figure, nullptr);
     scene->addChild(figure.get());

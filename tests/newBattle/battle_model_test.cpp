@@ -16,6 +16,7 @@
 #include "newBattle/CLayerBattleEndRewardShow.h"
 #include "newBattle/NewBattleLayer.h"
 #include "support/ShellScene.h"
+#include "base/Singleton.h"
 
 namespace battletest {
 namespace {
@@ -236,7 +237,7 @@ TEST_F(BattleModelTest, TheEndBooksTheClearAndTheMedalOnlyBelowTheMinimum) {
     const Case cases[] = {
         {"10101", 14, true, true}, {"10101", 15, false, true}, {"50101", 3, true, true}, {"60101", 3, false, false}};
     for (const Case& c : cases) {
-        PVEManager::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::PVEManager});
         data()->reset();
         layer()->getLayerByIndex(6)->removeAllChildren();
         ASSERT_TRUE(data()->parseExistBattle(resumeText(2, 0, 0, c.used, c.battle))) << c.battle;
@@ -317,7 +318,7 @@ TEST_F(BattleModelTest, TheFriendAssistPlaysOncePerBattle) {
 }
 
 TEST_F(BattleModelTest, TheTutorialBattlePlaysItsScriptWithoutTheServer) {
-    CBattleTutorial::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CBattleTutorial});
     ASSERT_EQ(CBattleTutorial::Self()->getLineCount(), 5u);
     data()->requestBattleStart(NewBattleData::kTutorialStageId);
     EXPECT_EQ(data()->getBattleId(), 10000);

@@ -33,6 +33,7 @@
 #include "support/EngineFixture.h"
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -313,12 +314,12 @@ TEST_F(BattlePlaybackTest, AWavesBuffWithALifeOfOneRoundStartsLoopsAndExpiresInI
 // A troop and an enemy whose skeletons have none of the battle's animations:
 // every step that would wait for one goes on at once, and the turn ends.
 TEST_F(BattlePlaybackTest, ATurnWithoutTheAttackAnimationsStillEnds) {
-    BattleSKPlayerSprite::setSkeletonResolver([](int unit, std::string& d, std::string& a) {
+    BattleSKPlayerSprite::skeletonFiles() = [](int unit, std::string& d, std::string& a) {
         if (unit != 120001 && unit != 1000101) return BattleSKPlayerSprite::skeletonFilesOfRow(unit, d, a);
         d = "Skeleton/jiang_bei_en.json";
         a = "SkeletonAtlas/SKAnimationAtlas_en/skeleton.atlas";
         return true;
-    });
+    };
     startTutorial();
     select(kTurn1);
     log_->clear();
@@ -342,9 +343,9 @@ TEST_F(BattlePlaybackTest, ATurnWithoutTheAttackAnimationsStillEnds) {
 // An enemy without a figure is simply there (nobody waits for its walk),
 // and attacks whose card is not among the selected come in without one.
 TEST_F(BattlePlaybackTest, AnEnemyWithoutAFigureAndAttacksWithoutACardDoNotStopTheTurn) {
-    BattleSKPlayerSprite::setSkeletonResolver([](int unit, std::string& d, std::string& a) {
+    BattleSKPlayerSprite::skeletonFiles() = [](int unit, std::string& d, std::string& a) {
         return unit != 1000102 && BattleSKPlayerSprite::skeletonFilesOfRow(unit, d, a);
-    });
+    };
     startTutorial();
     EXPECT_EQ(layer()->getBattleUnit(1).getCharacter(), nullptr);
     EXPECT_TRUE(log_->contains("@@ LOGIC: No figure for unit 1000102 at 1; it does not walk in."));
@@ -486,7 +487,7 @@ TEST_F(BattlePlaybackTest, AnSPLossLargerThanTheSPLeavesNone) {
            "120001,110001,7,0$120002,110001,8,0$120003,110001,9,0#1900#1000101#1000102#0#2#3#0##15#0\"/>"
            "<round text=\"6#1#110001,110001,10|22#110001#1#10#0|1#0#0,1,0,50#550|8#1#1000102#2|13#0#1501#60#1812|"
            "5#40|9#550#750#0#1812|2#120003,110001,10\"/></root>";
-    CBattleTutorial::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CBattleTutorial});
     startTutorial();
     data()->setCurrentSP(10);
     layer()->getBattleUI()->setSP(10, false);

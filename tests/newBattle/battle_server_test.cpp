@@ -16,6 +16,7 @@
 #include "newBattle/CPoker.h"
 #include "newBattle/CPokerManager.h"
 #include "newBattle/NewBattleLayer.h"
+#include "base/Singleton.h"
 
 namespace battletest {
 namespace {
@@ -175,7 +176,7 @@ TEST_F(BattleAgainstServerTest, ABattleOpenOnTheServerIsResumedAndFinished) {
     // The client starts again: a new model, a new hand; the creation finds
     // the battle still open and resumes it.
     hand_ = nullptr;
-    NewBattleData::destroyInstance();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::NewBattleData});
     NewBattleLayer::getInstance()->getLayerByIndex(6)->removeAllChildren();
     newHand();
     data()->requestBattleStart(10101);

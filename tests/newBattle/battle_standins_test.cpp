@@ -25,36 +25,28 @@ protected:
     void SetUp() override {
         SkeletonTest::SetUp();
         engine::FileUtils::getInstance()->addSearchPath("Data/");  // the unit and animation tables
-        NewBattleData::destroyInstance();
-        NewBattleLayer::destroyInstance();
-        BattleSKPlayerSprite::setSkeletonResolver({});
-    }
-    void TearDown() override {
-        NewBattleData::destroyInstance();
-        NewBattleLayer::destroyInstance();
-        BattleSKPlayerSprite::setSkeletonResolver({});
-        SkeletonTest::TearDown();
     }
     static void useTestSkeleton() {
-        BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& d, std::string& a) {
+        BattleSKPlayerSprite::skeletonFiles() = [](int, std::string& d, std::string& a) {
             d = sktest::kTestSkeleton;
             a = sktest::kTestAtlas;
             return true;
-        });
+        };
     }
 };
 
 TEST_F(BattleStandInTest, ResetModelsAreRecreatedEmpty) {
     // The tutorial script starts again at its first line after a reset.
-    CBattleTutorial::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CBattleTutorial});
     CBattleTutorial* script = CBattleTutorial::Self();
     ASSERT_GE(script->getLineCount(), 2u);
     const std::string first = script->getBattleLog();
     const std::string second = script->getBattleLog();
     EXPECT_FALSE(first.empty());
     EXPECT_NE(first, second);
-    CBattleTutorial::reset();
-    CBattleTutorial::reset();  // resetting a model that is not there is harmless
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CBattleTutorial});
+    hollin::SingletonRegistry::reset(
+        {hollin::ResetOrder::CBattleTutorial});  // resetting a model that is not there is harmless
     EXPECT_EQ(CBattleTutorial::Self()->getBattleLog(), first);
 
     // The strategy manager holds nothing yet: a reset gives a fresh one, and
@@ -65,8 +57,8 @@ TEST_F(BattleStandInTest, ResetModelsAreRecreatedEmpty) {
     };
     StrategyManager::Self();
     EXPECT_TRUE(alive());
-    StrategyManager::reset();
-    StrategyManager::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::StrategyManager});
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::StrategyManager});
     EXPECT_FALSE(alive());
     EXPECT_NE(StrategyManager::Self(), nullptr);
 }
@@ -76,7 +68,7 @@ TEST_F(BattleStandInTest, TheBattleLayerIsOneLayerOutsideAnyWindow) {
     EXPECT_EQ(NewBattleLayer::getInstance(), layer);
     EXPECT_EQ(layer->getBattleMode(), 0);
     runScene()->addChild(layer);
-    NewBattleLayer::destroyInstance();  // leaves the scene too
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::NewBattleLayer});  // leaves the scene too
     EXPECT_NE(NewBattleLayer::getInstance(), nullptr);
 }
 
@@ -94,23 +86,23 @@ TEST_F(BattleStandInTest, FigureOutsideTheBattleFacesAsDrawn) {
 }
 
 TEST_F(BattleStandInTest, AFigureWithoutASkeletonIsNotBuilt) {
-    BattleSKPlayerSprite::setSkeletonResolver([](int, std::string&, std::string&) { return false; });
+    BattleSKPlayerSprite::skeletonFiles() = [](int, std::string&, std::string&) { return false; };
     EXPECT_EQ(BattleSKPlayerSprite::create(0, BattleUnitLocation(1)), nullptr);
-    BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& d, std::string& a) {
+    BattleSKPlayerSprite::skeletonFiles() = [](int, std::string& d, std::string& a) {
         d = sktest::kBrokenSkeleton;
         a = sktest::kTestAtlas;
         return true;
-    });
+    };
     EXPECT_EQ(BattleSKPlayerSprite::create(120001, BattleUnitLocation(1)), nullptr);
 }
 
 TEST_F(BattleStandInTest, RandomActionEndsWhenTheSkeletonHasNoAttack) {
     // The common skeleton has none of the attack animations.
-    BattleSKPlayerSprite::setSkeletonResolver([](int, std::string& d, std::string& a) {
+    BattleSKPlayerSprite::skeletonFiles() = [](int, std::string& d, std::string& a) {
         d = COMMON_SKELETON_FILE;
         a = COMMON_SKELETON_ATLAS;
         return true;
-    });
+    };
     RefPtr<BattleSKPlayerSprite> figure(BattleSKPlayerSprite::create(110001, BattleUnitLocation(1)));
     ASSERT_NE(figure, nullptr);
     EXPECT_FALSE(figure->doRandomAction());

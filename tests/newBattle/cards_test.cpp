@@ -50,14 +50,6 @@ TEST(PokerText, AHandKeepsTheIndexOfEveryCardItCouldRead) {
 
 class PokerPatternTableTest : public testsupport::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        PokerPatternData::reset();
-    }
-    void TearDown() override {
-        PokerPatternData::reset();
-        EngineTest::TearDown();
-    }
     void useTable(const std::string& text) {
         ASSERT_TRUE(engine::FileUtils::writeFileAtomically(writableDir_ + "t_pokerSkill.xml", text));
         engine::FileUtils::getInstance()->setSearchPaths({writableDir_});

@@ -34,6 +34,7 @@
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
 #include "widgets/CommonUtils.h"
+#include "base/Singleton.h"
 
 namespace battletest {
 namespace {
@@ -565,7 +566,7 @@ TEST_F(StrategySceneTest, TheHandPanelKeepsTheCountMaxTheBanAndTheOrderOfChoice)
     std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
     paths.insert(paths.begin(), writableDir_);
     engine::FileUtils::getInstance()->setSearchPaths(paths);
-    CStrategyData::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CStrategyData});
     // Slot 3 holds a general's own card, slots 1 and 5 troop cards.
     for (const auto& [position, troopId] : std::vector<std::pair<int, int>>{{3, 110001}, {1, 120001}, {5, 120002}}) {
         Poker card = slot(position)->getPokerData();

@@ -16,6 +16,7 @@
 #include "model/ServiceCalls.h"
 #include "support/PumpUntil.h"
 #include "support/Journal.h"
+#include "base/Singleton.h"
 
 namespace profiletest {
 namespace {
@@ -375,7 +376,7 @@ TEST_F(ProfileRulesTest, HandTypeCountsNeedTwentyValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        DB_User::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::DB_User});
         user = DB_User::GetData();
         user->initPokerPatternCount(c.text);
         EXPECT_EQ(user->getPokerPatternCount(c.type), c.want);

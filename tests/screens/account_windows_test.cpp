@@ -17,6 +17,7 @@
 #include "support/CaseNames.h"
 #include "widgets/BattleBadges.h"
 #include "widgets/CommonUtils.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
                              value == "(absent)" ? "" : "  <row key=\"isGiftCodeOpen\" value=\"" + value + "\"/>\n");
         std::ofstream(writableDir_ + "globalConfig.xml") << replaced;
         engine::FileUtils::getInstance()->purgeCachedEntries();
-        CGlobalConfig::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CGlobalConfig});
     }
 };
 

@@ -13,6 +13,7 @@
 #include "base/GameListener.h"
 #include "shell/GameTips.h"
 #include "base/TimeManager.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(BadgeTest, TheResetLeavesNoTimerNorObserver) {
     for (unsigned id : ids) EXPECT_TRUE(TimeManager::getInstance()->hasObserver(id));
     completableMainTask();
     const void* old = tips();
-    GameTips::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::GameTips});
     for (unsigned id : ids) EXPECT_FALSE(TimeManager::getInstance()->hasObserver(id));
     for (const char* name :
          {"EveryDayReward", "VipLevelChange", "GeneralPartRemindNotice", "MailboxRemindNotice", "CHECK_GET_NERGY"})

@@ -25,6 +25,7 @@
 #include "shell/WindowManager.h"
 #include "support/CaseNames.h"
 #include "support/PumpUntil.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
         }
         std::ofstream(writableDir_ + "globalConfig.xml") << xml;
         engine::FileUtils::getInstance()->purgeCachedEntries();
-        CGlobalConfig::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CGlobalConfig});
     }
     void vipTable() {
         std::ofstream out(writableDir_ + "t_vipinfo.xml");
@@ -67,7 +68,7 @@ protected:
         out << "</root>";
         out.close();
         engine::FileUtils::getInstance()->purgeCachedEntries();
-        CVipLevelData::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CVipLevelData});
     }
     CLayerVipPage* openPage(const Profile& player) {
         EXPECT_TRUE(login(player));

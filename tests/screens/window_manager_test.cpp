@@ -332,7 +332,7 @@ TEST_F(WindowManagerTest, ResetStartsAFreshManagerThatSwitchesAgain) {
     unsigned before = argument->getReferenceCount();
     wm()->pushWindow(RecordingWindow::create, argument);
     EXPECT_EQ(argument->getReferenceCount(), before + 1);
-    WindowManager::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::WindowManager});
     EXPECT_EQ(argument->getReferenceCount(), before);  // the records let go of their arguments
     EXPECT_EQ(wm()->getCurrentScene(), GAME_SCENE_NONE);
     EXPECT_EQ(wm()->getRunScene(), nullptr);

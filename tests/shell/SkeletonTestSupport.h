@@ -20,13 +20,7 @@ class SkeletonTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        spine::SkeletonManager::destroyInstance();
         engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/skshell/");
-    }
-    void TearDown() override {
-        // Nodes still in the pool give their references back first.
-        EngineTest::TearDown();
-        spine::SkeletonManager::destroyInstance();
     }
     // Drops the pool's references, so that objects the test no longer holds go away.
     static void drain() { engine::AutoreleasePool::instance().drain(); }

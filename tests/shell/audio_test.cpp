@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/CAudio.h"
+#include "base/Singleton.h"
+#include "host/HostLoop.h"
 #include "model/ServiceCalls.h"
 #include "model/SystemSetup.h"
 #include "support/EngineFixture.h"
@@ -20,20 +22,10 @@ class AudioTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        CAudio::destroyInstance();
-        CAudioData::destroyInstance();
         // As at start-up: the sounds and "audio.xml" sit in the "Audio" folder.
         engine::FileUtils::getInstance()->addSearchPath("Audio");
         // The switches' requests are recorded only.
         ServiceCalls::sender() = nullptr;
-    }
-    void TearDown() override {
-        SystemSetup::destroyInstance();
-        ServiceCalls::sender().restore();
-        testsupport::clearJournal();
-        CAudio::destroyInstance();
-        CAudioData::destroyInstance();
-        EngineTest::TearDown();
     }
 
     static CAudio* audio() { return CAudio::Self(); }
@@ -54,7 +46,7 @@ protected:
     void useAudioXml(const std::string& text) {
         ASSERT_TRUE(engine::FileUtils::writeFileAtomically(writableDir_ + "audio.xml", text));
         engine::FileUtils::getInstance()->addSearchPath(writableDir_, true);
-        CAudioData::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CAudioData});
     }
 };
 
@@ -236,7 +228,7 @@ TEST_F(AudioTest, MusicCallSequences) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        CAudio::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CAudio});
         SimpleAudioEngine::end();
         audio()->initAudio();
         c.run(audio());
@@ -288,7 +280,7 @@ TEST_F(AudioTest, InitReadsTheStoredSwitches) {
         settings->deleteValueForKey("CloseBackgroundMusic");
         if (c.closeEffect >= 0) settings->setBoolForKey("CloseEffect", c.closeEffect == 1);
         if (c.closeMusic >= 0) settings->setBoolForKey("CloseBackgroundMusic", c.closeMusic == 1);
-        CAudio::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CAudio});
         audio()->initAudio();
         EXPECT_EQ(audio()->isEffectOn(), c.effectOn);
         EXPECT_EQ(audio()->isMusicOn(), c.musicOn);
@@ -319,16 +311,16 @@ TEST_F(AudioTest, SwitchesAreStoredAndFlushedAtOnce) {
         engine::UserDefault::getInstance()->deleteValueForKey("CloseEffect");
         engine::UserDefault::getInstance()->deleteValueForKey("CloseBackgroundMusic");
         engine::UserDefault::getInstance()->flush();
-        CAudio::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CAudio});
         audio()->initAudio();
         c.run(audio());
         // A fresh store reads the file: what was not flushed is lost.
-        engine::UserDefault::destroyInstance();
+        host::reopenSettings();
         auto* settings = engine::UserDefault::getInstance();
         EXPECT_EQ(settings->getBoolForKey("CloseEffect", false), c.closeEffect);
         EXPECT_EQ(settings->getBoolForKey("CloseBackgroundMusic", false), c.closeMusic);
         // The next start reads them back.
-        CAudio::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CAudio});
         audio()->initAudio();
         EXPECT_EQ(audio()->isEffectOn(), !c.closeEffect);
         EXPECT_EQ(audio()->isMusicOn(), !c.closeMusic);
@@ -421,7 +413,7 @@ TEST_F(AudioTest, TimedEffectsStartAndStopOnTheServiceClock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        CAudio::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CAudio});
         SimpleAudioEngine::end();
         engine::UserDefault::getInstance()->deleteValueForKey("CloseEffect");
         audio()->initAudio();
@@ -478,8 +470,7 @@ TEST_F(AudioTest, SoundSwitchDrivesMusicAndEffects) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        CAudio::destroyInstance();
-        SystemSetup::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CAudio, hollin::ResetOrder::SystemSetup});
         SimpleAudioEngine::end();
         audio()->initAudio();
         if (c.musicClosedBefore)
@@ -495,8 +486,8 @@ TEST_F(AudioTest, SoundSwitchDrivesMusicAndEffects) {
         EXPECT_EQ(player()->isBackgroundMusicPlaying(), c.on);
     }
     // The switch is stored: a fresh record reads it back; the others default on.
-    SystemSetup::destroyInstance();
-    engine::UserDefault::destroyInstance();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::SystemSetup});
+    host::reopenSettings();
     EXPECT_FALSE(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_SOUND));
     EXPECT_TRUE(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_ENERGYMAX));
 }

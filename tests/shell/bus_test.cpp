@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/GameListener.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -205,6 +206,40 @@ TEST(EventBus, ListenerDestroyingItselfWhileHandlingIsSafe) {
     Notification(id, "y");
     EXPECT_EQ(log, (CallLog{"self:x", "after:y"}));
     EventRegistry::removeListener(id, &after);
+}
+
+}  // namespace
+
+namespace {
+
+bool busIsListed() {
+    for (const std::string& name : hollin::SingletonRegistry::existing())
+        if (name == "bus listeners") return true;
+    return false;
+}
+
+// The process reset empties the registry. From inside a dispatch it empties
+// the lists, which ends the walk, and keeps the entry the walk holds on to.
+TEST(EventBus, TheProcessResetEmptiesTheRegistryEvenFromInsideADispatch) {
+    const int id = freshId();
+    CallLog log;
+    ScriptedListener first("first", &log);
+    ScriptedListener second("second", &log);
+    first.action = [](int, std::string&) { hollin::SingletonRegistry::resetAll(); };
+    EventRegistry::registerListener(id, &first);
+    EventRegistry::registerListener(id, &second);
+    EventRegistry::registerListener(freshId(), &second);
+    EXPECT_TRUE(busIsListed());
+
+    Notification(id, "x");
+    EXPECT_EQ(log, CallLog{"first:x"}) << "the walk ends with the reset";
+    EXPECT_EQ(EventRegistry::listenerCount(), 0u);
+    EXPECT_TRUE(busIsListed()) << "the emptied entries stay until a reset outside a walk";
+
+    hollin::SingletonRegistry::resetAll();
+    EXPECT_FALSE(busIsListed());
+    Notification(id, "y");
+    EXPECT_EQ(log, CallLog{"first:x"});
 }
 
 }  // namespace

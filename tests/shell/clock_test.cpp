@@ -45,7 +45,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         clock()->stop();
-        DB_User::reset();
         // The device clock runs an arbitrary distance from the server clock.
         wall_ = 1500000000.0;
         engine::platform::setWallClock([this] { return wall_; });
@@ -53,7 +52,6 @@ protected:
     }
     void TearDown() override {
         clock()->stop();
-        DB_User::reset();
         EngineTest::TearDown();
     }
 

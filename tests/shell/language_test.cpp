@@ -9,6 +9,8 @@
 #include "base/TextFormat.h"
 #include "base/UIConfig.h"
 #include "support/EngineFixture.h"
+#include "base/Singleton.h"
+#include "host/HostLoop.h"
 
 namespace {
 
@@ -31,16 +33,14 @@ protected:
     }
     void TearDown() override {
         app_.reset();
-        resetTables();
         engine::platform::setSystemLanguage("");
         EngineTest::TearDown();
     }
     // Fresh tables and the search path of a process that has not chosen a
     // language yet.
     static void resetTables() {
-        CLanguage::reset();
-        UIConfig::reset();
-        ResourceManager::destroyInstance();
+        hollin::SingletonRegistry::reset(
+            {hollin::ResetOrder::CLanguage, hollin::ResetOrder::UIConfig, hollin::ResetOrder::ResourceManager});
         engine::FileUtils::getInstance()->setSearchPaths({""});
     }
     // Starts as a device with this system language and stored "UserLanguage".
@@ -104,7 +104,7 @@ TEST_F(LanguageTest, StartTurnsChatOffAndLogs) {
     engine::LogCapture log;
     text("CLang");
     EXPECT_TRUE(log.contains("@@ LANGD: Init - Multiple language support entrance"));
-    engine::UserDefault::destroyInstance();  // read back from the file
+    host::reopenSettings();  // read back from the file
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("ChatEnabled"), "No");
 }
 
@@ -118,7 +118,7 @@ TEST_F(LanguageTest, UpdateFolderCopyWinsAndResetRebuilds) {
     // and picks up a language stored meanwhile.
     engine::FileUtils::getInstance()->setSearchPaths({""});
     engine::UserDefault::getInstance()->setStringForKey("UserLanguage", "zh");
-    CLanguage::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CLanguage});
     EXPECT_EQ(text("军师"), "军师");
     EXPECT_EQ(CLanguage::Self()->getCurrentLanguage(), "zh");
     EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(), expectedPaths("zh"));

@@ -6,6 +6,7 @@
 #include "base/ResourceManager.h"
 #include "base/SkeletonManager.h"
 #include "support/EngineFixture.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -13,15 +14,10 @@ class ResourceTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ResourceManager::destroyInstance();
         assets_ = writableDir_ + "apk/";
         put(assets_ + "Icon.png");
         engine::FileUtils::getInstance()->setResourceRoot(assets_);
         rm()->setHooks(recordingHooks());
-    }
-    void TearDown() override {
-        ResourceManager::destroyInstance();
-        EngineTest::TearDown();
     }
     static ResourceManager* rm() { return ResourceManager::getInstance(); }
     std::string update() const { return writableDir_ + "Update/"; }
@@ -159,7 +155,7 @@ TEST_F(ResourceTest, LanguageVariantFolders) {
                           {"", "A:Common_zh/PVR_Common_zh_0.plist"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        ResourceManager::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::ResourceManager});
         rm()->setHooks(recordingHooks());
         rm()->setLanguage(c.language);
         calls_.clear();
@@ -222,7 +218,7 @@ TEST_F(ResourceTest, ModesAndFinishing) {
 
 // The sample assets through the engine's own caches, with the launch's paths.
 TEST_F(ResourceTest, SampleAtlasesInTheSpriteFrameCache) {
-    ResourceManager::destroyInstance();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::ResourceManager});
     auto* files = engine::FileUtils::getInstance();
     files->setResourceRoot(HOLLIN_ASSET_DIR);
     files->setSearchPaths({update(), ""});

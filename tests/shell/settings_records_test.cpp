@@ -9,24 +9,21 @@
 #include "engine/engine.h"
 #include "model/SystemSetup.h"
 #include "support/EngineFixture.h"
+#include "base/Singleton.h"
+#include "host/HostLoop.h"
 
 namespace {
 
 class SettingsRecordTest : public testsupport::EngineTest {
 protected:
-    void TearDown() override {
-        dropRecords();
-        EngineTest::TearDown();
-    }
     static void dropRecords() {
-        SystemSetup::destroyInstance();
-        NewItemRecord::destroyInstance();
-        systemUnlockRecord::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::SystemSetup, hollin::ResetOrder::NewItemRecord,
+                                          hollin::ResetOrder::SystemUnlockRecord});
     }
     // A restart: the records and the store are read again from the file.
     static void restart() {
         dropRecords();
-        engine::UserDefault::destroyInstance();
+        host::reopenSettings();
     }
     static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 };

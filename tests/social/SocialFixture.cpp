@@ -1,4 +1,5 @@
 #include "SocialFixture.h"
+#include "base/Singleton.h"
 
 #include <httplib.h>
 
@@ -39,7 +40,6 @@ const char* const kNotifications[] = {"system_chatnote_list_update", "MailboxRem
 
 void SocialTest::SetUp() {
     EngineTest::SetUp();
-    Backpack::reset();
     wall_ = static_cast<double>(kServerNow);
     engine::platform::setWallClock([this] { return wall_; });
 
@@ -66,7 +66,7 @@ void SocialTest::SetUp() {
     auto* files = engine::FileUtils::getInstance();
     files->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/"});
     files->purgeCachedEntries();
-    ServerManage::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
     GameSave::setUserKey(std::string("1#") + kPlayerA + "#" + kPasswordA);
     DB_User::GetData()->setServerTime(kServerNow);
     DB_User::GetData()->setUserID(100001);
@@ -80,7 +80,6 @@ void SocialTest::SetUp() {
 }
 
 void SocialTest::TearDown() {
-    Backpack::reset();
     EventRegistry::removeListenerEverywhere(this);
     if (engine::NotificationCenter::getInstance()) engine::NotificationCenter::getInstance()->removeAllObservers(this);
     EngineTest::TearDown();

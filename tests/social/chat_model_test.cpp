@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "model/ChatManager.h"
 #include "support/PumpUntil.h"
+#include "base/Singleton.h"
 
 namespace socialtest {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(ChatModelTest, AResetStopsThePollAndTheNextLoginStartsItAgain) {
     openRoom(true);
     ChatManager* chat = ChatManager::Self();
     chat->updataMessage(array({element(1, "kept")}));
-    ChatManager::reset();
+    hollin::SingletonRegistry::resetForNewGame();
     EXPECT_FALSE(chat->isPolling());
     pumpFor(6.f);
     EXPECT_EQ(server_.requestsTo("User/getMessage").size(), 0u);

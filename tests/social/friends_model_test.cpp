@@ -232,9 +232,8 @@ TEST_F(FriendsModelTest, ResetModelsLeaveTheBusAndComeBackEmpty) {
     CStrangerManage::Self()->addFriendRecord(9);
     for (int id : {33, 39, 73}) EXPECT_EQ(EventRegistry::listenerCount(id), 2u) << id;  // the model and the fixture
     EXPECT_EQ(EventRegistry::listenerCount(72), 2u);
-    FriendsManage::reset();
-    CStrangerManage::reset();
-    FriendsManage::reset();  // nothing to delete: harmless
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::FriendsManage, hollin::ResetOrder::CStrangerManage});
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::FriendsManage});  // nothing to delete: harmless
     for (int id : {33, 39, 72, 73}) EXPECT_EQ(EventRegistry::listenerCount(id), 1u) << id;
     Notification(73, "1,2");  // no model is called
     EXPECT_FALSE(FriendsManage::hasInstance());

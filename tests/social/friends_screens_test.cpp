@@ -14,6 +14,7 @@
 #include "social/CLayerOtherPlayerInfo.h"
 #include "social/SocialWindows.h"
 #include "widgets/GeneralAvatar.h"
+#include "base/Singleton.h"
 
 namespace socialtest {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(FriendScreensTest, TheAddButtonWarnsAtTheLimitAndOpensTheStrangersAnyway)
     const std::pair<int, bool> cases[] = {{1, true}, {20, false}};  // level 1: a limit of 20, level 20: 30
     for (const auto& [level, full] : cases) {
         DB_User::GetData()->setLevel(level);
-        FriendsManage::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::FriendsManage});
         std::string ids;
         for (int i = 0; i < 20; ++i) ids += (i ? "," : "") + std::to_string(200000 + i);
         FriendsManage::Self()->initWithData(ids);

@@ -13,6 +13,7 @@
 #include "model/COtherPlayer.h"
 #include "model/DB_User.h"
 #include "base/TimeManager.h"
+#include "base/Singleton.h"
 
 namespace socialtest {
 namespace {
@@ -261,7 +262,7 @@ TEST_F(MailModelTest, APollGoesOutTenSecondsAfterTheLastOneNotNine) {
 TEST_F(MailModelTest, TheClockPollsEveryTenSecondsOrSoOnceItRuns) {
     CMailboxs::Self();
     EXPECT_EQ(CMailboxs::Self()->getTimerId(), 0u) << "no observer while the clock is stopped";
-    CMailboxs::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CMailboxs});
     TimeManager::getInstance()->start();
     ASSERT_NE(CMailboxs::Self()->getTimerId(), 0u);
     std::vector<long> sentAt;
@@ -284,11 +285,11 @@ TEST_F(MailModelTest, AResetDropsTheBoxItsTimerAndItsBusRegistrations) {
     poll();
     unsigned timer = CMailboxs::Self()->getTimerId();
     ASSERT_TRUE(TimeManager::getInstance()->hasObserver(timer));
-    CMailboxs::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CMailboxs});
     EXPECT_FALSE(CMailboxs::hasInstance());
     EXPECT_FALSE(TimeManager::getInstance()->hasObserver(timer));
     EXPECT_EQ(EventRegistry::listenerCount(GAME_EVENT_GET_MAIL_SUCCESS), 1u) << "only the fixture listens";
-    CMailboxs::reset();  // nothing left to drop
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CMailboxs});  // nothing left to drop
 
     // A fresh box loads the read list again at its first answer.
     setReadList("1");

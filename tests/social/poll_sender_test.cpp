@@ -12,6 +12,7 @@
 #include "model/ServerManage.h"
 #include "support/LoopbackServer.h"
 #include "support/PumpUntil.h"
+#include "base/Singleton.h"
 
 namespace socialtest {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(PollSenderTest, TransportFailuresKeepTheirCodes) {
     std::ofstream(writableDir_ + "server.xml")
         << "<servers><server server_id=\"1\" name=\"Gone\" ip=\"127.0.0.1\" indexURL=\"http://127.0.0.1:"
         << testsupport::unusedLoopbackPort() << "/\" status=\"3\"/></servers>";
-    ServerManage::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
     auto refused = sendOnce(sender);
     ASSERT_EQ(refused->calls, 1);
     EXPECT_EQ(refused->last.type, WEB_CONNECT_FAILED);

@@ -107,7 +107,7 @@ TEST_F(StandInTest, TaskBadgeRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TaskManager::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::TaskManager});
         tasks = TaskManager::getInstance();
         tasks->setTaskList(TaskType_Main, {1, 2});
         tasks->setTaskList(TaskType_Daily, {10, 11});
@@ -140,13 +140,13 @@ TEST_F(StandInTest, EventBadgeRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        GameEventsManager::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::GameEventsManager});
         auto* events = GameEventsManager::Self();
         events->setCurrentEventTasks({1, 2});
         for (const auto& [id, s] : c.states) events->setTaskState(id, s);
         EXPECT_EQ(events->taskCanFinish(), c.canFinish);
     }
-    GameEventsManager::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::GameEventsManager});
     EXPECT_FALSE(GameEventsManager::Self()->taskCanFinish());  // no event tasks
 }
 
@@ -210,7 +210,7 @@ TEST_F(StandInTest, ExpeditionLimitsFollowTheVipRowAndTheUnlockLevel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        CExpeditionConfig::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CExpeditionConfig});
         auto& sources = CExpeditionConfig::sources();
         sources.vipResetCount = [] { return 3; };
         sources.vipMaxGenCount = [&] { return c.vipGenerals; };
@@ -236,7 +236,7 @@ TEST_F(StandInTest, ExpeditionLimitsComeFromTheVipRowAndTheUnlockTable) {
     const Case cases[] = {{4, 25, 4, 1}, {3, 24, 2, 1}, {0, 30, 3, 0}, {99, 1, 2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "VIP " << c.vip << ", level " << c.level);
-        CExpeditionConfig::destroyInstance();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::CExpeditionConfig});
         DB_User::GetData()->setVipLevel(c.vip);
         DB_User::GetData()->setLevel(c.level);
         EXPECT_EQ(CExpeditionConfig::Self()->getMaxGenPos(), c.limit);
@@ -470,20 +470,26 @@ TEST_F(StandInTest, ResetModelsComeBackEmpty) {
              info.type = 1;
              QuestManager::Self()->setQuestInfo(info);
          },
-         [] { QuestManager::reset(); }, [] { return QuestManager::Self()->getQuestInfo(QuestType_Money) == nullptr; }},
-        {"TaskManager", [] { TaskManager::getInstance()->init("x"); }, [] { TaskManager::reset(); },
+         [] { hollin::SingletonRegistry::reset({hollin::ResetOrder::QuestManager}); },
+         [] { return QuestManager::Self()->getQuestInfo(QuestType_Money) == nullptr; }},
+        {"TaskManager", [] { TaskManager::getInstance()->init("x"); },
+         [] { hollin::SingletonRegistry::reset({hollin::ResetOrder::TaskManager}); },
          [] { return !TaskManager::getInstance()->isInitialised(); }},
-        {"GameEventsManager", [] { GameEventsManager::Self()->init("x"); }, [] { GameEventsManager::reset(); },
+        {"GameEventsManager", [] { GameEventsManager::Self()->init("x"); },
+         [] { hollin::SingletonRegistry::reset({hollin::ResetOrder::GameEventsManager}); },
          [] { return GameEventsManager::Self()->getStateText().empty(); }},
-        {"PVPManager", [] { PVPManager::Self()->init(); }, [] { PVPManager::reset(); },
+        {"PVPManager", [] { PVPManager::Self()->init(); },
+         [] { hollin::SingletonRegistry::reset({hollin::ResetOrder::PVPManager}); },
          [] { return PVPManager::Self()->getPVPFormation() == nullptr; }},
         {"CMailboxs",
          [] {
              CMailboxs::Self();
              Notification(GAME_EVENT_GET_MAIL_SUCCESS, "4#n#t#0#0#5#");
          },
-         [] { CMailboxs::reset(); }, [] { return !CMailboxs::Self()->haveNewMailInMailBox(); }},
-        {"FriendsManage", [] { FriendsManage::Self()->initWithData("5"); }, [] { FriendsManage::reset(); },
+         [] { hollin::SingletonRegistry::reset({hollin::ResetOrder::CMailboxs}); },
+         [] { return !CMailboxs::Self()->haveNewMailInMailBox(); }},
+        {"FriendsManage", [] { FriendsManage::Self()->initWithData("5"); },
+         [] { hollin::SingletonRegistry::reset({hollin::ResetOrder::FriendsManage}); },
          [] { return FriendsManage::Self()->getFriends().empty(); }},
         {"NewGameGuideManager", [] { NewGameGuideManager::Self()->setPendingGuides({400}); },
          [] { NewGameGuideManager::resetGuide(); }, [] { return NewGameGuideManager::Self()->chackGuide(400); }},
@@ -499,8 +505,8 @@ TEST_F(StandInTest, ResetModelsComeBackEmpty) {
     // The stranger list forgets the requests it noted.
     CStrangerManage::Self()->addFriendRecord(5);
     CStrangerManage::Self()->setSearchTime(99);
-    CStrangerManage::reset();
-    CStrangerManage::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CStrangerManage});
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::CStrangerManage});
     EXPECT_FALSE(CStrangerManage::hasInstance());
     EXPECT_FALSE(CStrangerManage::Self()->findFriendApply(5));
     EXPECT_EQ(CStrangerManage::Self()->getSearchTime(), 0);
@@ -512,9 +518,9 @@ TEST_F(StandInTest, ResetModelsComeBackEmpty) {
         return std::find(names.begin(), names.end(), name) != names.end();
     };
     const std::vector<std::pair<const char*, std::function<void()>>> tables = {
-        {"TaskData", [] { TaskData::reset(); }},
-        {"GameEventsData", [] { GameEventsData::reset(); }},
-        {"CPVPPokerHandData", [] { CPVPPokerHandData::reset(); }},
+        {"TaskData", [] { hollin::SingletonRegistry::reset({hollin::ResetOrder::TaskData}); }},
+        {"GameEventsData", [] { hollin::SingletonRegistry::reset({hollin::ResetOrder::GameEventsData}); }},
+        {"CPVPPokerHandData", [] { hollin::SingletonRegistry::reset({hollin::ResetOrder::CPVPPokerHandData}); }},
     };
     TaskData::getInstance();
     GameEventsData::Self();

@@ -30,14 +30,6 @@ void startLoadingScene(const std::string& testFolder) {
     WindowManager::Self()->switchTo(GAME_SCENE_LOADING);
 }
 
-void stopShellScene() {
-    WindowManager::reset();
-    CLayerLoading::destroyInstance();
-    GameScene::destroyInstance();
-    ResourceManager::destroyInstance();
-    CLanguage::reset();
-}
-
 std::vector<std::string> toastTexts() {
     std::vector<std::string> out;
     engine::Scene* scene = WindowManager::Self()->getRunScene();

@@ -1,7 +1,8 @@
 // The game's own scene stack for tests whose code shows toasts or windows:
 // the language chosen, the root scene running with the common atlas set, and
 // the loading scene switched to (pump about 1.5 s afterwards to settle it),
-// with a plain layer in place of the login screen.
+// with a plain layer in place of the login screen. The base fixture's reset
+// takes it all down again.
 // Choosing the language sets the game's search paths; `testFolder` is put
 // back in front of them so the test's own files (a "server.xml") still win.
 #pragma once
@@ -16,9 +17,6 @@ void startLoadingScene(const std::string& testFolder);
 // loading scene: a plain layer named "UpdateLayer" stands in for it until the
 // next reset (the screen's own tests boot the game).
 void quietLoginScreen();
-// Drops the window manager, the root scene, the busy indicator, the loaded
-// resources and the language.
-void stopShellScene();
 // The texts of the toasts on the window manager's running scene, in order.
 std::vector<std::string> toastTexts();
 // Removes every toast from the running scene.

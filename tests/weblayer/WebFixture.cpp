@@ -2,37 +2,17 @@
 
 #include <fstream>
 
-#include "model/DB_User.h"
+#include "base/Singleton.h"
 #include "model/GameSave.h"
-#include "model/PushManager.h"
-#include "model/ServerManage.h"
-#include "base/CLanguage.h"
-#include "shell/CLayerLoading.h"
-#include "shell/GameScene.h"
-#include "shell/ShellHooks.h"
-#include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
 
 namespace webtest {
-
-void resetServerLink() {
-    NewWeb::reset();
-    PushManager::reset();
-    PushNotificationManager::reset();
-    ServerManage::reset();
-    CLayerLoading::destroyInstance();
-    WindowManager::reset();
-    GameScene::destroyInstance();
-    CLanguage::reset();
-    DB_User::reset();
-    ShellHooks::reset();
-}
 
 void writeServerXml(const std::string& dir, const std::string& text) {
     std::ofstream(dir + "server.xml", std::ios::binary) << text;
     auto* files = engine::FileUtils::getInstance();
     files->setSearchPaths({dir, ""});
-    ServerManage::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
 }
 
 std::string serverXmlFor(const std::vector<std::string>& urls) {
@@ -48,14 +28,12 @@ std::string serverXmlFor(const std::vector<std::string>& urls) {
 
 void WebTest::SetUp() {
     EngineTest::SetUp();
-    resetServerLink();
     engine::platform::setWallClock([] { return kNow; });
     ASSERT_TRUE(server_.start(0));
     useServerUrl(server_.baseUrl());
 }
 
 void WebTest::TearDown() {
-    resetServerLink();
     EngineTest::TearDown();
     server_.stop();
 }

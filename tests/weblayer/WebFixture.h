@@ -1,6 +1,5 @@
-// Shared set-up of the server-link tests: a clean game state (every singleton
-// of the request layer, push poll, server list and the shell pieces they use),
-// the local game server in-process on a free loopback port, and a "server.xml"
+// Shared set-up of the server-link tests: a clean game state (the base
+// fixture's reset), the local game server in-process on a free loopback port, and a "server.xml"
 // in the writable folder that points at it.
 #pragma once
 
@@ -13,11 +12,8 @@
 
 namespace webtest {
 
-// Deletes every singleton these layers own or use; the next use starts afresh.
-void resetServerLink();
-
 // Writes "server.xml" into `dir` (which becomes the first search path) and
-// forgets the cached list.
+// forgets the list read so far.
 void writeServerXml(const std::string& dir, const std::string& text);
 // A list of one server per URL; the last one is the default choice.
 std::string serverXmlFor(const std::vector<std::string>& urls);

@@ -18,6 +18,7 @@
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
 #include "widgets/CommonUtils.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ protected:
     }
     void TearDown() override {
         engine::NotificationCenter::getInstance()->removeAllObservers(this);
-        testsupport::stopShellScene();
         WebTest::TearDown();
     }
 
@@ -402,7 +402,7 @@ TEST_F(BridgeTest, AnAnswerThatArrivesAfterAResetIsDropped) {
     bridge()->getPublishLogin(recordLogin());
     // The host's answer is on its way to the main thread; the bridge goes.
     pump(1);
-    PublishManager::destroyInstance();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::PublishManager});
     host::HostCallbacks::deviceIdsResult(host::DeviceIds{"a", "b", "c", "d", "e", "f", "g"});
     engine::LogCapture log;
     settle();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "WebFixture.h"
+#include "base/Singleton.h"
 #include "engine/inspect/Inspect.h"
 #include "model/GameSave.h"
 #include "shell/BaseDialog.h"
@@ -61,7 +62,6 @@ TEST_F(WebTest, CallersOwnKeyGoesOutAloneWithOnlyTheLogLine) {
     EXPECT_EQ(seen[0].rawBody, "&clientver=2&a=1&key=GIFT-42&z=2");
     EXPECT_EQ(log.count("@@ HTTPD: Original param shall not contain 'key' as a key."), 1u);
     EXPECT_TRUE(testsupport::toastTexts().empty()) << "the gift code is a feature, not a bug";
-    testsupport::stopShellScene();
 }
 
 TEST_F(WebTest, PlayerTextIsPercentEncodedAndCannotAddParameters) {
@@ -248,7 +248,7 @@ TEST_F(WebTest, ResetWithRequestsInFlightFreesTheirTransfers) {
     auto* client = engine::HttpClient::getInstance();
     ASSERT_TRUE(testsupport::waitUntil([&] { return server_.requestsTo("User/Hung").size() == 2; }));
     EXPECT_EQ(client->liveTransferCount(), 2u);
-    webtest::resetServerLink();
+    hollin::SingletonRegistry::resetAll();
     EXPECT_EQ(client->liveTransferCount(), 0u) << "a transfer outlived the reset";
     EXPECT_EQ(client->pendingCount(), 0u);
     pump(5);
@@ -386,7 +386,7 @@ TEST_F(WebTest, ALayerResetDropsTheAnswersOfItsRequests) {
     auto fresh = std::make_shared<std::vector<WebResponseInfo>>();
     NewWeb::getInstance()->request("User/Old", [old](const WebResponseInfo& r) { old->push_back(r); });
     ASSERT_TRUE(testsupport::waitUntil([this] { return !server_.requestsTo("User/Old").empty(); }));
-    NewWeb::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::NewWeb});
     int id = NewWeb::getInstance()->request("User/New", [fresh](const WebResponseInfo& r) { fresh->push_back(r); });
     EXPECT_EQ(id, 1) << "the new layer counts from 1 again";
     ASSERT_TRUE(testsupport::tickAndAnswer(0.f));  // both answers, with the clocks standing still

@@ -26,10 +26,6 @@ protected:
         DB_User::GetData()->setUserID(100042);
         PublishManager::getInstance();
     }
-    void TearDown() override {
-        testsupport::stopShellScene();
-        WebTest::TearDown();
-    }
     host::DesktopHost* desk() { return HostActivity::desktop(); }
     std::function<void(bool)> record() {
         return [this](bool ok) { results_.push_back(ok); };

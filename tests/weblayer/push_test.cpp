@@ -8,6 +8,7 @@
 #include "host/HostActivity.h"
 #include "model/PushManager.h"
 #include "support/PumpUntil.h"
+#include "base/Singleton.h"
 
 using webtest::WebTest;
 
@@ -156,7 +157,7 @@ TEST_F(PushTest, ARefusalOrClientTooOldWaitsForTheNextPeriod) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PushManager::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::PushManager});
         server_.clearRequests();
         server_.clearScriptedReplies();
         for (const auto& reply : c.replies) server_.queueReply(kPush, reply);
@@ -175,7 +176,7 @@ TEST_F(PushTest, ARefusalOrClientTooOldWaitsForTheNextPeriod) {
 
 TEST_F(PushTest, ObserverIdsAreNeverReusedByTheNextPoll) {
     const int old = listen("4", "old", true);
-    PushManager::reset();
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::PushManager});
     const int fresh = listen("4", "new", true);
     EXPECT_GT(fresh, old);
     // A model that outlived the reset takes its old registration away.

@@ -7,6 +7,8 @@
 #include "model/PushManager.h"
 #include "model/ServerManage.h"
 #include "support/CaseNames.h"
+#include "base/Singleton.h"
+#include "host/HostLoop.h"
 
 using webtest::WebTest;
 
@@ -22,14 +24,6 @@ const char* const kThree =
 
 class ServerListTest : public testsupport::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        webtest::resetServerLink();
-    }
-    void TearDown() override {
-        webtest::resetServerLink();
-        EngineTest::TearDown();
-    }
     std::string lastJoin() { return engine::UserDefault::getInstance()->getStringForKey("LastJoinServer", "<none>"); }
 };
 
@@ -83,7 +77,7 @@ TEST_F(ServerListTest, JoinServerStoresTheChoice) {
     webtest::writeServerXml(writableDir_, kThree);
     GameSave::setUserKey("1#1001#pw");
     ServerManage::Self()->joinServer("m");
-    engine::UserDefault::destroyInstance();
+    host::reopenSettings();
     EXPECT_EQ(ServerManage::Self()->getLastJoinServer()->name, "Middle");
 }
 
@@ -127,7 +121,7 @@ TEST_P(NoServerTest, SendsNothing) {
     std::string text = GetParam();
     if (text == "<missing>") {
         engine::FileUtils::getInstance()->setSearchPaths({writableDir_ + "nowhere/"});
-        ServerManage::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
     } else {
         webtest::writeServerXml(writableDir_, text);
     }

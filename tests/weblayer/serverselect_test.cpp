@@ -21,13 +21,7 @@ class ServerSelectTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        webtest::resetServerLink();
         webtest::writeServerXml(writableDir_, kFive);
-    }
-    void TearDown() override {
-        WindowManager::reset();
-        webtest::resetServerLink();
-        EngineTest::TearDown();
     }
     // Drives one touch on a targeted delegate through its handlers, in world
     // points: begins at `from`, moves to and ends at `to`.

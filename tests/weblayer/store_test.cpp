@@ -3,16 +3,14 @@
 
 #include "WebFixture.h"
 #include "model/GameSave.h"
+#include "host/HostLoop.h"
 
 namespace {
 
 class StoreTest : public testsupport::EngineTest {
 protected:
     // Flushes and forgets both stores so the next read comes from the files.
-    void reopen() {
-        engine::UserDefault::destroyInstance();
-        engine::ProtectedStore::destroyInstance();
-    }
+    void reopen() { host::reopenSettings(); }
     std::string fileText(const std::string& name) {
         std::string text;
         engine::FileUtils::readFile(writableDir_ + name, text);

@@ -1,4 +1,5 @@
 #include "SampleWidgets.h"
+#include "base/Singleton.h"
 
 #include "data/GameData.h"
 #include "model/Backpack.h"
@@ -51,7 +52,7 @@ void SampleWidgetTest::useTestTables() {
     auto* files = engine::FileUtils::getInstance();
     files->addSearchPath(std::string(HOLLIN_TEST_DATA_DIR) + "/widgets/tables/", true);
     files->purgeCachedEntries();
-    GameData::resetAllTables();
+    hollin::SingletonRegistry::reset({hollin::ResetScope::Tables});
 }
 
 void SampleWidgetTest::hold(int itemId, int count) {

@@ -13,6 +13,7 @@
 #include "widgets/BigPortraits.h"
 #include "widgets/GeneralAvatar.h"
 #include "widgets/HoverFrame.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -136,13 +137,7 @@ TEST_F(SkillAvatarTest, SkillIndexWithoutASkillShowsAStandIn) {
 
 // ---- general figure ----
 
-class GeneralFigureTest : public widgettest::SampleWidgetTest {
-protected:
-    void TearDown() override {
-        BattleSKPlayerSprite::setSkeletonResolver({});
-        SampleWidgetTest::TearDown();
-    }
-};
+class GeneralFigureTest : public widgettest::SampleWidgetTest {};
 
 TEST_F(GeneralFigureTest, FloatingTextsRiseOneFifthOfASecondApartAndFade) {
     CGeneralAvatar* figure = show(CGeneralAvatar::create(110001));
@@ -212,7 +207,7 @@ TEST_F(GeneralFigureTest, FrameAnimationWithFewerFramesPlaysThoseAndAMissingOneR
 }
 
 TEST_F(GeneralFigureTest, GeneralWithoutASkeletonGivesAnEmptyFigure) {
-    BattleSKPlayerSprite::setSkeletonResolver([](int, std::string&, std::string&) { return false; });
+    BattleSKPlayerSprite::skeletonFiles() = [](int, std::string&, std::string&) { return false; };
     CGeneralAvatar* figure = show(CGeneralAvatar::create(110001));
     EXPECT_EQ(figure->getPlayerSelf(), nullptr);
     figure->animateChange();
@@ -243,8 +238,7 @@ TEST_F(GeneralCardTest, BigPortraitPostAndRarityFollowItsFlagsAndOwnership) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Backpack::reset();
-        GeneralLevel::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::Backpack, hollin::ResetOrder::GeneralLevel});
         if (c.owned) own(110002, 8, 4, 5);
         GeneralImageBig* portrait = show(GeneralImageBig::create(110002, c.withStars, c.asTop));
         EXPECT_EQ(portrait->getFrame()->getFrameName(), c.frame);
@@ -296,9 +290,8 @@ TEST_F(GeneralCardTest, LegionCardFrameStarsAndCornerFollowOwnershipGreyAndColle
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Backpack::reset();
-        GeneralLevel::reset();
-        GeneralInfoManager::reset();
+        hollin::SingletonRegistry::reset(
+            {hollin::ResetOrder::Backpack, hollin::ResetOrder::GeneralLevel, hollin::ResetOrder::GeneralInfoManager});
         if (c.owned) own(110002, 8, 4, 5);
         LegionCard* card = show(LegionCard::create(110002, 0, nullptr, c.greyed, c.collection));
         EXPECT_EQ(card->getFrame()->getFrameName(), c.frame);

@@ -11,6 +11,7 @@
 #include "model/GeneralLevel.h"
 #include "widgets/HoverFrame.h"
 #include "widgets/ItemAvatars.h"
+#include "base/Singleton.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ TEST_F(PortraitTest, OwnedRarityIsThePlayersOnlyWhenAskedForAnOwnedGeneral) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene_->removeAllChildren();
-        GeneralLevel::reset();
-        Backpack::reset();
+        hollin::SingletonRegistry::reset({hollin::ResetOrder::GeneralLevel, hollin::ResetOrder::Backpack});
         if (c.owned) own(110002, 1, 0, 5);
         CItemAvatar* general = card(110002, 1, c.asked);
         EXPECT_EQ(general->getFrame()->getFrameName(), c.frame);

@@ -20,6 +20,7 @@
 #include "support/ServerList.h"
 #include "widgets/CLayerEnergyInfo.h"
 #include "widgets/UserInfoPanel.h"
+#include "host/HostLoop.h"
 
 namespace {
 
@@ -302,9 +303,9 @@ protected:
         DB_User::GetData()->setUserRMB(300);
     }
     void TearDown() override {
-        NewWeb::reset();
-        CWeb::reset();
-        engine::HttpClient::destroyInstance();
+        // The client's kept-alive connections close first, so the server's
+        // stop does not wait for them to time out.
+        host::stopTransfers();
         server_.stop();
         SampleWidgetTest::TearDown();
     }
