@@ -23,6 +23,7 @@
 #include "model/NewWeb.h"
 #include "model/PublishManager.h"
 #include "model/PVEManager.h"
+#include "base/Numbers.h"
 #include "model/ProfileText.h"
 #include "model/PushManager.h"
 #include "model/ServiceCalls.h"
@@ -317,13 +318,13 @@ void DB_User::setVipPoint(int points) {
 int DB_User::getBuyTotal() const {
     if (vipPackStatus_.empty()) return 0;
     long long sum = 0;
-    for (int flag : profiletext::ints(vipPackStatus_, ',')) sum += flag;
+    for (int flag : hollin::readInts(vipPackStatus_, ",", hollin::kIntPieces)) sum += flag;
     return clampToInt(sum);
 }
 
 std::vector<int> DB_User::getFirstPurchaseFlags() const {
     constexpr size_t kAtLeast = 6;
-    std::vector<int> flags = profiletext::ints(vipPackStatus_, ',');
+    std::vector<int> flags = hollin::readInts(vipPackStatus_, ",", hollin::kIntPieces);
     size_t payIds = 0;
     while (CPayInfoData::Self()->getElementByID(static_cast<int>(payIds))) ++payIds;
     const size_t cells = std::max(kAtLeast, payIds > 0 ? payIds - 1 : 0);
@@ -376,7 +377,7 @@ void DB_User::endTutorial(int id) {
 }
 
 void DB_User::initPokerPatternCount(const std::string& text) {
-    std::vector<int> counts = profiletext::ints(text, ',');
+    std::vector<int> counts = hollin::readInts(text, ",", hollin::kIntPieces);
     if (counts.size() < kMinHandTypeCounts) return;
     for (size_t i = 0; i < counts.size(); ++i) pokerPatternCounts_.emplace(static_cast<int>(i), counts[i]);
     // A later login registers again: the earlier observer goes first, so a
@@ -495,7 +496,7 @@ void DB_User::parseUserInfo(const std::string& record) {
     noteHandOver("CStrategyConfig::setCurConfig", f[23]);
     CStrategyConfig::Self()->setCurConfig(f[23]);
 
-    tutorialIds_ = profiletext::ints(f[24], ',');
+    tutorialIds_ = hollin::readInts(f[24], ",", hollin::kIntPieces);
     initPokerPatternCount(f[25]);
     TaskManager::getInstance()->init(f[26]);
 
@@ -536,7 +537,7 @@ void DB_User::parseUserInfo(const std::string& record) {
     energyLeftCount_ = toInt(f[46]);
 
     if (!f[47].empty()) {
-        std::vector<int> switches = profiletext::ints(f[47], ',');
+        std::vector<int> switches = hollin::readInts(f[47], ",", hollin::kIntPieces);
         if (switches.size() >= 2) {
             SystemSetup::Self()->setServerSwitches(switches[0] != 0, switches[1] != 0);
         } else {
