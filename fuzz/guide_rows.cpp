@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/TableRows.h"
 #include "shell/NewGameGuideManager.h"
 #include "support/FuzzSupport.h"
 

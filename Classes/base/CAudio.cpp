@@ -1,10 +1,9 @@
 #include "base/CAudio.h"
 
-#include <tinyxml2.h>
-
 #include <utility>
 
 #include "base/Singleton.h"
+#include "base/TableRows.h"
 #include "engine/engine.h"
 
 namespace {
@@ -46,24 +45,11 @@ std::string CAudioData::getElementByName(const std::string& name) const {
 
 void CAudioData::readXmlData() {
     files_.clear();
-    bool ok = false;
-    std::vector<uint8_t> data = engine::FileUtils::getInstance()->getFileData("audio.xml", &ok);
-    if (!ok || data.empty()) {
-        engine::log("@@ LANGD: audio - audio.xml not found, no sounds");
-        return;
-    }
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.Parse(reinterpret_cast<const char*>(data.data()), data.size()) != tinyxml2::XML_SUCCESS ||
-        !doc.RootElement()) {
-        engine::log("@@ LANGD: audio - audio.xml does not parse, no sounds");
-        return;
-    }
-    for (auto* row = doc.RootElement()->FirstChildElement(); row; row = row->NextSiblingElement()) {
-        const char* name = row->Attribute("name");
-        const char* url = row->Attribute("url");
-        if (!name || !url) continue;
-        files_[name] = url;
-    }
+    tables::forEachRow("audio.xml", [this](const tables::Row& row) {
+        const char* name = row.attribute("name");
+        const char* url = row.attribute("url");
+        if (name && url) files_[name] = url;
+    });
 }
 
 // ---------------------------------------------------------------- CAudio

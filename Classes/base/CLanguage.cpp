@@ -5,7 +5,7 @@
 #include "base/Singleton.h"
 #include "engine/engine.h"
 #include "base/ResourceManager.h"
-#include "base/RxmlDoc.h"
+#include "base/TableRows.h"
 #include "base/UpdatePath.h"
 
 namespace {
@@ -77,14 +77,12 @@ void CLanguage::reloadResources() {
 }
 
 void CLanguage::readXmlData() {
-    RxmlDoc doc("Language.xml");
-    if (!RxmlDoc::isParseSuccess()) return;
-    RxmlNode* root = doc.getRootNode();
-    if (!root) return;
-    for (RxmlNode* row = root->first_node(); row; row = row->next_sibling()) {
-        RxmlAttr* key = RxmlDoc::findAttr(row, "key");
-        RxmlAttr* shown = RxmlDoc::findAttr(row, "string");
-        if (!key || !shown) continue;
-        texts_[withLineBreaks(RxmlDoc::valueOf(key))] = withLineBreaks(RxmlDoc::valueOf(shown));
-    }
+    tables::forEachRow(
+        "Language.xml",
+        [this](const tables::Row& row) {
+            const char* key = row.attribute("key");
+            const char* shown = row.attribute("string");
+            if (key && shown) texts_[withLineBreaks(key)] = withLineBreaks(shown);
+        },
+        tables::Parser::Rxml);
 }

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-// Decimal text as the standard stream output writes it.
+// Decimal text as the standard stream output writes it (a double with six
+// significant digits, in fixed or exponent form as "%g" chooses).
 std::string IntToString(int value);
 std::string UINTToString(unsigned int value);
 std::string LongLongToString(long long value);
@@ -19,13 +20,18 @@ std::string DoubleToString(double value);
 // dropped and "K" appended (12345 -> "12K").
 std::string formatNumber(long long n);
 
-// The numbers joined with ',' (no trailing comma; empty list -> "").
+// The numbers joined with ',' (no trailing comma; empty list -> ""):
+// hollin::joinInts with ','.
 std::string vectorToString(const std::vector<int>& values);
 
 // Stream extraction: leading white space skipped, optional sign, digits up to
-// the first other character; a text that does not start with a number gives 0.
+// the first other character; a text that does not start with a number gives 0
+// (hollin::toInteger).
 int StringToInt(const std::string& text);
 unsigned int StringToUInt(const std::string& text);
+// The leading decimal as the stream reads it (hollin::readLeadingFloat), but
+// 0 where an exponent marker has no digits ("1e"); beyond the float range the
+// largest float of that sign.
 float StringToFloat(const std::string& text);
 
 // Cuts the text at every occurrence of the separator (which may be longer
@@ -55,11 +61,9 @@ void forEachField(std::string_view text, std::string_view separator, Fn&& fn) {
 }
 
 // `split`, then every field through a C-style decimal prefix conversion taken
-// as an unsigned value stored in an int: "" -> [0], "3,,4" -> [3, 0, 4].
+// as an unsigned value stored in an int: "" -> [0], "3,,4" -> [3, 0, 4]
+// (hollin::readInts with hollin::kSplitInt).
 std::vector<int> split_int(std::string_view text, std::string_view separator);
-// split_int's values appended to `values` (a reader that gathers the numbers
-// of many texts in one array).
-void appendSplitInts(std::string_view text, std::string_view separator, std::vector<int>& values);
 // How many fields `split` gives: n separators give n + 1 fields.
 size_t fieldCount(std::string_view text, std::string_view separator);
 

@@ -1,11 +1,11 @@
 #include "base/UIConfig.h"
 
-#include <cstdlib>
+#include <string_view>
 
 #include "base/Numbers.h"
 #include "base/Singleton.h"
 #include "base/CLanguage.h"
-#include "base/RxmlDoc.h"
+#include "base/TableRows.h"
 
 namespace {
 
@@ -14,22 +14,27 @@ hollin::Singleton<UIConfig> g_uiConfig{
 
 // Two numbers in braces separated by a comma ("{12.5,40}"); (0, 0) for
 // anything else.
-bool readPair(const char* text, float& a, float& b) {
+bool readPair(std::string_view text, float& a, float& b) {
     a = b = 0.f;
-    const char* p = text;
-    while (*p == ' ') ++p;
-    if (*p++ != '{') return false;
-    char* end = nullptr;
-    double first = std::strtod(p, &end);
-    if (end == p) return false;
-    p = end;
-    while (*p == ' ') ++p;
-    if (*p++ != ',') return false;
-    double second = std::strtod(p, &end);
-    if (end == p) return false;
-    p = end;
-    while (*p == ' ') ++p;
-    if (*p != '}') return false;
+    size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < text.size() && text[at] == ' ') ++at;
+    };
+    auto expect = [&](char c) {
+        skipBlanks();
+        return at < text.size() && text[at++] == c;
+    };
+    auto number = [&](double& out) {
+        const hollin::LeadingDecimal<double> n = hollin::readLeadingDouble(text.substr(at));
+        if (!n.digits) return false;
+        out = n.value;
+        at += n.end;
+        return true;
+    };
+    double first = 0, second = 0;
+    if (!expect('{') || !number(first) || !expect(',') || !number(second)) return false;
+    skipBlanks();
+    if (at >= text.size() || text[at] != '}') return false;
     a = static_cast<float>(first);
     b = static_cast<float>(second);
     return true;
@@ -48,23 +53,19 @@ UIConfigItem UIConfig::getData(const std::string& key) const {
 
 void UIConfig::readXmlData() {
     std::string file = CLanguage::Self()->getCurrentLanguage() == "en" ? "UIConfig_en.xml" : "UIConfig_zh.xml";
-    RxmlDoc doc(file);
-    if (!RxmlDoc::isParseSuccess()) return;
-    RxmlNode* root = doc.getRootNode();
-    if (!root) return;
-    for (RxmlNode* row = root->first_node(); row; row = row->next_sibling()) {
-        RxmlAttr* key = RxmlDoc::findAttr(row, "key");
-        if (!key) continue;
-        UIConfigItem item;
-        if (RxmlAttr* a = RxmlDoc::findAttr(row, "position"))
-            readPair(RxmlDoc::valueOf(a), item.position.x, item.position.y);
-        if (RxmlAttr* a = RxmlDoc::findAttr(row, "font")) item.font = RxmlDoc::valueOf(a);
-        if (RxmlAttr* a = RxmlDoc::findAttr(row, "fontSize"))
-            item.fontSize = hollin::toInteger<int>(RxmlDoc::valueOf(a));
-        if (RxmlAttr* a = RxmlDoc::findAttr(row, "scale"))
-            item.scale = static_cast<float>(std::strtod(RxmlDoc::valueOf(a), nullptr));
-        if (RxmlAttr* a = RxmlDoc::findAttr(row, "sizeMake"))
-            readPair(RxmlDoc::valueOf(a), item.sizeMake.width, item.sizeMake.height);
-        items_[RxmlDoc::valueOf(key)] = item;
-    }
+    tables::forEachRow(
+        file,
+        [this](const tables::Row& row) {
+            const char* key = row.attribute("key");
+            if (!key) return;
+            UIConfigItem item;
+            if (const char* a = row.attribute("position")) readPair(a, item.position.x, item.position.y);
+            if (const char* a = row.attribute("font")) item.font = a;
+            if (const char* a = row.attribute("fontSize")) item.fontSize = hollin::toInteger<int>(a);
+            if (const char* a = row.attribute("scale"))
+                item.scale = static_cast<float>(hollin::readLeadingDouble(a).value);
+            if (const char* a = row.attribute("sizeMake")) readPair(a, item.sizeMake.width, item.sizeMake.height);
+            items_[key] = item;
+        },
+        tables::Parser::Rxml);
 }

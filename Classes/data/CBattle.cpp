@@ -1,7 +1,5 @@
 #include "data/CBattle.h"
 
-#include <tinyxml2.h>
-
 #include "data/GameData.h"
 #include "base/StringHelpers.h"
 
@@ -10,7 +8,7 @@ using tables::readInt;
 using tables::readLocalised;
 using tables::readText;
 
-CBattle* CBattle::create(const tables::Element& e) {
+CBattle* CBattle::create(const tables::Row& e) {
     auto* row = new CBattle();
     row->id_ = readInt(e, "battleID");
     row->name_ = readLocalised(e, "battleName");
@@ -53,7 +51,7 @@ std::string CBattle::getEnemyNameID() const {
     return boss ? boss->getAvatarName() : std::string();
 }
 
-CEnemy* CEnemy::create(const tables::Element& e) {
+CEnemy* CEnemy::create(const tables::Row& e) {
     auto* row = new CEnemy();
     row->id_ = readInt(e, "enemy_id");
     row->cooldown_ = readInt(e, "enemy_cooldown");

@@ -21,7 +21,7 @@ public:
         Type_Elite = 5,
     };
 
-    static CBattle* create(const tables::Element& e);
+    static CBattle* create(const tables::Row& e);
 
     int getID() const { return id_; }
     const std::string& getName() const { return name_; }
@@ -81,7 +81,7 @@ private:
 
 class CEnemy {
 public:
-    static CEnemy* create(const tables::Element& e);
+    static CEnemy* create(const tables::Row& e);
 
     int getID() const { return id_; }
     const std::string& getName() const { return name_; }

@@ -1,8 +1,7 @@
 #include "data/CGlobalConfig.h"
 
 #include "base/Singleton.h"
-#include "data/TableLoader.h"
-#include "base/RxmlDoc.h"
+#include "base/TableRows.h"
 
 namespace {
 hollin::Singleton<CGlobalConfig> g_config{
@@ -19,17 +18,12 @@ std::string CGlobalConfig::getData(const std::string& key) const {
 }
 
 void CGlobalConfig::readXmlData() {
-    RxmlDoc doc("globalConfig.xml");
-    if (!RxmlDoc::isParseSuccess()) return;
-    RxmlNode* root = doc.getRootNode();
-    if (!root) return;
-    const std::string language = tables::currentLanguage();
-    const std::string localisedName = "value_" + language;
-    for (RxmlNode* row = root->first_node(); row; row = row->next_sibling()) {
-        RxmlAttr* key = RxmlDoc::findAttr(row, "key");
-        RxmlAttr* value = language.empty() ? nullptr : RxmlDoc::findAttr(row, localisedName.c_str());
-        if (!value) value = RxmlDoc::findAttr(row, "value");
-        if (!key || !value) continue;
-        values_[RxmlDoc::valueOf(key)] = RxmlDoc::valueOf(value);
-    }
+    tables::forEachRow(
+        "globalConfig.xml",
+        [this](const tables::Row& row) {
+            const char* key = row.attribute("key");
+            const char* value = row.localised("value");
+            if (key && value) values_[key] = value;
+        },
+        tables::Parser::Rxml);
 }

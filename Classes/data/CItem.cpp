@@ -1,7 +1,5 @@
 #include "data/CItem.h"
 
-#include <tinyxml2.h>
-
 #include "base/StringHelpers.h"
 
 using tables::readDouble;
@@ -10,7 +8,7 @@ using tables::readLocalised;
 using tables::readText;
 
 
-CItem* CItem::create(const tables::Element& e) {
+CItem* CItem::create(const tables::Row& e) {
     int type = readInt(e, "itemType");
     CItem* row = nullptr;
     if (type >= ItemType_EquipFirst && type <= ItemType_EquipLast) return CEquip::CreateEquip(e);
@@ -24,7 +22,7 @@ CItem* CItem::create(const tables::Element& e) {
     return row;
 }
 
-void CItem::loadFrom(const tables::Element& e) {
+void CItem::loadFrom(const tables::Row& e) {
     id_ = readInt(e, "itemID");
     name_ = readLocalised(e, "itemName");
     type_ = static_cast<ItemType>(readInt(e, "itemType"));
@@ -47,13 +45,13 @@ hollin::Seam<const IntensifyInfo*(int)>& CEquip::intensifyLookup() {
     return seam;
 }
 
-CEquip* CEquip::CreateEquip(const tables::Element& e) {
+CEquip* CEquip::CreateEquip(const tables::Row& e) {
     auto* row = new CEquip();
     row->loadFrom(e);
     return row;
 }
 
-void CEquip::loadFrom(const tables::Element& e) {
+void CEquip::loadFrom(const tables::Row& e) {
     id_ = readInt(e, "itemID");
     name_ = readLocalised(e, "itemName");
     itemText_ = readLocalised(e, "itemText");
@@ -88,7 +86,7 @@ int CEquip::getHp() const {
 
 float CEquip::getFighting() const { return static_cast<float>(2 * baseAtk_ + baseDef_ / 2); }
 
-void StrategyItem::loadFrom(const tables::Element& e) {
+void StrategyItem::loadFrom(const tables::Row& e) {
     CItem::loadFrom(e);
     std::vector<std::string> pieces = tables::splitNonEmpty(itemValue_, ",");
     if (pieces.size() >= 3) {
@@ -105,7 +103,7 @@ void StrategyItem::loadFrom(const tables::Element& e) {
     }
 }
 
-void PokerSkillItem::loadFrom(const tables::Element& e) {
+void PokerSkillItem::loadFrom(const tables::Row& e) {
     CItem::loadFrom(e);
     std::vector<std::string> pieces = tables::splitNonEmpty(itemValue_, ",");
     if (pieces.size() >= 2) {
@@ -127,7 +125,7 @@ void CItemData::getAllEquip(std::vector<int>& out) const {
 }
 
 CEquipPoint::CEquipPoint() {
-    tables::forEachRow("t_equipPos.xml", [this](const tables::Element& e) {
+    tables::forEachRow("t_equipPos.xml", [this](const tables::Row& e) {
         points_[readText(e, "itemID")] = {static_cast<float>(readDouble(e, "x")),
                                           static_cast<float>(readDouble(e, "y"))};
     });

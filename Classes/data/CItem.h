@@ -31,9 +31,9 @@ class CItem {
 public:
     virtual ~CItem() = default;
 
-    static CItem* create(const tables::Element& e);
+    static CItem* create(const tables::Row& e);
 
-    virtual void loadFrom(const tables::Element& e);
+    virtual void loadFrom(const tables::Row& e);
     virtual int getID() const { return id_; }
     virtual std::string getName() const { return name_; }
     virtual ItemType getItemType() const { return type_; }
@@ -81,9 +81,9 @@ public:
     // inventory no bonus is added.
     static hollin::Seam<const IntensifyInfo*(int itemId)>& intensifyLookup();
 
-    static CEquip* CreateEquip(const tables::Element& e);
+    static CEquip* CreateEquip(const tables::Row& e);
 
-    void loadFrom(const tables::Element& e) override;
+    void loadFrom(const tables::Row& e) override;
     std::string getSource() const override { return equipSource_; }
     int getRarity() const override { return equipRarity_; }
 
@@ -115,7 +115,7 @@ private:
 
 class StrategyItem : public CItem {
 public:
-    void loadFrom(const tables::Element& e) override;
+    void loadFrom(const tables::Row& e) override;
 
     virtual int getStrategyCost() const { return cost_; }
     virtual int getEffectType() const { return effectType_; }
@@ -137,7 +137,7 @@ private:
 
 class PokerSkillItem : public CItem {
 public:
-    void loadFrom(const tables::Element& e) override;
+    void loadFrom(const tables::Row& e) override;
 
     virtual int getCost() const { return cost_; }
     virtual int getSkillID() const { return pokerSkillId_; }

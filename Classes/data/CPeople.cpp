@@ -1,7 +1,5 @@
 #include "data/CPeople.h"
 
-#include <tinyxml2.h>
-
 #include <string_view>
 
 #include "base/Numbers.h"
@@ -39,7 +37,7 @@ bool CPeople::baseCompliance(const std::vector<int>& codes) const {
 
 bool CPeople::isCompliance(const std::string& filter) const { return baseCompliance(split_int(filter, ",")); }
 
-void CPeople::readUnitColumns(const tables::Element& e) {
+void CPeople::readUnitColumns(const tables::Row& e) {
     hp_ = readInt(e, "hp");
     atk_ = readInt(e, "atk");
     def_ = readInt(e, "def");
@@ -47,7 +45,7 @@ void CPeople::readUnitColumns(const tables::Element& e) {
     troopType_ = static_cast<TroopType>(readInt(e, "type2"));
 }
 
-CTroop* CTroop::create(const tables::Element& e) {
+CTroop* CTroop::create(const tables::Row& e) {
     auto* row = new CTroop();
     row->id_ = readInt(e, "troop_id");
     row->name_ = readLocalised(e, "troop_Name");
@@ -97,15 +95,13 @@ std::map<int, GeneralPokerTriggerPattern> CGeneral::parseTriggers(std::string_vi
         if (count != 3) return;
         GeneralPokerTriggerPattern pattern;
         pattern.kind = hollin::toInteger<int>(parts[1]);
-        forEachField(parts[2], ",", [&pattern](std::string_view value) {
-            if (!value.empty()) pattern.values.push_back(hollin::toInteger<int>(value));
-        });
+        pattern.values = hollin::readInts(parts[2], ",", hollin::kIntPieces);
         out.emplace(hollin::toInteger<int>(parts[0]), std::move(pattern));
     });
     return out;
 }
 
-CGeneral* CGeneral::create(const tables::Element& e) {
+CGeneral* CGeneral::create(const tables::Row& e) {
     auto* row = new CGeneral();
     row->id_ = readInt(e, "general_id");
     row->name_ = readLocalised(e, "general_name");

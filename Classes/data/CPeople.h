@@ -101,7 +101,7 @@ protected:
     bool baseCompliance(const std::vector<int>& codes) const;
     // The columns troop and general rows share: hp, atk, def, nation (type1)
     // and troop type (type2).
-    void readUnitColumns(const tables::Element& e);
+    void readUnitColumns(const tables::Row& e);
 
     int id_ = 0;
     std::string name_;
@@ -120,7 +120,7 @@ protected:
 
 class CTroop : public CPeople {
 public:
-    static CTroop* create(const tables::Element& e);
+    static CTroop* create(const tables::Row& e);
 
     int getFighting() const override;
     int getAttacks() const override { return atk_; }
@@ -170,7 +170,7 @@ public:
     static constexpr int kPostCount = 13;
     static constexpr int kSkillCount = 4;
 
-    static CGeneral* create(const tables::Element& e);
+    static CGeneral* create(const tables::Row& e);
 
     // The player's progress with one general, which its stats are computed
     // at (level, official post, rarity, the stats its fitted equipment adds).

@@ -1,7 +1,5 @@
 #include "data/CProgressData.h"
 
-#include <tinyxml2.h>
-
 #include "base/StringHelpers.h"
 
 using tables::readInt;
@@ -12,7 +10,7 @@ namespace {
 const char* const kExchangeFile = "t_exchange.xml";
 }
 
-CAccountLevelUpExp* CAccountLevelUpExp::create(const tables::Element& e) {
+CAccountLevelUpExp* CAccountLevelUpExp::create(const tables::Row& e) {
     auto* row = new CAccountLevelUpExp();
     row->level_ = readInt(e, "toLevel");
     row->exp_ = readInt(e, "exp");
@@ -23,7 +21,7 @@ void CAccountLevelUpExpData::readXmlData() {
     load("t_accountLevel.xml", CAccountLevelUpExp::create, [](const CAccountLevelUpExp& r) { return r.getLevel(); });
 }
 
-CSystemUnlock* CSystemUnlock::create(const tables::Element& e) {
+CSystemUnlock* CSystemUnlock::create(const tables::Row& e) {
     auto* row = new CSystemUnlock();
     row->id_ = readInt(e, "array_id");
     row->openLevel_ = readInt(e, "open_lv");
@@ -45,14 +43,14 @@ void CPVPRewardRow::getRewardItemList(std::vector<_ItemInfo>& items) const {
     }
 }
 
-CPVPPointReward* CPVPPointReward::create(const tables::Element& e) {
+CPVPPointReward* CPVPPointReward::create(const tables::Row& e) {
     auto* row = new CPVPPointReward();
     row->key_ = readInt(e, "pvpPoint");
     row->reward_ = readText(e, "reward");
     return row;
 }
 
-CPVPRankReward* CPVPRankReward::create(const tables::Element& e) {
+CPVPRankReward* CPVPRankReward::create(const tables::Row& e) {
     auto* row = new CPVPRankReward();
     row->key_ = readInt(e, "untilRank");
     row->reward_ = readText(e, "reward");
@@ -67,7 +65,7 @@ void CPVPRankRewardData::readXmlData() {
     load("pvpRankReward.xml", CPVPRankReward::create, [](const CPVPRankReward& r) { return r.getRank(); });
 }
 
-ExchangeData* ExchangeData::CreateExchange(const tables::Element& e) {
+ExchangeData* ExchangeData::CreateExchange(const tables::Row& e) {
     auto* row = new ExchangeData();
     row->exchange_id = readInt(e, "exchange_id");
     const char* const names[kItemCount] = {"item1", "item2", "item3", "item4", "item5"};
@@ -93,7 +91,7 @@ ExchangeData* ExchangeData::CreateExchange(const tables::Element& e) {
 CExchangeData::CExchangeData() { readXmlData(); }
 
 void CExchangeData::readXmlData() {
-    tables::forEachRow(kExchangeFile, [this](const tables::Element& e) {
+    tables::forEachRow(kExchangeFile, [this](const tables::Row& e) {
         ExchangeData* recipe = ExchangeData::CreateExchange(e);
         owned_.emplace_back(recipe);
         teams_[recipe->team].push_back(recipe);
@@ -120,7 +118,7 @@ ExchangeData* CExchangeData::getElementByTroopID(const int& troopId) const {
 
 std::vector<ExchangeData*> CExchangeData::getElementByTeam(const int& team) { return teams_[team]; }
 
-CFriendGeneral* CFriendGeneral::create(const tables::Element& e) {
+CFriendGeneral* CFriendGeneral::create(const tables::Row& e) {
     auto* row = new CFriendGeneral();
     row->id_ = readInt(e, "general_id");
     row->headImage_ = readInt(e, "headimage");

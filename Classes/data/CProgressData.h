@@ -13,7 +13,7 @@
 
 class CAccountLevelUpExp {
 public:
-    static CAccountLevelUpExp* create(const tables::Element& e);
+    static CAccountLevelUpExp* create(const tables::Row& e);
     int getLevel() const { return level_; }
     int getLevelUpExp() const { return exp_; }
 
@@ -32,7 +32,7 @@ public:
 
 class CSystemUnlock {
 public:
-    static CSystemUnlock* create(const tables::Element& e);
+    static CSystemUnlock* create(const tables::Row& e);
     int getID() const { return id_; }
     int getOpenLevel() const { return openLevel_; }
     std::string getOpenFuncName() const { return name_; }
@@ -69,13 +69,13 @@ protected:
 
 class CPVPPointReward : public CPVPRewardRow {
 public:
-    static CPVPPointReward* create(const tables::Element& e);
+    static CPVPPointReward* create(const tables::Row& e);
     int getPoint() const { return key_; }
 };
 
 class CPVPRankReward : public CPVPRewardRow {
 public:
-    static CPVPRankReward* create(const tables::Element& e);
+    static CPVPRankReward* create(const tables::Row& e);
     int getRank() const { return key_; }
 };
 
@@ -105,7 +105,7 @@ struct ExchangeData {
     int team = 0;
     int get_item = 0;
 
-    static ExchangeData* CreateExchange(const tables::Element& e);
+    static ExchangeData* CreateExchange(const tables::Row& e);
 };
 
 class CExchangeData {
@@ -129,7 +129,7 @@ private:
 
 class CFriendGeneral {
 public:
-    static CFriendGeneral* create(const tables::Element& e);
+    static CFriendGeneral* create(const tables::Row& e);
     int getID() const { return id_; }
     std::string getName() const { return name_; }
     int getHeadimageID() const { return headImage_; }

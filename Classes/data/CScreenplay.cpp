@@ -1,7 +1,5 @@
 #include "data/CScreenplay.h"
 
-#include <tinyxml2.h>
-
 #include "base/Singleton.h"
 #include "base/StringHelpers.h"
 
@@ -43,7 +41,7 @@ void fillTime(const std::string& text, int& year, int& month, int& day, int& hou
 }
 }  // namespace
 
-CScreenplay* CScreenplay::create(const tables::Element& e) {
+CScreenplay* CScreenplay::create(const tables::Row& e) {
     auto* row = new CScreenplay();
     row->id_ = readInt(e, "ID");
     row->name_ = readLocalised(e, "Name");
@@ -57,7 +55,7 @@ CScreenplay* CScreenplay::create(const tables::Element& e) {
     return row;
 }
 
-CEventScreenplay* CEventScreenplay::create(const tables::Element& e) {
+CEventScreenplay* CEventScreenplay::create(const tables::Row& e) {
     auto* row = new CEventScreenplay();
     row->id_ = readInt(e, "ID");
     row->name_ = readLocalised(e, "Name");
@@ -117,7 +115,7 @@ CWeekScreenplayData* CWeekScreenplayData::Self() { return g_weekSets.get(); }
 void CWeekScreenplayData::reset() { g_weekSets.drop(); }
 
 void CWeekScreenplayData::readXmlData() {
-    tables::forEachRow("t_dailybattlefield.xml", [this](const tables::Element& e) {
+    tables::forEachRow("t_dailybattlefield.xml", [this](const tables::Row& e) {
         WeekScreenplay set;
         set.id = readInt(e, "ID");
         set.battleList = split_int(tables::readView(e, "battleList"), ",");

@@ -14,7 +14,7 @@
 
 class CScreenplay {
 public:
-    static CScreenplay* create(const tables::Element& e);
+    static CScreenplay* create(const tables::Row& e);
 
     int getID() const { return id_; }
     std::string getName() const { return name_; }
@@ -40,7 +40,7 @@ private:
 
 class CEventScreenplay {
 public:
-    static CEventScreenplay* create(const tables::Element& e);
+    static CEventScreenplay* create(const tables::Row& e);
 
     int getID() const { return id_; }
     std::string getName() const { return name_; }

@@ -1,8 +1,8 @@
 #include "data/CSkillData.h"
 
-#include <tinyxml2.h>
-
 #include <vector>
+
+#include "base/Numbers.h"
 
 using tables::readDouble;
 using tables::readInt;
@@ -22,14 +22,14 @@ bool exactlyTwo(const std::string& text, T& first, T& second) {
     std::vector<std::string> pieces = tables::splitNonEmpty(text, ",");
     if (pieces.size() != 2) return false;
     double a = 0, b = 0;
-    if (!tables::parseDouble(pieces[0], a) || !tables::parseDouble(pieces[1], b)) return false;
+    if (!hollin::wholeDecimal(pieces[0], a) || !hollin::wholeDecimal(pieces[1], b)) return false;
     first = static_cast<T>(a);
     second = static_cast<T>(b);
     return true;
 }
 }  // namespace
 
-CSkillInfo* CSkillInfo::create(const tables::Element& e) {
+CSkillInfo* CSkillInfo::create(const tables::Row& e) {
     auto* row = new CSkillInfo();
     row->id_ = readInt(e, "id");
     row->name_ = readLocalised(e, "name");
@@ -44,7 +44,7 @@ void CSkillData::readXmlData() {
     load("t_skillInfo.xml", CSkillInfo::create, [](const CSkillInfo& row) { return row.getID(); });
 }
 
-CStrategy* CStrategy::create(const tables::Element& e) {
+CStrategy* CStrategy::create(const tables::Row& e) {
     auto* row = new CStrategy();
     row->id_ = readInt(e, "strategyID");
     row->panelType_ = readInt(e, "panelType");
@@ -69,7 +69,7 @@ void CStrategyData::readXmlData() {
     load("t_strategy.xml", CStrategy::create, [](const CStrategy& row) { return row.getID(); });
 }
 
-BufferData* BufferData::create(const tables::Element& e) {
+BufferData* BufferData::create(const tables::Row& e) {
     auto* row = new BufferData();
     row->buff_id = readInt(e, "buff_id");
     row->bufftype = readInt(e, "bufftype");
@@ -91,7 +91,7 @@ void BufferConfig::readXmlData() {
     load("buff_config.xml", BufferData::create, [](const BufferData& row) { return row.buff_id; });
 }
 
-AnimationFrameData* AnimationFrameData::create(const tables::Element& e) {
+AnimationFrameData* AnimationFrameData::create(const tables::Row& e) {
     auto* row = new AnimationFrameData();
     row->id_ = readInt(e, "animationID");
     row->avatarName_ = readText(e, "AvatarName");

@@ -10,7 +10,7 @@
 
 class CSkillInfo {
 public:
-    static CSkillInfo* create(const tables::Element& e);
+    static CSkillInfo* create(const tables::Row& e);
 
     int getID() const { return id_; }
     std::string getName() const { return name_; }
@@ -37,7 +37,7 @@ public:
 class CStrategy {
 public:
     virtual ~CStrategy() = default;
-    static CStrategy* create(const tables::Element& e);
+    static CStrategy* create(const tables::Row& e);
 
     virtual int getID() const { return id_; }
     virtual int getPanelType() const { return panelType_; }
@@ -84,7 +84,7 @@ struct BufferData {
     std::string buffvalue;
     int buffTipsType = 0;
 
-    static BufferData* create(const tables::Element& e);
+    static BufferData* create(const tables::Row& e);
 };
 
 class BufferConfig : public tables::KeyedRows<BufferData> {
@@ -101,7 +101,7 @@ private:
 
 class AnimationFrameData {
 public:
-    static AnimationFrameData* create(const tables::Element& e);
+    static AnimationFrameData* create(const tables::Row& e);
 
     int getID() const { return id_; }
     std::string getAvatarName() const { return avatarName_; }

@@ -1,13 +1,11 @@
 #include "data/CVipLevelData.h"
 
-#include <tinyxml2.h>
-
 using tables::readBool;
 using tables::readInt;
 using tables::readLocalised;
 using tables::readText;
 
-CVipLevel* CVipLevel::create(const tables::Element& e) {
+CVipLevel* CVipLevel::create(const tables::Row& e) {
     auto* row = new CVipLevel();
     row->level_ = readInt(e, "viplv");
     row->needPoint_ = readInt(e, "needpoint");
@@ -49,7 +47,7 @@ int CVipLevelData::getOpenBattlePermissionLevel() const { return firstLevelWith(
 int CVipLevelData::getOpenElitePermissionLevel() const { return firstLevelWith(&CVipLevel::getOpenElitePermission); }
 int CVipLevelData::getOpenDailyPermissionLevel() const { return firstLevelWith(&CVipLevel::getOpenDailyPermission); }
 
-CPayInfo* CPayInfo::create(const tables::Element& e) {
+CPayInfo* CPayInfo::create(const tables::Row& e) {
     auto* row = new CPayInfo();
     row->id_ = readInt(e, "bundleID");
     row->name_ = readLocalised(e, "nameText");
@@ -71,7 +69,7 @@ void CPayInfoData::readXmlData() {
     load("t_payInfo.xml", CPayInfo::create, [](const CPayInfo& r) { return r.getID(); });
 }
 
-CNotice* CNotice::create(const tables::Element& e) {
+CNotice* CNotice::create(const tables::Row& e) {
     auto* row = new CNotice();
     row->id_ = readInt(e, "ID");
     row->text_ = readText(e, "text");

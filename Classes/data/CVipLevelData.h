@@ -10,7 +10,7 @@
 class CVipLevel {
 public:
     virtual ~CVipLevel() = default;
-    static CVipLevel* create(const tables::Element& e);
+    static CVipLevel* create(const tables::Row& e);
 
     virtual int getID() const { return level_; }
     virtual int getNeedPoint() const { return needPoint_; }
@@ -70,7 +70,7 @@ private:
 class CPayInfo {
 public:
     virtual ~CPayInfo() = default;
-    static CPayInfo* create(const tables::Element& e);
+    static CPayInfo* create(const tables::Row& e);
 
     virtual int getID() const { return id_; }
     virtual std::string getNameText() const { return name_; }
@@ -105,7 +105,7 @@ private:
 class CNotice {
 public:
     virtual ~CNotice() = default;
-    static CNotice* create(const tables::Element& e);
+    static CNotice* create(const tables::Row& e);
     virtual int getID() const { return id_; }
     virtual std::string gettext() const { return text_; }
 

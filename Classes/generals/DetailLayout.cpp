@@ -1,5 +1,6 @@
 #include "generals/DetailLayout.h"
 
+#include "base/Numbers.h"
 #include "data/GameData.h"
 #include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
@@ -60,10 +61,7 @@ std::vector<int> maxValues(int generalId, size_t field) {
     if (!row) return {};
     std::vector<std::string> fields = row->getMaxValues();
     if (field >= fields.size()) return {};
-    std::vector<int> out;
-    for (const std::string& piece : split(fields[field], ","))
-        if (!piece.empty()) out.push_back(StringToInt(piece));
-    return out;
+    return hollin::readInts(fields[field], ",", hollin::kIntPieces);
 }
 
 int maxValue(int generalId, size_t field) {

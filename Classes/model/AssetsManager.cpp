@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/Numbers.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/support/FileUtils.h"
@@ -471,9 +472,7 @@ bool AssetsManager::checkUpdate() {
         report(kNetwork);
         return false;
     }
-    std::vector<int> numbers;
-    for (const std::string& piece : split(body, "#"))
-        if (!piece.empty()) numbers.push_back(StringToInt(piece));
+    const std::vector<int> numbers = hollin::readInts(body, "#", hollin::kIntPieces);
     if (numbers.size() < 3) {
         engine::log("@@ UPDAT: version reply with %zu numbers", numbers.size());
         report(kNetwork);

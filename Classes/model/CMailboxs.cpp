@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Numbers.h"
 #include "base/Singleton.h"
 #include "engine/base/Log.h"
 #include "engine/support/NotificationCenter.h"
@@ -26,12 +27,6 @@ int serverNow() { return static_cast<int>(DB_User::GetData()->getTime()); }
 
 int numberAt(const std::vector<std::string>& fields, size_t i) {
     return i < fields.size() ? StringToInt(fields[i]) : 0;
-}
-
-std::string joinIndexes(const std::vector<int>& indexes) {
-    std::string text;
-    for (size_t i = 0; i < indexes.size(); ++i) text += (i ? "#" : "") + IntToString(indexes[i]);
-    return text;
 }
 
 void remind() { engine::NotificationCenter::getInstance()->postNotification(kRemindNotice); }
@@ -198,7 +193,7 @@ void CMailboxs::updateMailListRecord() {
     readIndexes_.clear();
     for (const auto& entry : mails_)
         if (!entry.second->isNew()) readIndexes_.push_back(entry.first);
-    readListText_ = joinIndexes(readIndexes_);
+    readListText_ = hollin::joinInts(readIndexes_, "#");
     storeReadList();
 }
 
@@ -228,9 +223,7 @@ void CMailboxs::upDataMailBox(const std::string& payload) {
     if (!readListLoaded_) {
         readListLoaded_ = true;
         readListText_ = engine::UserDefault::getInstance()->getStringForKey(kReadListKey, "");
-        readIndexes_.clear();
-        for (const std::string& field : split(readListText_, "#"))
-            if (!field.empty()) readIndexes_.push_back(StringToInt(field));
+        readIndexes_ = hollin::readInts(readListText_, "#", hollin::kIntPieces);
         for (auto& entry : mails_) {
             bool read = std::find(readIndexes_.begin(), readIndexes_.end(), entry.first) != readIndexes_.end();
             entry.second->setNew(!read);

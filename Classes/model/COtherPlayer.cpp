@@ -1,5 +1,6 @@
 #include "model/COtherPlayer.h"
 
+#include "base/Numbers.h"
 #include "base/Singleton.h"
 #include "engine/base/Log.h"
 #include "model/CWeb.h"
@@ -17,16 +18,9 @@ const int kBusIds[] = {GAME_EVENT_PLAYER_INFO_SUCCESS, GAME_EVENT_PLAYER_INFO_RE
 constexpr long kDay = 86400;
 constexpr long kMaxDays = 99;
 
-std::string joinIds(const std::vector<int>& ids) { return vectorToString(ids); }
-
 }  // namespace
 
-std::vector<int> parseIdList(const std::string& text) {
-    std::vector<int> ids;
-    for (const std::string& field : split(text, ","))
-        if (!field.empty()) ids.push_back(StringToInt(field));
-    return ids;
-}
+std::vector<int> parseIdList(const std::string& text) { return hollin::readInts(text, ",", hollin::kIntPieces); }
 
 // ---------------------------------------------------------------- CFriend
 
@@ -97,7 +91,7 @@ CFriend* COtherPlayer::getOtherPlayerByID(int id) const {
 
 void COtherPlayer::sendRequest(const std::vector<int>& ids) {
     requesting_ = true;
-    CWeb::Request()->GetPlayerInfo({{"id", joinIds(ids)}});
+    CWeb::Request()->GetPlayerInfo({{"id", vectorToString(ids)}});
 }
 
 CFriend* COtherPlayer::requestPlayerInfo(int id, bool force) {
@@ -143,7 +137,7 @@ void COtherPlayer::requestPlayerInfo(const std::vector<int>& ids, const std::fun
             COtherPlayer::Self()->storeRecords(r.payload, false);
             if (done) done();
         },
-        {{"id", joinIds(missing_)}}, true, "");
+        {{"id", vectorToString(missing_)}}, true, "");
 }
 
 void COtherPlayer::storeRecords(const std::string& payload, bool update) {

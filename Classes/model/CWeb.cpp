@@ -95,15 +95,6 @@ void send(const std::string& path, WebCallback callback, CWeb::Params params = {
     NewWeb::getInstance()->request(path, std::move(callback), std::move(params), true, "");
 }
 
-std::string joinInts(const std::vector<int>& values) {
-    std::string out;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i) out += ',';
-        out += IntToString(values[i]);
-    }
-    return out;
-}
-
 }  // namespace
 
 CWeb* CWeb::Request() { return s_instance.get(); }
@@ -342,7 +333,7 @@ void CWeb::changeCounselor(int id) {
 void CWeb::changeStrategy(int id, const std::vector<int>& list) {
     send("user/EditStaff",
          answer(bus(GAME_EVENT_EDIT_STRATEGY_SUCCESS, Part::Raw), bus(GAME_EVENT_EDIT_STRATEGY_REFUSED, Part::Raw)),
-         {{"id", IntToString(id)}, {"list", joinInts(list)}});
+         {{"id", IntToString(id)}, {"list", vectorToString(list)}});
 }
 
 void CWeb::SKILL_TRAIN(int id, int itemid, int count, int index, std::function<void(bool)> done) {
@@ -419,7 +410,7 @@ void CWeb::strategySelect(int itemid, const std::string& list, int num) {
 }
 
 void CWeb::endWait(const std::vector<int>& indexList, const std::vector<int>& changeList) {
-    endWait(joinInts(indexList), joinInts(changeList));
+    endWait(vectorToString(indexList), vectorToString(changeList));
 }
 
 void CWeb::endWait(const std::string& indexList, const std::string& changeList) {

@@ -23,6 +23,7 @@
 #include "model/NewWeb.h"
 #include "model/PublishManager.h"
 #include "model/PVEManager.h"
+#include "base/Numbers.h"
 #include "model/ProfileText.h"
 #include "model/PushManager.h"
 #include "model/ServiceCalls.h"
@@ -318,13 +319,13 @@ void DB_User::setVipPoint(int points) {
 int DB_User::getBuyTotal() const {
     if (vipPackStatus_.empty()) return 0;
     long long sum = 0;
-    for (int flag : profiletext::ints(vipPackStatus_, ',')) sum += flag;
+    for (int flag : hollin::readInts(vipPackStatus_, ",", hollin::kIntPieces)) sum += flag;
     return clampToInt(sum);
 }
 
 std::vector<int> DB_User::getFirstPurchaseFlags() const {
     constexpr size_t kAtLeast = 6;
-    std::vector<int> flags = profiletext::ints(vipPackStatus_, ',');
+    std::vector<int> flags = hollin::readInts(vipPackStatus_, ",", hollin::kIntPieces);
     size_t payIds = 0;
     while (CPayInfoData::Self()->getElementByID(static_cast<int>(payIds))) ++payIds;
     const size_t cells = std::max(kAtLeast, payIds > 0 ? payIds - 1 : 0);
@@ -374,7 +375,7 @@ void DB_User::endTutorial(int id) {
 }
 
 void DB_User::initPokerPatternCount(const std::string& text) {
-    std::vector<int> counts = profiletext::ints(text, ',');
+    std::vector<int> counts = hollin::readInts(text, ",", hollin::kIntPieces);
     if (counts.size() < kMinHandTypeCounts) return;
     for (size_t i = 0; i < counts.size(); ++i) pokerPatternCounts_.emplace(static_cast<int>(i), counts[i]);
     // A later login registers again: the earlier observer goes first, so a
@@ -396,20 +397,21 @@ void DB_User::initUserData(std::function<void(bool)> completion) {
     NewWeb::getInstance()->request(
         "User/GetInfo",
         [completion](const WebResponseInfo& response) {
-            // A record that ends before the user id cannot make a profile: it
-            // fails the request, and the login ends.
-            const bool usable = response.type != WEB_OK || split(response.payload, "%").size() > kLoginUserIdField;
-            if (response.type == WEB_OK && usable) {
-                DB_User::GetData()->parseUserInfo(response.payload);
-                if (completion) completion(true);
-                return;
-            }
-            if (completion) completion(false);
-            if (!usable) {
+            if (response.type == WEB_OK) {
+                const LoginRecord record(response.payload);
+                if (record.holdsUserId()) {
+                    DB_User::GetData()->parseUserInfo(record);
+                    if (completion) completion(true);
+                    return;
+                }
+                // A record that ends before the user id cannot make a profile:
+                // it fails the request, and the login ends.
+                if (completion) completion(false);
                 engine::log("@@ PROFILE: the login record ends before the user id; the login ends");
                 PublishManager::notifyLoginFailed("the profile reply holds no profile");
                 return;
             }
+            if (completion) completion(false);
             if (response.type == WEB_REFUSED || response.type == WEB_CLIENT_TOO_OLD) {
                 // Final: not resent, and the login screen says so.
                 PublishManager::notifyLoginFailed("the profile was refused");
@@ -430,93 +432,97 @@ void DB_User::registerPushObservers() {
         "6", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->rechargePushed(value); }, true);
 }
 
-void DB_User::parseUserInfo(const std::string& record) {
-    std::vector<std::string> f = split(record, "%");
-    if (f.size() < static_cast<size_t>(kLoginFieldCount)) {
-        engine::log("@@ PROFILE: login record of %zu fields, %d expected; the missing ones read empty", f.size(),
+DB_User::LoginRecord::LoginRecord(const std::string& text) : fields_(split(text, "%")), received_(fields_.size()) {
+    if (fields_.size() < kLoginFieldCount) fields_.resize(kLoginFieldCount);
+}
+
+void DB_User::parseUserInfo(const std::string& record) { parseUserInfo(LoginRecord(record)); }
+
+void DB_User::parseUserInfo(const LoginRecord& f) {
+    using F = LoginField;
+    if (!f.complete())
+        engine::log("@@ PROFILE: login record of %zu fields, %zu expected; the missing ones read empty", f.received(),
                     kLoginFieldCount);
-        f.resize(kLoginFieldCount);
-    }
     // Values of the profile itself.
-    name_ = f[0];
-    level_ = toInt(f[1]);
-    exp_ = toInt64(f[2]);
-    money_ = toInt64(f[3]);
-    gems_ = toInt64(f[4]);
-    sex_ = toInt(f[5]) != 0;
-    energy_ = toInt(f[6]);
-    maxEnergy_ = toInt(f[7]);
+    name_ = f[F::Name];
+    level_ = toInt(f[F::Level]);
+    exp_ = toInt64(f[F::Experience]);
+    money_ = toInt64(f[F::Money]);
+    gems_ = toInt64(f[F::Gems]);
+    sex_ = toInt(f[F::Sex]) != 0;
+    energy_ = toInt(f[F::Energy]);
+    maxEnergy_ = toInt(f[F::MaxEnergy]);
 
     // Inventory, progress, legions and campaign. The inventory feeds three
     // models and the general records two: each text is cut once.
-    const modeltext::Records inventory = modeltext::records(f[8], "#", ",");
-    noteHandOver("Backpack::init", f[8]);
+    const modeltext::Records inventory = modeltext::records(f[F::Inventory], "#", ",");
+    noteHandOver("Backpack::init", f[F::Inventory]);
     Backpack::pSelf()->init(inventory);
-    noteHandOver("GeneralLevel::init", f[8]);
+    noteHandOver("GeneralLevel::init", f[F::Inventory]);
     GeneralLevel::Self()->init(inventory);
-    noteHandOver("TroopLevel::init", f[8]);
+    noteHandOver("TroopLevel::init", f[F::Inventory]);
     TroopLevel::Self()->init(inventory);
-    noteHandOver("CFormationConfig::initWithConfigInfo", f[10]);
-    CFormationConfig::Self()->initWithConfigInfo(f[10]);
-    const int focusedLegion = toInt(f[9]);
+    noteHandOver("CFormationConfig::initWithConfigInfo", f[F::Legions]);
+    CFormationConfig::Self()->initWithConfigInfo(f[F::Legions]);
+    const int focusedLegion = toInt(f[F::FocusedLegion]);
     noteHandOver("CFormationConfig::setFocusFormationRoom", std::to_string(focusedLegion));
     CFormationConfig::Self()->setFocusFormationRoom(focusedLegion);
-    noteHandOver("PVEManager::initBattleCup", f[36]);
-    PVEManager::Self()->initBattleCup(f[36]);
-    noteHandOver("PVEManager::initClearBattle", f[11]);
-    PVEManager::Self()->initClearBattle(f[11]);
+    noteHandOver("PVEManager::initBattleCup", f[F::CampaignMedals]);
+    PVEManager::Self()->initBattleCup(f[F::CampaignMedals]);
+    noteHandOver("PVEManager::initClearBattle", f[F::ClearedBattles]);
+    PVEManager::Self()->initClearBattle(f[F::ClearedBattles]);
 
     // The clock: the difference is measured now, the energy check time shifted by it.
-    energyCheckTime_ = toInt(f[12]);
-    setServerTime(static_cast<long>(toInt64(f[13])));
+    energyCheckTime_ = toInt(f[F::EnergyCheckTime]);
+    setServerTime(static_cast<long>(toInt64(f[F::ServerNow])));
     energyCheckTime_ = clampToInt(static_cast<long long>(energyCheckTime_) + timeDifference_);
     TimeManager::getInstance()->start();
     // Starting the clock dropped the shop's refresh observers: armed again for the stores it keeps.
     ShopManager::Self()->setUpdate();
 
-    userId_ = StringToUInt(f[14]);
-    if (!f[15].empty()) FriendsManage::Self()->initWithData(f[15]);
+    userId_ = StringToUInt(f[F::UserId]);
+    if (!f[F::FriendIds].empty()) FriendsManage::Self()->initWithData(f[F::FriendIds]);
     maxLevel_ = configInt("maxPlayerLevel");
 
-    const modeltext::Records generals = modeltext::records(f[16], "#", ",");
-    noteHandOver("GeneralLevel::setGeneralInfo", f[16]);
+    const modeltext::Records generals = modeltext::records(f[F::Generals], "#", ",");
+    noteHandOver("GeneralLevel::setGeneralInfo", f[F::Generals]);
     GeneralLevel::Self()->setGeneralInfo(generals);
-    noteHandOver("GeneralInfoManager::init", f[16]);
-    if (!f[16].empty()) GeneralInfoManager::Self()->init(generals);
+    noteHandOver("GeneralInfoManager::init", f[F::Generals]);
+    if (!f[F::Generals].empty()) GeneralInfoManager::Self()->init(generals);
 
-    energyRestoreCount_ = toInt(f[17]);
-    nextEnergyTime_ = toInt(f[18]);
-    curAchievement_ = toInt(f[20]);
+    energyRestoreCount_ = toInt(f[F::EnergyPurchasesToday]);
+    nextEnergyTime_ = toInt(f[F::NextFreeEnergyClaim]);
+    curAchievement_ = toInt(f[F::EventScore]);
 
-    noteHandOver("CStrategyConfig::initWithConfigInfo", f[22]);
-    CStrategyConfig::Self()->initWithConfigInfo(f[22]);
-    noteHandOver("CStrategyConfig::setCurConfig", f[23]);
-    CStrategyConfig::Self()->setCurConfig(f[23]);
+    noteHandOver("CStrategyConfig::initWithConfigInfo", f[F::Loadouts]);
+    CStrategyConfig::Self()->initWithConfigInfo(f[F::Loadouts]);
+    noteHandOver("CStrategyConfig::setCurConfig", f[F::CurrentLoadout]);
+    CStrategyConfig::Self()->setCurConfig(f[F::CurrentLoadout]);
 
-    tutorialIds_ = profiletext::ints(f[24], ',');
-    initPokerPatternCount(f[25]);
-    TaskManager::getInstance()->init(f[26]);
+    tutorialIds_ = hollin::readInts(f[F::TutorialIds], ",", hollin::kIntPieces);
+    initPokerPatternCount(f[F::HandTypeCounts]);
+    TaskManager::getInstance()->init(f[F::Tasks]);
 
-    vipLevel_ = toInt(f[27]);
-    vipPoints_ = toInt(f[28]);
-    monthlyCardDays_ = toInt(f[29]);
-    vipPackStatus_ = f[30];
-    GameEventsManager::Self()->init(f[31]);
+    vipLevel_ = toInt(f[F::VipLevel]);
+    vipPoints_ = toInt(f[F::VipPoints]);
+    monthlyCardDays_ = toInt(f[F::MonthlyCardDays]);
+    vipPackStatus_ = f[F::PurchaseFlags];
+    GameEventsManager::Self()->init(f[F::TimedEvents]);
 
-    mintTimes_ = toInt(f[32]);
-    nameSet_ = toInt(f[33]) != 0;
-    eventClearTimes_ = toInt(f[34]);
-    buyEventTimes_ = toInt(f[35]);
+    mintTimes_ = toInt(f[F::MintUsesToday]);
+    nameSet_ = toInt(f[F::NameChosen]) != 0;
+    eventClearTimes_ = toInt(f[F::EventClearsToday]);
+    buyEventTimes_ = toInt(f[F::EventTriesBought]);
 
     // The sign-in list, then its claim state, then the badges; the parse does not wait.
     getEverDay()->updateItemList(
         [] { DB_User::GetData()->getEverDay()->updateReceiveInfo([] { handOver().initBadges(); }); });
 
-    noteHandOver("PVEManager::initEliteRunInfo", f[37]);
-    PVEManager::Self()->initEliteRunInfo(f[37]);
-    noteHandOver("PVEManager::initEliteBuyInfo", f[38]);
-    PVEManager::Self()->initEliteBuyInfo(f[38]);
-    pillageBattleCount_ = toInt(f[39]);
+    noteHandOver("PVEManager::initEliteRunInfo", f[F::EliteRuns]);
+    PVEManager::Self()->initEliteRunInfo(f[F::EliteRuns]);
+    noteHandOver("PVEManager::initEliteBuyInfo", f[F::ElitePurchases]);
+    PVEManager::Self()->initEliteBuyInfo(f[F::ElitePurchases]);
+    pillageBattleCount_ = toInt(f[F::PillageToday]);
 
     handOver().startStrategies();
     ChatManager::Self();
@@ -524,35 +530,35 @@ void DB_User::parseUserInfo(const std::string& record) {
 
     PVPManager* arena = PVPManager::Self();
     arena->init();
-    arena->getPVPFormation()->getPvPTeam(PVPFormationType_Attack)->parseTeam(f[40]);
-    arena->getPVPFormation()->getPvPTeam(PVPFormationType_Defence)->parseTeam(f[41]);
-    arena->getPVPRanks()->setUserRank(toInt(f[42]));
+    arena->getPVPFormation()->getPvPTeam(PVPFormationType_Attack)->parseTeam(f[F::ArenaAttackTeam]);
+    arena->getPVPFormation()->getPvPTeam(PVPFormationType_Defence)->parseTeam(f[F::ArenaDefenceTeam]);
+    arena->getPVPRanks()->setUserRank(toInt(f[F::ArenaRank]));
 
-    handOver().battleCheckValue(f[43]);
-    setPVPBattleCount(toInt(f[44]));
-    setPVPBattleSuccessCount(toInt(f[45]));
-    energyLeftCount_ = toInt(f[46]);
+    handOver().battleCheckValue(f[F::BattleCheckValue]);
+    setPVPBattleCount(toInt(f[F::ArenaBattles]));
+    setPVPBattleSuccessCount(toInt(f[F::ArenaWins]));
+    energyLeftCount_ = toInt(f[F::FreeEnergyClaimsLeft]);
 
-    if (!f[47].empty()) {
-        std::vector<int> switches = profiletext::ints(f[47], ',');
+    if (!f[F::PlayerSwitches].empty()) {
+        std::vector<int> switches = hollin::readInts(f[F::PlayerSwitches], ",", hollin::kIntPieces);
         if (switches.size() >= 2) {
             SystemSetup::Self()->setServerSwitches(switches[0] != 0, switches[1] != 0);
         } else {
-            engine::log("@@ PROFILE: player switches \"%s\" need two values; skipped", f[47].c_str());
+            engine::log("@@ PROFILE: player switches \"%s\" need two values; skipped", f[F::PlayerSwitches].c_str());
         }
     }
 
-    if (!f[48].empty()) CExpeditionConfig::Self()->initWithInfo(f[48]);
-    CExpeditionConfig::Self()->setFreeResetTimes(toInt(f[49]));
-    if (!f[50].empty()) {
-        noteHandOver("GeneralLevel::setGeneralSkilllv", f[50]);
-        GeneralLevel::Self()->setGeneralSkilllv(f[50]);
+    if (!f[F::ExpeditionState].empty()) CExpeditionConfig::Self()->initWithInfo(f[F::ExpeditionState]);
+    CExpeditionConfig::Self()->setFreeResetTimes(toInt(f[F::FreeExpeditionResets]));
+    if (!f[F::SkillRecords].empty()) {
+        noteHandOver("GeneralLevel::setGeneralSkilllv", f[F::SkillRecords]);
+        GeneralLevel::Self()->setGeneralSkilllv(f[F::SkillRecords]);
     }
 
     handOver().initGuide();
 
-    battleMoney_ = toInt(f[51]);
-    setQuestCount(toInt(f[52]));
-    cost_ = toInt(f[54]);
+    battleMoney_ = toInt(f[F::BattleMoney]);
+    setQuestCount(toInt(f[F::QuestCount]));
+    cost_ = toInt(f[F::Cost]);
     weekBattleSelectedIndex_ = 0;
 }

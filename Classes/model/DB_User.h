@@ -32,10 +32,83 @@ class Ref;
 
 class DB_User : public GameListener {
 public:
-    // Fields of the login record and the least number the parser expects.
-    static constexpr int kLoginFieldCount = 55;
-    // The login record's field of the user id.
-    static constexpr size_t kLoginUserIdField = 14;
+    // The fields of the login record, in record order (the record joins them
+    // with '%'); fields 19, 21 and 53 are not read.
+    enum class LoginField : size_t {
+        Name = 0,
+        Level = 1,
+        Experience = 2,
+        Money = 3,
+        Gems = 4,
+        Sex = 5,
+        Energy = 6,
+        MaxEnergy = 7,
+        Inventory = 8,
+        FocusedLegion = 9,
+        Legions = 10,
+        ClearedBattles = 11,
+        EnergyCheckTime = 12,
+        ServerNow = 13,
+        UserId = 14,
+        FriendIds = 15,
+        Generals = 16,
+        EnergyPurchasesToday = 17,
+        NextFreeEnergyClaim = 18,
+        Unread19 = 19,
+        EventScore = 20,
+        Unread21 = 21,
+        Loadouts = 22,
+        CurrentLoadout = 23,
+        TutorialIds = 24,
+        HandTypeCounts = 25,
+        Tasks = 26,
+        VipLevel = 27,
+        VipPoints = 28,
+        MonthlyCardDays = 29,
+        PurchaseFlags = 30,
+        TimedEvents = 31,
+        MintUsesToday = 32,
+        NameChosen = 33,
+        EventClearsToday = 34,
+        EventTriesBought = 35,
+        CampaignMedals = 36,
+        EliteRuns = 37,
+        ElitePurchases = 38,
+        PillageToday = 39,
+        ArenaAttackTeam = 40,
+        ArenaDefenceTeam = 41,
+        ArenaRank = 42,
+        BattleCheckValue = 43,
+        ArenaBattles = 44,
+        ArenaWins = 45,
+        FreeEnergyClaimsLeft = 46,
+        PlayerSwitches = 47,
+        ExpeditionState = 48,
+        FreeExpeditionResets = 49,
+        SkillRecords = 50,
+        BattleMoney = 51,
+        QuestCount = 52,
+        Unread53 = 53,
+        Cost = 54,
+    };
+    static constexpr size_t kLoginFieldCount = static_cast<size_t>(LoginField::Cost) + 1;
+
+    // The login record cut at '%' once and counted once; a field is read by
+    // its name. A record of fewer fields reads the missing ones as empty.
+    class LoginRecord {
+    public:
+        explicit LoginRecord(const std::string& text);
+        // How many fields the text held.
+        size_t received() const { return received_; }
+        bool complete() const { return received_ >= kLoginFieldCount; }
+        // A record that ends before the user id cannot make a profile.
+        bool holdsUserId() const { return received_ > static_cast<size_t>(LoginField::UserId); }
+        const std::string& operator[](LoginField field) const { return fields_[static_cast<size_t>(field)]; }
+
+    private:
+        std::vector<std::string> fields_;
+        size_t received_ = 0;
+    };
     static constexpr int kMaxVipLevel = 15;
     // Hand-type counts are stored only when the record carries this many.
     static constexpr size_t kMinHandTypeCounts = 20;
@@ -265,6 +338,7 @@ public:
     void initUserData(std::function<void(bool)> completion);
     // Applies the login record (the payload of "User/GetInfo").
     void parseUserInfo(const std::string& record);
+    void parseUserInfo(const LoginRecord& record);
     int getEnergyObserverId() const { return energyObserverId_; }
 
     // ---- Answers of the requests that change the profile ----

@@ -14,6 +14,7 @@
 #include "model/GameSave.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
+#include "base/Numbers.h"
 #include "model/ProfileText.h"
 #include "base/CLanguage.h"
 #include "model/ModelText.h"
@@ -135,7 +136,7 @@ void DB_User::monthlyCardSuccess(const std::string& payload) {
 }
 
 void DB_User::rechargePushed(const std::string& value) {
-    std::vector<int> v = profiletext::ints(value, ',');
+    std::vector<int> v = hollin::readInts(value, ",", hollin::kIntPieces);
     if (v.size() < 4) {
         engine::log("@@ PROFILE: recharge push \"%s\" needs four values; ignored", value.c_str());
         return;
@@ -160,7 +161,7 @@ void DB_User::rechargeError(engine::Ref* object) {
 }
 
 void DB_User::pokerPatternPushed(const std::string& value) {
-    std::vector<int> v = profiletext::ints(value, ',');
+    std::vector<int> v = hollin::readInts(value, ",", hollin::kIntPieces);
     if (v.size() != 2) return;
     auto it = pokerPatternCounts_.find(v[0]);
     if (it != pokerPatternCounts_.end()) it->second = v[1];

@@ -8,6 +8,7 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/NewWeb.h"
+#include "base/Numbers.h"
 #include "model/ProfileText.h"
 #include "base/CLanguage.h"
 #include "model/ModelText.h"
@@ -50,7 +51,7 @@ bool train(int id, int levels, const char* path, bool capRefusalToast) {
         if (r.type == WEB_OK) {
             DB_User::GetData()->generalTrainSuccess(r.payload);
         } else if (r.type == WEB_REFUSED) {
-            std::vector<int> code = profiletext::ints(r.payload, '#');
+            std::vector<int> code = hollin::readInts(r.payload, "#", hollin::kIntPieces);
             int c = code.empty() ? 0 : code[0];
             if (c == 2) toast("铜钱不足");
             if (c == 3 && capRefusalToast) toast("武将已达等级上限");

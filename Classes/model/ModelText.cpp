@@ -2,13 +2,14 @@
 
 #include "engine/base/Log.h"
 #include "base/CLanguage.h"
+#include "base/Numbers.h"
 #include "base/StringHelpers.h"
 
 namespace modeltext {
 
 Records records(const std::string& text, const char* recordSep, const char* valueSep) {
     // The records of split(text, recordSep), empty ones left out, each read
-    // in place by split_int.
+    // in place as split_int reads it.
     Records out;
     if (text.empty()) return out;
     const std::string_view values(valueSep);
@@ -19,7 +20,7 @@ Records records(const std::string& text, const char* recordSep, const char* valu
     out.values_.reserve(fieldCount(text, values) + records - 1);
     forEachField(text, recordSep, [&](std::string_view record) {
         if (record.empty()) return;
-        appendSplitInts(record, values, out.values_);
+        hollin::appendInts(record, values, hollin::kSplitInt, out.values_);
         out.ends_.push_back(out.values_.size());
     });
     return out;

@@ -10,13 +10,6 @@ int toInt(const std::string& text) { return StringToInt(text); }
 
 long long toInt64(const std::string& text) { return hollin::toInteger<long long>(text); }
 
-std::vector<int> ints(const std::string& text, char sep) {
-    std::vector<int> out;
-    for (const std::string& piece : split(text, std::string(1, sep)))
-        if (!piece.empty()) out.push_back(toInt(piece));
-    return out;
-}
-
 bool fields(const std::string& text, char sep, size_t minFields, const char* what, std::vector<std::string>& out) {
     out = split(text, std::string(1, sep));
     if (out.size() >= minFields) return true;

@@ -1,7 +1,8 @@
 // Reading the flat texts of the login record and of the profile's answers.
 // Conversions never fail: a malformed number reads as the integer prefix the
 // plain conversion accepts, an empty one as 0, a number beyond the type's
-// range as the nearest limit.
+// range as the nearest limit. Lists of integers are read by hollin::readInts
+// (hollin::kIntPieces).
 #pragma once
 
 #include <string>
@@ -11,9 +12,6 @@ namespace profiletext {
 
 int toInt(const std::string& text);
 long long toInt64(const std::string& text);
-
-// The integers of a text cut at `sep`; empty pieces (also at either end) are skipped.
-std::vector<int> ints(const std::string& text, char sep);
 
 // The text cut at `sep` (empty pieces kept) when it has at least `minFields`
 // pieces; otherwise logs the answer under `what` and returns false.

@@ -44,10 +44,7 @@ std::string fieldAt(const std::vector<std::string>& f, size_t i) { return i < f.
 int number(const std::string& text) { return hollin::toInteger<int>(text); }
 
 std::vector<int> numbers(const std::string& text, char sep) {
-    std::vector<int> out;
-    forEachField(text, std::string_view(&sep, 1),
-                 [&](std::string_view f) { out.push_back(hollin::toInteger<int>(f)); });
-    return out;
+    return hollin::readInts(text, std::string_view(&sep, 1), hollin::kIntFields);
 }
 
 int valueAt(const std::vector<int>& v, size_t i) { return i < v.size() ? v[i] : 0; }

@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/support/Settings.h"
 #include "model/GameSave.h"
-#include "base/RxmlDoc.h"
+#include "base/TableRows.h"
 #include "base/StringHelpers.h"
 
 namespace {
@@ -12,8 +12,6 @@ namespace {
 hollin::Singleton<ServerManage> s_instance{
     "ServerManage", hollin::ResetOrder::ServerManage, {[](ServerManage& made) { made.init(); }}};
 const char* const kLastJoinKey = "LastJoinServer";
-
-std::string attrText(RxmlNode* node, const char* name) { return RxmlDoc::valueOf(RxmlDoc::findAttr(node, name)); }
 
 bool hasAccount() { return !GameSave::getLoginID().empty(); }
 
@@ -25,23 +23,23 @@ void ServerManage::reset() { s_instance.drop(); }
 
 void ServerManage::init() {
     list_.clear();
-    RxmlDoc doc("server.xml");
-    RxmlNode* root = RxmlDoc::isParseSuccess() ? doc.getRootNode() : nullptr;
-    if (!root) {
+    const bool read = tables::forEachRow(
+        "server.xml",
+        [this](const tables::Row& row) {
+            HollinCommonData::ServerData server;
+            server.server_id = StringToInt(tables::readText(row, "server_id"));
+            server.name = tables::readText(row, "name");
+            server.ip = tables::readText(row, "ip");
+            server.indexURL = tables::readText(row, "indexURL");
+            server.checkVerURL = tables::readText(row, "checkVerURL");
+            server.downloadURL = tables::readText(row, "downloadURL");
+            server.status = StringToInt(tables::readText(row, "status"));
+            list_.push_back(server);
+        },
+        tables::Parser::Rxml);
+    if (!read) {
         engine::log("@@ DEBUG: server.xml is missing or broken; no server to talk to");
         return;
-    }
-    for (RxmlNode* node = root->first_node(); node; node = node->next_sibling()) {
-        if (node->type() != rapidxml::node_element) continue;
-        HollinCommonData::ServerData server;
-        server.server_id = StringToInt(attrText(node, "server_id"));
-        server.name = attrText(node, "name");
-        server.ip = attrText(node, "ip");
-        server.indexURL = attrText(node, "indexURL");
-        server.checkVerURL = attrText(node, "checkVerURL");
-        server.downloadURL = attrText(node, "downloadURL");
-        server.status = StringToInt(attrText(node, "status"));
-        list_.push_back(server);
     }
     if (list_.empty()) {
         engine::log("@@ DEBUG: server.xml lists no server");

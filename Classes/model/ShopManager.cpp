@@ -329,18 +329,16 @@ void ShopRefreshDataManager::destroyInstance() { gRefresh.drop(); }
 
 void ShopRefreshDataManager::init() {
     rows_.clear();
-    tables::forEachRow("t_shopinfo.xml", [this](const tables::Element& e) {
+    tables::forEachRow("t_shopinfo.xml", [this](const tables::Row& e) {
         if (tables::readText(e, "shopid").empty()) return;
         ShopRefreshData row;
         row.shopId = tables::readInt(e, "shopid");
         row.refreshCount = tables::readInt(e, "refreshCount");
         const std::vector<std::string> price = split(tables::readText(e, "refreshPrice"), "#");
         row.leadingPrice = toInt(price[0]);
-        if (price.size() > 1)
-            for (const auto& p : split(price[1], ",")) row.prices.push_back(toInt(p));
-        const std::string hours = tables::readText(e, "time");
-        if (!hours.empty())
-            for (const auto& h : split(hours, ",")) row.hours.push_back(toInt(h));
+        if (price.size() > 1) row.prices = hollin::readInts(price[1], ",", hollin::kIntFields);
+        const std::string_view hours = tables::readView(e, "time");
+        if (!hours.empty()) row.hours = hollin::readInts(hours, ",", hollin::kIntFields);
         // The first row of a shop stays.
         rows_.emplace(row.shopId, std::move(row));
     });

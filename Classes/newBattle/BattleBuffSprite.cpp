@@ -1,7 +1,7 @@
 #include "newBattle/BattleBuffSprite.h"
 
+#include "base/TableRows.h"
 #include "newBattle/BattleClock.h"
-#include "newBattle/BattleTableReader.h"
 #include "newBattle/NewSKEffectSprite.h"
 
 namespace {
@@ -14,13 +14,16 @@ BattleBuffEffectMap* BattleBuffEffectMap::getInstance() { return gCardEffects.ge
 void BattleBuffEffectMap::destroyInstance() { gCardEffects.drop(); }
 
 BattleBuffEffectMap::BattleBuffEffectMap() {
-    battletables::forEachRow("PokerEffect.xml", [this](RxmlNode* row) {
-        if (!battletables::has(row, "id")) return;
-        BattleBuffEffectRecord& record = records_[battletables::integer(row, "id", 0)];
-        record.start = battletables::integer(row, "start_effect", record.start);
-        record.loop = battletables::integer(row, "loop_effect", record.loop);
-        record.end = battletables::integer(row, "end_effect", record.end);
-    });
+    tables::forEachRow(
+        "PokerEffect.xml",
+        [this](const tables::Row& row) {
+            if (!row.has("id")) return;
+            BattleBuffEffectRecord& record = records_[tables::readInt(row, "id")];
+            record.start = tables::readInt(row, "start_effect", record.start);
+            record.loop = tables::readInt(row, "loop_effect", record.loop);
+            record.end = tables::readInt(row, "end_effect", record.end);
+        },
+        tables::Parser::Rxml);
 }
 
 const BattleBuffEffectRecord& BattleBuffEffectMap::getBuff(int id) const {

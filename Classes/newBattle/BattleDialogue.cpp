@@ -1,7 +1,5 @@
 #include "newBattle/BattleDialogue.h"
 
-#include <tinyxml2.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -43,38 +41,16 @@ size_t characterBytes(unsigned char lead) {
     return 0;
 }
 
-std::string attribute(const tinyxml2::XMLElement& element, const std::string& name) {
-    const char* value = element.Attribute(name.c_str());
-    return value ? value : "";
-}
-
-// A localised attribute, else the plain one.
-std::string localised(const tinyxml2::XMLElement& element, const std::string& name, const std::string& language) {
-    const char* value = element.Attribute((name + "_" + language).c_str());
-    return value ? value : attribute(element, name);
-}
-
 // Calls `row` for each child of the root of the table in document order, up
 // to the first child without attributes.
-template <class Row>
-void readRows(const std::string& table, Row row) {
-    std::unique_ptr<tinyxml2::XMLDocument> document = CommonUtils::getXML(table);
-    const tinyxml2::XMLElement* root = document ? document->RootElement() : nullptr;
-    if (!root) {
-        engine::log("@@ DIALOG: The table %s.xml cannot be read; no talks are shown.", table.c_str());
-        return;
-    }
-    for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (!e->FirstAttribute()) break;
-        row(*e);
-    }
-}
-
-std::vector<int> numbers(const std::string& text) {
-    std::vector<int> out;
-    for (const std::string& item : split(text, ","))
-        if (!item.empty()) out.push_back(hollin::toInteger<int>(item));
-    return out;
+template <class Fn>
+void readRows(const std::string& table, Fn row) {
+    bool ended = false;
+    const bool read = tables::forEachRow(table + ".xml", [&](const tables::Row& e) {
+        ended = ended || e.bare();
+        if (!ended) row(e);
+    });
+    if (!read) engine::log("@@ DIALOG: The table %s.xml cannot be read; no talks are shown.", table.c_str());
 }
 
 }  // namespace
@@ -116,35 +92,39 @@ int lastspace(const std::string& text) {
 
 // ---- The tables ----
 
-std::unique_ptr<BattleTalk> BattleTalk::create(const tinyxml2::XMLElement& element) {
+std::unique_ptr<BattleTalk> BattleTalk::create(const tables::Row& row) {
     auto talk = std::make_unique<BattleTalk>();
-    talk->battleId_ = hollin::toInteger<int>(attribute(element, "battleID"));
-    talk->wave_ = hollin::toInteger<int>(attribute(element, "waveID"));
-    talk->talkIds_ = attribute(element, "dialogueID");
-    talk->bossEnemyIds_ = numbers(attribute(element, "bossEnemyId"));
+    talk->battleId_ = hollin::toInteger<int>(tables::readView(row, "battleID"));
+    talk->wave_ = hollin::toInteger<int>(tables::readView(row, "waveID"));
+    talk->talkIds_ = tables::readText(row, "dialogueID");
+    talk->bossEnemyIds_ = hollin::readInts(tables::readView(row, "bossEnemyId"), ",", hollin::kIntPieces);
     return talk;
 }
 
-std::unique_ptr<TalkWords> TalkWords::create(const tinyxml2::XMLElement& element, const std::string& language) {
+std::unique_ptr<TalkWords> TalkWords::create(const tables::Row& row, const std::string& language) {
+    auto localised = [&](const char* name) {
+        const char* text = row.localised(name, language);
+        return text ? std::string(text) : std::string();
+    };
     auto words = std::make_unique<TalkWords>();
-    words->talkId_ = hollin::toInteger<int>(attribute(element, "dialogueID"));
-    words->speakerType_ = hollin::toInteger<int>(attribute(element, "speakerType"));
-    words->speakerPicture_ = attribute(element, "speakerPic");
-    words->line_ = localised(element, "content", language);
-    words->speakerName_ = localised(element, "speakerName", language);
+    words->talkId_ = hollin::toInteger<int>(tables::readView(row, "dialogueID"));
+    words->speakerType_ = hollin::toInteger<int>(tables::readView(row, "speakerType"));
+    words->speakerPicture_ = tables::readText(row, "speakerPic");
+    words->line_ = localised("content");
+    words->speakerName_ = localised("speakerName");
     return words;
 }
 
 AnalyzeXMLData* AnalyzeXMLData::Self() { return gTables.get(); }
 
 AnalyzeXMLData::AnalyzeXMLData() {
-    readRows("t_battledialogue", [this](const tinyxml2::XMLElement& e) {
+    readRows("t_battledialogue", [this](const tables::Row& e) {
         std::unique_ptr<BattleTalk> talk = BattleTalk::create(e);
         const std::pair<int, int> key(talk->getBattleID(), talk->getBattleWave());
         talks_[key] = std::move(talk);
     });
     const std::string language = CLanguage::Self()->getCurrentLanguage();
-    readRows("t_dialogue", [this, &language](const tinyxml2::XMLElement& e) {
+    readRows("t_dialogue", [this, &language](const tables::Row& e) {
         std::unique_ptr<TalkWords> words = TalkWords::create(e, language);
         const int id = words->getTalkID();
         words_[id] = std::move(words);
@@ -250,7 +230,7 @@ bool CDialogueFrame::initWithUI(engine::Array* argument, int /*priority*/) {
         return false;
     }
     if (!engine::Layer::init()) return false;
-    talkIds_ = numbers(ids->getString());
+    talkIds_ = hollin::readInts(ids->getString(), ",", hollin::kIntPieces);
     heroId_ = hero->getValue();
     if (auto* callback = dynamic_cast<engine::CallFunc*>(argument->objectAtIndex(2))) callback_ = callback;
     const CItem* item = GameData::ItemData()->getElementByID(heroId_);

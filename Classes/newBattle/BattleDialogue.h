@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "base/Singleton.h"
+#include "base/TableRows.h"
 #include "engine/base/Ref.h"
 #include "engine/builder/BuilderReader.h"
 #include "engine/display/Sprite.h"
 #include "engine/labels/LabelTTF.h"
 #include "engine/nodes/Scene.h"
 
-namespace tinyxml2 {
-class XMLElement;
-}
 namespace engine {
 class Array;
 class CallFunc;
@@ -43,7 +41,7 @@ int lastspace(const std::string& text);
 // A row of "t_battledialogue.xml": which battle and wave (from 1) has which talk.
 class BattleTalk {
 public:
-    static std::unique_ptr<BattleTalk> create(const tinyxml2::XMLElement& element);
+    static std::unique_ptr<BattleTalk> create(const tables::Row& row);
     int getBattleID() const { return battleId_; }
     int getBattleWave() const { return wave_; }
     // The ids of the talk's lines joined by ",".
@@ -62,7 +60,7 @@ class TalkWords {
 public:
     static constexpr int kPlayerSpeaks = 1;
     // Texts in the language of that code ("content_en"), else the plain ones.
-    static std::unique_ptr<TalkWords> create(const tinyxml2::XMLElement& element, const std::string& language);
+    static std::unique_ptr<TalkWords> create(const tables::Row& row, const std::string& language);
     int getTalkID() const { return talkId_; }
     // The speaker type: 1 = the player's general speaks.
     int getHeroID() const { return speakerType_; }

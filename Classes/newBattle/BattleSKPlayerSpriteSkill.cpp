@@ -12,6 +12,7 @@
 #include "data/CBattle.h"
 #include "data/CPeople.h"
 #include "data/CSkillData.h"
+#include "data/TableLoader.h"
 #include "data/GameData.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
@@ -19,7 +20,6 @@
 #include "newBattle/BattleClock.h"
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/BattleShakeScreen.h"
-#include "newBattle/BattleTableReader.h"
 #include "newBattle/CPokerManager.h"
 #include "newBattle/NewBattleBuff.h"
 #include "newBattle/NewBattleData.h"
@@ -45,19 +45,19 @@ constexpr int kMaxNumberedBones = 64;
 void afterEvent(float delay, std::function<void()> fn) { battleLater(std::max(delay, kNextFrame), std::move(fn)); }
 
 engine::Vec2 pointField(const std::string& field) {
-    std::vector<int> n;
-    if (!battletables::integers(field, ",", n) || n.size() != 2) return {};
+    const std::vector<int> n = hollin::readInts(field, ",", hollin::kStrictPieces);
+    if (n.size() != 2) return {};
     return engine::Vec2(static_cast<float>(n[0]), static_cast<float>(n[1]));
 }
 
 float numberField(const std::string& field) {
     double v = 0;
-    return tables::parseDouble(field, v) ? static_cast<float>(v) : 0.f;
+    return hollin::wholeDecimal(field, v) ? static_cast<float>(v) : 0.f;
 }
 
 // The leading number of a field ("12,5" gives 12).
 float leadingNumber(const std::string& field) {
-    const std::vector<std::string> parts = battletables::pieces(field, ",");
+    const std::vector<std::string> parts = tables::splitNonEmpty(field, ",");
     return parts.empty() ? 0.f : numberField(parts.front());
 }
 
@@ -411,7 +411,7 @@ NewSKBaseSprite* BattleSKPlayerSprite::effect(BattleSKPlayerSprite* target, int 
     bool keepPastEnd = row.duration > length;
     engine::log("@@ SPRIT: SK Effect param: %s, Effect ID: %d, Duration: %f", row.param.c_str(), effectId, duration);
 
-    const std::vector<std::string> fields = battletables::pieces(row.param, "#");
+    const std::vector<std::string> fields = tables::splitNonEmpty(row.param, "#");
     auto field = [&](size_t i) { return i < fields.size() ? fields[i] : std::string(); };
     auto moveFor = [&](float move) {
         if (move > duration) keepPastEnd = true;
@@ -422,8 +422,8 @@ NewSKBaseSprite* BattleSKPlayerSprite::effect(BattleSKPlayerSprite* target, int 
         case 2: sprite->setPosition(atTarget(pointField(row.param))); break;
         case 3:
         case 4: {
-            std::vector<int> n;
-            if (!battletables::integers(row.param, ",", n) || n.size() != 4) n.assign(4, 0);
+            std::vector<int> n = hollin::readInts(row.param, ",", hollin::kStrictPieces);
+            if (n.size() != 4) n.assign(4, 0);
             const engine::Vec2 p(static_cast<float>(n[0] + randomUpTo(n[2])),
                                  static_cast<float>(n[1] + randomUpTo(n[3])));
             sprite->setPosition(row.type == 3 ? fromSource(p) : atTarget(p));

@@ -1,8 +1,8 @@
 #include "newBattle/BattleShakeScreen.h"
 
 #include "engine/actions/Action.h"
+#include "base/Numbers.h"
 #include "data/TableLoader.h"
-#include "newBattle/BattleTableReader.h"
 #include "newBattle/NewBattleLayer.h"
 
 namespace {
@@ -25,24 +25,25 @@ BattleShakeMap* BattleShakeMap::getInstance() { return gShakes.get(); }
 void BattleShakeMap::destroyInstance() { gShakes.drop(); }
 
 BattleShakeMap::BattleShakeMap() {
-    battletables::forEachRow("screen_shake.xml", [this](RxmlNode* row) {
-        if (!battletables::has(row, "id")) return;
-        BattleShakeInfo& shake = shakes_[battletables::integer(row, "id", 0)];
-        for (const std::string& item : battletables::pieces(battletables::text(row, "param"), ";")) {
-            std::vector<std::string> n = battletables::pieces(item, ",");
-            if (n.size() != 3) continue;
-            double x = 0, y = 0, time = 0;
-            if (!tables::parseDouble(n[0], x) || !tables::parseDouble(n[1], y) || !tables::parseDouble(n[2], time) ||
-                time < 0)
-                continue;
-            shake.points.push_back(ShakePoint{static_cast<float>(x), static_cast<float>(y), static_cast<float>(time)});
-        }
-        shake.loop = battletables::integer(row, "loop", 0);
-        for (const std::string& layer : battletables::pieces(battletables::text(row, "layer"), ",")) {
-            int index = 0;
-            if (tables::parseInt(layer, index)) shake.layers.push_back(index);
-        }
-    });
+    tables::forEachRow(
+        "screen_shake.xml",
+        [this](const tables::Row& row) {
+            if (!row.has("id")) return;
+            BattleShakeInfo& shake = shakes_[tables::readInt(row, "id")];
+            for (const std::string& item : tables::splitNonEmpty(tables::readText(row, "param"), ";")) {
+                std::vector<std::string> n = tables::splitNonEmpty(item, ",");
+                if (n.size() != 3) continue;
+                double x = 0, y = 0, time = 0;
+                if (!hollin::wholeDecimal(n[0], x) || !hollin::wholeDecimal(n[1], y) ||
+                    !hollin::wholeDecimal(n[2], time) || time < 0)
+                    continue;
+                shake.points.push_back(
+                    ShakePoint{static_cast<float>(x), static_cast<float>(y), static_cast<float>(time)});
+            }
+            shake.loop = tables::readInt(row, "loop");
+            hollin::appendInts(tables::readView(row, "layer"), ",", hollin::kWholePieces, shake.layers);
+        },
+        tables::Parser::Rxml);
 }
 
 const BattleShakeInfo& BattleShakeMap::getShake(int id) const {

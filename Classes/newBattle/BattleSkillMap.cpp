@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "data/TableLoader.h"
-#include "newBattle/BattleTableReader.h"
+#include "base/Numbers.h"
 
 namespace {
 hollin::Singleton<BattleSkillMap> gSkills{"BattleSkillMap", hollin::ResetOrder::BattleSkillMap};
@@ -29,10 +29,9 @@ void readTriggers(int id, int event, const std::string& list, BattleSkillInfo& s
     skill.flyEvents.removeEvent(event);
     if (list.empty() || list == "0") return;
     int sequence = 0;
-    for (const std::string& piece : battletables::pieces(list, ";")) {
-        std::vector<int> n;
-        if (!battletables::integers(piece, ",", n) || n.size() != 5 || (n[0] != 1 && n[0] != 2) || n[1] < 0 ||
-            n[2] < 1 || n[4] < 0) {
+    for (const std::string& piece : tables::splitNonEmpty(list, ";")) {
+        const std::vector<int> n = hollin::readInts(piece, ",", hollin::kStrictPieces);
+        if (n.size() != 5 || (n[0] != 1 && n[0] != 2) || n[1] < 0 || n[2] < 1 || n[4] < 0) {
             engine::log("技能格式错误: id : %d", id);
             continue;
         }
@@ -47,24 +46,24 @@ void readTriggers(int id, int event, const std::string& list, BattleSkillInfo& s
     }
 }
 
-void readSkill(RxmlNode* row, BattleSkillInfo& skill, int id) {
-    using namespace battletables;
-    if (has(row, "attack")) skill.attackAction = integer(row, "attackAction", 0);
-    if (has(row, "moveAction")) skill.moveAction = integer(row, "moveAction", 0);
-    if (has(row, "position")) skill.position = integer(row, "position", 2);
-    if (has(row, "isMultiEffect")) {
+void readSkill(const tables::Row& row, BattleSkillInfo& skill, int id) {
+    using tables::readInt;
+    using tables::readText;
+    if (row.has("attack")) skill.attackAction = readInt(row, "attackAction");
+    if (row.has("moveAction")) skill.moveAction = readInt(row, "moveAction");
+    if (row.has("position")) skill.position = readInt(row, "position", 2);
+    if (row.has("isMultiEffect")) {
         skill.multiEffectMask = 0;
         int n = 0;
-        for (const std::string& value : pieces(text(row, "isMultiEffect"), ",")) {
+        for (const std::string& value : tables::splitNonEmpty(readText(row, "isMultiEffect"), ",")) {
             if (++n >= 32) break;
             if (value == "1") skill.multiEffectMask |= 1u << n;
         }
     }
     for (const auto& [name, event] : kTriggers)
-        if (has(row, name)) readTriggers(id, event, text(row, name), skill);
-    if (has(row, "isHideSprite")) skill.isHideSprite = integer(row, "isHideSprite", 0) == 1;
-    const std::string own = "skillName_" + tables::currentLanguage();
-    if (has(row, own.c_str()) || has(row, "skillName")) skill.skillName = localised(row, "skillName");
+        if (row.has(name)) readTriggers(id, event, readText(row, name), skill);
+    if (row.has("isHideSprite")) skill.isHideSprite = readInt(row, "isHideSprite") == 1;
+    if (const char* name = row.localised("skillName")) skill.skillName = name;
 }
 
 // The name of the animation a sprite plays on track 1 ("" without one).
@@ -149,11 +148,14 @@ BattleSkillMap* BattleSkillMap::getInstance() { return gSkills.get(); }
 void BattleSkillMap::destroyInstance() { gSkills.drop(); }
 
 BattleSkillMap::BattleSkillMap() {
-    battletables::forEachRow("skill_anim.xml", [this](RxmlNode* row) {
-        if (!battletables::has(row, "id")) return;
-        const int id = battletables::integer(row, "id", 0);
-        readSkill(row, skills_[id], id);
-    });
+    tables::forEachRow(
+        "skill_anim.xml",
+        [this](const tables::Row& row) {
+            if (!row.has("id")) return;
+            const int id = tables::readInt(row, "id");
+            readSkill(row, skills_[id], id);
+        },
+        tables::Parser::Rxml);
 }
 
 const BattleSkillInfo& BattleSkillMap::getSkill(int id) const {

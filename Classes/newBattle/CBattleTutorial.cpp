@@ -1,6 +1,6 @@
 #include "newBattle/CBattleTutorial.h"
 
-#include "base/RxmlDoc.h"
+#include "base/TableRows.h"
 
 namespace {
 hollin::Singleton<CBattleTutorial> gTutorial{"CBattleTutorial", hollin::ResetOrder::CBattleTutorial};
@@ -10,12 +10,9 @@ CBattleTutorial* CBattleTutorial::Self() { return gTutorial.get(); }
 void CBattleTutorial::reset() { gTutorial.drop(); }
 
 CBattleTutorial::CBattleTutorial() {
-    RxmlDoc doc("battleTutorial.xml");
-    if (!RxmlDoc::isParseSuccess()) return;
-    RxmlNode* root = doc.getRootNode();
-    if (!root) return;
-    for (RxmlNode* row = root->first_node(); row; row = row->next_sibling())
-        lines_.push_back(RxmlDoc::valueOf(RxmlDoc::findAttr(row, "text")));
+    tables::forEachRow(
+        "battleTutorial.xml", [this](const tables::Row& row) { lines_.push_back(tables::readText(row, "text")); },
+        tables::Parser::Rxml);
 }
 
 std::string CBattleTutorial::getBattleLog() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Numbers.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Values.h"
 #include "engine/display/Animation.h"
@@ -39,12 +40,7 @@ constexpr int kRiseEffect = 20001;
 constexpr int kLandingEffect = 20002;
 constexpr float kNextFrame = 0.011f;
 
-std::vector<int> indicesOf(const std::string& text) {
-    std::vector<int> out;
-    for (const std::string& item : split(text, ","))
-        if (!item.empty()) out.push_back(StringToInt(item));
-    return out;
-}
+std::vector<int> indicesOf(const std::string& text) { return hollin::readInts(text, ",", hollin::kIntPieces); }
 
 bool contains(const CPokerManager::CardList& list, const CPoker* card) {
     return std::any_of(list.begin(), list.end(), [card](const engine::RefPtr<CPoker>& c) { return c.get() == card; });

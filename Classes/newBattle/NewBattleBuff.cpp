@@ -4,12 +4,12 @@
 
 #include "base/Numbers.h"
 #include "data/CSkillData.h"
+#include "data/TableLoader.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/labels/LabelBMFont.h"
 #include "newBattle/BattleClock.h"
 #include "newBattle/BattleSKPlayerSprite.h"
-#include "newBattle/BattleTableReader.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleUnitStateBar.h"
 #include "newBattle/NewSKEffectSprite.h"
@@ -23,23 +23,23 @@ constexpr int kTipLayer = 5;
 
 // "key:effect;key:effect": the first item of a key is kept, others skipped.
 void readEffects(const std::string& list, std::map<int, int>& out) {
-    for (const std::string& item : battletables::pieces(list, ";")) {
-        std::vector<int> n;
-        if (!battletables::integers(item, ":", n) || n.size() != 2) continue;
+    for (const std::string& item : tables::splitNonEmpty(list, ";")) {
+        const std::vector<int> n = hollin::readInts(item, ":", hollin::kStrictPieces);
+        if (n.size() != 2) continue;
         out.emplace(n[0], n[1]);
     }
 }
 
 // "stage:image:type[:x,y];...".
 void readTips(const std::string& list, std::map<int, BuffTips>& out) {
-    for (const std::string& item : battletables::pieces(list, ";")) {
-        const std::vector<std::string> f = battletables::pieces(item, ":");
+    for (const std::string& item : tables::splitNonEmpty(list, ";")) {
+        const std::vector<std::string> f = tables::splitNonEmpty(item, ":");
         int stage = 0, type = 0;
-        if (f.size() < 3 || !tables::parseInt(f[0], stage) || !tables::parseInt(f[2], type)) continue;
+        if (f.size() < 3 || !hollin::wholeInteger(f[0], stage) || !hollin::wholeInteger(f[2], type)) continue;
         BuffTips tip{f[1], type, {}};
-        std::vector<int> at;
-        if (f.size() > 3 && battletables::integers(f[3], ",", at) && at.size() == 2)
-            tip.offset = engine::Vec2(static_cast<float>(at[0]), static_cast<float>(at[1]));
+        const std::vector<int> at =
+            f.size() > 3 ? hollin::readInts(f[3], ",", hollin::kStrictPieces) : std::vector<int>();
+        if (at.size() == 2) tip.offset = engine::Vec2(static_cast<float>(at[0]), static_cast<float>(at[1]));
         out.emplace(stage, tip);
     }
 }
@@ -74,16 +74,19 @@ NewBattleBuffMap* NewBattleBuffMap::getInstance() { return gBuffs.get(); }
 void NewBattleBuffMap::destroyInstance() { gBuffs.drop(); }
 
 NewBattleBuffMap::NewBattleBuffMap() {
-    battletables::forEachRow("BuffMap.xml", [this](RxmlNode* row) {
-        if (!battletables::has(row, "id")) return;
-        NewBattleBuffInfo info;
-        info.id = battletables::integer(row, "id", 0);
-        readEffects(battletables::text(row, "stateEffect"), info.stateEffect);
-        readEffects(battletables::text(row, "reactEffect"), info.reactEffect);
-        readTips(battletables::text(row, "reactTip"), info.reactTip);
-        info.tipLabel = battletables::integer(row, "tipLabel", 0);
-        buffs_.emplace(info.id, info);  // the first row of an id is kept
-    });
+    tables::forEachRow(
+        "BuffMap.xml",
+        [this](const tables::Row& row) {
+            if (!row.has("id")) return;
+            NewBattleBuffInfo info;
+            info.id = tables::readInt(row, "id");
+            readEffects(tables::readText(row, "stateEffect"), info.stateEffect);
+            readEffects(tables::readText(row, "reactEffect"), info.reactEffect);
+            readTips(tables::readText(row, "reactTip"), info.reactTip);
+            info.tipLabel = tables::readInt(row, "tipLabel");
+            buffs_.emplace(info.id, info);  // the first row of an id is kept
+        },
+        tables::Parser::Rxml);
 }
 
 const NewBattleBuffInfo* NewBattleBuffMap::getInfo(int id) const {
@@ -242,7 +245,7 @@ void NewBattleBuff::showTip(const BuffTips& tips, std::function<void()> completi
         label->setColor(labelColour(labelType));
         tip->addChild(label);
         if (labelType == 1) {
-            const std::vector<std::string> numbers = battletables::pieces(text, ";");
+            const std::vector<std::string> numbers = tables::splitNonEmpty(text, ";");
             const int burn = numbers.empty() ? 0 : hollin::toInteger<int>(numbers.front());
             engine::log("@@ BUFFD: (%d) HP Change from BattleBuff React: BURN\n", location_);
             if (NewBattleUnitStateBar* bar = barAt(location_)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Numbers.h"
 #include "base/Singleton.h"
 #include "data/CBattle.h"
 #include "data/CPeople.h"
@@ -51,11 +52,7 @@ std::vector<std::string> items(const std::string& field, const char* separator) 
     return out;
 }
 
-std::vector<int> numbers(const std::string& field) {
-    std::vector<int> out;
-    for (const std::string& item : items(field, ",")) out.push_back(StringToInt(item));
-    return out;
-}
+std::vector<int> numbers(const std::string& field) { return hollin::readInts(field, ",", hollin::kIntPieces); }
 
 // Where a unit can stand: the player unit or one of the three enemy slots.
 bool isUnitLocation(int location) { return location == BattleUnitLocation_Player || isEnemySlot(location); }
@@ -854,8 +851,7 @@ bool NewBattleData::parseFriendAttack(const std::string& raw) {
 }
 
 bool NewBattleData::parseBattleScore(const std::string& payload) {
-    std::vector<long long> n;
-    for (const std::string& item : items(payload, "#")) n.push_back(StringToInt(item));
+    const std::vector<int> n = hollin::readInts(payload, "#", hollin::kIntPieces);
     if (n.size() < 2) return false;
     const long long total = n[0], cards = n[1];
     const long long base = battle_ ? battle_->getBaseCredit() : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Numbers.h"
 #include "data/CBattle.h"
 #include "engine/support/NotificationCenter.h"
 #include "model/DB_User.h"
@@ -84,11 +85,7 @@ BattleSKPlayerSprite* figureArgument(const std::vector<engine::Ref*>& arguments)
 // The model is reached anew each time: a reset may have replaced it.
 NewBattleData* model() { return NewBattleData::getInstance(); }
 
-std::vector<int> numbersOf(const std::string& text) {
-    std::vector<int> out;
-    for (const std::string& item : split(text, ";")) out.push_back(StringToInt(item));
-    return out;
-}
+std::vector<int> numbersOf(const std::string& text) { return hollin::readInts(text, ";", hollin::kIntFields); }
 
 }  // namespace
 

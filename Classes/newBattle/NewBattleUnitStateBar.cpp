@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/DesignCanvas.h"
+#include "base/Numbers.h"
 #include "base/CAudio.h"
 #include "base/CLanguage.h"
 #include "base/TouchLock.h"
@@ -236,7 +237,7 @@ void NewBattleUnitStateBar::countHpLabel(float duration, bool upwards) {
         showHpNumber(shownHp_);
         return;
     }
-    countedHp_ = static_cast<float>(std::max(0, std::atoi(hpLabel_->getString().c_str())));
+    countedHp_ = static_cast<float>(std::max(0, hollin::toInteger<int>(hpLabel_->getString())));
     counter_->setUpdateFunction([this, duration, upwards](float dt) {
         const float target = static_cast<float>(shownHp_);
         const float step = std::ceil(dt * std::fabs(target - countedHp_) / duration);

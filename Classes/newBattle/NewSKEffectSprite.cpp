@@ -3,32 +3,37 @@
 #include <vector>
 
 #include "base/CAudio.h"
+#include "base/Numbers.h"
+#include "base/TableRows.h"
 #include "engine/base/Platform.h"
 #include "newBattle/BattleClock.h"
-#include "newBattle/BattleTableReader.h"
 
 namespace {
 hollin::Singleton<BattleEffectMap> gEffects{"BattleEffectMap", hollin::ResetOrder::BattleEffectMap};
 
-void readEffect(RxmlNode* row, BattleEffectInfo& e) {
-    using namespace battletables;
-    if (has(row, "effectName")) e.effectName = text(row, "effectName");
-    e.type = integer(row, "type", e.type);
-    if (has(row, "param")) e.param = text(row, "param");
-    if (has(row, "loop")) e.loop = integer(row, "loop", 0) != 0;
-    e.zOrder = integer(row, "zOrder", e.zOrder);
-    e.duration = number(row, "duration", e.duration);
-    if (has(row, "relative")) e.relative = integer(row, "relative", 1) != 0;
-    e.rotation = number(row, "rotation", e.rotation);
-    e.scaleX = number(row, "scaleX", e.scaleX);
-    e.scaleY = number(row, "scaleY", e.scaleY);
-    e.hue = integer(row, "hue", e.hue);
-    e.characterState = integer(row, "characterState", e.characterState);
-    e.blendMode = integer(row, "blendMode", e.blendMode);
-    if (has(row, "audioName")) e.audioName = text(row, "audioName");
-    e.audioDuration = number(row, "audioDuration", e.audioDuration);
-    e.audioDelay = number(row, "audioDelay", e.audioDelay);
-    if (has(row, "audioLoop")) e.audioLoop = integer(row, "audioLoop", 0) != 0;
+void readEffect(const tables::Row& row, BattleEffectInfo& e) {
+    using tables::readInt;
+    using tables::readText;
+    auto number = [&row](const char* name, float fallback) {
+        return static_cast<float>(tables::readDouble(row, name, fallback));
+    };
+    if (row.has("effectName")) e.effectName = readText(row, "effectName");
+    e.type = readInt(row, "type", e.type);
+    if (row.has("param")) e.param = readText(row, "param");
+    if (row.has("loop")) e.loop = readInt(row, "loop") != 0;
+    e.zOrder = readInt(row, "zOrder", e.zOrder);
+    e.duration = number("duration", e.duration);
+    if (row.has("relative")) e.relative = readInt(row, "relative", 1) != 0;
+    e.rotation = number("rotation", e.rotation);
+    e.scaleX = number("scaleX", e.scaleX);
+    e.scaleY = number("scaleY", e.scaleY);
+    e.hue = readInt(row, "hue", e.hue);
+    e.characterState = readInt(row, "characterState", e.characterState);
+    e.blendMode = readInt(row, "blendMode", e.blendMode);
+    if (row.has("audioName")) e.audioName = readText(row, "audioName");
+    e.audioDuration = number("audioDuration", e.audioDuration);
+    e.audioDelay = number("audioDelay", e.audioDelay);
+    if (row.has("audioLoop")) e.audioLoop = readInt(row, "audioLoop") != 0;
 }
 
 }  // namespace
@@ -42,11 +47,14 @@ BattleEffectMap* BattleEffectMap::getInstance() { return gEffects.get(); }
 void BattleEffectMap::destroyInstance() { gEffects.drop(); }
 
 BattleEffectMap::BattleEffectMap() {
-    battletables::forEachRow("effect_item.xml", [this](RxmlNode* row) {
-        if (!battletables::has(row, "id")) return;
-        const int id = battletables::integer(row, "id", 0);
-        readEffect(row, effects_[id]);
-    });
+    tables::forEachRow(
+        "effect_item.xml",
+        [this](const tables::Row& row) {
+            if (!row.has("id")) return;
+            const int id = tables::readInt(row, "id");
+            readEffect(row, effects_[id]);
+        },
+        tables::Parser::Rxml);
     for (const auto& [id, row] : effects_) names_.emplace(row.effectName, id);  // the first id wins
 }
 
@@ -85,8 +93,8 @@ NewSKEffectSprite* NewSKEffectSprite::createPlacedEffect(int effectId) {
     NewSKEffectSprite* effect = create(effectId);
     if (!effect) return nullptr;
     effect->applyLook();
-    std::vector<int> at;
-    if (!battletables::integers(effect->info_.param, ",", at) || at.empty()) at = {0};
+    std::vector<int> at = hollin::readInts(effect->info_.param, ",", hollin::kStrictPieces);
+    if (at.empty()) at = {0};
     effect->setPosition(engine::Vec2(static_cast<float>(at.front()), static_cast<float>(at.back())));
     return effect;
 }

@@ -1,7 +1,7 @@
 #include "newBattle/PokerPatternData.h"
 
 #include "base/Singleton.h"
-#include "base/RxmlDoc.h"
+#include "base/TableRows.h"
 #include "base/StringHelpers.h"
 
 namespace {
@@ -14,22 +14,18 @@ PokerPatternData* PokerPatternData::getInstance() { return gPatterns.get(); }
 void PokerPatternData::reset() { gPatterns.drop(); }
 
 void PokerPatternData::readXmlData() {
-    RxmlDoc doc("t_pokerSkill.xml");
-    if (!RxmlDoc::isParseSuccess()) return;
-    RxmlNode* root = doc.getRootNode();
-    if (!root) return;
-    auto text = [](RxmlNode* row, const char* name) {
-        return std::string(RxmlDoc::valueOf(RxmlDoc::findAttr(row, name)));
-    };
-    for (RxmlNode* row = root->first_node(); row; row = row->next_sibling()) {
-        if (!RxmlDoc::findAttr(row, "id")) continue;
-        PokerPatternInfo info;
-        info.multiply = StringToFloat(text(row, "multiply"));
-        info.multiplyColor = StringToFloat(text(row, "multiplyColor"));
-        info.level = StringToInt(text(row, "level"));
-        info.animation = text(row, "animation");
-        patterns_.emplace(StringToInt(text(row, "id")), info);
-    }
+    tables::forEachRow(
+        "t_pokerSkill.xml",
+        [this](const tables::Row& row) {
+            if (!row.has("id")) return;
+            PokerPatternInfo info;
+            info.multiply = StringToFloat(tables::readText(row, "multiply"));
+            info.multiplyColor = StringToFloat(tables::readText(row, "multiplyColor"));
+            info.level = StringToInt(tables::readText(row, "level"));
+            info.animation = tables::readText(row, "animation");
+            patterns_.emplace(StringToInt(tables::readText(row, "id")), info);
+        },
+        tables::Parser::Rxml);
 }
 
 const PokerPatternData::PokerPatternInfo* PokerPatternData::find(POKER_TYPE type) const {

@@ -4,7 +4,9 @@
 #include "model/DB_User.h"
 #include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
+#include "base/Numbers.h"
 #include "base/RxmlDoc.h"
+#include "base/TableRows.h"
 #include "base/StringHelpers.h"
 #include "engine/labels/TextMetrics.h"
 
@@ -16,7 +18,7 @@ int CLayerLoadingPage::tipCount() {
     RxmlDoc doc("t_loadingtips.xml");
     RxmlNode* root = doc.getRootNode();
     RxmlNode* first = root ? root->first_node() : nullptr;
-    return first ? StringToInt(RxmlDoc::valueOf(RxmlDoc::findAttr(first, "text_id"))) : 0;
+    return first ? hollin::toInteger<int>(tables::readView(*first, "text_id")) : 0;
 }
 
 std::string CLayerLoadingPage::tipFor(int k, const std::string& language) {
@@ -26,9 +28,8 @@ std::string CLayerLoadingPage::tipFor(int k, const std::string& language) {
     RxmlNode* row = k >= 1 ? RxmlDoc::nodeForIndex(root, static_cast<unsigned>(k - 1)) : nullptr;
     if (!row) row = root->first_node();
     if (!row) return {};
-    std::string localised = "text_" + language;
-    if (RxmlAttr* attr = RxmlDoc::findAttr(row, localised.c_str())) return RxmlDoc::valueOf(attr);
-    return RxmlDoc::valueOf(RxmlDoc::findAttr(row, "text"));
+    const char* text = tables::Row(*row).localised("text", language);
+    return text ? text : std::string();
 }
 
 bool CLayerLoadingPage::init() {

@@ -1,12 +1,11 @@
 #include "shell/NewGameGuideManager.h"
 
-#include <tinyxml2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "base/DesignCanvas.h"
+#include "base/Numbers.h"
 #include "base/Singleton.h"
 #include "data/CBattle.h"
 #include "data/GameData.h"
@@ -49,7 +48,7 @@ int valueIn(const char* const (&names)[N], const std::string& name) {
 }
 
 // An attribute's text; an empty one counts as absent.
-std::string attribute(const tinyxml2::XMLElement& row, const char* name) { return tables::readText(row, name); }
+std::string attribute(const tables::Row& row, const char* name) { return tables::readText(row, name); }
 
 std::vector<float> numbers(const std::string& text) {
     std::vector<float> out;
@@ -156,20 +155,20 @@ int NewGuideItem::getType() const {
     return 0;
 }
 
-NewGuideItem NewGuideItem::fromRow(const tinyxml2::XMLElement& row) {
+NewGuideItem NewGuideItem::fromRow(const tables::Row& row) {
     NewGuideItem s;
     std::string id = attribute(row, "id");
-    if (id.empty() || !tables::parseInt(id, s.id) || s.id == -1) {
+    if (id.empty() || !hollin::wholeInteger(id, s.id) || s.id == -1) {
         s.id = -1;
         return s;
     }
     std::string text = attribute(row, "index");
-    if (!text.empty() && !tables::parseInt(text, s.index)) s.index = -1;
+    if (!text.empty() && !hollin::wholeInteger(text, s.index)) s.index = -1;
     text = attribute(row, "type");
     if (!text.empty()) s.type = text;
     readPoint(attribute(row, "usherPos"), s.usherPos);
     readPoint(attribute(row, "textPos"), s.textPos);
-    s.end = tables::intsOfNonEmpty(attribute(row, "end"), ";");
+    s.end = hollin::readInts(tables::readView(row, "end"), ";", hollin::kWholePieces);
     s.endCondition = tables::splitNonEmpty(attribute(row, "endCondition"), ";");
     s.openCondition = tables::splitNonEmpty(attribute(row, "openCondition"), ";");
     s.endAction = tables::splitNonEmpty(attribute(row, "endAction"), ";");
@@ -256,7 +255,7 @@ void NewGameGuideManager::readGuides(int onlyGuide) {
     std::set<int> finished;
     std::map<int, std::vector<NewGuideItem>> read;
     // A missing or broken file is logged by the loader and gives no tutorial.
-    tables::forEachRow(kGuideFile, *gGuideFile.get(), [&](const tables::Element& row) {
+    tables::forEachRow(kGuideFile, *gGuideFile.get(), [&](const tables::Row& row) {
         NewGuideItem step = NewGuideItem::fromRow(row);
         if (step.id == -1 || (onlyGuide != 0 && step.id != onlyGuide) || finished.count(step.id)) return;
         if (!read.count(step.id) && profile->isTutorialEnd(step.id)) {

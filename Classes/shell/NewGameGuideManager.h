@@ -22,8 +22,8 @@
 #include "base/Singleton.h"
 #include "engine/engine.h"
 
-namespace tinyxml2 {
-class XMLElement;
+namespace tables {
+class Row;
 }
 
 // One pointing hand of a click step.
@@ -66,7 +66,7 @@ struct NewGuideItem {
 
     // Reads one row; the localised texts follow the text table's language.
     // A row without a decimal "id" gives a step with id -1.
-    static NewGuideItem fromRow(const tinyxml2::XMLElement& row);
+    static NewGuideItem fromRow(const tables::Row& row);
 };
 
 class NewGameGuideLayer;

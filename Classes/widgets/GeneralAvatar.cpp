@@ -1,6 +1,6 @@
 #include "widgets/GeneralAvatar.h"
 
-#include <sstream>
+#include <string>
 
 #include "data/GameData.h"
 #include "model/GeneralLevel.h"
@@ -150,10 +150,8 @@ std::string SkillAvatar::tipsText(const std::string& description, const std::str
         value.pop_back();
         percent = true;
     }
-    std::ostringstream out;
-    out << description << "\nLV" << level + 1 << ": " << name << " +"
-        << static_cast<double>(StringToFloat(value)) * level << (percent ? "%" : "");
-    return out.str();
+    return description + "\nLV" + std::to_string(level + 1) + ": " + name + " +" +
+           DoubleToString(static_cast<double>(StringToFloat(value)) * level) + (percent ? "%" : "");
 }
 
 void SkillAvatar::setTipsText(int level) {

@@ -68,6 +68,103 @@ INSTANTIATE_TEST_SUITE_P(Languages, LocalisedAttributeTest,
                              return *c.language ? c.language : "none";
                          }));
 
+// The one walk and the one localised-attribute rule, over either document:
+// the rows are the root's child elements whatever their names (a comment or
+// text between them is no row, a row without attributes is one), and a
+// localised attribute wins even when empty, else the plain one is read.
+struct RowWalkCase {
+    tables::Parser parser;
+    const char* language;  // "" = none chosen
+    // readLocalised(row, "text") of each row; null where Row::localised finds neither.
+    std::vector<const char*> texts;
+};
+
+const char* const kWalkedFile =
+    "<table>"
+    "<row id=\"1\" text=\"plain\" text_en=\"english\"/>"
+    "<!-- a comment is no row -->"
+    "<other id=\"2\" text=\"plain\" text_en=\"\"/>"
+    "loose text"
+    "<row id=\"3\" text=\"plain\"/>"
+    "<row id=\"4\" text_en=\"only english\"/>"
+    "<row/>"
+    "<row id=\"6\" text_zh=\"&#x4E2D;&amp;\" text=\"plain\"/>"
+    "</table>";
+
+class RowWalkTest : public TablesTest, public ::testing::WithParamInterface<RowWalkCase> {};
+
+TEST_P(RowWalkTest, EitherDocumentGivesTheSameRowsAndLocalisedTexts) {
+    const RowWalkCase& c = GetParam();
+    if (*c.language)
+        useLanguage(c.language, "loader");
+    else
+        useFixtures("loader");
+    writeFixture("t_walked.xml", kWalkedFile);
+    std::vector<int> ids;
+    std::vector<const char*> found;
+    std::vector<std::string> texts;
+    std::vector<bool> bare;
+    const bool walked = tables::forEachRow(
+        "t_walked.xml",
+        [&](const tables::Row& row) {
+            ids.push_back(tables::readInt(row, "id", -1));
+            found.push_back(row.localised("text"));
+            texts.push_back(tables::readLocalised(row, "text"));
+            bare.push_back(row.bare());
+        },
+        c.parser);
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, -1, 6}));
+    EXPECT_EQ(bare, (std::vector<bool>{false, false, false, false, true, false}));
+    ASSERT_EQ(texts.size(), c.texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        EXPECT_EQ(found[i] == nullptr, c.texts[i] == nullptr);
+        EXPECT_EQ(texts[i], c.texts[i] ? c.texts[i] : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, RowWalkTest, ::testing::ValuesIn([] {
+        std::vector<RowWalkCase> cases;
+        for (tables::Parser parser : {tables::Parser::Tinyxml2, tables::Parser::Rxml}) {
+            cases.push_back({parser, "en", {"english", "", "plain", "only english", nullptr, "plain"}});
+            cases.push_back({parser, "zh", {"plain", "plain", "plain", nullptr, nullptr, "中&"}});
+            cases.push_back({parser, "", {"plain", "plain", "plain", nullptr, nullptr, "plain"}});
+        }
+        return cases;
+    }()),
+    testsupport::caseNames([](const RowWalkCase& c) {
+        return std::string(c.parser == tables::Parser::Rxml ? "rxml " : "tinyxml2 ") +
+               (*c.language ? c.language : "none");
+    }));
+
+// A file that is missing, does not parse or has no root walks nothing and
+// says so once, whichever library reads it.
+TEST_F(TablesTest, EitherDocumentLogsABrokenFileOnceAndWalksNothing) {
+    const std::pair<const char*, const char*> files[] = {
+        {"t_missing.xml", nullptr},
+        {"t_broken.xml", "<r><row a=\"1\"/>"},
+        {"t_empty.xml", ""},
+    };
+    for (tables::Parser parser : {tables::Parser::Tinyxml2, tables::Parser::Rxml}) {
+        for (const auto& [name, text] : files) {
+            SCOPED_TRACE(std::string(name) + (parser == tables::Parser::Rxml ? " rxml" : " tinyxml2"));
+            if (text)
+                writeFixture(name, text);
+            else
+                useFolder(writableDir_);
+            engine::LogCapture log;
+            int rows = 0;
+            EXPECT_FALSE(tables::forEachRow(
+                name, [&](const tables::Row&) { ++rows; }, parser));
+            EXPECT_EQ(rows, 0);
+            EXPECT_EQ(log.count(std::string("@@ DATAD: ") + name + " - "), 1u) << log.joined();
+            EXPECT_TRUE(log.contains("the table stays empty")) << log.joined();
+        }
+    }
+}
+
 TEST_F(TablesTest, AttributesAreFoundInWhateverOrderTheRowHoldsThem) {
     // The same values in the loader's order, reversed, shuffled among unknown
     // attributes, and with the localised name far from the plain one; the
@@ -162,7 +259,7 @@ TEST_F(TablesTest, MissingOrBrokenFilesGiveEmptyTables) {
 std::vector<std::string> keptRows(tables::ParsedFile& kept, bool* walked = nullptr) {
     std::vector<std::string> values;
     bool ok = tables::forEachRow("t_kept.xml", kept,
-                                 [&](const tables::Element& e) { values.push_back(tables::readText(e, "a")); });
+                                 [&](const tables::Row& e) { values.push_back(tables::readText(e, "a")); });
     if (walked) *walked = ok;
     return values;
 }
@@ -197,7 +294,7 @@ TEST_F(TablesTest, AKeptParseFollowsTheFilesBytes) {
     // A row that walks the same file again, changed meanwhile, gets its own
     // parse; the outer walk goes on through the rows it started with.
     Rows outer, inner;
-    tables::forEachRow("t_kept.xml", kept, [&](const tables::Element& e) {
+    tables::forEachRow("t_kept.xml", kept, [&](const tables::Row& e) {
         outer.push_back(tables::readText(e, "a"));
         if (outer.size() == 1) {
             writeFixture("t_kept.xml", "<r><row a=\"6\"/></r>");

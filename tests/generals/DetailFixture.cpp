@@ -47,7 +47,10 @@ void DetailTest::SetUp() {
     server_.withState([&](devserver::GameState& s) { s = state; });
     ASSERT_TRUE(server_.start(0));
 
-    // The language rebuilds the search paths; the server list goes first after it.
+    // The language rebuilds the search paths; the server list goes first after
+    // it. As at the launch, the text table's first read (before the language
+    // folders are chosen) finds its file in the data folder.
+    engine::FileUtils::getInstance()->addSearchPath("Data");
     CLanguage::Self()->initLanguageEngine();
     CAudio::Self()->initAudio();
     director()->runWithScene(GameScene::getInstance());

@@ -195,7 +195,7 @@ TEST_F(EffectTablesTest, MissingOrBrokenFilesLeaveTheTablesEmpty) {
     EXPECT_EQ(NewBattleBuffMap::getInstance()->getInfo(30001), nullptr);
     EXPECT_TRUE(BattleShakeMap::getInstance()->getShake(1).points.empty());
     EXPECT_EQ(BattleBuffEffectMap::getInstance()->getBuff(100000).loop, 0);
-    EXPECT_TRUE(log.contains("skill_anim.xml is missing or does not parse"));
+    EXPECT_TRUE(log.contains("@@ DATAD: skill_anim.xml - missing or does not parse")) << log.joined();
 }
 
 // The sample tables cover the sample battles: every unit attacks with a

@@ -422,3 +422,55 @@ TEST_F(LoginRecordTest, AResetThenASecondLoginKeepsAllSixPushObservers) {
 
 }  // namespace
 }  // namespace profiletest
+
+namespace profiletest {
+namespace {
+
+// The login request counts the record's fields once: a record that ends
+// before the user id fails the login and leaves the profile alone; one that
+// reaches it makes the profile, its missing fields read as empty (and the
+// parse says how many came); fields beyond the 55th are not read.
+struct FieldCountCase {
+    const char* name;
+    int fields;  // fields of the sample record the reply keeps; beyond 55, extra ones follow
+    bool loggedIn;
+};
+
+class LoginFieldCountTest : public ProfileTest, public ::testing::WithParamInterface<FieldCountCase> {};
+
+TEST_P(LoginFieldCountTest, TheRecordIsCountedOnceAndReadUpToItsEnd) {
+    const FieldCountCase& c = GetParam();
+    const std::string full = sampleRecord().build();
+    std::string record = full;
+    if (c.fields < devserver::kLoginRecordFieldCount) {
+        size_t cut = 0;
+        for (int i = 0; i < c.fields; ++i) cut = full.find('%', cut + (i ? 1 : 0));
+        record = full.substr(0, cut);
+    }
+    for (int i = devserver::kLoginRecordFieldCount; i < c.fields; ++i) record += "%77";
+    server_.queueReply("User/GetInfo", "1#" + record);
+    std::vector<bool> outcomes;
+    DB_User::GetData()->initUserData([&](bool ok) { outcomes.push_back(ok); });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes, std::vector<bool>{c.loggedIn});
+
+    DB_User* user = DB_User::GetData();
+    EXPECT_EQ(log_.contains("@@ PROFILE: the login record ends before the user id"), !c.loggedIn) << log_.joined();
+    const bool short_ = c.loggedIn && c.fields < devserver::kLoginRecordFieldCount;
+    EXPECT_EQ(log_.contains("@@ PROFILE: login record of " + std::to_string(c.fields) + " fields, 55 expected"), short_)
+        << log_.joined();
+    EXPECT_EQ(user->getName(), c.loggedIn ? "Tester" : "");
+    EXPECT_EQ(user->getUserID(), c.loggedIn ? 4000000000u : 0u);
+    EXPECT_EQ(user->getCost(), c.fields >= devserver::kLoginRecordFieldCount ? 9 : 0) << "the last field";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, LoginFieldCountTest,
+                         ::testing::Values(FieldCountCase{"only the name", 1, false},
+                                           FieldCountCase{"ends before the user id", 14, false},
+                                           FieldCountCase{"ends at the user id", 15, true},
+                                           FieldCountCase{"one field short", 54, true},
+                                           FieldCountCase{"whole", 55, true}, FieldCountCase{"longer", 58, true}),
+                         testsupport::caseNames(&FieldCountCase::name));
+
+}  // namespace
+}  // namespace profiletest

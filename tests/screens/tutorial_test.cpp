@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "FlowFixture.h"
+#include "base/TableRows.h"
 #include "model/Backpack.h"
 #include "model/DB_User.h"
 #include "model/PVEManager.h"

@@ -107,7 +107,7 @@ TEST_F(AudioTest, MissingTableMakesEveryPlayCallSilent) {
     audio()->playEffectManual("click_normal", 1.f, 0.f, true);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(audio()->getCurrentMusic(), "");
-    EXPECT_TRUE(log.contains("audio.xml not found"));
+    EXPECT_TRUE(log.contains("@@ DATAD: audio.xml - missing or empty")) << log.joined();
 }
 
 const char* const kStop = "stopBackgroundMusic release=0";
