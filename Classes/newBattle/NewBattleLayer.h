@@ -201,8 +201,18 @@ private:
         bool repeat = false;
     };
 
-    // The state machine's own handling (the production signal sink).
+    // The state machine's own handling (the production signal sink): one
+    // handler per state that acts on signals.
     void dispatchSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void idleSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void unitsEnterSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void chooseSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void waitServerSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void arenaSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    // The playback's steps (state 4), one handler per signal.
+    void playbackSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    // The round request of the chosen cards and target.
+    void sendRound();
     void post(float delay, int signal, int index = 0);
     bool isPVE() const { return battleMode_ == kModePVE; }
 
@@ -227,6 +237,13 @@ private:
 
     // Playback steps.
     void beginFight();
+    void beforePlayerAttack();
+    void attackerStarted(unsigned index);
+    void placeAttacker(unsigned index);
+    void attackMoved(unsigned index);
+    void attackerGone(unsigned index);
+    void attackerInPosition(unsigned index);
+    void attackerAttack(unsigned index);
     // Plays the next influence before (5) or after (6) an attacker's hits, or goes on.
     void playAttackerHits(unsigned index, int signal);
     void addPokerSP();
