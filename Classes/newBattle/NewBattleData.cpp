@@ -59,13 +59,9 @@ bool isUnitLocation(int location) { return location == BattleUnitLocation_Player
 
 const char* yesNo(bool on) { return on ? "Y" : "N"; }
 
-// The skill timeline of a troop-like attacker by its animation id. Besides
-// the six animations of the table, the figures of the sample troops (201 to
-// 212) and troop-like enemies (301 to 312) attack with the six troop
-// timelines in turn.
+// The skill timeline of a troop-like attacker by its animation id: the
+// animation table's six entries; any other id has none (0).
 int timelineOfAnimation(int animationId) {
-    if (animationId >= 201 && animationId <= 212) return (animationId - 201) % 6 + 1;
-    if (animationId >= 301 && animationId <= 312) return (animationId - 301) % 6 + 1;
     switch (animationId) {
         case 20001: return 3;
         case 20002: return 1;
@@ -317,6 +313,7 @@ private:
     struct RecordCode {
         size_t fields;  // the fields the record reads, the code included
         Handler handler;
+        bool hit = false;  // a hit record (codes 1 and 13)
     };
     static const std::map<int, RecordCode>& recordCodes();
 
@@ -371,18 +368,18 @@ private:
 const std::map<int, NewBattleData::AttackScript::RecordCode>& NewBattleData::AttackScript::recordCodes() {
     using S = AttackScript;
     static const std::map<int, RecordCode> codes = {
-        {1, {4, &S::playerHit}},      {2, {2, &S::newCard}},          {3, {1, &S::ignored}},
-        {4, {4, &S::enemyCountdown}}, {5, {2, &S::spChange}},         {6, {3, &S::handType}},
-        {7, {9, &S::nextWave}},       {8, {4, &S::enemyAttack}},      {9, {5, &S::hpResync}},
-        {10, {1, &S::battleCleared}}, {11, {1, &S::ignored}},         {12, {1, &S::ignored}},
-        {13, {5, &S::enemyHit}},      {14, {5, &S::buffTick}},        {15, {5, &S::buffNote}},
-        {16, {1, &S::ignored}},       {17, {3, &S::attackSkipped}},   {18, {1, &S::ignored}},
-        {19, {1, &S::ignored}},       {20, {1, &S::ignored}},         {21, {5, &S::buffApplied}},
-        {22, {5, &S::playerAttack}},  {23, {3, &S::buffExpired}},     {24, {2, &S::cardsDestroyed}},
-        {25, {2, &S::cardStates}},    {26, {4, &S::buffProgressed}},  {27, {1, &S::enemyFled}},
-        {28, {3, &S::killScore}},     {29, {3, &S::buffGained}},      {30, {4, &S::buffGainedOnHit}},
-        {31, {3, &S::buffLostOnHit}}, {32, {4, &S::buffGainedOnHit}}, {33, {2, &S::checkValue}},
-        {34, {3, &S::buffTaken}},     {35, {3, &S::playerBuff}},
+        {1, {4, &S::playerHit, true}}, {2, {2, &S::newCard}},          {3, {1, &S::ignored}},
+        {4, {4, &S::enemyCountdown}},  {5, {2, &S::spChange}},         {6, {3, &S::handType}},
+        {7, {9, &S::nextWave}},        {8, {4, &S::enemyAttack}},      {9, {5, &S::hpResync}},
+        {10, {1, &S::battleCleared}},  {11, {1, &S::ignored}},         {12, {1, &S::ignored}},
+        {13, {5, &S::enemyHit, true}}, {14, {5, &S::buffTick}},        {15, {5, &S::buffNote}},
+        {16, {1, &S::ignored}},        {17, {3, &S::attackSkipped}},   {18, {1, &S::ignored}},
+        {19, {1, &S::ignored}},        {20, {1, &S::ignored}},         {21, {5, &S::buffApplied}},
+        {22, {5, &S::playerAttack}},   {23, {3, &S::buffExpired}},     {24, {2, &S::cardsDestroyed}},
+        {25, {2, &S::cardStates}},     {26, {4, &S::buffProgressed}},  {27, {1, &S::enemyFled}},
+        {28, {3, &S::killScore}},      {29, {3, &S::buffGained}},      {30, {4, &S::buffGainedOnHit}},
+        {31, {3, &S::buffLostOnHit}},  {32, {4, &S::buffGainedOnHit}}, {33, {2, &S::checkValue}},
+        {34, {3, &S::buffTaken}},      {35, {3, &S::playerBuff}},
     };
     return codes;
 }
@@ -394,6 +391,13 @@ bool NewBattleData::AttackScript::parseRecord(const Fields& f, const std::string
     if (found == codes.end()) {
         engine::log("@@ MPA  : Unknown record code %d skipped.", code);
         return true;
+    }
+    // A hit record is a hit of the script even when it cannot be played: it
+    // ends the attack's announcement, so that what follows attaches after
+    // the hits, and takes its hit id, so that the later hits keep theirs.
+    if (found->second.hit) {
+        announced_ = false;
+        currentHit_ = ++gHitCounter;
     }
     if (f.size() < found->second.fields) {
         engine::log("@@ MPA  : Skipping record with %zu fields: %s", f.size(), record.c_str());
@@ -449,8 +453,6 @@ bool NewBattleData::AttackScript::playerHit(const Fields& f) {
             return false;
         }
     }
-    announced_ = false;
-    currentHit_ = ++gHitCounter;
     if (!attack) return true;
     BattleDamageInfo& damage = attack->targets[target];
     switch (kind) {
@@ -587,8 +589,6 @@ bool NewBattleData::AttackScript::enemyHit(const Fields& f) {
         const std::vector<int> heal = numbers(text(f, 3));
         if (heal.size() < 2 || !isUnitLocation(heal[0])) return false;
     }
-    announced_ = false;
-    currentHit_ = ++gHitCounter;
     if (m_.enemyAttacks_.empty()) return true;
     BattleUnitAttackInfo& attack = m_.enemyAttacks_.back();
     const int value = num(f, 3);
