@@ -628,12 +628,15 @@ void NewBattleLayer::addBattleUnit() {
         if (state.hp > 0) {
             const bool player = state.side == BattleUnitFlag_Player;
             if (!player) enemyAlive = true;
-            if (unit.getStateBar()) unit.getStateBar()->setOpacity(0);
             if (!figure) {
-                // Nobody would report the arrival: the unit is simply there.
+                // Nobody would report the arrival: the unit is simply there,
+                // its bar with it.
                 engine::log("@@ LOGIC: No figure for unit %d at %d; it does not walk in.", state.unitId, location);
+                if (unit.getStateBar()) unit.getStateBar()->setOpacity(255);
                 continue;
             }
+            // The bar fades in when the figure has walked in.
+            if (unit.getStateBar()) unit.getStateBar()->setOpacity(0);
             figure->moveToPosition(0, player ? kPlayerArrival : battlePosition(location, BP_STAND), 0, false);
             addSignalCount(BS_IN_POSITION);
             walking = true;
@@ -843,6 +846,8 @@ void NewBattleLayer::beginFight() {
     addPokerSP();
 }
 
+int NewBattleLayer::effectLevel() const { return std::clamp(pokerLevel_, 1, 3); }
+
 void NewBattleLayer::addPokerSP() {
     const int g = model()->getSPAdd();
     if (g > 0) {
@@ -986,7 +991,7 @@ void NewBattleLayer::sendPoker(unsigned index) {
         return;
     }
     pokerManager_->sendPokerToBattle(
-        0.f, battlePosition(info.location, BP_SHOW), pokerLevel_, info.unitId, info.cardValue,
+        0.f, battlePosition(info.location, BP_SHOW), effectLevel(), info.unitId, info.cardValue,
         [this, index] { handleSignal(BS_ATTACKER_PLACE, {engine::Integer::create(static_cast<int>(index))}); });
 }
 

@@ -237,6 +237,10 @@ private:
 
     // Playback steps.
     void beginFight();
+    // The hand's effect level as the card flights and the kill-score numbers
+    // show it, 1 to 3: a hand type the table has no row for (a single card,
+    // level -1) shows as the lowest.
+    int effectLevel() const;
     void beforePlayerAttack();
     void attackerStarted(unsigned index);
     void placeAttacker(unsigned index);
