@@ -1075,5 +1075,14 @@ void NewBattleData::requestCallback(int signal, const WebResponseInfo& reply) {
         signalLayer(BS_EXIT);
         return;
     }
+    const bool final = reply.type == WEB_REFUSED || reply.type == WEB_CLIENT_TOO_OLD;
+    if (final && (signal == BS_ATTACK || signal == BS_SCORE || signal == BS_END)) {
+        // The request layer never asks again after a refusal: the screen is
+        // told, so that it does not wait for an answer that will not come.
+        engine::log("@@ LOGIC: (%d) Battle request refused (type %d): %s", signal, static_cast<int>(reply.type),
+                    reply.raw.c_str());
+        NewBattleLayer::getInstance()->requestRefused(signal);
+        return;
+    }
     NewWeb::getInstance()->alert(reply);
 }

@@ -569,6 +569,27 @@ void NewBattleLayer::requestEndBattle() {
     model()->requestBattleEnd();
 }
 
+void NewBattleLayer::requestRefused(int signal) {
+    if (state_ != LS_WAIT_SERVER) return;
+    CLanguage* texts = CLanguage::Self();
+    if (signal == BS_ATTACK) {
+        WindowManager::Self()->alert(texts->getData("网络请求失败"));
+        changeBattleState(LS_CHOOSE);
+        resumeExitButton();
+        return;
+    }
+    // The battle is over on this side; what the server kept comes back with
+    // the next login's unfinished battle.
+    changeBattleState(LS_HALTED);
+    DialogData* data = DialogData::create();
+    data->title = texts->getData("退出战斗");
+    data->text = texts->getData("网络请求失败");
+    data->okLabel = texts->getData("确定");
+    data->style = DialogData::OneCentred;
+    data->okFunction = [] { NewBattleLayer::getInstance()->doExit(); };
+    subLayers_[kDialogs]->addChild(BaseDialog::create(data, kExitDialogPriority));
+}
+
 void NewBattleLayer::openExitQuestion() {
     CLanguage* texts = CLanguage::Self();
     DialogData* data = DialogData::create();

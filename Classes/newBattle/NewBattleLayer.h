@@ -140,6 +140,10 @@ public:
     // Back to the main scene: state 0, then the window manager switches.
     void doExit();
     void requestEndBattle();
+    // The server refused the round (BS_ATTACK), the score or the end request
+    // for good: the player is told and can go on choosing cards (a round) or
+    // leave (the battle's end), instead of waiting.
+    void requestRefused(int signal);
     void fightEnd();
 
     // ---- Playback ----
