@@ -214,6 +214,10 @@ void NewBattleLayer::onExit() {
     unscheduleUpdate();
     clearBattleStack();
     NewBattleData::getInstance()->reset();
+    // A visit may end without doExit (the daily reset leaves the battle
+    // scene in the middle of a turn): the next battle, created or resumed,
+    // starts in the state of a battle-less layer.
+    changeBattleState(LS_IDLE);
     engine::Layer::onExit();
 }
 
