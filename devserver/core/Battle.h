@@ -57,7 +57,8 @@ struct BattleTables {
     std::map<int, int> itemValue;
     std::map<int, std::string> itemValueText;  // the whole "ItemValue" text
     std::vector<int> skillExp;
-    std::map<int, int> generalRarity;  // a general's starting rarity
+    std::map<int, int> generalRarity;     // a general's starting rarity
+    std::map<int, int> generalStartRank;  // a general's starting official rank ("startlevel")
     // A general's three following troops ("TroopList"), which a saved legion
     // places beside him.
     std::map<int, std::vector<int>> generalTroops;

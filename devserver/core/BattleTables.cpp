@@ -78,6 +78,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
     read("t_general.xml", [&t](const tinyxml2::XMLElement& row) {
         t.unitHp[attr(row, "general_id")] = attr(row, "hp");
         t.generalRarity[attr(row, "general_id")] = std::max(1, attr(row, "Rarity"));
+        t.generalStartRank[attr(row, "general_id")] = attr(row, "startlevel");
         if (attr(row, "frag") != 0) t.generalFragment[attr(row, "general_id")] = attr(row, "frag");
         std::vector<int>& troops = t.generalTroops[attr(row, "general_id")];
         for (const std::string& n : splitText(attrText(row, "TroopList"), ',', false)) troops.push_back(number(n));

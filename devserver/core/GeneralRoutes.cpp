@@ -252,13 +252,16 @@ RouteReply levelSkill(const ReceivedRequest& req, GameState& state, Account& a) 
 
 void grantItem(const GameState& state, Account& a, int item, int64_t count, int64_t now) {
     giveItems(a, item, count, now);
-    // A general card gained is a general of the account: a record at level 1.
+    // A general card gained is a general of the account: a record at level 1,
+    // at his row's starting official rank and rarity.
     auto type = state.tables.itemType.find(item);
     Generals generals(a);
     if (type != state.tables.itemType.end() && type->second == kGeneralCard && !generals.find(item)) {
         Record record(kRecordValues, 0);
         record[0] = item;
         record[kLevel] = 1;
+        auto rank = state.tables.generalStartRank.find(item);
+        record[kPost] = rank != state.tables.generalStartRank.end() ? rank->second : 0;
         auto rarity = state.tables.generalRarity.find(item);
         record[kRarity] = rarity != state.tables.generalRarity.end() ? rarity->second : 1;
         generals.records.push_back(record);

@@ -368,7 +368,8 @@ TEST_F(DetailTest, ExchangeRepliesAreBookedAndAnnounced) {
     EXPECT_EQ(Backpack::pSelf()->getItemCount(180002), 0);
     EXPECT_EQ(Backpack::pSelf()->getItemCount(110002), 1);
     EXPECT_NE(serverProfile("inventory").find("180002,0"), std::string::npos);
-    EXPECT_NE(serverGenerals().find("#110002,1,0,0,0,0,0,0,0,0,0,0,"), std::string::npos) << serverGenerals();
+    // At his row's starting rank, 2, as a new general's progress has him.
+    EXPECT_NE(serverGenerals().find("#110002,1,2,0,0,0,0,0,0,0,0,0,"), std::string::npos) << serverGenerals();
 }
 
 // ---------------------------------------------------------------- forge and equip panels
