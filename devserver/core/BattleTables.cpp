@@ -141,6 +141,12 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         shop.refreshCount = attr(row, "refreshCount");
         t.shops.emplace(attr(row, "shopid"), shop);
     });
+    read("t_gameGuide.xml", [&t](const tinyxml2::XMLElement& row) {
+        const auto actions = splitText(attrText(row, "endAction"), ';', false);
+        if (std::find(actions.begin(), actions.end(), "GotoBattle:10000") == actions.end()) return;
+        for (const std::string& id : splitText(attrText(row, "end"), ';', false))
+            t.tutorialGuides.push_back(number(id));
+    });
     read("t_accountLevel.xml",
          [&t](const tinyxml2::XMLElement& row) { t.levelExp[attr(row, "toLevel")] = attr(row, "exp"); });
     if (error) *error = missing.empty() ? std::string() : "cannot read " + missing;
