@@ -61,9 +61,17 @@ struct Generals {
     std::vector<Record> records;
 };
 
-// Takes `count` of an item from the inventory; false, with nothing taken,
-// when fewer are held.
+constexpr int64_t kMoney = 10;  // the item id of money, which the profile counts
+
+// Takes `count` of an item from the inventory (money from the profile's
+// money); false, with nothing taken, when fewer are held.
 bool takeItems(Account& a, int64_t item, int64_t count) {
+    if (item == kMoney) {
+        const int64_t money = profileInt(a.profile, "money");
+        if (count < 0 || money < count) return false;
+        setProfileInt(a.profile, "money", money - count);
+        return true;
+    }
     std::vector<Record> items = readRecords(a.profile["inventory"]);
     for (Record& entry : items) {
         if (entry.size() < 2 || entry[0] != item || entry[1] < count || entry[1] <= 0) continue;
@@ -105,6 +113,7 @@ int fit(const GameState& state, Account& a, Record& general, int64_t item, int64
 }  // namespace
 
 int64_t heldCount(Account& a, int64_t item) {
+    if (item == kMoney) return profileInt(a.profile, "money");
     for (const Record& entry : readRecords(a.profile["inventory"]))
         if (entry.size() >= 2 && entry[0] == item) return entry[1];
     return 0;

@@ -375,11 +375,11 @@ TEST_F(DetailTest, ExchangeRepliesAreBookedAndAnnounced) {
 // ---------------------------------------------------------------- forge and equip panels
 
 // General 110001 at position 5 needs 130002 in slot 0, forged by recipe 1002
-// from 130001 x 1, 170001 x 4 and 4000 coins.
-const std::string kForgeable = "110001,1,0#130001,1,0#170001,4,0#10,8000,0";
+// from 130001 x 1, 170001 x 4 and 4000 coins (item 10: the player's money).
+const std::string kForgeable = "110001,1,0#130001,1,0#170001,4,0";
 
 TEST_F(DetailTest, ForgeByTapThenEquipTheForgedPiece) {
-    login(generalRecord(5, 5, kNoneFitted, 2), kForgeable);
+    login(generalRecord(5, 5, kNoneFitted, 2), kForgeable, 8000);
     auto* w = detail(openDetail(kGeneral));
     auto* page = pageOf<EquipInformationPage>(w);
     ASSERT_NE(page, nullptr);
@@ -421,6 +421,7 @@ TEST_F(DetailTest, ForgeByTapThenEquipTheForgedPiece) {
     EXPECT_EQ(server_.requestsTo("User/Exchange")[0].params.at("count"), "1");
     EXPECT_EQ(Backpack::pSelf()->getItemCount(130001), 0);
     EXPECT_EQ(Backpack::pSelf()->getItemCount(170001), 0);
+    EXPECT_EQ(DB_User::GetData()->getMoney(), 4000) << "the recipe's coins are the player's money";
     EXPECT_EQ(Backpack::pSelf()->getItemCount(10), 4000);
     EXPECT_EQ(Backpack::pSelf()->getItemCount(130002), 1);
     EXPECT_EQ(forge->getMaterials()[1]->getOwnedLabel()->getString(), "0");
@@ -435,8 +436,10 @@ TEST_F(DetailTest, ForgeByTapThenEquipTheForgedPiece) {
     EXPECT_EQ(equip->getActionCaption(), CDEquipLayer::kEquipCaption);
     EXPECT_EQ(equip->getCountLabel()->getString(), "1");
     std::string inventory = serverProfile("inventory");
-    for (const char* entry : {"130001,0", "170001,0", "10,4000", "130002,1"})
+    for (const char* entry : {"130001,0", "170001,0", "130002,1"})
         EXPECT_NE(inventory.find(entry), std::string::npos) << entry << " in " << inventory;
+    EXPECT_EQ(("#" + inventory).find("#10,"), std::string::npos) << "money is no inventory entry: " << inventory;
+    EXPECT_EQ(serverProfile("money"), "4000");
 
     tapNode(equip->getActionButton());
     ASSERT_TRUE(waitForRequests("user/equip_general", 1));
@@ -453,29 +456,34 @@ TEST_F(DetailTest, ForgeRefusalsSendNothingOrShowNoAnimation) {
     struct Case {
         const char* name;
         std::string inventory;
+        long long money;
         std::map<std::string, std::string> server;
         bool sent;
         std::vector<std::string> toasts;
         engine::Color3B ore;
     };
     const Case cases[] = {
-        {"one ore short", "110001,1,0#130001,1,0#170001,3,0#10,8000,0", {}, false, {tr("素材不足")}, kRedText},
+        {"one ore short", "110001,1,0#130001,1,0#170001,3,0", 8000, {}, false, {tr("素材不足")}, kRedText},
         {"everything but the coins",
-         "110001,1,0#130001,1,0#170001,9,0#10,3999,0",
+         "110001,1,0#130001,1,0#170001,9,0",
+         3999,
          {},
          false,
          {tr("素材不足")},
          kCountColour},
-        {"server: the ore is gone",
-         kForgeable,
-         {{"inventory", "110001,1,0#130001,1,0#10,8000,0"}},
-         true,
+        {"coins held as an item do not count",
+         "110001,1,0#130001,1,0#170001,4,0#10,8000,0",
+         0,
          {},
+         false,
+         {tr("素材不足")},
          kCountColour},
+        {"server: the ore is gone", kForgeable, 8000, {{"inventory", "110001,1,0#130001,1,0"}}, true, {}, kCountColour},
+        {"server: the coins are gone", kForgeable, 8000, {{"money", "3999"}}, true, {}, kCountColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        login(generalRecord(5, 5, kNoneFitted, 2), c.inventory);
+        login(generalRecord(5, 5, kNoneFitted, 2), c.inventory, c.money);
         setServerProfile(c.server);
         auto* w = detail(openDetail(kGeneral));
         tapNode(engine::findByName(pageOf<EquipInformationPage>(w), "slot0"));
