@@ -492,9 +492,14 @@ TEST_F(DetailTest, ForgeRefusalsSendNothingOrShowNoAnimation) {
         ASSERT_NE(forge, nullptr);
         EXPECT_EQ(forge->getMaterials()[1]->getOwnedLabel()->getColor(), c.ore);
         size_t before = sent("User/Exchange");
-        tapNode(forge->getForgeButton());
+        // A hold of some other owner while the forge button acts: the
+        // refused exchange, which took none, gives none back.
+        CommonUtils::blockTouch();
+        forge->equipIdAble();
         if (c.sent) ASSERT_TRUE(waitForRequests("User/Exchange", before + 1));
         pumpFor(1.2f);
+        EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1);
+        CommonUtils::resumeTouch();
         EXPECT_EQ(sent("User/Exchange"), before + (c.sent ? 1 : 0));
         EXPECT_EQ(takeToasts(), c.toasts);
         EXPECT_EQ(columnPanel<CDExchangeLayer>(w), forge);
