@@ -129,7 +129,7 @@ int64_t trainingPrice(int64_t k) {
     return static_cast<int64_t>(cost);
 }
 
-RouteReply trainGeneral(const ReceivedRequest& req, GameState&, Account& a, int levels) {
+RouteReply trainGeneral(const ReceivedRequest& req, GameState& state, Account& a, int levels) {
     Generals generals(a);
     int64_t id = number(param(req, "id"));
     Record* g = generals.find(id);
@@ -140,6 +140,9 @@ RouteReply trainGeneral(const ReceivedRequest& req, GameState&, Account& a, int 
     int64_t to = std::min(addCapped(from, levels), accountLevel);
     int64_t price = 0;
     for (int64_t k = from; k < to; ++k) price = addCapped(price, trainingPrice(k));
+    // The step onto the players' level cap is free, as the client's training
+    // price has it.
+    if (state.tables.maxLevel > 0 && from + 1 == state.tables.maxLevel) price = 0;
     if (profileInt(a.profile, "money") < price) return refuse(2);
     setProfileInt(a.profile, "money", profileInt(a.profile, "money") - price);
     (*g)[kLevel] = to;
