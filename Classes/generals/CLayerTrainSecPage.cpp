@@ -115,6 +115,12 @@ void TrainLeftSectionView::onEnter() {
 void TrainLeftSectionView::onExit() {
     GeneralInfoManager::Self()->removeDelegate(this, GeneralInfoUpdate_All);
     notifications()->removeAllObservers(this);
+    // A flip cut off by leaving (the window closed) ends here and gives its
+    // hold back; its end would never come.
+    if (flipHolds_ > 0) {
+        content_->stopAllActions();
+        while (flipHolds_ > 0) playEnd();
+    }
     engine::Node::onExit();
 }
 
@@ -144,6 +150,7 @@ void TrainLeftSectionView::switchTo(LEFT_SECTION_INDEX index, engine::Ref* objec
         return;
     }
     CommonUtils::blockTouch();
+    ++flipHolds_;
     engine::RefPtr<engine::Ref> kept(object);
     content_->runAction(engine::Sequence::create(engine::OrbitCamera::create(kFlipHalf, 1, 0, 0, 90, 0, 0),
                                                  engine::CallFunc::create([this, kept] { switchTo(kept.get()); }),
@@ -151,7 +158,11 @@ void TrainLeftSectionView::switchTo(LEFT_SECTION_INDEX index, engine::Ref* objec
                                                  engine::CallFunc::create([this] { playEnd(); })));
 }
 
-void TrainLeftSectionView::playEnd() { CommonUtils::resumeTouch(); }
+void TrainLeftSectionView::playEnd() {
+    if (flipHolds_ <= 0) return;
+    --flipHolds_;
+    CommonUtils::resumeTouch();
+}
 
 void TrainLeftSectionView::switchTo(engine::Ref* object) {
     content_->removeAllChildren();

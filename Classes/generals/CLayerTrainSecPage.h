@@ -84,6 +84,7 @@ public:
 
 private:
     bool initWith(int generalId, int priority, bool preview);
+    // A flip's end: gives back the touch hold the flip took.
     void playEnd();
 
     int generalId_ = 0;
@@ -94,6 +95,7 @@ private:
     int forgedItem_ = 0;
     bool animate_ = false;
     engine::Node* content_ = nullptr;
+    int flipHolds_ = 0;  // touch holds of the flips under way
 };
 
 class CLayerTrainSecPage : public engine::Layer, public GeneralInfoDelegate {

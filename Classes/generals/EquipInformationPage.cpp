@@ -285,8 +285,9 @@ void EquipInformationPage::onGeneralInfoUpdate(GeneralInfoUpdate kind, const Gen
         }
         case GeneralInfoUpdate_Promotion: {
             if (!passed) break;
-            // The promotion request's hold: the popup at the end of the show gives it back.
-            ++pendingHolds_;
+            // The promotion request's hold is this page's now: the popup at
+            // the end of the show gives it back.
+            if (GeneralInfoManager::Self()->takePromotionHold()) ++pendingHolds_;
             figure_->animateRarityUP(nullptr);
             figure_->textAnimate(
                 gainTexts(now.attack - snapshot_.attack, now.defense - snapshot_.defense, now.hp - snapshot_.hp));

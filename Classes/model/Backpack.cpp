@@ -156,6 +156,12 @@ void Backpack::addItem(const std::string& rewardText, const std::string& source)
 }
 
 bool Backpack::remove_Item(int id, int n) {
+    // Money is not an inventory entry: spending item 10 (a recipe's money)
+    // takes it from the profile, as rewards of item 10 are booked there.
+    if (id == kMoneyId) {
+        DB_User::GetData()->addMoney(-static_cast<long long>(n));
+        return true;
+    }
     auto it = items_.find(id);
     if (it == items_.end()) return false;
     it->second.count = clampToInt(static_cast<long long>(it->second.count) - n);
@@ -169,6 +175,7 @@ const _ItemInfo* Backpack::findItemByID(int id) const {
 }
 
 int Backpack::getItemCount(int id) const {
+    if (id == kMoneyId) return clampToInt(DB_User::GetData()->getMoney());
     const _ItemInfo* info = findItemByID(id);
     return info ? info->count : 0;
 }

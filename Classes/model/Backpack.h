@@ -50,11 +50,13 @@ public:
     bool add_Item(int id, const _ItemInfo& info, const std::string& source);
     // A reward text: '|' pieces after the first, each "a#id#count#time".
     void addItem(const std::string& rewardText, const std::string& source);
-    // Subtracts n from a held entry (which stays, also at 0 or below).
+    // Subtracts n from a held entry (which stays, also at 0 or below); the
+    // money id (10) spends the profile's money instead.
     bool remove_Item(int id, int n);
 
     bool isHave(int id) const { return items_.count(id) != 0; }
     const _ItemInfo* findItemByID(int id) const;
+    // The held count; the money id (10) reads the profile's money.
     int getItemCount(int id) const;
     int getIdleItemCount(int id) const { return getItemCount(id); }
     void setUseCount(int id, int n);

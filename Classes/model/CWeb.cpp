@@ -309,11 +309,13 @@ void CWeb::ChangeBattleArray(int id) {
          {{"id", IntToString(id)}});
 }
 
+// The forge panel and the handbook send this without taking a touch hold,
+// so a failure has no hold to give back (a release here would end someone
+// else's).
 void CWeb::Exchange(const Params& params) {
     send("User/Exchange",
          answer(bus(GAME_EVENT_EXCHANGE_SUCCESS, Part::Payload),
-                then(resumeTouch(), then(bus(GAME_EVENT_EXCHANGE_REFUSED, Part::Payload), alert())),
-                then(resumeTouch(), alert())),
+                then(bus(GAME_EVENT_EXCHANGE_REFUSED, Part::Payload), alert()), alert()),
          params);
 }
 

@@ -99,18 +99,25 @@ bool GeneralInfoManager::sendOfficialUP(int id) {
         CommonUtils::resumeTouch();
         return false;
     }
+    ++promotionHolds_;
     send("User/general_lvup", {{"id", std::to_string(id)}}, [](const WebResponseInfo& r) {
         if (r.type == WEB_OK) {
             DB_User::GetData()->promotionSuccess(r.payload);
         } else if (r.type == WEB_REFUSED) {
             Notification(GAME_EVENT_OFFICIAL_RANK_REFUSED, r.raw);
-            CommonUtils::resumeTouch();
-        } else if (r.type == WEB_CLIENT_TOO_OLD) {
-            CommonUtils::resumeTouch();
-        } else {
+        } else if (r.type != WEB_CLIENT_TOO_OLD) {
             NewWeb::getInstance()->alert(r);
+            return;
         }
+        // The hold ends here unless a screen took it over for its show.
+        if (GeneralInfoManager::Self()->takePromotionHold()) CommonUtils::resumeTouch();
     });
+    return true;
+}
+
+bool GeneralInfoManager::takePromotionHold() {
+    if (promotionHolds_ <= 0) return false;
+    --promotionHolds_;
     return true;
 }
 

@@ -133,11 +133,16 @@ GeneralInfo recordFromLogin(const CGeneral& row, const modeltext::Record& r, con
     return info;
 }
 
+// A new general's record: level 1 at the official rank his progress holds
+// (the row's starting rank, as a new general's progress entry and the
+// general record of the login both have it).
 GeneralInfo freshRecord(const CGeneral& row) {
     GeneralInfo info;
     info.level = 1;
-    fillIdentity(info, row, 0, GeneralLevel::getOfficialName(0));
-    fillRequirements(info, row, 0, nullptr, false);
+    const int position =
+        std::clamp(GeneralLevel::Self()->getGeneralOfficialPos(row.getID()), 0, GeneralLevel::kMaxOfficialPos);
+    fillIdentity(info, row, position, GeneralLevel::getOfficialName(position));
+    fillRequirements(info, row, position, nullptr, false);
     info.rarity = row.getRarity();
     fillTroops(info, row, 0);
     fillFragments(info, row);

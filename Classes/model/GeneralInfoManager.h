@@ -142,9 +142,13 @@ public:
     bool sendTrain10(int id);
     // An owned record with all six pieces of its rank fitted and a rank below 12.
     bool checkOfficialUP(int id);
-    // "User/general_lvup" {"id"}. Takes the touch lock; the promotion's result
-    // display releases it after a success, a refusal releases it here.
+    // "User/general_lvup" {"id"}. Takes a touch hold for the promotion: the
+    // screen that shows the promotion takes the hold over (takePromotionHold)
+    // and gives it back at the end of its show; a reply that no screen shows
+    // (the window has gone), a refusal and any other end give it back here.
     bool sendOfficialUP(int id);
+    // True once per promotion under way whose hold nobody has taken over yet.
+    bool takePromotionHold();
     // "user/equip_general" {"id", "equipid", "src"} for slot 0 to 5.
     bool sendEquip(int id, int slot, std::function<void(bool)> completion);
     // "user/equip_all" {"id", "list": "item,slot" pieces joined by '#'}.
@@ -164,4 +168,5 @@ private:
     std::map<int, GeneralInfo> placeholders_;
     std::map<int, GeneralInfo> unowned_;  // the empty records update hands out
     std::map<int, std::vector<GeneralInfoDelegate*>> delegates_;
+    int promotionHolds_ = 0;  // holds of promotions sent and not taken over
 };

@@ -138,11 +138,11 @@ QuestState QuestManager::parseQuestData(const std::string& payload) {
 QuestDrawReply QuestManager::parseDrawReply(const std::string& payload) {
     QuestDrawReply reply;
     std::vector<std::string> records = fields(payload, '|');
-    std::vector<int> head = numbers(fieldAt(records, 0), '#');
-    reply.gems = valueAt(head, 0);
-    reply.money = valueAt(head, 1);
-    reply.currency = valueAt(head, 2);
-    reply.counter = valueAt(head, 3);
+    const std::vector<std::string> head = fields(fieldAt(records, 0), '#');
+    reply.gems = hollin::toInteger<long long>(fieldAt(head, 0));
+    reply.money = hollin::toInteger<long long>(fieldAt(head, 1));
+    reply.currency = number(fieldAt(head, 2));
+    reply.counter = number(fieldAt(head, 3));
     for (size_t i = 1; i < records.size(); ++i) {
         std::vector<int> v = numbers(records[i], '#');
         QuestDrawReply::Item item;
@@ -227,7 +227,7 @@ bool QuestManager::checkDiscount() const {
 
 // ---------------------------------------------------------------- draws
 
-void QuestManager::deductions(QuestType type, const HollinCommonData::CurrencyType& currency, int balance) {
+void QuestManager::deductions(QuestType type, const HollinCommonData::CurrencyType& currency, long long balance) {
     DB_User* user = DB_User::GetData();
     long long before = 0, after = 0;
     if (currency == HollinCommonData::CurrencyType_Money) {

@@ -57,8 +57,9 @@ struct QuestState {
 
 // A draw answer: record 0 (balances, currency, counter) and the item records.
 struct QuestDrawReply {
-    int gems = 0;
-    int money = 0;
+    // The balances after the draw: 64-bit, as the profile keeps them.
+    long long gems = 0;
+    long long money = 0;
     int currency = 0;
     int counter = 0;
     struct Item {
@@ -113,7 +114,7 @@ public:
     void quest(QuestType type, DrawCallback callback);
     void quest10(QuestType type, const std::string& money, DrawCallback callback);
     // Books the server's new balance of the currency after a draw.
-    void deductions(QuestType type, const HollinCommonData::CurrencyType& currency, int balance);
+    void deductions(QuestType type, const HollinCommonData::CurrencyType& currency, long long balance);
 
     virtual int getDiscountTime() const { return discountTime_; }
     virtual void setDiscountTime(int t) { discountTime_ = t; }

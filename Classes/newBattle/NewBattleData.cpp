@@ -59,13 +59,9 @@ bool isUnitLocation(int location) { return location == BattleUnitLocation_Player
 
 const char* yesNo(bool on) { return on ? "Y" : "N"; }
 
-// The skill timeline of a troop-like attacker by its animation id. Besides
-// the six animations of the table, the figures of the sample troops (201 to
-// 212) and troop-like enemies (301 to 312) attack with the six troop
-// timelines in turn.
+// The skill timeline of a troop-like attacker by its animation id: the
+// animation table's six entries; any other id has none (0).
 int timelineOfAnimation(int animationId) {
-    if (animationId >= 201 && animationId <= 212) return (animationId - 201) % 6 + 1;
-    if (animationId >= 301 && animationId <= 312) return (animationId - 301) % 6 + 1;
     switch (animationId) {
         case 20001: return 3;
         case 20002: return 1;
@@ -87,40 +83,6 @@ void likeTroop(BattleUnitAttackInfo& info) {
     info.sequential = false;
     info.delay = 0.5f;
     info.showSkillName = false;
-}
-
-// The fields each record code reads (the code included); a shorter record
-// cannot be played and is skipped.
-size_t fieldsNeeded(int code) {
-    switch (code) {
-        case 2:
-        case 5:
-        case 24:
-        case 25:
-        case 33: return 2;
-        case 6:
-        case 17:
-        case 23:
-        case 28:
-        case 29:
-        case 31:
-        case 34:
-        case 35: return 3;
-        case 1:
-        case 4:
-        case 8:
-        case 26:
-        case 30:
-        case 32: return 4;
-        case 9:
-        case 13:
-        case 14:
-        case 15:
-        case 21:
-        case 22: return 5;
-        case 7: return 9;
-        default: return 1;
-    }
 }
 
 // A card text of a round script (troop id, general id, value) that a card can be made of.
@@ -147,17 +109,6 @@ const char* creationRefusalText(const std::string& code) {
 void toast(const std::string& source) { WindowManager::Self()->alert(CLanguage::Self()->getData(source)); }
 
 }  // namespace
-
-// The parse state of one attack script.
-struct NewBattleData::ScriptState {
-    bool announced = true;     // an attack was just announced and has had no hit yet
-    bool beforePlayer = true;  // no player attack has come yet
-    bool beforeEnemy = true;   // no enemy attack has come yet
-    int lastCode = 0;          // the last structural record
-    int currentHit = 0;
-    std::string playerBuffText;
-    int playerBuffId = 0;
-};
 
 // ---- Singleton and lifecycle ----
 
@@ -346,48 +297,157 @@ bool NewBattleData::parseAttackSkill(BattleUnitAttackInfo& info, int skill) {
 
 // ---- The attack script ----
 
+// One attack script being parsed: the parse state of the script and one
+// handler per record code. A handler reads the record's fields (missing ones
+// read as 0 or "") and returns false for a record that cannot be played.
+class NewBattleData::AttackScript {
+public:
+    using Fields = std::vector<std::string>;
+
+    explicit AttackScript(NewBattleData& model) : m_(model) {}
+
+    // Handles one record; false when it was skipped.
+    bool parseRecord(const Fields& f, const std::string& record);
+    // The player's buff event gathered from code 35, after the last record.
+    void finish();
+
+private:
+    using Handler = bool (AttackScript::*)(const Fields&);
+    struct RecordCode {
+        size_t fields;  // the fields the record reads, the code included
+        Handler handler;
+        bool hit = false;  // a hit record (codes 1 and 13)
+    };
+    static const std::map<int, RecordCode>& recordCodes();
+
+    BattleUnitAttackInfo* currentAttack();
+    void attach(const BattleUnitAttackInfluence& influence);
+
+    bool ignored(const Fields&) { return true; }
+    bool playerHit(const Fields& f);        // 1
+    bool newCard(const Fields& f);          // 2
+    bool enemyCountdown(const Fields& f);   // 4
+    bool spChange(const Fields& f);         // 5
+    bool handType(const Fields& f);         // 6
+    bool nextWave(const Fields& f);         // 7
+    bool enemyAttack(const Fields& f);      // 8
+    bool hpResync(const Fields& f);         // 9
+    bool battleCleared(const Fields& f);    // 10
+    bool enemyHit(const Fields& f);         // 13
+    bool buffTick(const Fields& f);         // 14
+    bool buffNote(const Fields& f);         // 15
+    bool attackSkipped(const Fields& f);    // 17
+    bool buffApplied(const Fields& f);      // 21
+    bool playerAttack(const Fields& f);     // 22
+    bool buffExpired(const Fields& f);      // 23
+    bool cardsDestroyed(const Fields& f);   // 24
+    bool cardStates(const Fields& f);       // 25
+    bool buffProgressed(const Fields& f);   // 26
+    bool enemyFled(const Fields& f);        // 27
+    bool killScore(const Fields& f);        // 28
+    bool buffGained(const Fields& f);       // 29
+    bool buffGainedOnHit(const Fields& f);  // 30 and 32
+    bool buffLostOnHit(const Fields& f);    // 31
+    bool checkValue(const Fields& f);       // 33
+    bool buffTaken(const Fields& f);        // 34
+    bool playerBuff(const Fields& f);       // 35
+
+    bool addHitBuff(int location, int id, const std::string& buffText);
+    // Logs the parse state: the last structural code and the three flags
+    // (the two records that log it spell "State" differently).
+    void logState(const char* state) const;
+    bool attachBuffGain(const Fields& f, const char* kind);
+
+    NewBattleData& m_;
+    bool announced_ = true;     // an attack was just announced and has had no hit yet
+    bool beforePlayer_ = true;  // no player attack has come yet
+    bool beforeEnemy_ = true;   // no enemy attack has come yet
+    int lastCode_ = 0;          // the last structural record
+    int currentHit_ = 0;
+    std::string playerBuffText_;
+    int playerBuffId_ = 0;
+};
+
+const std::map<int, NewBattleData::AttackScript::RecordCode>& NewBattleData::AttackScript::recordCodes() {
+    using S = AttackScript;
+    static const std::map<int, RecordCode> codes = {
+        {1, {4, &S::playerHit, true}}, {2, {2, &S::newCard}},          {3, {1, &S::ignored}},
+        {4, {4, &S::enemyCountdown}},  {5, {2, &S::spChange}},         {6, {3, &S::handType}},
+        {7, {9, &S::nextWave}},        {8, {4, &S::enemyAttack}},      {9, {5, &S::hpResync}},
+        {10, {1, &S::battleCleared}},  {11, {1, &S::ignored}},         {12, {1, &S::ignored}},
+        {13, {5, &S::enemyHit, true}}, {14, {5, &S::buffTick}},        {15, {5, &S::buffNote}},
+        {16, {1, &S::ignored}},        {17, {3, &S::attackSkipped}},   {18, {1, &S::ignored}},
+        {19, {1, &S::ignored}},        {20, {1, &S::ignored}},         {21, {5, &S::buffApplied}},
+        {22, {5, &S::playerAttack}},   {23, {3, &S::buffExpired}},     {24, {2, &S::cardsDestroyed}},
+        {25, {2, &S::cardStates}},     {26, {4, &S::buffProgressed}},  {27, {1, &S::enemyFled}},
+        {28, {3, &S::killScore}},      {29, {3, &S::buffGained}},      {30, {4, &S::buffGainedOnHit}},
+        {31, {3, &S::buffLostOnHit}},  {32, {4, &S::buffGainedOnHit}}, {33, {2, &S::checkValue}},
+        {34, {3, &S::buffTaken}},      {35, {3, &S::playerBuff}},
+    };
+    return codes;
+}
+
+bool NewBattleData::AttackScript::parseRecord(const Fields& f, const std::string& record) {
+    const int code = num(f, 0);
+    const auto& codes = recordCodes();
+    auto found = codes.find(code);
+    if (found == codes.end()) {
+        engine::log("@@ MPA  : Unknown record code %d skipped.", code);
+        return true;
+    }
+    // A hit record is a hit of the script even when it cannot be played: it
+    // ends the attack's announcement, so that what follows attaches after
+    // the hits, and takes its hit id, so that the later hits keep theirs.
+    if (found->second.hit) {
+        announced_ = false;
+        currentHit_ = ++gHitCounter;
+    }
+    if (f.size() < found->second.fields) {
+        engine::log("@@ MPA  : Skipping record with %zu fields: %s", f.size(), record.c_str());
+        return false;
+    }
+    if ((this->*found->second.handler)(f)) return true;
+    engine::log("@@ MPA  : Skipping record: %s", record.c_str());
+    return false;
+}
+
+void NewBattleData::AttackScript::finish() {
+    if (!playerBuffText_.empty()) m_.addBuffData(BattleUnitLocation_Player, playerBuffId_, playerBuffText_, 0);
+}
+
 bool NewBattleData::parseAttack(const std::string& script) {
     clearAttackInfo();
     if (hand_) pokerUsedCount_ += hand_->getSelectedCount();
     friendRound_ = false;
     engine::log("@@ MPA  : Attack String: %s", script.c_str());
-    ScriptState s;
+    AttackScript parsing(*this);
     bool accepted = true;
     for (const std::string& record : split(script, "|")) {
         if (record.empty()) continue;
         engine::log("@@ MPA  : Currently Parsing: %s", record.c_str());
-        const std::vector<std::string> f = split(record, "#");
-        if (f.size() < fieldsNeeded(num(f, 0))) {
-            engine::log("@@ MPA  : Skipping record with %zu fields: %s", f.size(), record.c_str());
-            accepted = false;
-            continue;
-        }
-        if (!parseRecord(f, s)) {
-            engine::log("@@ MPA  : Skipping record: %s", record.c_str());
-            accepted = false;
-        }
+        if (!parsing.parseRecord(split(record, "#"), record)) accepted = false;
     }
-    if (!s.playerBuffText.empty()) addBuffData(BattleUnitLocation_Player, s.playerBuffId, s.playerBuffText, 0);
+    parsing.finish();
     return accepted;
 }
 
-BattleUnitAttackInfo* NewBattleData::currentAttack(const ScriptState& s) {
-    if (s.lastCode == 22 && !playerAttacks_.empty()) return &playerAttacks_.back();
-    if (s.lastCode == 8 && !enemyAttacks_.empty()) return &enemyAttacks_.back();
+BattleUnitAttackInfo* NewBattleData::AttackScript::currentAttack() {
+    if (lastCode_ == 22 && !m_.playerAttacks_.empty()) return &m_.playerAttacks_.back();
+    if (lastCode_ == 8 && !m_.enemyAttacks_.empty()) return &m_.enemyAttacks_.back();
     return nullptr;
 }
 
-void NewBattleData::attach(const ScriptState& s, const BattleUnitAttackInfluence& influence) {
-    BattleUnitAttackInfo* attack = currentAttack(s);
+void NewBattleData::AttackScript::attach(const BattleUnitAttackInfluence& influence) {
+    BattleUnitAttackInfo* attack = currentAttack();
     if (!attack) return;
-    (s.announced ? attack->beforeHits : attack->afterHits).push_back(influence);
+    (announced_ ? attack->beforeHits : attack->afterHits).push_back(influence);
 }
 
-bool NewBattleData::parsePlayerHit(const std::vector<std::string>& f, ScriptState& s) {
+bool NewBattleData::AttackScript::playerHit(const Fields& f) {
     const std::vector<int> hit = numbers(text(f, 2));
     if (hit.size() < 4) return false;
     const int kind = hit[1], target = hit[2], value = hit[3];
-    BattleUnitAttackInfo* attack = playerAttacks_.empty() ? nullptr : &playerAttacks_.back();
+    BattleUnitAttackInfo* attack = m_.playerAttacks_.empty() ? nullptr : &m_.playerAttacks_.back();
     if (attack) {
         const bool knownKind = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 101;
         const bool stepsForward = kind == 1 && attack->attackKind == BattleUnitAttackInfo::kNormal;
@@ -396,13 +456,11 @@ bool NewBattleData::parsePlayerHit(const std::vector<std::string>& f, ScriptStat
             return false;
         }
     }
-    s.announced = false;
-    s.currentHit = ++gHitCounter;
     if (!attack) return true;
     BattleDamageInfo& damage = attack->targets[target];
     switch (kind) {
         case 1:
-            damage.hits.push_back(HitValue{s.currentHit, value});
+            damage.hits.push_back(HitValue{currentHit_, value});
             if (num(f, 3) < 1) {
                 damage.dead = true;
                 engine::log("@@ DEATH: (%d) Death caused by normal hit.", target);
@@ -413,7 +471,7 @@ bool NewBattleData::parsePlayerHit(const std::vector<std::string>& f, ScriptStat
                 attack->location = stepTo[target];
             }
             break;
-        case 2: damage.hits.push_back(HitValue{s.currentHit, -value}); break;
+        case 2: damage.hits.push_back(HitValue{currentHit_, -value}); break;
         case 3: attack->targets.erase(target); break;
         case 4: attack->afterHits.push_back(BattleUnitAttackInfluence{4, IntToString(value), target}); break;
         case 5:
@@ -422,21 +480,124 @@ bool NewBattleData::parsePlayerHit(const std::vector<std::string>& f, ScriptStat
             break;
         case 101:
             engine::log("@@ ATKEF: (%d) Draining HP from attack.", target);
-            damage.hits.push_back(HitValue{s.currentHit, -value});
+            damage.hits.push_back(HitValue{currentHit_, -value});
             damage.drain = true;
             break;
     }
     return true;
 }
 
-void NewBattleData::parseEnemyHit(const std::vector<std::string>& f, ScriptState& s) {
-    s.announced = false;
-    s.currentHit = ++gHitCounter;
-    if (enemyAttacks_.empty()) return;
-    BattleUnitAttackInfo& attack = enemyAttacks_.back();
-    const int kind = num(f, 2), value = num(f, 3);
+bool NewBattleData::AttackScript::newCard(const Fields& f) {
+    if (!isScriptCard(text(f, 1))) return false;
+    m_.newPokers_.push_back(text(f, 1));
+    lastCode_ = 2;
+    return true;
+}
+
+bool NewBattleData::AttackScript::enemyCountdown(const Fields& f) {
+    const int location = num(f, 1);
+    if (!isUnitLocation(location)) return false;
+    auto placed = m_.states_.emplace(location, BattleUnitStateInfo());
+    if (placed.second) placed.first->second.location = location;
+    placed.first->second.countdown = num(f, 2);
+    placed.first->second.level = num(f, 3);
+    lastCode_ = 4;
+    return true;
+}
+
+bool NewBattleData::AttackScript::spChange(const Fields& f) {
+    m_.spAdd_ = std::clamp(num(f, 1), 0, kMaxSP) - m_.sp_;
+    return true;
+}
+
+bool NewBattleData::AttackScript::handType(const Fields& f) {
+    const int type = num(f, 1);
+    if (type < EMPTY || type > ROYAL_FLUSH) return false;
+    std::vector<Poker> counted;
+    for (const std::string& card : items(text(f, 2), "$")) {
+        const std::vector<int> values = numbers(card);
+        if (values.size() < 3) {
+            engine::log("@@ POKER: Skipping counted card '%s'.", card.c_str());
+            continue;
+        }
+        counted.emplace_back(values[0], values[1], values[2], 0);
+    }
+    if (m_.hand_) {
+        m_.hand_->setCurrentPokerType(static_cast<POKER_TYPE>(type));
+        m_.hand_->generateUselessList(counted);
+    }
+    lastCode_ = 6;
+    return true;
+}
+
+bool NewBattleData::AttackScript::nextWave(const Fields& f) {
+    const int next = num(f, 1);
+    if (next <= m_.currentRound_ || (m_.battle_ && next >= m_.battle_->getRoundMaxCount())) {
+        engine::log("@@ MPA  : (%d) The battle has no round %d to go on with.", m_.currentRound_, next);
+        return false;
+    }
+    m_.nextRound_ = next;
+    m_.nextWave_.clear();
+    for (int slot = 0; slot < 3; ++slot)
+        m_.nextWave_[slot] =
+            NextRoundInfo{num(f, 2 + static_cast<size_t>(slot)), num(f, 5 + static_cast<size_t>(slot))};
+    if (m_.isScoreBattle_) m_.nextMultiply_ = num(f, 8);
+    lastCode_ = 7;
+    return true;
+}
+
+bool NewBattleData::AttackScript::enemyAttack(const Fields& f) {
+    const int location = num(f, 1);
+    if (!isEnemySlot(location)) return false;
+    BattleUnitAttackInfo attack;
+    attack.attackIndex = m_.stackAttackId();
+    attack.unitId = num(f, 2);
+    attack.attackKind = BattleUnitAttackInfo::kNormal;
+    attack.location = location;
+    attack.side = m_.sideOf(location);
+    attack.cardValue = 0;
+    m_.parseAttackSkill(attack, num(f, 3));
+    m_.enemyAttacks_.push_back(std::move(attack));
+    announced_ = true;
+    beforeEnemy_ = false;
+    beforePlayer_ = false;
+    engine::log("@@ LOGIC: Setting bEA to False.");
+    lastCode_ = 8;
+    return true;
+}
+
+bool NewBattleData::AttackScript::hpResync(const Fields& f) {
+    static const int order[] = {BattleUnitLocation_Player, BattleUnitLocation_Enemy0, BattleUnitLocation_Enemy1,
+                                BattleUnitLocation_Enemy2};
+    for (int location : order) {
+        const int hp = location == BattleUnitLocation_Player ? num(f, 4) : num(f, 1 + static_cast<size_t>(location));
+        auto placed = m_.states_.emplace(location, BattleUnitStateInfo());
+        if (placed.second) placed.first->second.location = location;
+        engine::log("@@ HPSYN: (%d) Resync HP %d -> %d", location, placed.first->second.hp, hp);
+        placed.first->second.hp = hp;
+    }
+    lastCode_ = 9;
+    return true;
+}
+
+bool NewBattleData::AttackScript::battleCleared(const Fields&) {
+    m_.nextRound_ = kBattleWon;
+    lastCode_ = 10;
+    return true;
+}
+
+bool NewBattleData::AttackScript::enemyHit(const Fields& f) {
+    const int kind = num(f, 2);
+    if (!m_.enemyAttacks_.empty() && (kind == 1804 || kind == 1805)) {
+        const std::vector<int> heal = numbers(text(f, 3));
+        if (heal.size() < 2 || !isUnitLocation(heal[0])) return false;
+    }
+    if (m_.enemyAttacks_.empty()) return true;
+    BattleUnitAttackInfo& attack = m_.enemyAttacks_.back();
+    const int value = num(f, 3);
     const bool dead = num(f, 4) < 1;
-    auto addOnce = [&attack](int location, int hitValue, bool isDead, int hitId) {
+    const int hitId = currentHit_;
+    auto addOnce = [&attack, hitId](int location, int hitValue, bool isDead) {
         if (attack.targets.count(location)) return;
         BattleDamageInfo& damage = attack.targets[location];
         damage.hits.push_back(HitValue{hitId, hitValue});
@@ -453,271 +614,194 @@ void NewBattleData::parseEnemyHit(const std::vector<std::string>& f, ScriptState
         case 1506:
         case 1600:
         case 1701:
-        case 1703: addOnce(BattleUnitLocation_Player, value, dead, s.currentHit); break;
-        case 3: addOnce(attack.location, -value, false, s.currentHit); break;
+        case 1703: addOnce(BattleUnitLocation_Player, value, dead); break;
+        case 3: addOnce(attack.location, -value, false); break;
         case 6:
             if (attack.targets.empty()) {
-                addOnce(BattleUnitLocation_Player, value, dead, s.currentHit);
+                addOnce(BattleUnitLocation_Player, value, dead);
             } else {
                 BattleDamageInfo& damage = attack.targets[BattleUnitLocation_Player];
-                damage.hits.push_back(HitValue{s.currentHit, value});
+                damage.hits.push_back(HitValue{hitId, value});
                 damage.dead = dead;
             }
             break;
         case 1501:
             attack.afterHits.push_back(BattleUnitAttackInfluence{6, text(f, 3), BattleUnitLocation_Player});
-            addOnce(BattleUnitLocation_Player, 1, false, s.currentHit);
+            addOnce(BattleUnitLocation_Player, 1, false);
             break;
         case 1804:
         case 1805: {
             const std::vector<int> heal = numbers(text(f, 3));
-            addOnce(heal[0], -heal[1], false, s.currentHit);
+            addOnce(heal[0], -heal[1], false);
             break;
         }
         default: break;
     }
+    return true;
 }
 
-bool NewBattleData::parseRecord(const std::vector<std::string>& f, ScriptState& s) {
-    const int code = num(f, 0);
-    switch (code) {
-        case 1: return parsePlayerHit(f, s);
-        case 2:
-            if (!isScriptCard(text(f, 1))) return false;
-            newPokers_.push_back(text(f, 1));
-            s.lastCode = 2;
-            return true;
-        case 4: {
-            const int location = num(f, 1);
-            if (!isUnitLocation(location)) return false;
-            auto placed = states_.emplace(location, BattleUnitStateInfo());
-            if (placed.second) placed.first->second.location = location;
-            placed.first->second.countdown = num(f, 2);
-            placed.first->second.level = num(f, 3);
-            s.lastCode = 4;
-            return true;
-        }
-        case 5: spAdd_ = std::clamp(num(f, 1), 0, kMaxSP) - sp_; return true;
-        case 6: {
-            const int type = num(f, 1);
-            if (type < EMPTY || type > ROYAL_FLUSH) return false;
-            std::vector<Poker> counted;
-            for (const std::string& card : items(text(f, 2), "$")) {
-                const std::vector<int> values = numbers(card);
-                if (values.size() < 3) {
-                    engine::log("@@ POKER: Skipping counted card '%s'.", card.c_str());
-                    continue;
-                }
-                counted.emplace_back(values[0], values[1], values[2], 0);
-            }
-            if (hand_) {
-                hand_->setCurrentPokerType(static_cast<POKER_TYPE>(type));
-                hand_->generateUselessList(counted);
-            }
-            s.lastCode = 6;
-            return true;
-        }
-        case 7: {
-            const int next = num(f, 1);
-            if (next <= currentRound_ || (battle_ && next >= battle_->getRoundMaxCount())) {
-                engine::log("@@ MPA  : (%d) The battle has no round %d to go on with.", currentRound_, next);
-                return false;
-            }
-            nextRound_ = next;
-            nextWave_.clear();
-            for (int slot = 0; slot < 3; ++slot)
-                nextWave_[slot] =
-                    NextRoundInfo{num(f, 2 + static_cast<size_t>(slot)), num(f, 5 + static_cast<size_t>(slot))};
-            if (isScoreBattle_) nextMultiply_ = num(f, 8);
-            s.lastCode = 7;
-            return true;
-        }
-        case 8: {
-            const int location = num(f, 1);
-            if (!isEnemySlot(location)) return false;
-            BattleUnitAttackInfo attack;
-            attack.attackIndex = stackAttackId();
-            attack.unitId = num(f, 2);
-            attack.attackKind = BattleUnitAttackInfo::kNormal;
-            attack.location = location;
-            attack.side = sideOf(location);
-            attack.cardValue = 0;
-            parseAttackSkill(attack, num(f, 3));
-            enemyAttacks_.push_back(std::move(attack));
-            s.announced = true;
-            s.beforeEnemy = false;
-            s.beforePlayer = false;
-            engine::log("@@ LOGIC: Setting bEA to False.");
-            s.lastCode = 8;
-            return true;
-        }
-        case 9: {
-            static const int order[] = {BattleUnitLocation_Player, BattleUnitLocation_Enemy0, BattleUnitLocation_Enemy1,
-                                        BattleUnitLocation_Enemy2};
-            for (int location : order) {
-                const int hp =
-                    location == BattleUnitLocation_Player ? num(f, 4) : num(f, 1 + static_cast<size_t>(location));
-                auto placed = states_.emplace(location, BattleUnitStateInfo());
-                if (placed.second) placed.first->second.location = location;
-                engine::log("@@ HPSYN: (%d) Resync HP %d -> %d", location, placed.first->second.hp, hp);
-                placed.first->second.hp = hp;
-            }
-            s.lastCode = 9;
-            return true;
-        }
-        case 10:
-            nextRound_ = kBattleWon;
-            s.lastCode = 10;
-            return true;
-        case 13: {
-            if (!enemyAttacks_.empty() && (num(f, 2) == 1804 || num(f, 2) == 1805)) {
-                const std::vector<int> heal = numbers(text(f, 3));
-                if (heal.size() < 2 || !isUnitLocation(heal[0])) return false;
-            }
-            parseEnemyHit(f, s);
-            return true;
-        }
-        case 14:
-        case 15: {
-            const int location = num(f, 2);
-            if (!isUnitLocation(location)) return false;
-            const bool diesOfIt = code == 14 && num(f, 3) < 1;
-            addBuffData(location, num(f, 4), text(f, 1), diesOfIt ? BattleBuffData::kDiesOfIt : 0);
-            return true;
-        }
-        case 17: {
-            const int location = num(f, 1);
-            if (!isUnitLocation(location)) return false;
-            addBuffData(location, num(f, 2), "skip", 0);
-            s.announced = false;
-            if (!enemyAttacks_.empty()) {
-                BattleUnitAttackInfo& attack = enemyAttacks_.back();
-                attack.attackKind = BattleUnitAttackInfo::kSkipped;
-                attack.sequential = false;
-                attack.showSkillName = false;
-            }
-            return true;
-        }
-        case 21: {
-            const int location = num(f, 1);
-            if (!isUnitLocation(location)) return false;
-            engine::log("@@ BUFFD: (%d) Running StatE - BPA: %s, BEA: %s, BAt: %s", s.lastCode, yesNo(s.beforePlayer),
-                        yesNo(s.beforeEnemy), yesNo(s.announced));
-            engine::log("@@ BUFFD: (%d) Buff %d Applied for %d. ", location, num(f, 2), num(f, 4));
-            attach(s, BattleUnitAttackInfluence{2, IntToString(num(f, 2)) + ";" + IntToString(num(f, 4)), location});
-            return true;
-        }
-        case 22: {
-            const int cardValue = num(f, 3);
-            if (cardValue < 0 || cardValue > kPokerKing) return false;
-            BattleUnitAttackInfo attack;
-            attack.attackIndex = stackAttackId();
-            attack.unitId = num(f, 1);
-            attack.attackKind =
-                num(f, 2) == 2 || num(f, 2) == 3 ? BattleUnitAttackInfo::kSpecial : BattleUnitAttackInfo::kNormal;
-            attack.location = BattleUnitLocation_Player;
-            attack.side = BattleUnitFlag_Player;
-            attack.cardValue = cardValue;
-            parseAttackSkill(attack, num(f, 4));
-            playerAttacks_.push_back(std::move(attack));
-            s.announced = true;
-            s.beforePlayer = false;
-            s.lastCode = 22;
-            return true;
-        }
-        case 23: {
-            const int location = num(f, 1);
-            if (!isUnitLocation(location)) return false;
-            engine::log("@@ BUFFD: (%d) Running State - BPA: %s, BEA: %s, BAt: %s", s.lastCode, yesNo(s.beforePlayer),
-                        yesNo(s.beforeEnemy), yesNo(s.announced));
-            engine::log("@@ BUFFD: (%d) Buff %d Expired. ", location, num(f, 2));
-            const BattleUnitAttackInfluence expired{3, IntToString(num(f, 2)), location};
-            if (s.beforePlayer) {
-                beforePlayer_.push_back(expired);
-            } else if (s.beforeEnemy) {
-                if (s.lastCode == 22)
-                    attach(s, expired);
-                else
-                    beforeEnemy_.push_back(expired);
-            } else {
-                if (s.lastCode == 8)
-                    attach(s, expired);
-                else
-                    afterAll_.push_back(expired);
-            }
-            return true;
-        }
-        case 24: {
-            int count = 0;
-            for (const std::string& card : items(text(f, 1), "$")) {
-                if (!isScriptCard(card)) {
-                    engine::log("@@ POKER: Skipping replacement card '%s'.", card.c_str());
-                    continue;
-                }
-                extraPokers_.push_back(card);
-                ++count;
-            }
-            if (count > 0 && !enemyAttacks_.empty())
-                enemyAttacks_.back().afterHits.push_back(
-                    BattleUnitAttackInfluence{8, IntToString(count), BattleUnitLocation_OutsideBattle});
-            return true;
-        }
-        case 25: {
-            const BattleUnitAttackInfluence states{11, text(f, 1), BattleUnitLocation_OutsideBattle};
-            if (s.lastCode == 8 && !enemyAttacks_.empty())
-                enemyAttacks_.back().afterHits.push_back(states);
-            else
-                afterAll_.push_back(states);
-            return true;
-        }
-        case 26: {
-            const int location = num(f, 1);
-            if (!isUnitLocation(location)) return false;
-            const std::string progress = text(f, 2) + ";" + text(f, 3);
-            engine::log("@@ BUFFD: (%d) Buff Progressed: %s. ", location, progress.c_str());
-            afterAll_.push_back(BattleUnitAttackInfluence{10, progress, location});
-            return true;
-        }
-        case 27: enemyFled_ = true; return true;
-        case 28: {
-            const int location = num(f, 1);
-            if (!isEnemySlot(location)) return false;
-            killScores_[location] = static_cast<unsigned>(num(f, 2));
-            return true;
-        }
-        case 29:
-        case 34: {
-            const int location = num(f, 2);
-            if (!isUnitLocation(location)) return false;
-            attach(s, BattleUnitAttackInfluence{1, text(f, 1) + (code == 29 ? ";1" : ";2"), location});
-            return true;
-        }
-        case 30:
-        case 32:
-        case 31: {
-            const int location = num(f, 1);
-            if (!isUnitLocation(location)) return false;
-            if (code == 31)
-                addBuffData(location, num(f, 2), "", s.currentHit);
-            else
-                addBuffData(location, num(f, 3), text(f, 2), s.currentHit);
-            return true;
-        }
-        case 33: checkValue_ = text(f, 1); return true;
-        case 35:
-            if (!s.playerBuffText.empty()) s.playerBuffText += ",";
-            s.playerBuffText += text(f, 1);
-            s.playerBuffId = num(f, 2);
-            return true;
-        case 3:
-        case 11:
-        case 12:
-        case 16:
-        case 18:
-        case 19:
-        case 20: return true;
-        default: engine::log("@@ MPA  : Unknown record code %d skipped.", code); return true;
+bool NewBattleData::AttackScript::buffTick(const Fields& f) {
+    const int location = num(f, 2);
+    if (!isUnitLocation(location)) return false;
+    m_.addBuffData(location, num(f, 4), text(f, 1), num(f, 3) < 1 ? BattleBuffData::kDiesOfIt : 0);
+    return true;
+}
+
+bool NewBattleData::AttackScript::buffNote(const Fields& f) {
+    const int location = num(f, 2);
+    if (!isUnitLocation(location)) return false;
+    m_.addBuffData(location, num(f, 4), text(f, 1), 0);
+    return true;
+}
+
+bool NewBattleData::AttackScript::attackSkipped(const Fields& f) {
+    const int location = num(f, 1);
+    if (!isUnitLocation(location)) return false;
+    m_.addBuffData(location, num(f, 2), "skip", 0);
+    announced_ = false;
+    if (!m_.enemyAttacks_.empty()) {
+        BattleUnitAttackInfo& attack = m_.enemyAttacks_.back();
+        attack.attackKind = BattleUnitAttackInfo::kSkipped;
+        attack.sequential = false;
+        attack.showSkillName = false;
     }
+    return true;
+}
+
+void NewBattleData::AttackScript::logState(const char* state) const {
+    engine::log("@@ BUFFD: (%d) Running %s - BPA: %s, BEA: %s, BAt: %s", lastCode_, state, yesNo(beforePlayer_),
+                yesNo(beforeEnemy_), yesNo(announced_));
+}
+
+bool NewBattleData::AttackScript::buffApplied(const Fields& f) {
+    const int location = num(f, 1);
+    if (!isUnitLocation(location)) return false;
+    logState("StatE");
+    engine::log("@@ BUFFD: (%d) Buff %d Applied for %d. ", location, num(f, 2), num(f, 4));
+    attach(BattleUnitAttackInfluence{2, IntToString(num(f, 2)) + ";" + IntToString(num(f, 4)), location});
+    return true;
+}
+
+bool NewBattleData::AttackScript::playerAttack(const Fields& f) {
+    const int cardValue = num(f, 3);
+    if (cardValue < 0 || cardValue > kPokerKing) return false;
+    BattleUnitAttackInfo attack;
+    attack.attackIndex = m_.stackAttackId();
+    attack.unitId = num(f, 1);
+    attack.attackKind =
+        num(f, 2) == 2 || num(f, 2) == 3 ? BattleUnitAttackInfo::kSpecial : BattleUnitAttackInfo::kNormal;
+    attack.location = BattleUnitLocation_Player;
+    attack.side = BattleUnitFlag_Player;
+    attack.cardValue = cardValue;
+    m_.parseAttackSkill(attack, num(f, 4));
+    m_.playerAttacks_.push_back(std::move(attack));
+    announced_ = true;
+    beforePlayer_ = false;
+    lastCode_ = 22;
+    return true;
+}
+
+bool NewBattleData::AttackScript::buffExpired(const Fields& f) {
+    const int location = num(f, 1);
+    if (!isUnitLocation(location)) return false;
+    logState("State");
+    engine::log("@@ BUFFD: (%d) Buff %d Expired. ", location, num(f, 2));
+    const BattleUnitAttackInfluence expired{3, IntToString(num(f, 2)), location};
+    if (beforePlayer_) {
+        m_.beforePlayer_.push_back(expired);
+    } else if (beforeEnemy_) {
+        if (lastCode_ == 22)
+            attach(expired);
+        else
+            m_.beforeEnemy_.push_back(expired);
+    } else {
+        if (lastCode_ == 8)
+            attach(expired);
+        else
+            m_.afterAll_.push_back(expired);
+    }
+    return true;
+}
+
+bool NewBattleData::AttackScript::cardsDestroyed(const Fields& f) {
+    int count = 0;
+    for (const std::string& card : items(text(f, 1), "$")) {
+        if (!isScriptCard(card)) {
+            engine::log("@@ POKER: Skipping replacement card '%s'.", card.c_str());
+            continue;
+        }
+        m_.extraPokers_.push_back(card);
+        ++count;
+    }
+    if (count > 0 && !m_.enemyAttacks_.empty())
+        m_.enemyAttacks_.back().afterHits.push_back(
+            BattleUnitAttackInfluence{8, IntToString(count), BattleUnitLocation_OutsideBattle});
+    return true;
+}
+
+bool NewBattleData::AttackScript::cardStates(const Fields& f) {
+    const BattleUnitAttackInfluence states{11, text(f, 1), BattleUnitLocation_OutsideBattle};
+    if (lastCode_ == 8 && !m_.enemyAttacks_.empty())
+        m_.enemyAttacks_.back().afterHits.push_back(states);
+    else
+        m_.afterAll_.push_back(states);
+    return true;
+}
+
+bool NewBattleData::AttackScript::buffProgressed(const Fields& f) {
+    const int location = num(f, 1);
+    if (!isUnitLocation(location)) return false;
+    const std::string progress = text(f, 2) + ";" + text(f, 3);
+    engine::log("@@ BUFFD: (%d) Buff Progressed: %s. ", location, progress.c_str());
+    m_.afterAll_.push_back(BattleUnitAttackInfluence{10, progress, location});
+    return true;
+}
+
+bool NewBattleData::AttackScript::enemyFled(const Fields&) {
+    m_.enemyFled_ = true;
+    return true;
+}
+
+bool NewBattleData::AttackScript::killScore(const Fields& f) {
+    const int location = num(f, 1);
+    if (!isEnemySlot(location)) return false;
+    m_.killScores_[location] = static_cast<unsigned>(num(f, 2));
+    return true;
+}
+
+bool NewBattleData::AttackScript::attachBuffGain(const Fields& f, const char* kind) {
+    const int location = num(f, 2);
+    if (!isUnitLocation(location)) return false;
+    attach(BattleUnitAttackInfluence{1, text(f, 1) + kind, location});
+    return true;
+}
+
+bool NewBattleData::AttackScript::buffGained(const Fields& f) { return attachBuffGain(f, ";1"); }
+
+bool NewBattleData::AttackScript::buffTaken(const Fields& f) { return attachBuffGain(f, ";2"); }
+
+bool NewBattleData::AttackScript::addHitBuff(int location, int id, const std::string& buffText) {
+    if (!isUnitLocation(location)) return false;
+    m_.addBuffData(location, id, buffText, currentHit_);
+    return true;
+}
+
+bool NewBattleData::AttackScript::buffGainedOnHit(const Fields& f) {
+    return addHitBuff(num(f, 1), num(f, 3), text(f, 2));
+}
+
+bool NewBattleData::AttackScript::buffLostOnHit(const Fields& f) { return addHitBuff(num(f, 1), num(f, 2), ""); }
+
+bool NewBattleData::AttackScript::checkValue(const Fields& f) {
+    m_.checkValue_ = text(f, 1);
+    return true;
+}
+
+bool NewBattleData::AttackScript::playerBuff(const Fields& f) {
+    if (!playerBuffText_.empty()) playerBuffText_ += ",";
+    playerBuffText_ += text(f, 1);
+    playerBuffId_ = num(f, 2);
+    return true;
 }
 
 // ---- Other replies ----
@@ -991,6 +1075,15 @@ void NewBattleData::requestCallback(int signal, const WebResponseInfo& reply) {
     if (signal == BS_EXIT && reply.type == WEB_REFUSED) {
         parseExit(reply.payload);
         signalLayer(BS_EXIT);
+        return;
+    }
+    const bool final = reply.type == WEB_REFUSED || reply.type == WEB_CLIENT_TOO_OLD;
+    if (final && (signal == BS_ATTACK || signal == BS_SCORE || signal == BS_END)) {
+        // The request layer never asks again after a refusal: the screen is
+        // told, so that it does not wait for an answer that will not come.
+        engine::log("@@ LOGIC: (%d) Battle request refused (type %d): %s", signal, static_cast<int>(reply.type),
+                    reply.raw.c_str());
+        NewBattleLayer::getInstance()->requestRefused(signal);
         return;
     }
     NewWeb::getInstance()->alert(reply);

@@ -202,13 +202,8 @@ private:
     void answerFromTutorial(int signal);
     void send(const std::string& path, int signal, const std::map<std::string, std::string>& parameters = {});
 
-    // Attack script records.
-    struct ScriptState;
-    bool parseRecord(const std::vector<std::string>& f, ScriptState& s);
-    BattleUnitAttackInfo* currentAttack(const ScriptState& s);
-    void attach(const ScriptState& s, const BattleUnitAttackInfluence& influence);
-    bool parsePlayerHit(const std::vector<std::string>& f, ScriptState& s);
-    void parseEnemyHit(const std::vector<std::string>& f, ScriptState& s);
+    // The parse of one attack script, with a handler per record code.
+    class AttackScript;
 
     bool friendAttackFired_ = false;
     bool initialised_ = false;

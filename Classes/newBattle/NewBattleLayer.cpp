@@ -211,6 +211,10 @@ void NewBattleLayer::onExit() {
     unscheduleUpdate();
     clearBattleStack();
     NewBattleData::getInstance()->reset();
+    // A visit may end without doExit (the daily reset leaves the battle
+    // scene in the middle of a turn): the next battle, created or resumed,
+    // starts in the state of a battle-less layer.
+    changeBattleState(LS_IDLE);
     engine::Layer::onExit();
 }
 
@@ -361,128 +365,153 @@ int NewBattleLayer::getFlag(int key) { return flags_[key]; }
 
 void NewBattleLayer::dispatchSignal(int signal, const std::vector<engine::Ref*>& arguments) {
     if (!model()->isInBattle()) return;
-    const int argument = integerArgument(arguments);
-    const auto index = static_cast<unsigned>(argument);
     switch (state_) {
-        case LS_IDLE:
-            if (signal == BS_REPLY && argument == BS_NEW_BATTLE) {
-                setBattleMode(kModePVE);
-                WindowManager::Self()->switchTo(GAME_SCENE_BATTLE);
-            }
-            return;
-        case LS_UNITS_ENTER:
-            if (signal == BS_IN_POSITION) unitArrived(figureArgument(arguments));
-            return;
-        case LS_CHOOSE:
-            if (signal == BS_ATTACK) {
-                std::map<std::string, std::string> parameters{
-                    {"stage", std::to_string(model()->getCurrentRound())},
-                    {"poke", pokerManager_ ? pokerManager_->getSelectedParam() : std::string()},
-                    {"enemy", std::to_string(currentTarget_)}};
-                changeBattleState(LS_WAIT_SERVER);
-                model()->requestAttack(parameters);
-            } else if (signal == BS_EXIT) {
-                openExitQuestion();
-                changeBattleState(LS_HALTED);
-            } else if (signal == BS_TARGET) {
-                currentTarget_ = argument;
-            }
-            return;
-        case LS_WAIT_SERVER:
-            if (signal != BS_REPLY) return;
-            if (argument == BS_ATTACK) {
-                changeBattleState(LS_PLAYBACK);
-                startFight();
-            } else if (argument == BS_EXIT || argument == BS_END) {
-                changeBattleState(LS_HALTED);
-            } else if (argument == BS_SCORE) {
-                requestEndBattle();
-            }
-            return;
-        case LS_PLAYBACK: break;
+        case LS_IDLE: idleSignal(signal, arguments); return;
+        case LS_UNITS_ENTER: unitsEnterSignal(signal, arguments); return;
+        case LS_CHOOSE: chooseSignal(signal, arguments); return;
+        case LS_WAIT_SERVER: waitServerSignal(signal, arguments); return;
+        case LS_PLAYBACK: playbackSignal(signal, arguments); return;
         case LS_PVP_ENTER:
-        case LS_PVP_ATTACK: {
-            // The arena director hears the figures' reports in its two states
-            // that wait for them.
-            const bool heard = signal == BS_IN_POSITION ||
-                               (state_ == LS_PVP_ATTACK && (signal == BS_ATTACK_MOVED || signal == BS_UNIT_DEAD ||
-                                                            signal == BS_ATTACKER_GONE || signal == BS_ATTACK_DONE));
-            if (heard) arena().signal(signal, index, figureArgument(arguments));
-            return;
-        }
+        case LS_PVP_ATTACK: arenaSignal(signal, arguments); return;
         default:
             // The halted state ignores everything, and so do the arena's other states.
             return;
     }
+}
+
+void NewBattleLayer::idleSignal(int signal, const std::vector<engine::Ref*>& arguments) {
+    if (signal != BS_REPLY || integerArgument(arguments) != BS_NEW_BATTLE) return;
+    setBattleMode(kModePVE);
+    WindowManager::Self()->switchTo(GAME_SCENE_BATTLE);
+}
+
+void NewBattleLayer::unitsEnterSignal(int signal, const std::vector<engine::Ref*>& arguments) {
+    if (signal == BS_IN_POSITION) unitArrived(figureArgument(arguments));
+}
+
+void NewBattleLayer::chooseSignal(int signal, const std::vector<engine::Ref*>& arguments) {
     switch (signal) {
-        case BS_HAND_SHOWN: post(0.f, BS_BEFORE_PLAYER); return;
+        case BS_ATTACK: sendRound(); return;
+        case BS_EXIT:
+            openExitQuestion();
+            changeBattleState(LS_HALTED);
+            return;
+        case BS_TARGET: currentTarget_ = integerArgument(arguments); return;
+        default: return;
+    }
+}
+
+void NewBattleLayer::sendRound() {
+    std::map<std::string, std::string> parameters{
+        {"stage", std::to_string(model()->getCurrentRound())},
+        {"poke", pokerManager_ ? pokerManager_->getSelectedParam() : std::string()},
+        {"enemy", std::to_string(currentTarget_)}};
+    changeBattleState(LS_WAIT_SERVER);
+    model()->requestAttack(parameters);
+}
+
+void NewBattleLayer::waitServerSignal(int signal, const std::vector<engine::Ref*>& arguments) {
+    if (signal != BS_REPLY) return;
+    switch (integerArgument(arguments)) {
+        case BS_ATTACK:
+            changeBattleState(LS_PLAYBACK);
+            startFight();
+            return;
+        case BS_EXIT:
+        case BS_END: changeBattleState(LS_HALTED); return;
+        case BS_SCORE: requestEndBattle(); return;
+        default: return;
+    }
+}
+
+void NewBattleLayer::arenaSignal(int signal, const std::vector<engine::Ref*>& arguments) {
+    // The arena director hears the figures' reports in its two states that
+    // wait for them.
+    const bool heard = signal == BS_IN_POSITION ||
+                       (state_ == LS_PVP_ATTACK && (signal == BS_ATTACK_MOVED || signal == BS_UNIT_DEAD ||
+                                                    signal == BS_ATTACKER_GONE || signal == BS_ATTACK_DONE));
+    if (heard) arena().signal(signal, static_cast<unsigned>(integerArgument(arguments)), figureArgument(arguments));
+}
+
+void NewBattleLayer::playbackSignal(int signal, const std::vector<engine::Ref*>& arguments) {
+    const auto index = static_cast<unsigned>(integerArgument(arguments));
+    switch (signal) {
+        case BS_HAND_SHOWN: beforePlayerAttack(); return;
         case BS_BEFORE_PLAYER:
         case BS_BEFORE_ENEMY:
         case BS_AFTER_ALL: playQueue(signal); return;
         case BS_ATTACKER_BEFORE:
         case BS_ATTACKER_AFTER: playAttackerHits(index, signal); return;
-        case BS_ATTACKER_START: {
-            auto found = attackers_.find(index);
-            if (found == attackers_.end()) return;
-            addSignalCount(BS_ATTACK_MOVED);
-            if (!found->second.info.sequential) {
-                const int side = found->second.info.side;
-                delayCallback(found->second.info.delay, [this, side] { callNextAttacker(side); });
-            }
-            return;
-        }
-        case BS_ATTACKER_PLACE: {
-            auto found = attackers_.find(index);
-            if (found == attackers_.end()) return;
-            BattleSKPlayerSprite* figure = found->second.figure.get();
-            if (figure) {
-                figure->setPosition(battlePosition(found->second.info.location, BP_SHOW));
-                if (!figure->getParent())
-                    subLayers_[kFigures]->addChild(figure, battleLocationZ(found->second.info.location));
-            }
-            attackerBeforeAttack(index);
-            return;
-        }
+        case BS_ATTACKER_START: attackerStarted(index); return;
+        case BS_ATTACKER_PLACE: placeAttacker(index); return;
         case BS_PLAYER_DONE:
             recoverBattleBackground();
             delayCallback(1.f, [this] { beforeEnemyAttack(); });
             return;
         case BS_ENEMY_DONE: delayCallback(0.f, [this] { afterAllAttack(); }); return;
-        case BS_ATTACK_MOVED: {
-            auto found = attackers_.find(index);
-            if (found == attackers_.end() || !found->second.figure) return;
-            if (BattleSkillMap::getInstance()->getSkill(found->second.info.skillAnimationId).isHideSprite)
-                found->second.figure->setVisible(false);
-            return;
-        }
+        case BS_ATTACK_MOVED: attackMoved(index); return;
         case BS_UNIT_DEAD: unitDied(figureArgument(arguments)); return;
-        case BS_ATTACKER_GONE:
-            checkAttackCounter(index);
-            attackers_.erase(index);
-            return;
-        case BS_IN_POSITION: {
-            const int flag = getFlag(altFlagKey(BS_IN_POSITION, argument));
-            auto found = attackers_.find(index);
-            if (found == attackers_.end()) return;
-            if (flag == 99) {
-                delayCallback(0.f, [this, index] {
-                    auto attacker = attackers_.find(index);
-                    if (attacker == attackers_.end()) return;
-                    if (attacker->second.figure) {
-                        attacker->second.figure->startAttack(index, attacker->second.info);
-                    } else {
-                        post(kNextFrame, BS_ATTACK_DONE, static_cast<int>(index));
-                    }
-                });
-            } else if (flag == 100) {
-                if (found->second.figure) found->second.figure->changeDirection(SKDirection_Mirrored);
-                checkAttackCounter(index);
-                attackers_.erase(index);
-            }
-            return;
-        }
+        case BS_ATTACKER_GONE: attackerGone(index); return;
+        case BS_IN_POSITION: attackerInPosition(index); return;
         case BS_ATTACK_DONE: attackerAfterAttack(index); return;
         default: return;
+    }
+}
+
+void NewBattleLayer::beforePlayerAttack() { post(0.f, BS_BEFORE_PLAYER); }
+
+void NewBattleLayer::attackerStarted(unsigned index) {
+    auto found = attackers_.find(index);
+    if (found == attackers_.end()) return;
+    addSignalCount(BS_ATTACK_MOVED);
+    if (!found->second.info.sequential) {
+        const int side = found->second.info.side;
+        delayCallback(found->second.info.delay, [this, side] { callNextAttacker(side); });
+    }
+}
+
+void NewBattleLayer::placeAttacker(unsigned index) {
+    auto found = attackers_.find(index);
+    if (found == attackers_.end()) return;
+    BattleSKPlayerSprite* figure = found->second.figure.get();
+    if (figure) {
+        figure->setPosition(battlePosition(found->second.info.location, BP_SHOW));
+        if (!figure->getParent()) subLayers_[kFigures]->addChild(figure, battleLocationZ(found->second.info.location));
+    }
+    attackerBeforeAttack(index);
+}
+
+void NewBattleLayer::attackMoved(unsigned index) {
+    auto found = attackers_.find(index);
+    if (found == attackers_.end() || !found->second.figure) return;
+    if (BattleSkillMap::getInstance()->getSkill(found->second.info.skillAnimationId).isHideSprite)
+        found->second.figure->setVisible(false);
+}
+
+void NewBattleLayer::attackerGone(unsigned index) {
+    checkAttackCounter(index);
+    attackers_.erase(index);
+}
+
+void NewBattleLayer::attackerInPosition(unsigned index) {
+    const int flag = getFlag(altFlagKey(BS_IN_POSITION, static_cast<int>(index)));
+    auto found = attackers_.find(index);
+    if (found == attackers_.end()) return;
+    if (flag == 99) {
+        delayCallback(0.f, [this, index] { attackerAttack(index); });
+    } else if (flag == 100) {
+        if (found->second.figure) found->second.figure->changeDirection(SKDirection_Mirrored);
+        attackerGone(index);
+    }
+}
+
+void NewBattleLayer::attackerAttack(unsigned index) {
+    auto attacker = attackers_.find(index);
+    if (attacker == attackers_.end()) return;
+    if (attacker->second.figure) {
+        attacker->second.figure->startAttack(index, attacker->second.info);
+    } else {
+        post(kNextFrame, BS_ATTACK_DONE, static_cast<int>(index));
     }
 }
 
@@ -539,6 +568,27 @@ void NewBattleLayer::doExit() {
 void NewBattleLayer::requestEndBattle() {
     changeBattleState(LS_WAIT_SERVER);
     model()->requestBattleEnd();
+}
+
+void NewBattleLayer::requestRefused(int signal) {
+    if (state_ != LS_WAIT_SERVER) return;
+    CLanguage* texts = CLanguage::Self();
+    if (signal == BS_ATTACK) {
+        WindowManager::Self()->alert(texts->getData("网络请求失败"));
+        changeBattleState(LS_CHOOSE);
+        resumeExitButton();
+        return;
+    }
+    // The battle is over on this side; what the server kept comes back with
+    // the next login's unfinished battle.
+    changeBattleState(LS_HALTED);
+    DialogData* data = DialogData::create();
+    data->title = texts->getData("退出战斗");
+    data->text = texts->getData("网络请求失败");
+    data->okLabel = texts->getData("确定");
+    data->style = DialogData::OneCentred;
+    data->okFunction = [] { NewBattleLayer::getInstance()->doExit(); };
+    subLayers_[kDialogs]->addChild(BaseDialog::create(data, kExitDialogPriority));
 }
 
 void NewBattleLayer::openExitQuestion() {
@@ -600,12 +650,15 @@ void NewBattleLayer::addBattleUnit() {
         if (state.hp > 0) {
             const bool player = state.side == BattleUnitFlag_Player;
             if (!player) enemyAlive = true;
-            if (unit.getStateBar()) unit.getStateBar()->setOpacity(0);
             if (!figure) {
-                // Nobody would report the arrival: the unit is simply there.
+                // Nobody would report the arrival: the unit is simply there,
+                // its bar with it.
                 engine::log("@@ LOGIC: No figure for unit %d at %d; it does not walk in.", state.unitId, location);
+                if (unit.getStateBar()) unit.getStateBar()->setOpacity(255);
                 continue;
             }
+            // The bar fades in when the figure has walked in.
+            if (unit.getStateBar()) unit.getStateBar()->setOpacity(0);
             figure->moveToPosition(0, player ? kPlayerArrival : battlePosition(location, BP_STAND), 0, false);
             addSignalCount(BS_IN_POSITION);
             walking = true;
@@ -815,6 +868,8 @@ void NewBattleLayer::beginFight() {
     addPokerSP();
 }
 
+int NewBattleLayer::effectLevel() const { return std::clamp(pokerLevel_, 1, 3); }
+
 void NewBattleLayer::addPokerSP() {
     const int g = model()->getSPAdd();
     if (g > 0) {
@@ -958,7 +1013,7 @@ void NewBattleLayer::sendPoker(unsigned index) {
         return;
     }
     pokerManager_->sendPokerToBattle(
-        0.f, battlePosition(info.location, BP_SHOW), pokerLevel_, info.unitId, info.cardValue,
+        0.f, battlePosition(info.location, BP_SHOW), effectLevel(), info.unitId, info.cardValue,
         [this, index] { handleSignal(BS_ATTACKER_PLACE, {engine::Integer::create(static_cast<int>(index))}); });
 }
 

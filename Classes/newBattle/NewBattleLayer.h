@@ -140,6 +140,10 @@ public:
     // Back to the main scene: state 0, then the window manager switches.
     void doExit();
     void requestEndBattle();
+    // The server refused the round (BS_ATTACK), the score or the end request
+    // for good: the player is told and can go on choosing cards (a round) or
+    // leave (the battle's end), instead of waiting.
+    void requestRefused(int signal);
     void fightEnd();
 
     // ---- Playback ----
@@ -201,8 +205,18 @@ private:
         bool repeat = false;
     };
 
-    // The state machine's own handling (the production signal sink).
+    // The state machine's own handling (the production signal sink): one
+    // handler per state that acts on signals.
     void dispatchSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void idleSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void unitsEnterSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void chooseSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void waitServerSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    void arenaSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    // The playback's steps (state 4), one handler per signal.
+    void playbackSignal(int signal, const std::vector<engine::Ref*>& arguments);
+    // The round request of the chosen cards and target.
+    void sendRound();
     void post(float delay, int signal, int index = 0);
     bool isPVE() const { return battleMode_ == kModePVE; }
 
@@ -227,6 +241,17 @@ private:
 
     // Playback steps.
     void beginFight();
+    // The hand's effect level as the card flights and the kill-score numbers
+    // show it, 1 to 3: a hand type the table has no row for (a single card,
+    // level -1) shows as the lowest.
+    int effectLevel() const;
+    void beforePlayerAttack();
+    void attackerStarted(unsigned index);
+    void placeAttacker(unsigned index);
+    void attackMoved(unsigned index);
+    void attackerGone(unsigned index);
+    void attackerInPosition(unsigned index);
+    void attackerAttack(unsigned index);
     // Plays the next influence before (5) or after (6) an attacker's hits, or goes on.
     void playAttackerHits(unsigned index, int signal);
     void addPokerSP();

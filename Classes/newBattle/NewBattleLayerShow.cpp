@@ -202,7 +202,7 @@ void NewBattleLayer::removeSkillName(unsigned index) {
 void NewBattleLayer::addEnemyKillScore(const engine::Vec2& point, unsigned value) {
     engine::Node* hud = subLayers_[kHudLayer];
     engine::LabelBMFont* number =
-        engine::LabelBMFont::create(std::to_string(value), "num_huo_zhan_0" + std::to_string(pokerLevel_) + ".fnt");
+        engine::LabelBMFont::create(std::to_string(value), "num_huo_zhan_0" + std::to_string(effectLevel()) + ".fnt");
     const engine::Vec2 start = point + engine::Vec2(0.f, 70.f);
     const engine::Vec2 end = point + engine::Vec2(-50.f, 40.f);
     number->setPosition(start);

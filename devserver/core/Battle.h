@@ -57,7 +57,8 @@ struct BattleTables {
     std::map<int, int> itemValue;
     std::map<int, std::string> itemValueText;  // the whole "ItemValue" text
     std::vector<int> skillExp;
-    std::map<int, int> generalRarity;  // a general's starting rarity
+    std::map<int, int> generalRarity;     // a general's starting rarity
+    std::map<int, int> generalStartRank;  // a general's starting official rank ("startlevel")
     // A general's three following troops ("TroopList"), which a saved legion
     // places beside him.
     std::map<int, std::vector<int>> generalTroops;
@@ -79,6 +80,10 @@ struct BattleTables {
         std::string value;
     };
     std::map<int, Strategy> strategies;
+    // The guides whose end the client reports as it starts the tutorial
+    // battle (10000): the "end" lists of the "t_gameGuide.xml" steps whose
+    // action is "GotoBattle:10000".
+    std::vector<int> tutorialGuides;
     // The shops' refresh rows of "t_shopinfo.xml" by shop id: the daily
     // refresh hours (server time), the prices of the 1st, 2nd, ... manual
     // refresh and the manual refreshes a day.
@@ -133,6 +138,10 @@ struct ServerBattle {
     int cardsPlayed = 0;
     int killScore = 0;
     int multiply = 0;
+    // A score battle's count: what the wave's cards may still add, and what
+    // the cleared waves added to the battle's multiplier.
+    int currentMultiply = 0;
+    int totalMultiply = 0;
     bool won = false;
     bool lost = false;
     uint32_t rng = 1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GeneralRoutes.h"
 #include "core/PlayerState.h"
 
 namespace devserver {
@@ -16,6 +17,9 @@ constexpr size_t kMaxPlayed = 5;
 constexpr int kSpPerCard = 5;
 constexpr int kMaxSp = 100;
 constexpr int kScoreMultiply = 10;  // the count shown in a score battle
+constexpr int kTutorialStage = 10000;
+constexpr int kMoneyItem = 10;
+constexpr int kExperienceItem = 20;
 
 int number(const std::string& text, int fallback = 0) {
     return static_cast<int>(profileInt(Profile{{"v", text}}, "v", fallback));
@@ -129,28 +133,6 @@ std::string join(const std::vector<std::string>& records) {
     return out;
 }
 
-void addReward(Profile& p, const BattleTables& tables, int item, int count) {
-    if (item == 10) {
-        setProfileInt(p, "money", profileInt(p, "money") + count);
-    } else if (item == 20) {
-        addExperience(p, tables, count);
-    } else {
-        auto entries = splitText(p["inventory"], '#', false);
-        bool held = false;
-        for (std::string& entry : entries) {
-            auto parts = splitText(entry, ',');
-            if (parts.empty() || number(parts[0]) != item) continue;
-            parts.resize(3);
-            entry = parts[0] + "," + std::to_string(number(parts[1]) + count) + "," + parts[2];
-            held = true;
-        }
-        if (!held) entries.push_back(std::to_string(item) + "," + std::to_string(count) + ",0");
-        std::string text;
-        for (const std::string& e : entries) text += (text.empty() ? "" : "#") + e;
-        p["inventory"] = text;
-    }
-}
-
 // Adds an id to a ','-list profile field; false when it was there.
 bool addToList(Profile& p, const char* key, int id) {
     auto ids = splitText(p[key], ',', false);
@@ -161,6 +143,23 @@ bool addToList(Profile& p, const char* key, int id) {
 }
 
 }  // namespace
+
+void bookReward(const GameState& state, Account& account, int item, int64_t count, int64_t now) {
+    // The counters the client's inventory books these ids on.
+    static const std::map<int, const char*> counters = {{10, "money"}, {30, "energy"},      {40, "troops"},
+                                                        {80, "gems"},  {81, "battleMoney"}, {82, "cost"}};
+    Profile& p = account.profile;
+    if (item == 20) {
+        addExperience(p, state.tables, count);
+        return;
+    }
+    auto counter = counters.find(item);
+    if (counter != counters.end()) {
+        setProfileInt(p, counter->second, addCapped(profileInt(p, counter->second), count));
+        return;
+    }
+    grantItem(state, account, item, count, now);
+}
 
 // Raises the level by at most one per gain, as the client does, and keeps the
 // surplus as experience; nothing at the level cap or without a row for the next
@@ -255,6 +254,7 @@ RouteReply createBattle(const ReceivedRequest& req, GameState& state, Account& a
     fresh.playerHp = std::max(fresh.playerHp, 1);
     fresh.playerMaxHp = fresh.playerHp;
     fresh.multiply = fresh.type == 2 ? kScoreMultiply : stage->second.minCards;
+    fresh.currentMultiply = fresh.type == 2 ? kScoreMultiply : 0;
     for (size_t i = 0; i < kHandSize; ++i) {
         ServerCard c = dealCard(fresh);
         c.index = static_cast<int>(i);
@@ -353,6 +353,13 @@ RouteReply fightRound(const ReceivedRequest& req, GameState& state, Account& acc
                       std::to_string(b.enemies[2].hp) + "#" + std::to_string(b.playerHp));
     b.cardsPlayed += static_cast<int>(played.size());
     if (b.playerHp == 0) b.lost = true;
+    // A score battle's count runs down by the cards played; what is left of
+    // it when a wave is cleared joins the battle's multiplier.
+    if (b.type == 2) b.currentMultiply = std::max(0, b.currentMultiply - static_cast<int>(played.size()));
+    if (b.type == 2 && !b.lost && lowestAlive(b) < 0) {
+        b.totalMultiply += b.currentMultiply;
+        b.currentMultiply = 0;
+    }
 
     // A cleared wave: the next one, or the battle is won.
     if (!b.lost && lowestAlive(b) < 0) {
@@ -362,6 +369,7 @@ RouteReply fightRound(const ReceivedRequest& req, GameState& state, Account& acc
             records.push_back("10");
         } else {
             startWave(state, b, b.wave + 1);
+            if (b.type == 2) b.currentMultiply = kScoreMultiply;
             std::string next = "7#" + std::to_string(b.wave);
             for (const ServerEnemy& e : b.enemies) next += "#" + std::to_string(e.id);
             for (const ServerEnemy& e : b.enemies) next += "#" + std::to_string(e.id ? e.countdown : 0);
@@ -413,11 +421,36 @@ RouteReply endBattle(const ReceivedRequest&, GameState& state, Account& account)
         rewards.insert(rewards.end(), stage.firstLoot.begin(), stage.firstLoot.end());
     if (b.cardsPlayed < stage.minCards) addToList(p, "medals", b.stage);
     for (const auto& [item, count] : rewards) {
-        addReward(p, state.tables, item, count);
+        bookReward(state, account, item, count, 0);
         records.push_back("5#" + std::to_string(item) + "#" + std::to_string(count) + "#0#0");
     }
     state.battles.erase(account.userId);
     return ok(join(records));
+}
+
+RouteReply reportTutorial(const ReceivedRequest& req, GameState& state, Account& account) {
+    Profile& p = account.profile;
+    const auto before = splitText(p["tutorial"], ',', false);
+    p["tutorial"] = param(req, "text");
+    const auto after = splitText(p["tutorial"], ',', false);
+    bool tutorialEnds = false;
+    for (int guide : state.tables.tutorialGuides) {
+        const std::string id = std::to_string(guide);
+        if (std::find(after.begin(), after.end(), id) != after.end() &&
+            std::find(before.begin(), before.end(), id) == before.end())
+            tutorialEnds = true;
+    }
+    auto stage = state.tables.stages.find(kTutorialStage);
+    if (!tutorialEnds || stage == state.tables.stages.end()) return ok();
+    // The tutorial battle is fought on the client alone; its end screen
+    // books the energy, experience and money of its rewards (no items, no
+    // clear) as it does for every battle, and they are booked here alike.
+    setProfileInt(p, "energy", std::max<int64_t>(0, profileInt(p, "energy") - stage->second.needEnergy));
+    std::vector<std::pair<int, int>> rewards = stage->second.loot;
+    rewards.insert(rewards.end(), stage->second.firstLoot.begin(), stage->second.firstLoot.end());
+    for (const auto& [item, count] : rewards)
+        if (item == kMoneyItem || item == kExperienceItem) bookReward(state, account, item, count, 0);
+    return ok();
 }
 
 RouteReply openBattle(const ReceivedRequest&, GameState& state, Account& account) {
@@ -441,8 +474,10 @@ RouteReply openBattle(const ReceivedRequest&, GameState& state, Account& account
         text += "#" + std::to_string(e.hp) + "#" + std::to_string(e.countdown) + "#" + buffs + "#" +
                 std::to_string(e.level) + "#" + std::to_string(e.id);
     }
-    text += "#" + handText(b) + "#0#" + std::to_string(b.playerHp) + "#" + std::to_string(b.playerMaxHp) + "#";
-    text += "#" + std::to_string(b.killScore) + "#" + std::to_string(b.type == 2 ? b.multiply : 0) + "#0";
+    text += "#" + handText(b) + "#" + (b.friendAssisted ? "1" : "0") + "#" + std::to_string(b.playerHp) + "#" +
+            std::to_string(b.playerMaxHp) + "#";
+    text += "#" + std::to_string(b.killScore) + "#" + std::to_string(b.currentMultiply) + "#" +
+            std::to_string(b.totalMultiply);
     text += "#" + std::to_string(b.sp) + "#" + account.profile["friends"] + "#" + std::to_string(b.cardsPlayed);
     return ok(text);
 }

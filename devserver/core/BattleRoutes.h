@@ -18,6 +18,11 @@ RouteReply fightRound(const ReceivedRequest& req, GameState& state, Account& acc
 RouteReply cancelBattle(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply battleScores(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply endBattle(const ReceivedRequest& req, GameState& state, Account& account);
+// "user/UpdateTutorial": stores the finished tutorial ids ("text"); the first
+// report of the guide that starts the tutorial battle books what the
+// tutorial's end screen books on the client (the stage's energy, and the
+// money and experience of its rewards).
+RouteReply reportTutorial(const ReceivedRequest& req, GameState& state, Account& account);
 // "User/GetBattle": the running battle as the 29-field resume text, or "0#0".
 RouteReply openBattle(const ReceivedRequest& req, GameState& state, Account& account);
 
@@ -28,6 +33,12 @@ struct Rating {
     std::vector<size_t> counted;
 };
 Rating rateCards(const std::vector<int>& values);
+
+// Books a reward as the client's inventory books it: money (10), energy (30),
+// troops (40), gems (80), arena currency (81) and cost (82) on their
+// counters, experience (20) through addExperience, anything else in the
+// inventory (a general card also as the general's record).
+void bookReward(const GameState& state, Account& account, int item, int64_t count, int64_t now);
 
 // Books experience gained on the profile ("level", "exp"): while it reaches
 // the next level's need the level rises, the energy cap ("maxEnergy") follows

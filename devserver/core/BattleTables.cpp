@@ -78,6 +78,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
     read("t_general.xml", [&t](const tinyxml2::XMLElement& row) {
         t.unitHp[attr(row, "general_id")] = attr(row, "hp");
         t.generalRarity[attr(row, "general_id")] = std::max(1, attr(row, "Rarity"));
+        t.generalStartRank[attr(row, "general_id")] = attr(row, "startlevel");
         if (attr(row, "frag") != 0) t.generalFragment[attr(row, "general_id")] = attr(row, "frag");
         std::vector<int>& troops = t.generalTroops[attr(row, "general_id")];
         for (const std::string& n : splitText(attrText(row, "TroopList"), ',', false)) troops.push_back(number(n));
@@ -139,6 +140,12 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
             for (const std::string& p : splitText(price[1], ',', false)) shop.prices.push_back(number(p));
         shop.refreshCount = attr(row, "refreshCount");
         t.shops.emplace(attr(row, "shopid"), shop);
+    });
+    read("t_gameGuide.xml", [&t](const tinyxml2::XMLElement& row) {
+        const auto actions = splitText(attrText(row, "endAction"), ';', false);
+        if (std::find(actions.begin(), actions.end(), "GotoBattle:10000") == actions.end()) return;
+        for (const std::string& id : splitText(attrText(row, "end"), ';', false))
+            t.tutorialGuides.push_back(number(id));
     });
     read("t_accountLevel.xml",
          [&t](const tinyxml2::XMLElement& row) { t.levelExp[attr(row, "toLevel")] = attr(row, "exp"); });

@@ -61,9 +61,17 @@ struct Generals {
     std::vector<Record> records;
 };
 
-// Takes `count` of an item from the inventory; false, with nothing taken,
-// when fewer are held.
+constexpr int64_t kMoney = 10;  // the item id of money, which the profile counts
+
+// Takes `count` of an item from the inventory (money from the profile's
+// money); false, with nothing taken, when fewer are held.
 bool takeItems(Account& a, int64_t item, int64_t count) {
+    if (item == kMoney) {
+        const int64_t money = profileInt(a.profile, "money");
+        if (count < 0 || money < count) return false;
+        setProfileInt(a.profile, "money", money - count);
+        return true;
+    }
     std::vector<Record> items = readRecords(a.profile["inventory"]);
     for (Record& entry : items) {
         if (entry.size() < 2 || entry[0] != item || entry[1] < count || entry[1] <= 0) continue;
@@ -105,6 +113,7 @@ int fit(const GameState& state, Account& a, Record& general, int64_t item, int64
 }  // namespace
 
 int64_t heldCount(Account& a, int64_t item) {
+    if (item == kMoney) return profileInt(a.profile, "money");
     for (const Record& entry : readRecords(a.profile["inventory"]))
         if (entry.size() >= 2 && entry[0] == item) return entry[1];
     return 0;
@@ -120,7 +129,7 @@ int64_t trainingPrice(int64_t k) {
     return static_cast<int64_t>(cost);
 }
 
-RouteReply trainGeneral(const ReceivedRequest& req, GameState&, Account& a, int levels) {
+RouteReply trainGeneral(const ReceivedRequest& req, GameState& state, Account& a, int levels) {
     Generals generals(a);
     int64_t id = number(param(req, "id"));
     Record* g = generals.find(id);
@@ -131,6 +140,9 @@ RouteReply trainGeneral(const ReceivedRequest& req, GameState&, Account& a, int 
     int64_t to = std::min(addCapped(from, levels), accountLevel);
     int64_t price = 0;
     for (int64_t k = from; k < to; ++k) price = addCapped(price, trainingPrice(k));
+    // The step onto the players' level cap is free, as the client's training
+    // price has it.
+    if (state.tables.maxLevel > 0 && from + 1 == state.tables.maxLevel) price = 0;
     if (profileInt(a.profile, "money") < price) return refuse(2);
     setProfileInt(a.profile, "money", profileInt(a.profile, "money") - price);
     (*g)[kLevel] = to;
@@ -252,13 +264,16 @@ RouteReply levelSkill(const ReceivedRequest& req, GameState& state, Account& a) 
 
 void grantItem(const GameState& state, Account& a, int item, int64_t count, int64_t now) {
     giveItems(a, item, count, now);
-    // A general card gained is a general of the account: a record at level 1.
+    // A general card gained is a general of the account: a record at level 1,
+    // at his row's starting official rank and rarity.
     auto type = state.tables.itemType.find(item);
     Generals generals(a);
     if (type != state.tables.itemType.end() && type->second == kGeneralCard && !generals.find(item)) {
         Record record(kRecordValues, 0);
         record[0] = item;
         record[kLevel] = 1;
+        auto rank = state.tables.generalStartRank.find(item);
+        record[kPost] = rank != state.tables.generalStartRank.end() ? rank->second : 0;
         auto rarity = state.tables.generalRarity.find(item);
         record[kRarity] = rarity != state.tables.generalRarity.end() ? rarity->second : 1;
         generals.records.push_back(record);

@@ -10,8 +10,10 @@
 //   "user/GeneralRarityUp": 1 no such general, 2 highest rarity, 3 fragments missing
 //   "user/skilllevelup": 1 no such general, 2 skill index or skill still locked,
 //                        5 books not held, 6 not a book, 7 skill at its top level
-//   "User/Exchange": 1 no such recipe, 2 materials missing (a general card
-//                    gained also adds the general's record at level 1)
+//   "User/Exchange": 1 no such recipe, 2 materials missing (a recipe's money,
+//                    item 10, is the profile's money; a general card gained
+//                    also adds the general's record at level 1 and its
+//                    starting official rank)
 //
 // Skill records ("skills": "id,l0,e0,l1,e1,l2,e2,l3,e3" joined by '#') hold a
 // stored level and experience per skill; a skill's top level is 5 x (P + 1)
@@ -27,7 +29,8 @@
 
 namespace devserver {
 
-// How many of an item the account's inventory holds (0 when none).
+// How many of an item the account's inventory holds (0 when none); money
+// (item 10) is the profile's money.
 int64_t heldCount(Account& account, int64_t item);
 
 // The server's training price of one level k.

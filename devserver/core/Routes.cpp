@@ -236,7 +236,10 @@ const std::vector<Route>& routeTable() {
          })},
         {"User/GetBattle", "the running battle as the resume text 1#<id>#<round>#...; none: 0#0",
          withAccount(openBattle)},
-        {"user/UpdateTutorial", "stores the finished tutorial ids \"text\": 1#", storeParam("text", "tutorial")},
+        {"user/UpdateTutorial",
+         "stores the finished tutorial ids \"text\"; the first report of the guide that starts the tutorial battle "
+         "books its energy, money and experience: 1#",
+         withAccount(reportTutorial)},
         {"User/setup", "stores the player switches \"info\": 1#", storeParam("info", "switches")},
         {"User/checkfacebook", "no social account bound: 1#0", fixed("1#0")},
         {"User/bindingfacebookplayer", "binds the social account: 1#", fixed("1#")},

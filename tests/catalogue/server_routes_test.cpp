@@ -117,7 +117,9 @@ TEST_F(ServerRoutes, StatefulRoutesAnswerAndRefuseByCode) {
     EXPECT_EQ(fields[static_cast<int>(LoginField::Name)], "赵云");
     EXPECT_EQ(fields[static_cast<int>(LoginField::NameChosen)], "1");
     EXPECT_EQ(fields[static_cast<int>(LoginField::FriendIds)], "");
-    EXPECT_EQ(fields[static_cast<int>(LoginField::Legions)], "#0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0");
+    EXPECT_EQ(fields[static_cast<int>(LoginField::Legions)],
+              "110001,120001,120002,120003$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0#0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0$0,0,0,0")
+        << "the new lord's own legion first";
     EXPECT_EQ(fields[static_cast<int>(LoginField::FocusedLegion)], "1");
     EXPECT_EQ(fields[static_cast<int>(LoginField::TutorialIds)], "1,3");
     EXPECT_EQ(fields[static_cast<int>(LoginField::Money)], "12000");

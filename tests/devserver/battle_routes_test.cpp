@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,94 @@ TEST_F(BattleRoutesTest, TheOpenBattleIsSentAsTheResumeTextUntilItIsCancelled) {
     EXPECT_EQ(post("User/GetBattle"), "0#0");
     EXPECT_EQ(post("user/cancelbattle1"), "0#1");
     EXPECT_EQ(post("user/getscores"), "0#1");
+}
+
+// The end books every reward as the client's inventory books the same
+// records: the currencies on their counters, items in the inventory, a
+// general card as a general at his row's starting rank.
+TEST_F(BattleRoutesTest, TheEndBooksEveryRewardWhereTheClientBooksIt) {
+    server->withState([](devserver::GameState& s) {
+        devserver::StageRow& stage = s.tables.stages.at(10101);
+        stage.loot = {{10, 500}, {20, 30}, {30, 5}, {40, 7}, {80, 10}, {81, 3}, {82, 2}, {130001, 1}, {110002, 1}};
+        stage.firstLoot = {{80, 10}};
+        devserver::Profile& p = s.accounts["7"].profile;
+        for (const char* key : {"money", "exp", "gems", "battleMoney", "cost", "troops"}) p[key] = "1000";
+        p["level"] = "5";
+        p["inventory"] = "130001,2,0";
+        p["generals"] = "110001,1,1,0,0,0,0,0,0,0,0,0,1";
+    });
+    ASSERT_EQ(post("user/creatbattle_pve1", "&id=10101").substr(0, 2), "1#");
+    server->withState([](devserver::GameState& s) { s.battles["7"].won = true; });
+    const std::string end = post("user/endbattle");
+    ASSERT_EQ(end.substr(0, 8), "1#10101#") << end;
+    EXPECT_NE(end.find("|5#80#10#0#0"), std::string::npos) << "the first clear's gems are listed";
+    devserver::Profile p;
+    server->withState([&](devserver::GameState& s) { p = s.accounts["7"].profile; });
+    EXPECT_EQ(p["money"], "1500");
+    EXPECT_EQ(p["exp"], "1030");
+    EXPECT_EQ(p["energy"], std::to_string(60 - 6 + 5)) << "the stage's energy spent, the reward's gained";
+    EXPECT_EQ(p["troops"], "1007");
+    EXPECT_EQ(p["gems"], "1020") << "every-win and first-clear gems";
+    EXPECT_EQ(p["battleMoney"], "1003");
+    EXPECT_EQ(p["cost"], "1002");
+    for (const char* entry : {"130001,3", "110002,1"})
+        EXPECT_NE(p["inventory"].find(entry), std::string::npos) << entry << " in " << p["inventory"];
+    for (const char* currency : {"#10,", "#20,", "#30,", "#40,", "#80,", "#81,", "#82,"})
+        EXPECT_EQ(("#" + p["inventory"]).find(currency), std::string::npos) << currency << " in " << p["inventory"];
+    EXPECT_NE(p["generals"].find("#110002,1,2,"), std::string::npos) << "starting rank 2: " << p["generals"];
+}
+
+// The resume text carries what the server kept: the friend assist once used,
+// and a score battle's count and multiplier as its rounds left them.
+TEST_F(BattleRoutesTest, TheResumeTextCarriesTheFriendAssistAndTheEventCount) {
+    server->withState([](devserver::GameState& s) { s.accounts["7"].profile["energy"] = "60"; });
+    ASSERT_EQ(post("user/creatbattle_pve1", "&id=60101").substr(0, 2), "1#");
+    auto resume = [this] { return devserver::splitText(post("User/GetBattle"), '#'); };
+    std::vector<std::string> f = resume();
+    ASSERT_EQ(f.size(), 29u);
+    EXPECT_EQ(f[19], "0");
+    EXPECT_EQ(f[24], "10") << "an event battle's count starts at 10";
+    EXPECT_EQ(f[25], "0");
+    const std::string round = post("user/battle_pve1", "&stage=0&poke=0,1&enemy=0");
+    ASSERT_EQ(round.substr(0, 2), "1#") << round;
+    f = resume();
+    EXPECT_EQ(f[24], "8") << "two cards played";
+    server->withState([](devserver::GameState& s) { s.battles["7"].friendAssisted = true; });
+    f = resume();
+    EXPECT_EQ(f[19], "1") << "the friend assist was used";
+
+    // A cleared wave adds what is left of the count to the multiplier, and
+    // the next wave's count starts again.
+    server->withState([](devserver::GameState& s) {
+        devserver::ServerBattle& b = s.battles["7"];
+        for (int slot = 0; slot < 3; ++slot) b.enemies[slot].hp = slot == 0 ? 1 : 0;
+    });
+    ASSERT_EQ(post("user/battle_pve1", "&stage=0&poke=0&enemy=0").substr(0, 2), "1#");
+    f = resume();
+    EXPECT_EQ(f[2], "1") << "the next wave";
+    EXPECT_EQ(f[24], "10");
+    EXPECT_EQ(f[25], "7") << "eight left, one card played";
+}
+
+// The guide that starts the tutorial battle reports its end before the
+// battle: the server books what the battle's end screen books on the client
+// (its money and experience, no items), once.
+TEST_F(BattleRoutesTest, TheTutorialsReportBooksItsEndScreenOnce) {
+    server->withState([](devserver::GameState& s) { s.accounts["7"].profile["money"] = "10000"; });
+    auto money = [this] {
+        std::string out;
+        server->withState([&](devserver::GameState& s) { out = s.accounts["7"].profile["money"]; });
+        return out;
+    };
+    EXPECT_EQ(post("user/UpdateTutorial", "&text=3"), "1#");
+    EXPECT_EQ(money(), "10000") << "another guide books nothing";
+    EXPECT_EQ(post("user/UpdateTutorial", "&text=3,1"), "1#");
+    EXPECT_EQ(money(), "10100");
+    EXPECT_EQ(post("user/UpdateTutorial", "&text=3,1,2"), "1#");
+    EXPECT_EQ(money(), "10100") << "once";
+    std::string inventory;
+    server->withState([&](devserver::GameState& s) { inventory = s.accounts["7"].profile["inventory"]; });
+    EXPECT_EQ(inventory.find("110011"), std::string::npos) << "the tutorial's items stay on its screen";
 }
 
 TEST_F(BattleRoutesTest, WithoutTablesNoBattleIsServed) {

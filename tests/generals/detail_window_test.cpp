@@ -296,6 +296,39 @@ TEST_F(DetailTest, WindowClosedBeforeTheReplyArrivesIsLeftAlone) {
     EXPECT_EQ(GeneralLevel::Self()->getGeneralOfficialPos(kGeneral), 1);
 }
 
+// Every touch hold the window's steps take is given back once, by its owner,
+// when the window goes before the step ends: a hold of some other owner
+// stays, and none of the window's stays behind.
+TEST_F(DetailTest, AWindowClosedMidwayGivesEveryHoldBackOnce) {
+    login(generalRecord(5, 1, "1,1,1,1,1,1", 2), kInventory);
+
+    // The left column's flip to a slot's panel, cut off by closing the window.
+    auto* w = detail(openDetail(kGeneral));
+    tapNode(engine::findByName(pageOf<EquipInformationPage>(w), "slot0"));
+    ASSERT_TRUE(w->getLeftColumn()->isAnimating());
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1) << "the flip holds touches";
+    CommonUtils::blockTouch();  // some other owner's
+    w->close();
+    pumpFor(1.f);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1) << "the flip's hold went with the window";
+
+    // A promotion answered after its window has gone.
+    server_.queueReply("User/general_lvup", devserver::ScriptedReply{"1#110001#2", 200, 300});
+    w = detail(openDetail(kGeneral));
+    EquipInformationPage* page = pageOf<EquipInformationPage>(w);
+    ASSERT_TRUE(GeneralInfoManager::Self()->checkOfficialUP(kGeneral));
+    CommonUtils::resumeTouch();  // the page's button works only without a hold
+    tapNode(page->getOfficialButton());
+    CommonUtils::blockTouch();
+    EXPECT_GE(CommonUtils::getTouchBlockCount(), 2) << "the promotion holds touches";
+    w->close();
+    ASSERT_TRUE(waitForRequests("User/general_lvup", 1));
+    pumpFor(2.f);
+    EXPECT_EQ(GeneralLevel::Self()->getGeneralOfficialPos(kGeneral), 2);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1) << "the promotion's hold ended with its answer";
+    CommonUtils::resumeTouch();
+}
+
 TEST_F(DetailTest, TroopsPageShowsTheRecordOrThePreviewMaxima) {
     login(generalRecord(5, 0, kNoneFitted, 2), kInventory);
     const std::pair<int, const char*> types[] = {{11, "枪兵"},   {12, "步兵"}, {13, "骑兵"},

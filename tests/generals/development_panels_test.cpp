@@ -368,17 +368,18 @@ TEST_F(DetailTest, ExchangeRepliesAreBookedAndAnnounced) {
     EXPECT_EQ(Backpack::pSelf()->getItemCount(180002), 0);
     EXPECT_EQ(Backpack::pSelf()->getItemCount(110002), 1);
     EXPECT_NE(serverProfile("inventory").find("180002,0"), std::string::npos);
-    EXPECT_NE(serverGenerals().find("#110002,1,0,0,0,0,0,0,0,0,0,0,"), std::string::npos) << serverGenerals();
+    // At his row's starting rank, 2, as a new general's progress has him.
+    EXPECT_NE(serverGenerals().find("#110002,1,2,0,0,0,0,0,0,0,0,0,"), std::string::npos) << serverGenerals();
 }
 
 // ---------------------------------------------------------------- forge and equip panels
 
 // General 110001 at position 5 needs 130002 in slot 0, forged by recipe 1002
-// from 130001 x 1, 170001 x 4 and 4000 coins.
-const std::string kForgeable = "110001,1,0#130001,1,0#170001,4,0#10,8000,0";
+// from 130001 x 1, 170001 x 4 and 4000 coins (item 10: the player's money).
+const std::string kForgeable = "110001,1,0#130001,1,0#170001,4,0";
 
 TEST_F(DetailTest, ForgeByTapThenEquipTheForgedPiece) {
-    login(generalRecord(5, 5, kNoneFitted, 2), kForgeable);
+    login(generalRecord(5, 5, kNoneFitted, 2), kForgeable, 8000);
     auto* w = detail(openDetail(kGeneral));
     auto* page = pageOf<EquipInformationPage>(w);
     ASSERT_NE(page, nullptr);
@@ -420,6 +421,7 @@ TEST_F(DetailTest, ForgeByTapThenEquipTheForgedPiece) {
     EXPECT_EQ(server_.requestsTo("User/Exchange")[0].params.at("count"), "1");
     EXPECT_EQ(Backpack::pSelf()->getItemCount(130001), 0);
     EXPECT_EQ(Backpack::pSelf()->getItemCount(170001), 0);
+    EXPECT_EQ(DB_User::GetData()->getMoney(), 4000) << "the recipe's coins are the player's money";
     EXPECT_EQ(Backpack::pSelf()->getItemCount(10), 4000);
     EXPECT_EQ(Backpack::pSelf()->getItemCount(130002), 1);
     EXPECT_EQ(forge->getMaterials()[1]->getOwnedLabel()->getString(), "0");
@@ -434,8 +436,10 @@ TEST_F(DetailTest, ForgeByTapThenEquipTheForgedPiece) {
     EXPECT_EQ(equip->getActionCaption(), CDEquipLayer::kEquipCaption);
     EXPECT_EQ(equip->getCountLabel()->getString(), "1");
     std::string inventory = serverProfile("inventory");
-    for (const char* entry : {"130001,0", "170001,0", "10,4000", "130002,1"})
+    for (const char* entry : {"130001,0", "170001,0", "130002,1"})
         EXPECT_NE(inventory.find(entry), std::string::npos) << entry << " in " << inventory;
+    EXPECT_EQ(("#" + inventory).find("#10,"), std::string::npos) << "money is no inventory entry: " << inventory;
+    EXPECT_EQ(serverProfile("money"), "4000");
 
     tapNode(equip->getActionButton());
     ASSERT_TRUE(waitForRequests("user/equip_general", 1));
@@ -452,29 +456,34 @@ TEST_F(DetailTest, ForgeRefusalsSendNothingOrShowNoAnimation) {
     struct Case {
         const char* name;
         std::string inventory;
+        long long money;
         std::map<std::string, std::string> server;
         bool sent;
         std::vector<std::string> toasts;
         engine::Color3B ore;
     };
     const Case cases[] = {
-        {"one ore short", "110001,1,0#130001,1,0#170001,3,0#10,8000,0", {}, false, {tr("素材不足")}, kRedText},
+        {"one ore short", "110001,1,0#130001,1,0#170001,3,0", 8000, {}, false, {tr("素材不足")}, kRedText},
         {"everything but the coins",
-         "110001,1,0#130001,1,0#170001,9,0#10,3999,0",
+         "110001,1,0#130001,1,0#170001,9,0",
+         3999,
          {},
          false,
          {tr("素材不足")},
          kCountColour},
-        {"server: the ore is gone",
-         kForgeable,
-         {{"inventory", "110001,1,0#130001,1,0#10,8000,0"}},
-         true,
+        {"coins held as an item do not count",
+         "110001,1,0#130001,1,0#170001,4,0#10,8000,0",
+         0,
          {},
+         false,
+         {tr("素材不足")},
          kCountColour},
+        {"server: the ore is gone", kForgeable, 8000, {{"inventory", "110001,1,0#130001,1,0"}}, true, {}, kCountColour},
+        {"server: the coins are gone", kForgeable, 8000, {{"money", "3999"}}, true, {}, kCountColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        login(generalRecord(5, 5, kNoneFitted, 2), c.inventory);
+        login(generalRecord(5, 5, kNoneFitted, 2), c.inventory, c.money);
         setServerProfile(c.server);
         auto* w = detail(openDetail(kGeneral));
         tapNode(engine::findByName(pageOf<EquipInformationPage>(w), "slot0"));
@@ -483,9 +492,14 @@ TEST_F(DetailTest, ForgeRefusalsSendNothingOrShowNoAnimation) {
         ASSERT_NE(forge, nullptr);
         EXPECT_EQ(forge->getMaterials()[1]->getOwnedLabel()->getColor(), c.ore);
         size_t before = sent("User/Exchange");
-        tapNode(forge->getForgeButton());
+        // A hold of some other owner while the forge button acts: the
+        // refused exchange, which took none, gives none back.
+        CommonUtils::blockTouch();
+        forge->equipIdAble();
         if (c.sent) ASSERT_TRUE(waitForRequests("User/Exchange", before + 1));
         pumpFor(1.2f);
+        EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1);
+        CommonUtils::resumeTouch();
         EXPECT_EQ(sent("User/Exchange"), before + (c.sent ? 1 : 0));
         EXPECT_EQ(takeToasts(), c.toasts);
         EXPECT_EQ(columnPanel<CDExchangeLayer>(w), forge);

@@ -171,6 +171,7 @@ struct SingleDrawCase {
     bool free;
     long pause;             // the next free time after the draw, from now
     long long money, gems;  // balances afterwards
+    long long startMoney = 50000, startGems = 1000;
 };
 
 class SingleDrawTest : public RecruitTest, public ::testing::WithParamInterface<SingleDrawCase> {};
@@ -180,7 +181,7 @@ TEST_P(SingleDrawTest, BooksFreeTimesAndBalances) {
     // Paid cases start with the free draws cooling down.
     const std::string cooling = std::to_string(now() + 300);
     loginWith(
-        0, 50000, 1000,
+        0, c.startMoney, c.startGems,
         {{"explorePool1", "120001,1"},
          {"explorePool2", "120001,1"},
          {"exploreUsed", c.free ? "0,0,0,9#0,0,0,9#0,0,0,9" : "1," + cooling + ",0,9#0," + cooling + ",0,9#0,0,0,9"}});
@@ -218,7 +219,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SingleDrawTest,
                          ::testing::Values(SingleDrawCase{"FreeMoneyDraw", QuestType_Money, true, 600, 50000, 1000},
                                            SingleDrawCase{"FreeGemDraw", QuestType_Gems, true, 82800, 50000, 1000},
                                            SingleDrawCase{"PaidMoneyDraw", QuestType_Money, false, 0, 40000, 1000},
-                                           SingleDrawCase{"PaidGemDraw", QuestType_Gems, false, 0, 50000, 720}),
+                                           SingleDrawCase{"PaidGemDraw", QuestType_Gems, false, 0, 50000, 720},
+                                           // Balances beyond 32 bits stay whole.
+                                           SingleDrawCase{"FreeDrawOfARichLord", QuestType_Money, true, 600,
+                                                          3000000000LL, 3000000000LL, 3000000000LL, 3000000000LL},
+                                           SingleDrawCase{"PaidDrawOfARichLord", QuestType_Money, false, 0,
+                                                          2999990000LL, 3000000000LL, 3000000000LL, 3000000000LL}),
                          testsupport::caseNames(&SingleDrawCase::name));
 
 TEST_F(RecruitTest, ASingleDrawHandsOnTheAlternativeIdAndATenDrawKeepsTheDrawnId) {

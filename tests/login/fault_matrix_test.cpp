@@ -3,7 +3,9 @@
 // every fault the local game server can script: the flows never crash, never
 // ask again sooner than the resend pause, never leave the touch lock or the
 // busy indicator on, and either go on to the main scene or end on the login
-// screen's failure text with its start buttons working.
+// screen's failure text with its start buttons working. The battle's round,
+// score and end requests face the same faults: the battle goes on, or tells
+// the player and lets him leave.
 //
 // Frames advance the game clock in steps of 0.05 s; every transfer a frame
 // starts is answered before the next frame, so a test sees each request at
@@ -18,6 +20,13 @@
 #include "model/NewWeb.h"
 #include "model/PublishManager.h"
 #include "model/PushManager.h"
+#include "newBattle/CLayerBattleEndRewardShow.h"
+#include "newBattle/NewBattleData.h"
+#include "newBattle/NewBattleLayer.h"
+#include "newBattle/NewBattleUI.h"
+#include "base/CLanguage.h"
+#include "shell/GameManage.h"
+#include "support/ShellScene.h"
 #include "shell/BaseDialog.h"
 #include "shell/CLayerLoading.h"
 #include "shell/WindowManager.h"
@@ -111,23 +120,17 @@ devserver::ScriptedReply faultReply(const Step& step, Fault fault) {
     return held;
 }
 
-class FaultMatrixTest : public LoginTest, public ::testing::WithParamInterface<Cell> {
+// Frames of the flow against the server's scripted faults: `path_` is the
+// request whose sends the flow notes, `social_` agrees to the social binding.
+class FaultFlowTest : public LoginTest {
 protected:
-    void SetUp() override {
-        LoginTest::SetUp();
-        // The account of the reply that comes before the faulted one.
-        server_.withState([](devserver::GameState& s) {
-            s.accounts["555"] = devserver::Account{"555", "pw5", "", s.profile};
-        });
-    }
-
     // One frame, its transfers answered; notes when the step's path was
     // asked, and lets a held reply go once its request was given up.
     void frame() {
         size_t before = sent_.size();
         ASSERT_TRUE(testsupport::tickAndAnswer(kFrame, [this] { return server_.heldReplies() > 0; }));
         clock_ += kFrame;
-        for (size_t n = server_.requestsTo(GetParam().step->path).size(); before < n; ++before) sent_.push_back(clock_);
+        for (size_t n = server_.requestsTo(path_).size(); before < n; ++before) sent_.push_back(clock_);
         if (server_.heldReplies() > 0 && heldSince_ < 0) heldSince_ = clock_;
         if (heldSince_ >= 0 && clock_ - heldSince_ >= kHoldFor) {
             server_.releaseHeldReplies();
@@ -135,9 +138,8 @@ protected:
         }
         // The player agrees to bind the guest account to the social one.
         for (BaseDialog* dialog : engine::findAllOfType<BaseDialog>(director()->getRunningScene()))
-            if (GetParam().step->social) dialog->clickOK();
+            if (social_) dialog->clickOK();
     }
-    // Frames until `done` (false after `seconds` of game time).
     // A tap followed by one of this test's frames (not the fixture's shorter one), so
     // that the request it sends is noted, and answered, on this test's clock.
     bool press(const std::string& path) {
@@ -147,6 +149,7 @@ protected:
         frame();
         return !HasFatalFailure();
     }
+    // Frames until `done` (false after `seconds` of game time).
     bool framesUntil(const std::function<bool()>& done, float seconds) {
         for (float end = clock_ + seconds; clock_ < end;) {
             if (done()) return true;
@@ -177,9 +180,24 @@ protected:
         if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
     }
 
+    std::string path_;
+    bool social_ = false;
     std::vector<float> sent_;  // game time at which the step's path was asked
     float clock_ = 0.f;
     float heldSince_ = -1.f;
+};
+
+class FaultMatrixTest : public FaultFlowTest, public ::testing::WithParamInterface<Cell> {
+protected:
+    void SetUp() override {
+        FaultFlowTest::SetUp();
+        path_ = GetParam().step->path;
+        social_ = GetParam().step->social;
+        // The account of the reply that comes before the faulted one.
+        server_.withState([](devserver::GameState& s) {
+            s.accounts["555"] = devserver::Account{"555", "pw5", "", s.profile};
+        });
+    }
 };
 
 TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
@@ -245,6 +263,192 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LoginFlow, FaultMatrixTest, ::testing::ValuesIn(cells()), testsupport::caseNames(&Cell::name));
+
+// ---------------------------------------------------------------------------
+// The battle's requests whose answers the battle screen waits for: the round,
+// the event score and the end. A refusal (an empty reply reads as one) and
+// "client too old" are final: the request is not sent again, the screen tells
+// the player and lets him leave (the round's exit question, the end's
+// dialog), and the next login resumes what the server kept. Any other fault
+// is sent again after the pause and the battle goes on.
+
+struct BattleStep {
+    const char* name;
+    const char* path;
+    int stage;
+    // The round answers that lead to the faulted request (none: the first
+    // round is the one faulted), and the answer of a resend.
+    std::vector<const char*> rounds;
+    const char* resent;
+    // What the battle asks next when the resend was answered, and its answer.
+    const char* nextPath = nullptr;
+    const char* nextAnswer = nullptr;
+};
+
+// Every enemy down and the player standing: the wave, or with code 10 the
+// battle, is won.
+const BattleStep kBattleSteps[] = {
+    {"Round", "user/battle_pve1", 80001, {}, nullptr},
+    {"Score",
+     "user/getscores",
+     60101,
+     {"1#9#0#0#0#2000|7#1#1000102#1000103#1000104#1#1#1#10", "1#9#0#0#0#2000|7#2#1000101#1000201#1000104#1#1#1#10",
+      "1#9#0#0#0#2000|10"},
+     "1#300#3",
+     "user/endbattle",
+     "1#60101#3|5#10#100#0#0"},
+    {"End", "user/endbattle", 80001, {"1#9#0#0#0#2000|10"}, "1#80001#1|5#10#100#0#0"},
+};
+
+struct BattleFault {
+    const char* name;
+    devserver::ScriptedReply reply;
+    bool final;
+};
+
+devserver::ScriptedReply heldReply() {
+    devserver::ScriptedReply held{"late"};
+    held.hang = true;
+    return held;
+}
+
+const BattleFault kBattleFaults[] = {
+    {"Refusal", {"0#1"}, true},
+    {"TooOld", {"3#"}, true},
+    {"Empty", {""}, true},
+    {"NotFound", {"", 404}, false},
+    {"ServerError", {"", 500}, false},
+    {"Garbage", {"<html>busy</html>"}, false},
+    {"Dropped", {"1#555#pw5%%%", 200, 0, true}, false},
+    {"Never", heldReply(), false},
+};
+
+struct BattleCell {
+    std::string name;
+    const BattleStep* step;
+    const BattleFault* fault;
+};
+
+std::vector<BattleCell> battleCells() {
+    std::vector<BattleCell> out;
+    for (const BattleStep& step : kBattleSteps)
+        for (const BattleFault& fault : kBattleFaults)
+            out.push_back({std::string(step.name) + fault.name, &step, &fault});
+    return out;
+}
+
+class BattleFaultTest : public FaultFlowTest, public ::testing::WithParamInterface<BattleCell> {
+protected:
+    void SetUp() override {
+        FaultFlowTest::SetUp();
+        path_ = GetParam().step->path;
+        server_.withState([](devserver::GameState& s) {
+            s.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
+            s.fixedNow = kNoon;
+            s.profile["legions"] = "110001,120001,120002,120003$0,0,0,0";
+            s.profile["inventory"] = "110001,1,0#120001,1,0#120002,1,0#120003,1,0";
+            s.profile["energy"] = "60";
+            s.profile["maxEnergy"] = "60";
+            s.profile["tutorial"] = "1,2,3,4,6,7";  // no guide takes the hub over
+        });
+    }
+    static NewBattleLayer* layer() { return NewBattleLayer::getInstance(); }
+    bool battleState(int state) { return layer()->isRunning() && layer()->getBattleState() == state; }
+    // The dialog the battle screen shows on its own top sub-layer, or none.
+    BaseDialog* battleDialog() {
+        std::vector<BaseDialog*> dialogs = engine::findAllOfType<BaseDialog>(layer()->getLayerByIndex(7));
+        return dialogs.empty() ? nullptr : dialogs.front();
+    }
+    bool toasted(const std::string& text) {
+        for (const std::string& t : testsupport::toastTexts())
+            if (t == text) return true;
+        return false;
+    }
+    // The login screen again after the game's reset, and the guest once more.
+    void nextLogin() {
+        GameManage::Self()->resetGame();
+        ASSERT_TRUE(framesUntil([&] { return !buttons().empty(); }, 40.f)) << "status " << status();
+        ASSERT_TRUE(framesUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 30.f));
+        if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+        ASSERT_TRUE(press("UpdateLayer/buttons/guest"));
+    }
+
+    // 12:00 of 2023-11-15 in UTC+8: far from the daily reset.
+    static constexpr int64_t kNoon = 1700020800;
+};
+
+TEST_P(BattleFaultTest, TheBattleNeverWaitsForAnAnswerThatWillNotCome) {
+    const BattleCell& c = GetParam();
+    const BattleStep& step = *c.step;
+    toTheStartButtons();
+    ASSERT_TRUE(press("UpdateLayer/buttons/guest"));
+    ASSERT_TRUE(framesUntil([&] { return inGame(); }, 40.f)) << "status " << status();
+
+    for (const char* round : step.rounds) server_.queueReply("user/battle_pve1", devserver::ScriptedReply{round});
+    server_.queueReply(step.path, c.fault->reply);
+    if (!c.fault->final && step.resent) server_.queueReply(step.path, devserver::ScriptedReply{step.resent});
+    if (!c.fault->final && step.nextPath) server_.queueReply(step.nextPath, devserver::ScriptedReply{step.nextAnswer});
+    NewBattleData::getInstance()->requestBattleStart(step.stage);
+    // The scripted rounds, one card each, then the faulted request.
+    for (size_t turn = 0; sent_.empty(); ++turn) {
+        ASSERT_LE(turn, step.rounds.size()) << "the faulted request never went out";
+        ASSERT_TRUE(framesUntil([&] { return battleState(LS_CHOOSE) || !sent_.empty(); }, 120.f))
+            << "turn " << turn << ": state " << layer()->getBattleState();
+        if (sent_.empty()) layer()->requestSelectPokerAttack("0");
+        frame();
+    }
+
+    if (!c.fault->final) {
+        // Sent again after the pause; the battle goes on.
+        ASSERT_TRUE(framesUntil([&] { return sent_.size() >= 2 && !battleState(LS_WAIT_SERVER); }, 60.f))
+            << "asked " << sent_.size() << " times; state " << layer()->getBattleState();
+        EXPECT_GE(sent_[1] - sent_[0], NewWeb::kFirstResendPause) << "asked again too soon";
+        if (std::string(step.path) == "user/battle_pve1")
+            EXPECT_TRUE(framesUntil([&] { return battleState(LS_PLAYBACK) || battleState(LS_CHOOSE); }, 30.f));
+        else
+            EXPECT_TRUE(
+                framesUntil([] { return !engine::findAllOfType<CLayerBattleEndRewardShow>(layer()).empty(); }, 30.f))
+                << "the victory screen";
+        server_.releaseHeldReplies();
+        return;
+    }
+
+    // Told, not asked again, and free to leave.
+    ASSERT_TRUE(framesUntil([&] { return !battleState(LS_WAIT_SERVER); }, 5.f)) << "the battle waits";
+    const std::string failed = CLanguage::Self()->getData("网络请求失败");
+    if (std::string(step.path) == "user/battle_pve1") {
+        EXPECT_TRUE(toasted(failed));
+        EXPECT_TRUE(battleState(LS_CHOOSE)) << "the player chooses again";
+        EXPECT_TRUE(layer()->getBattleUI()->isExitButtonShown());
+        layer()->exitBattle();  // what the HUD's exit button does
+        BaseDialog* question = battleDialog();
+        ASSERT_NE(question, nullptr) << "the exit question";
+        question->clickOK();
+    } else {
+        BaseDialog* told = battleDialog();
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->getTextLabel()->getString(), failed);
+        told->clickOK();
+    }
+    ASSERT_TRUE(framesUntil([&] { return onMainPage(); }, 20.f)) << "left for the hub";
+    framesFor(2.f);
+    EXPECT_EQ(sent_.size(), 1u) << "not asked again";
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
+    EXPECT_EQ(NewBattleLayer::getTouchBlockCount(), 0);
+
+    // The next login resumes what the server kept: the battle still running
+    // after a refused score or end, none after the round's exit cancelled it.
+    nextLogin();
+    const bool kept = std::string(step.path) != "user/battle_pve1";
+    ASSERT_TRUE(framesUntil(
+        [&] { return kept ? WindowManager::Self()->getCurrentScene() == GAME_SCENE_BATTLE : onMainPage(); }, 40.f))
+        << "status " << status();
+    if (kept) EXPECT_EQ(NewBattleData::getInstance()->getBattleId(), step.stage);
+    server_.releaseHeldReplies();
+}
+
+INSTANTIATE_TEST_SUITE_P(BattleFlow, BattleFaultTest, ::testing::ValuesIn(battleCells()),
+                         testsupport::caseNames(&BattleCell::name));
 
 }  // namespace
 }  // namespace logintest

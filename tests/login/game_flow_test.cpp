@@ -26,6 +26,8 @@
 #include "model/ServiceCalls.h"
 #include "model/ShopManager.h"
 #include "model/SystemSetup.h"
+#include "newBattle/NewBattleData.h"
+#include "newBattle/NewBattleLayer.h"
 #include "shell/GameManage.h"
 #include "shell/WindowManager.h"
 #include "support/CaseNames.h"
@@ -87,13 +89,8 @@ protected:
     bool inBattle() { return WindowManager::Self()->getCurrentScene() == GAME_SCENE_BATTLE; }
     // The account left stage 10101 running, with the legion and the energy for it.
     void leaveABattleRunning() {
-        server_.withState([](devserver::GameState& s) {
-            s.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
-            s.profile["legions"] = "110001,120001,120002,120003$0,0,0,0";
-            s.profile["energy"] = "60";
-            s.profile["maxEnergy"] = "60";
-            s.profile["runningBattle"] = "10101";
-        });
+        serveBattles();
+        server_.withState([](devserver::GameState& s) { s.profile["runningBattle"] = "10101"; });
     }
     // The game paths the server received, in order (the update check's GETs left out).
     std::vector<std::string> paths() {
@@ -117,6 +114,16 @@ protected:
             ADD_FAILURE() << "the battle check went out before the recruiting state arrived";
         if (chain.size() > 1) std::sort(chain.begin() + 1, chain.end());
         return chain;
+    }
+    // The server fights battles with the sample tables; a new guest has a
+    // legion and the energy of a stage.
+    void serveBattles() {
+        server_.withState([](devserver::GameState& s) {
+            s.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
+            s.profile["legions"] = "110001,120001,120002,120003$0,0,0,0";
+            s.profile["energy"] = "60";
+            s.profile["maxEnergy"] = "60";
+        });
     }
     // Frame time and device time pass together.
     void advance(float seconds, float dt = 0.25f) {
@@ -349,6 +356,35 @@ TEST_F(GameFlowTest, TheProcessResetAfterASignInAndABattleLeavesNothingBehind) {
     EXPECT_EQ(data, "Skeleton/wujiang_01.json") << "the files of the unit's animation row";
     EXPECT_EQ(figuresAsked, asked) << "the test's files are no longer asked";
     EXPECT_EQ(DB_User::GetData()->getEverDay()->getReceive(), 0) << "a new sign-in model";
+}
+
+// The daily reset at 05:00 server time also ends a battle on the screen; the
+// server still holds the battle, and the next login resumes it.
+TEST_F(GameFlowTest, TheFiveOClockResetDuringABattleAndTheBattleResumedAfterTheNextLogin) {
+    serveBattles();
+    server_.withState([](devserver::GameState& s) {
+        s.profile["inventory"] = "110001,1,0#120001,1,0#120002,1,0#120003,1,0";
+        // The guide that would take the hub over is done.
+        s.profile["tutorial"] = "1,2,3,4,6,7";
+    });
+    startButtons();
+    guestLogin();
+    ASSERT_TRUE(onMainPage());
+    NewBattleData::getInstance()->requestBattleStart(10101);
+    ASSERT_TRUE(pumpNoting([] { return NewBattleLayer::getInstance()->getBattleState() == LS_CHOOSE; }, 20.0));
+    ASSERT_TRUE(inBattle());
+
+    advance(15.f);
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_LOADING) << "the reset left the battle";
+    EXPECT_FALSE(NewBattleData::getInstance()->isInBattle());
+    ASSERT_TRUE(pumpNoting([&] { return screen() && !buttons().empty(); }));
+    settle();
+    if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+    guestLogin();
+    ASSERT_TRUE(inBattle()) << "the next login resumes the battle the server kept";
+    EXPECT_EQ(NewBattleData::getInstance()->getBattleId(), 10101);
+    EXPECT_EQ(server_.requestsTo("user/creatbattle_pve1").size(), 0u) << "resumed, not created again";
+    EXPECT_EQ(server_.requestsTo("User/GetBattle").size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

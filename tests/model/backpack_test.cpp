@@ -48,6 +48,9 @@ struct CurrencyCase {
     std::function<long long()> value;
     long long expected;
     const char* notification;
+    // The held count afterwards: the entry's, but for item 10 the money (held
+    // within the int range), which the inventory reads for it.
+    long long held = 50;
 };
 
 class CurrencyRewardTest : public BackpackTest, public ::testing::WithParamInterface<CurrencyCase> {};
@@ -62,7 +65,7 @@ TEST_P(CurrencyRewardTest, RoutesToTheProfile) {
     modeltest::NotificationLog log({"SYSTEM_USERINFO_CHANGE", "COSTCHANGE", "ItemCountChange"});
     EXPECT_TRUE(Backpack::pSelf()->add_Item(c.id, reward(c.id, 50), "test"));
     EXPECT_EQ(c.value(), c.expected);
-    EXPECT_EQ(Backpack::pSelf()->getItemCount(c.id), 50) << "the currency is booked as an entry as well";
+    EXPECT_EQ(Backpack::pSelf()->getItemCount(c.id), c.held) << "the currency is booked as an entry as well";
     EXPECT_EQ(log.count("ItemCountChange"), 1);
     if (c.notification) EXPECT_GE(log.count(c.notification), 1);
 }
@@ -70,8 +73,8 @@ TEST_P(CurrencyRewardTest, RoutesToTheProfile) {
 INSTANTIATE_TEST_SUITE_P(
     Currencies, CurrencyRewardTest,
     ::testing::Values(
-        CurrencyCase{"Money", 10, [] { return DB_User::GetData()->getMoney(); }, 3000000050LL,
-                     "SYSTEM_USERINFO_CHANGE"},
+        CurrencyCase{"Money", 10, [] { return DB_User::GetData()->getMoney(); }, 3000000050LL, "SYSTEM_USERINFO_CHANGE",
+                     2147483647LL},
         CurrencyCase{"Experience", 20, [] { return DB_User::GetData()->getExp(); }, 50, "SYSTEM_USERINFO_CHANGE"},
         CurrencyCase{"EnergyBeyondTheCap", 30, [] { return (long long)DB_User::GetData()->getEnergy(); }, 150,
                      "SYSTEM_USERINFO_CHANGE"},

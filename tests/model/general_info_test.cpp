@@ -281,6 +281,7 @@ struct RemindCase {
     int post;
     std::string inventory;
     bool remind;
+    long long money = 0;  // the recipe's coins (item 10) are the player's money
 };
 
 class RemindTest : public GeneralInfoTest, public ::testing::WithParamInterface<RemindCase> {};
@@ -291,6 +292,7 @@ class RemindTest : public GeneralInfoTest, public ::testing::WithParamInterface<
 TEST_P(RemindTest, RedDotOfTheGeneralsModule) {
     own(110001, 5, GetParam().post, 2, {0, 1, 1, 1, 1, 1});
     Backpack::pSelf()->init(GetParam().inventory);
+    DB_User::GetData()->setUserMoney(GetParam().money);
     records()->update(0, GeneralInfoUpdate_Exchange);
     EXPECT_EQ(records()->checkGeneralPartRemindStatus(), GetParam().remind);
 }
@@ -301,8 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RemindCase{"FragmentsReachTheSummonNeed", 0, "180002,20,0", true},
                       RemindCase{"FragmentsShort", 0, "180002,19,0", false},
                       RemindCase{"FragmentsOfAnOwnedGeneral", 0, "180001,99,0", false},
-                      RemindCase{"ExchangeableAllMaterials", 5, "130001,1,0#170001,4,0#10,4000,0", true},
-                      RemindCase{"ExchangeableOneMaterialShort", 5, "130001,1,0#170001,3,0#10,4000,0", false}),
+                      RemindCase{"ExchangeableAllMaterials", 5, "130001,1,0#170001,4,0", true, 4000},
+                      RemindCase{"ExchangeableOneMaterialShort", 5, "130001,1,0#170001,3,0", false, 4000},
+                      RemindCase{"ExchangeableCoinsShort", 5, "130001,1,0#170001,4,0", false, 3999}),
     testsupport::caseNames(&RemindCase::name));
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "newBattle/NewBattleData.h"
+#include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -287,6 +288,80 @@ INSTANTIATE_TEST_SUITE_P(Table, MalformedScriptTest, ::testing::ValuesIn(kMalfor
                          [](const ::testing::TestParamInfo<MalformedCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A hit record that cannot be played is still a hit of the script: it ends
+// the attack's announcement, so that the side effects after it attach after
+// the hits, and it takes a hit id, so that the hits after it keep theirs.
+struct RejectedHitCase {
+    const char* name;
+    const char* attack;  // the attack the hit belongs to
+    const char* hit;
+    bool enemy;
+};
+
+class RejectedHitTest : public AttackScriptTest, public ::testing::WithParamInterface<RejectedHitCase> {};
+
+TEST_P(RejectedHitTest, EndsTheAnnouncementAndTakesItsHitId) {
+    const RejectedHitCase& c = GetParam();
+    ASSERT_TRUE(data()->parseAttack("22#110001#1#5#0|1#0#0,1,1,10#5"));
+    const int before = playerAttacks()[0].targets.at(1).hits[0].hitId;
+    const std::string buffs = c.enemy ? "21#-1#30003#0#2|29#40#-1" : "21#1#30003#0#2|29#40#1";
+    EXPECT_FALSE(data()->parseAttack(std::string(c.attack) + "|" + c.hit + "|" + buffs));
+    std::vector<BattleUnitAttackInfo> attacks = c.enemy ? enemyAttacks() : playerAttacks();
+    ASSERT_EQ(attacks.size(), 1u);
+    EXPECT_TRUE(attacks[0].beforeHits.empty()) << texts(attacks[0].beforeHits)[0];
+    const char* at = c.enemy ? "@-1" : "@1";
+    EXPECT_EQ(texts(attacks[0].afterHits),
+              (std::vector<std::string>{std::string("2:30003;2") + at, std::string("1:40;1") + at}));
+    ASSERT_TRUE(data()->parseAttack("22#110001#1#5#0|1#0#0,1,1,10#5"));
+    EXPECT_EQ(playerAttacks()[0].targets.at(1).hits[0].hitId, before + 2);
+}
+
+const RejectedHitCase kRejectedHits[] = {
+    {"UnknownKind", "22#110001#1#5#0", "1#0#0,9,1,100#0", false},
+    {"TargetOutsideTheSlots", "22#110001#1#5#0", "1#0#0,1,7,100#0", false},
+    {"HitListTooShort", "22#110001#1#5#0", "1#0#0,1#0", false},
+    {"PlayerHitWithoutFields", "22#110001#1#5#0", "1#0", false},
+    {"HealOnNoUnit", "8#0#1000101#1", "13#0#1804#9,5#0", true},
+    {"EnemyHitWithoutFields", "8#0#1000101#1", "13#0#1", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RejectedHitTest, ::testing::ValuesIn(kRejectedHits),
+                         testsupport::caseNames(&RejectedHitCase::name));
+
+// Troop-like attackers play the timeline the animation table gives their
+// animation id (the sample troops and troop-like enemies use the table's six
+// ids); generals and general-like enemies play their skills.
+struct TimelineCase {
+    const char* name;
+    int unitId;
+    int skill;
+    int timeline;
+    bool generalLike;
+};
+
+class AttackTimelineTest : public AttackScriptTest, public ::testing::WithParamInterface<TimelineCase> {};
+
+TEST_P(AttackTimelineTest, ComesFromTheAnimationTableOrTheSkill) {
+    const TimelineCase& c = GetParam();
+    BattleUnitAttackInfo info;
+    info.unitId = c.unitId;
+    ASSERT_TRUE(data()->parseAttackSkill(info, c.skill));
+    EXPECT_EQ(info.skillAnimationId, c.timeline);
+    EXPECT_EQ(info.sequential, c.generalLike);
+    EXPECT_EQ(info.showSkillName, c.generalLike);
+    EXPECT_FLOAT_EQ(info.delay, c.generalLike ? 0.f : 0.5f);
+}
+
+const TimelineCase kTimelines[] = {
+    {"Troop20001", 120001, 0, 3, false},           {"Troop20002", 120002, 0, 1, false},
+    {"Troop20003", 120003, 0, 5, false},           {"Enemy20011", 1000101, 1, 4, false},
+    {"Enemy20012", 1000102, 1, 2, false},          {"Enemy20013", 1000103, 1, 6, false},
+    {"GeneralDefaultSkill", 110001, 0, 401, true}, {"GeneralSkill", 110001, 403, 403, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AttackTimelineTest, ::testing::ValuesIn(kTimelines),
+                         testsupport::caseNames(&TimelineCase::name));
 
 TEST_F(AttackScriptTest, UnknownCodesAndGarbageAreSkippedWithoutFailing) {
     engine::LogCapture log;

@@ -379,6 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Guides, LevelUpGuideTest, ::testing::ValuesIn(kGuides),
                          testsupport::caseNames(&GuideCase::name));
 
 TEST_F(BattleEndTest, TheLevelUpPopupShowsTheRecordAndClosesAfterItsShow) {
+    engine::LogCapture fonts;
     EXPECT_EQ(CLayerBattleEndLevelUp::create(), nullptr) << "no level rise, no popup";
     DB_User::GetData()->setLevel(2);
     DB_User::GetData()->setExp(0);
@@ -390,6 +391,7 @@ TEST_F(BattleEndTest, TheLevelUpPopupShowsTheRecordAndClosesAfterItsShow) {
     EXPECT_EQ(popup->getOldLevel(), 2);
     EXPECT_EQ(popup->getNewLevel(), 3);
     EXPECT_EQ(popup->getFeatureName(), "Main Tasks");
+    EXPECT_FALSE(fonts.contains("font file")) << "the level labels' font is in the sample set: " << fonts.joined();
     std::vector<std::string> values;
     for (const char* name : {"before", "after"})
         for (auto* label : engine::findAllOfType<engine::LabelTTF>(popup->getContent()))
@@ -494,9 +496,12 @@ protected:
 
 TEST_F(EventResultTest, TwoRewardsAreGrantedAndShownPageByPage) {
     const long long gems = DB_User::GetData()->getRMB();
+    engine::LogCapture fonts;
     // Event 1 rewards 1000: 50 gems, 5000: 100 gems, 10000: five of item 220001.
     CLayerNewEventBattleEnd* screen = open(900, 0, "6#0#4200#4200#0#1000101,100;1000102,150#12");
     engine::RefPtr<CLayerNewEventBattleEnd> keep(screen);
+    EXPECT_FALSE(fonts.contains("font file"))
+        << "the score and threshold font is in the sample set: " << fonts.joined();
     EXPECT_EQ(DB_User::GetData()->getCurAchievement(), 5100);
     EXPECT_EQ(DB_User::GetData()->getCurRank(), 12);
     EXPECT_EQ(DB_User::GetData()->getRMB(), gems + 150);

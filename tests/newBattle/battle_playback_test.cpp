@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,9 @@ TEST_F(BattlePlaybackTest, AnEnemyWithoutAFigureAndAttacksWithoutACardDoNotStopT
     startTutorial();
     EXPECT_EQ(layer()->getBattleUnit(1).getCharacter(), nullptr);
     EXPECT_TRUE(log_->contains("@@ LOGIC: No figure for unit 1000102 at 1; it does not walk in."));
+    NewBattleUnitStateBar* bar = layer()->getBattleUnit(1).getStateBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible() && bar->getOpacity() == 255) << "its bar shows without the walk-in";
     select({{110001, 10}});
     log_->clear();
     layer()->clickAttack();
@@ -498,6 +502,39 @@ TEST_F(BattlePlaybackTest, AnSPLossLargerThanTheSPLeavesNone) {
     EXPECT_GT(find("SIGNAL 6"), find("SIGNAL 99")) << "the loss comes after the enemy's hits";
     EXPECT_EQ(data()->getCurrentSP(), 0);
     EXPECT_EQ(layer()->getBattleUI()->getSP(), 0);
+}
+
+// A single card has no hand type: the hand table has no row for it (level
+// -1), so it flies and scores as the lowest effect level, with the first
+// projectile and the first kill-score font.
+TEST_F(BattlePlaybackTest, ASingleCardFliesAndScoresAtTheLowestEffectLevel) {
+    std::ofstream(writableDir_ + "battleTutorial.xml")
+        << "<root><creation text=\"10000#110001,110001,10,0$120001,110001,10,0$120002,110001,5,0$120003,110001,6,0$"
+           "120001,110001,7,0$120002,110001,8,0$120003,110001,9,0#1900#1000101#1000102#0#2#3#0##15#0\"/>"
+           "<round text=\"6#0#110001,110001,10|22#110001#1#10#0|1#0#0,1,0,50#550|5#5|9#550#750#0#1900|"
+           "2#120003,110001,10\"/></root>";
+    CBattleTutorial::reset();
+    startTutorial();
+    select({{110001, 10}});
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
+    std::string projectile;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            for (auto* sprite : engine::findAllOfType<engine::Sprite>(layer()->getLayerByIndex(6)))
+                if (sprite->getFrameName().rfind("xiaoq", 0) == 0) projectile = sprite->getFrameName();
+            return !projectile.empty();
+        },
+        3.f));
+    EXPECT_TRUE(std::regex_match(projectile, std::regex("xiaoq_[0-9]+\\.png"))) << projectile;
+    layer()->addEnemyKillScore(engine::Vec2(500.f, 300.f), 40);
+    std::vector<engine::LabelBMFont*> numbers;
+    for (auto* label : engine::findAllOfType<engine::LabelBMFont>(layer()->getLayerByIndex(5)))
+        if (label->getString() == "40") numbers.push_back(label);
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers[0]->getFntFile(), "num_huo_zhan_01.fnt");
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }));
+    EXPECT_FALSE(log_->contains("font file \"num_huo_zhan")) << log_->joined();
 }
 
 // A long press on a card shows its panel until it is released: a general's

@@ -491,11 +491,13 @@ TEST_F(StrategySceneTest, AnOfferThatNeverComesLeavesTheWindowItsCloseButton) {
 }
 
 TEST_F(StrategySceneTest, TheFriendAssistStrikesOncePerBattle) {
+    engine::LogCapture fonts;
     auto* window = open<StrategyUseViewFriendSelect>(153001);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForAnswers("User/GetPlayerInfo", 1));
     pump(2, kFrame);
     EXPECT_EQ(window->getCellCount(), 2u);
+    EXPECT_FALSE(fonts.contains("font file")) << "the cells' level font is in the sample set: " << fonts.joined();
     tapNode(window->getConfirmButton());
     EXPECT_EQ(testsupport::toastTexts(), std::vector<std::string>{text("请选择出击好友")});
     auto cells = engine::findAllOfType<FriendGeneralPokerCell>(window);

@@ -186,9 +186,9 @@ TEST_F(DevelopmentTest, PromotionNeedsAllSixPiecesAndHoldsTheTouchLockWhileItRun
     EXPECT_EQ(GeneralLevel::Self()->getEquipStatus(kGeneral), std::vector<int>(6, 0));
     EXPECT_EQ(GeneralLevel::Self()->getEquipAttack(kGeneral), sumBefore);
     EXPECT_EQ(record().officialPos, 1);
-    // The promotion's result display releases the lock after a success.
-    EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks + 1);
-    CommonUtils::resumeTouch();
+    // No screen took the promotion's hold over for its show: it ended with
+    // the answer (a showing screen gives it back when its show ends).
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks);
 
     // The server refuses: the pieces of the new rank are missing there.
     login([](devserver::LoginRecordBuilder& r) { r.set(LoginField::Generals, generalRecord(5, 0, "1,1,1,1,1,1", 2)); });

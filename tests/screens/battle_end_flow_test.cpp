@@ -17,6 +17,9 @@
 #include "engine/engine.h"
 #include "model/Backpack.h"
 #include "model/DB_User.h"
+#include "model/GeneralInfoManager.h"
+#include "model/GeneralLevel.h"
+#include "base/Singleton.h"
 #include "newBattle/CLayerBattleEndGameOver.h"
 #include "newBattle/CLayerBattleEndLevelUp.h"
 #include "newBattle/CLayerBattleEndRewardShow.h"
@@ -225,6 +228,80 @@ TEST_F(CampaignBattleTest, TheAutoBattleWinsTheGuidesBattleAndTheLevelUpPopupSho
     pumpFor(1.5f);
     EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_MAIN) << "back where the player came from";
     EXPECT_EQ(NewBattleLayer::getTouchBlockCount(), 0);
+}
+
+// Every kind of reward a won battle brings is booked alike on both sides, and
+// the next login (the client's models reset, its money and gems spoilt)
+// gives back what the victory screen booked: the currencies on their
+// counters, an item, and a general card as a general.
+TEST_F(CampaignBattleTest, EveryRewardIsBookedAlikeAndTheNextLoginGivesItBack) {
+    ASSERT_TRUE(login({{"legions", kLegions},
+                       {"focusLegion", "0"},
+                       {"energy", "60"},
+                       {"maxEnergy", "60"},
+                       {"level", "5"},
+                       {"exp", "0"},
+                       {"money", "1000"},
+                       {"gems", "100"},
+                       {"battleMoney", "0"},
+                       {"cost", "0"},
+                       {"inventory", "110001,1,0#130001,1,0"},
+                       {"generals", "110001,1,1,0,0,0,0,0,0,0,0,0,1"},
+                       {"tutorial", "1,2,3,4,6,7"}}));
+    enterMainScene();
+    // Stage 80001 has one wave: a round that leaves no enemy standing wins it.
+    server_.withState([](devserver::GameState& s) {
+        devserver::StageRow& stage = s.tables.stages.at(80001);
+        stage.loot = {{10, 500}, {20, 30}, {30, 5}, {80, 10}, {81, 3}, {82, 2}, {130001, 1}, {110002, 1}};
+        stage.firstLoot = {{80, 10}};
+    });
+    NewBattleData::getInstance()->requestBattleStart(80001);
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_CHOOSE; }, 20.f));
+    server_.withState([](devserver::GameState& s) { s.battles[kUserId].won = true; });
+    server_.queueReply("user/battle_pve1", "1#9#0#0#0#2000|10");
+    layer()->clickAttack();
+    ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_HALTED; }, 60.f))
+        << "state " << layer()->getBattleState();
+    ASSERT_EQ(shown<CLayerBattleEndRewardShow>(), 1u);
+
+    struct Booked {
+        long long level, exp, money, gems, energy, arena, cost;
+        int item, generalRank;
+        std::string text() const {
+            return std::to_string(level) + " " + std::to_string(exp) + " " + std::to_string(money) + " " +
+                   std::to_string(gems) + " " + std::to_string(energy) + " " + std::to_string(arena) + " " +
+                   std::to_string(cost) + " " + std::to_string(item) + " " + std::to_string(generalRank);
+        }
+    };
+    auto client = [] {
+        DB_User* u = DB_User::GetData();
+        return Booked{
+            u->getLevel(),
+            u->getExp(),
+            u->getMoney(),
+            u->getRMB(),
+            u->getEnergy(),
+            u->getBattleMoney(),
+            u->getCost(),
+            Backpack::pSelf()->getItemCount(130001),
+            GeneralInfoManager::Self()->isOwned(110002) ? GeneralLevel::Self()->getGeneralOfficialPos(110002) : -1};
+    };
+    const Booked booked = client();
+    EXPECT_EQ(booked.money, 1500);
+    EXPECT_EQ(booked.gems, 120);
+    EXPECT_EQ(booked.arena, 3);
+    EXPECT_EQ(booked.cost, 2);
+    EXPECT_EQ(booked.item, 2);
+    EXPECT_EQ(booked.generalRank, 2) << "the general card is a general at his starting rank";
+    EXPECT_EQ(serverProfile("gems"), "120") << "the gems on the server's counter, not in its inventory";
+    EXPECT_EQ(serverProfile("battleMoney"), "3");
+    EXPECT_EQ(serverProfile("cost"), "2");
+
+    hollin::SingletonRegistry::resetForNewGame();
+    DB_User::GetData()->setUserMoney(-1);
+    DB_User::GetData()->setUserRMB(-1);
+    ASSERT_TRUE(login());
+    EXPECT_EQ(client().text(), booked.text()) << "level exp money gems energy arena cost item rank";
 }
 
 TEST_F(CampaignBattleTest, ALostBattleShowsTheDefeatScreenAndCancelsTheBattle) {

@@ -4,6 +4,7 @@
 // language) and the text table of that language must be in place.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@
 #include "base/ResourceManager.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
+#include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/CLayerBattleEndRewardShow.h"
+#include "newBattle/NewBattleData.h"
+#include "newBattle/NewBattleLayer.h"
 #include "shell/WindowManager.h"
 #include "support/CaseNames.h"
 #include "support/EngineFixture.h"
@@ -89,14 +93,18 @@ TEST_F(DesktopBootTest, SampleAssetsBootInTheChosenLanguage) {
 // The whole runs of scripts/run, in this process: the local game server with
 // the new-guest scenario, the game on the sample assets through the update
 // check, the login screen and the guest's login into the main scene, and (the
-// default run) the first guide's pages and the tutorial battle played by its
-// script to its end. Every file, frame and skeleton it asks for is there: the
-// log has no line of a file that could not be read or a frame that is
-// missing, and the script found every node it taps.
+// default run) the first guide's pages, the tutorial battle played by its
+// script to its end, the hub again and the next guide's battle on the server
+// with the new lord's legion. Every file, frame, font and skeleton it asks for
+// is there: the log has no line of a file that could not be read or a frame
+// that is missing, every unit has its figure, the script found every node it
+// taps, and no battle waits for an answer that will not come. The scenario
+// fixes the server's clock away from the daily 05:00 reset, so that a run
+// does not depend on the hour it runs at.
 struct WholeRun {
     const char* name;
     const char* script;  // under the scenarios folder
-    bool battle;         // the script plays the tutorial battle
+    bool battle;         // the script plays the tutorial battle and the next guide's battle
 };
 
 class WholeRunTest : public DesktopBootTest, public ::testing::WithParamInterface<WholeRun> {};
@@ -106,6 +114,9 @@ TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
     devserver::GameState state;
     std::string error;
     ASSERT_TRUE(devserver::loadScenario(HOLLIN_ASSET_DIR "/scenarios/new-guest.json", state, &error)) << error;
+    ASSERT_NE(state.fixedNow, 0) << "the scenario fixes the server clock";
+    const int64_t secondsOfDay = (state.fixedNow + 8 * 3600) % 86400;  // server time is UTC+8
+    EXPECT_GT(std::abs(secondsOfDay - 5 * 3600), 3600) << "an hour or more away from the 05:00 reset";
     state.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data", &error);
     devserver::Server server(std::move(state));
     ASSERT_TRUE(server.start(0));
@@ -148,7 +159,8 @@ TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
 
     std::vector<std::string> missing;
     for (const std::string& line : log.lines()) {
-        for (const char* mark : {"cannot read", "not found", "cannot load", "no frame", "cannot be built"}) {
+        for (const char* mark :
+             {"cannot read", "not found", "cannot load", "no frame", "cannot be built", "No figure"}) {
             if (line.find(mark) != std::string::npos) {
                 missing.push_back(line);
                 break;
@@ -156,12 +168,28 @@ TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
         }
     }
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    // A battle on screen is never left waiting for an answer that will not come.
+    if (NewBattleLayer::hasInstance() && NewBattleLayer::getInstance()->isRunning())
+        EXPECT_FALSE(NewBattleLayer::getInstance()->getBattleState() == LS_WAIT_SERVER &&
+                     NewWeb::getInstance()->pendingCount() == 0)
+            << "the battle waits for an answer that will not come";
     if (run.battle) {
-        // The script ends on the tutorial battle's end screen.
-        std::vector<CLayerBattleEndRewardShow*> shown =
-            engine::findAllOfType<CLayerBattleEndRewardShow>(director()->getRunningScene());
-        ASSERT_EQ(shown.size(), 1u) << engine::dumpTree(director()->getRunningScene());
-        EXPECT_EQ(shown[0]->getPayload().substr(0, 6), "10000#");
+        // The tutorial battle reached its end screen; the script ends in the
+        // next guide's battle, which the server created from the new lord's
+        // legion and whose first round it fought.
+        EXPECT_TRUE(log.contains("@@ MPA  : Attack String: 6#12#")) << "the tutorial's last turn";
+        EXPECT_EQ(server.requestsTo("user/creatbattle_pve1").size(), 1u);
+        EXPECT_EQ(server.requestsTo("user/battle_pve1").size(), 1u);
+        EXPECT_EQ(NewBattleData::getInstance()->getBattleId(), 10101);
+        const BattleUnit player = NewBattleLayer::getInstance()->getBattleUnit(BattleUnitLocation_Player);
+        ASSERT_NE(player.getCharacter(), nullptr) << "the player's army is on the field";
+        EXPECT_EQ(player.getCharacter()->getUnitId(), 110001);
+        // What the tutorial's end screen booked, the server booked too.
+        std::string money;
+        server.withState([&](devserver::GameState& s) {
+            for (auto& [id, account] : s.accounts) money = account.profile["money"];
+        });
+        EXPECT_EQ(money, std::to_string(DB_User::GetData()->getMoney()));
     }
     host::stopTransfers();
     server.stop();

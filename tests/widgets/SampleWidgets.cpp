@@ -3,6 +3,7 @@
 
 #include "data/GameData.h"
 #include "model/Backpack.h"
+#include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "base/CLanguage.h"
@@ -56,6 +57,11 @@ void SampleWidgetTest::useTestTables() {
 }
 
 void SampleWidgetTest::hold(int itemId, int count) {
+    // Coins (item 10) are the player's money, not an inventory entry.
+    if (itemId == Backpack::kMoneyId) {
+        DB_User::GetData()->setUserMoney(count);
+        return;
+    }
     Backpack::pSelf()->init(IntToString(itemId) + "," + IntToString(count) + ",0");
 }
 
