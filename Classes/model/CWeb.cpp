@@ -148,9 +148,12 @@ void CWeb::CreatUser(const std::string&) {
                   {"platform", bridge->getPublishPlatform()},
                   {"DeviceUniqueId", bridge->getDeviceId()},
                   {"idfa", bridge->getAppflyerId()}};
-    auto created = [](const WebResponseInfo& r) {
+    // Touches stay blocked until the account request's outcome is final,
+    // across its resends: the hold is released once, by this request.
+    std::shared_ptr<CommonUtils::TouchHold> hold = CommonUtils::TouchHold::take();
+    auto created = [hold](const WebResponseInfo& r) {
+        hold->release();
         if (!GameSave::isAccountText(r.raw)) {
-            CommonUtils::resumeTouch();
             PublishManager::notifyLoginFailed("the account reply holds no account");
             return;
         }
@@ -170,17 +173,23 @@ void CWeb::CreatUser(const std::string&) {
     };
     // A refusal and "client too old" are final: the login ends, and the login
     // screen says so.
-    auto ended = [](const WebResponseInfo&) { PublishManager::notifyLoginFailed("the account was refused"); };
-    auto other = [ended](const WebResponseInfo& r) {
-        CommonUtils::resumeTouch();
-        if (r.type == WEB_MESSAGE)
-            Notification(GAME_EVENT_CREATE_USER_MESSAGE, r.raw);
-        else if (r.type == WEB_CLIENT_TOO_OLD)
-            ended(r);
-        else
-            resend(r);
+    auto ended = [hold](const WebResponseInfo&) {
+        hold->release();
+        PublishManager::notifyLoginFailed("the account was refused");
     };
-    send("User/CreatUser", answer(created, then(resumeTouch(), ended), other), params);
+    auto other = [hold, ended](const WebResponseInfo& r) {
+        if (r.type == WEB_MESSAGE) {
+            // Not resent either: the login ends with the server's message.
+            hold->release();
+            Notification(GAME_EVENT_CREATE_USER_MESSAGE, r.raw);
+            PublishManager::notifyLoginFailed("the server answered the account with a message");
+        } else if (r.type == WEB_CLIENT_TOO_OLD) {
+            ended(r);
+        } else {
+            resend(r);
+        }
+    };
+    send("User/CreatUser", answer(created, ended, other), params);
 }
 
 void CWeb::GetInfo(const std::string&) {

@@ -40,8 +40,9 @@ public:
     // text R is stored (GameSave::setUserKey), "User/binddevice" goes out with
     // the device descriptors and the new credentials (its answer is ignored),
     // and the profile is fetched; when that reports true the game starts.
-    // A server message: resume the touch lock, bus 2 with R. Anything else:
-    // resume the touch lock, then alert.
+    // A server message (bus 2 with R), a refusal or "client too old" ends the
+    // login. Other failures are sent again. Touches are blocked from the send
+    // until the outcome is final (across the resends), and released once.
     void CreatUser(const std::string& unused = "");
     // "User/GetInfo": notification "GetInfoSuccess" with P.
     void GetInfo(const std::string& unused = "");

@@ -41,8 +41,10 @@ const std::vector<Row>& rows() {
          "User/CreatUser",
          {{"from", "9"}, {"token", "tok"}, {"platform", "android"}, {"DeviceUniqueId", "dev-1"}, {"idfa", "af-1"}},
          {"userKey $R", "initUserData", "userDataAnalysis"},
-         {"resumeTouch"},
-         {"resumeTouch"}},
+         // Touches are blocked from the send to the final answer and then
+         // released once: no release beyond the request's own block.
+         {},
+         {}},
         {"GetInfo",
          [](CWeb* w) { w->GetInfo(); },
          "User/GetInfo",

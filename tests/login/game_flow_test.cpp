@@ -210,6 +210,14 @@ TEST_P(PendingRechargeTest, AtMostTheFirstTenAreSentAgainBeforeTheHub) {
     std::vector<std::string> first(datas.begin(), datas.begin() + static_cast<long>(c.resent));
     std::sort(first.begin(), first.end());
     EXPECT_EQ(received, first);
+
+    // The main page shown once more in the same login (whatever answers came
+    // meanwhile) sends none of them again.
+    ASSERT_TRUE(RechargeDataSave::setRechargeList(ids, datas));
+    ASSERT_TRUE(RechargeDataSave::setRechargeKeyFlag(c.flag));
+    GameManage::Self()->showMainPage();
+    settle();
+    EXPECT_EQ(server_.requestsTo("User/AddGold").size(), c.resent) << "once per login";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, PendingRechargeTest,
