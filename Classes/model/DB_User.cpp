@@ -473,8 +473,8 @@ void DB_User::parseUserInfo(const std::string& record) {
     setServerTime(static_cast<long>(toInt64(f[13])));
     energyCheckTime_ = clampToInt(static_cast<long long>(energyCheckTime_) + timeDifference_);
     TimeManager::getInstance()->start();
-    // Starting the clock dropped the shop's refresh observers: armed again for the stores it keeps.
-    ShopManager::Self()->setUpdate();
+    // Starting the clock dropped the shop's refresh observers: the shop arms them again.
+    ShopManager::Self()->loggedIn();
 
     userId_ = StringToUInt(f[14]);
     if (!f[15].empty()) FriendsManage::Self()->initWithData(f[15]);
