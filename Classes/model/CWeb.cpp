@@ -258,14 +258,22 @@ void CWeb::RefashFirend() { send("User/RefashFirend", answer(bus(GAME_EVENT_STRA
 
 void CWeb::updateFriend() { send("User/getfirned", answer(bus(GAME_EVENT_FRIENDS_SUCCESS, Part::Payload))); }
 
-void CWeb::SendFriend(int id) {
-    send("User/SendFriend", answer(bus(GAME_EVENT_SEND_FRIEND_SUCCESS, Part::Raw)), {{"id", IntToString(id)}});
+void CWeb::SendFriend(int id, std::function<void(bool)> done) {
+    auto tell = [done](bool accepted) {
+        return [done, accepted](const WebResponseInfo&) {
+            if (done) done(accepted);
+        };
+    };
+    send("User/SendFriend", answer(then(bus(GAME_EVENT_SEND_FRIEND_SUCCESS, Part::Raw), tell(true)), tell(false)),
+         {{"id", IntToString(id)}});
 }
 
 void CWeb::addFriend(int id) {
+    // A transport failure is only resent: the invitation's lock is released
+    // by the answer that finally comes, accepted or refused, so a failure
+    // followed by that answer releases it once, not twice.
     send("User/addFriend",
-         answer(bus(GAME_EVENT_ADD_FRIEND_SUCCESS, Part::Raw), bus(GAME_EVENT_ADD_FRIEND_REFUSED, Part::Payload),
-                then(resumeTouch(), alert())),
+         answer(bus(GAME_EVENT_ADD_FRIEND_SUCCESS, Part::Raw), bus(GAME_EVENT_ADD_FRIEND_REFUSED, Part::Payload)),
          {{"id", IntToString(id)}});
 }
 
@@ -287,7 +295,8 @@ void CWeb::GetPlayerInfo(const Params& params) {
 }
 
 void CWeb::SendMail(const std::string& text, const std::string& name, int to) {
-    send("User/SendMail", answer(bus(GAME_EVENT_SEND_MAIL_SUCCESS, Part::Raw)),
+    send("User/SendMail",
+         answer(bus(GAME_EVENT_SEND_MAIL_SUCCESS, Part::Raw), bus(GAME_EVENT_SEND_MAIL_REFUSED, Part::Payload)),
          {{"text", text}, {"name", name}, {"to", IntToString(to)}});
 }
 

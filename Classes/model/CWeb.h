@@ -72,17 +72,22 @@ public:
 
     // ---- Social ----
 
-    void RefashFirend();                         // "User/RefashFirend": bus 72 with P
-    void updateFriend();                         // "User/getfirned": bus 73 with P
-    void SendFriend(int id);                     // "User/SendFriend": bus 31 with R
-    void addFriend(int id);                      // "User/addFriend": 39 R / 40 P; failures resume the lock
+    void RefashFirend();  // "User/RefashFirend": bus 72 with P
+    void updateFriend();  // "User/getfirned": bus 73 with P
+    // "User/SendFriend": bus 31 with R, and `done(true)`; a refusal is final:
+    // `done(false)`. Other failures are sent again.
+    void SendFriend(int id, std::function<void(bool accepted)> done = nullptr);
+    // "User/addFriend": 39 R / 40 P. Other failures are only sent again: the
+    // lock the invitation took is released by the answer that finally comes.
+    void addFriend(int id);
     void deleteFriend(int id);                   // "User/DelFriend": bus 33 with R
     void searchFriend(const std::string& text);  // "User/SearchFriend" {"str"}: 35 P / 36 P
     void GetPlayerInfo(const Params& params);    // "User/GetPlayerInfo": 70 P / 71 R
-    void SendMail(const std::string& text, const std::string& name, int to);  // "User/SendMail": 41 R
-    void GetMail(const std::string& time);                                    // "User/GetMail": 75 P / 0 P
-    void DelMail(int id);                                                     // "User/DelMail": 76 R / 0 R
-    void GetSystemRewardMail(int id);  // "User/get_mail_item": 77 P / 0 P then 78 P
+    // "User/SendMail": 41 R; a refusal (final) posts 42 with P.
+    void SendMail(const std::string& text, const std::string& name, int to);
+    void GetMail(const std::string& time);  // "User/GetMail": 75 P / 0 P
+    void DelMail(int id);                   // "User/DelMail": 76 R / 0 R
+    void GetSystemRewardMail(int id);       // "User/get_mail_item": 77 P / 0 P then 78 P
 
     // Returns its argument; sends nothing.
     int addItem(int value) { return value; }

@@ -120,7 +120,8 @@ const std::vector<Row>& rows() {
          {{"id", "43"}},
          {"bus 39 $R"},
          {"bus 40 $P"},
-         {"resumeTouch"}},
+         // Only resent: the invitation's lock is released by the answer that finally comes.
+         {}},
         {"deleteFriend", [](CWeb* w) { w->deleteFriend(44); }, "User/DelFriend", {{"id", "44"}}, {"bus 33 $R"}, {}, {}},
         {"searchFriend",
          [](CWeb* w) { w->searchFriend("Zhao Yun"); },
