@@ -30,6 +30,20 @@ bool inside(const Node* self, const Node* part, Touch* touch) {
     return part && part->boundingBox().containsPoint(self->convertTouchToNodeSpace(touch));
 }
 
+// The window a counter stands in: the nearest layer above it that takes
+// touches (pages lay their counters out under plain nodes), else the nearest
+// layer; none when no layer holds it.
+const Layer* windowOf(const Node* counter) {
+    const Layer* nearest = nullptr;
+    for (const Node* up = counter->getParent(); up; up = up->getParent()) {
+        const auto* layer = dynamic_cast<const Layer*>(up);
+        if (!layer) continue;
+        if (layer->isTouchEnabled()) return layer;
+        if (!nearest) nearest = layer;
+    }
+    return nearest;
+}
+
 }  // namespace
 
 // ---- UserInfoPanel ----
@@ -45,6 +59,7 @@ bool UserInfoPanel::init() {
     addChild(background_);
     const Vec2 plusAt(background_->getContentSize().width / 2 - 21.5f, -1);
     plus_ = CommonUtils::loadSprite("zhu_jie_jia_hao_1.png");
+    plus_->setName("plus");
     plus_->setPosition(plusAt);
     addChild(plus_);
     plusDown_ = CommonUtils::loadSprite("zhu_jie_jia_hao_1_down.png");
@@ -78,9 +93,11 @@ void UserInfoPanel::setButtonStatus(bool shown) {
 }
 
 void UserInfoPanel::onEnter() {
-    // Just before the parent layer, which is asked after its controls.
-    auto* parentLayer = dynamic_cast<Layer*>(getParent());
-    Layer::setTouchPriority(parentLayer ? parentLayer->getTouchPriority() - 1 : 0);
+    // Just before the window it stands in, which is asked after its controls
+    // (a window that swallows at its own priority would otherwise take every
+    // touch first).
+    const Layer* window = windowOf(this);
+    Layer::setTouchPriority(window ? window->getTouchPriority() - 1 : 0);
     Layer::setTouchEnabled(true);
     Layer::onEnter();
     NotificationCenter::getInstance()->addObserver(this, kChangeNotification, [this](Ref*) { infoChange(); });
@@ -133,6 +150,7 @@ UserInfoPanel::Windows& UserInfoPanel::windows() {
 UserInfoPanelMoney* UserInfoPanelMoney::create() { return widgetcreation::createNode<UserInfoPanelMoney>(); }
 
 void UserInfoPanelMoney::initWithUI() {
+    setName("money");
     addIcon("zhu_jie_mian_tong_zi.png");
     value_ = addNumber(Vec2(0.5f, 0.5f), Vec2(-7, -5));
     infoChange();
@@ -150,6 +168,7 @@ void UserInfoPanelMoney::setButtonStatus(bool shown) {
 UserInfoPanelRMB* UserInfoPanelRMB::create() { return widgetcreation::createNode<UserInfoPanelRMB>(); }
 
 void UserInfoPanelRMB::initWithUI() {
+    setName("gems");
     addIcon("gui_ze_zuan_shi.png");
     value_ = addNumber(Vec2(0.5f, 0.5f), Vec2(-7, -5));
     infoChange();
@@ -164,6 +183,7 @@ void UserInfoPanelRMB::infoChange() { value_->setString(LongLongToString(DB_User
 UserInfoPanelEnergy* UserInfoPanelEnergy::create() { return widgetcreation::createNode<UserInfoPanelEnergy>(); }
 
 void UserInfoPanelEnergy::initWithUI() {
+    setName("energy");
     addIcon("zhu_jie_mian_bao_zi.png");
     addNumber(Vec2(0.5f, 0.5f), Vec2(-7, -5))->setString("/");
     max_ = addNumber(Vec2(0, 0.5f), Vec2(-5, -5));
