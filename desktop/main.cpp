@@ -7,7 +7,8 @@
 //
 // Boots the engine on the sample assets, starts the game through the
 // renderer's initialisation entry, runs the frame loop for N seconds of frame
-// time (default 3; in real time unless --fast), prints the log as it goes
+// time (default 3; in real time unless --fast; a scripted run ends 2 s after
+// its script's last command, N being its cap), prints the log as it goes
 // (each line behind the seconds since launch) and, with --dump, the scene
 // tree at the end. --server points the game at a game server (the local one
 // in scripts/run): its version check, update packages and requests. The host options set how the desktop host answers a
@@ -137,10 +138,12 @@ int main(int argc, char** argv) {
     engine::log("@@ %s starting, assets in %s", hollin::versionText(), config.assetDir.c_str());
     // The renderer's initialisation entry, as the host calls it with the surface size.
     rendererInit(static_cast<int>(hollin::kDesignWidth), static_cast<int>(hollin::kDesignHeight));
+    // A scripted run ends shortly after its script; --seconds stays the cap.
     host::InputScriptPlayer input(std::move(commands));
     input.start();
-    long frames = host::runFrames(config, seconds);
-    engine::log("@@ ran %ld frames (%.2f s simulated)", frames, seconds);
+    double ran = 0.0;
+    long frames = host::runScript(config, seconds, input, &ran);
+    engine::log("@@ ran %ld frames (%.2f s simulated)", frames, ran);
     if (dump) {
         std::printf("%s", engine::dumpTree(engine::Director::getInstance()->getRunningScene()).c_str());
     }

@@ -143,9 +143,21 @@ int statusOf(HostOutcome outcome) {
 
 DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)) {}
 
-bool DesktopHost::hasMethod(const std::string& name) { return findHostMethod(name) != nullptr; }
+bool DesktopHost::isMissing(const std::string& name) const {
+    const auto& missing = config_.missingMethods;
+    return std::find(missing.begin(), missing.end(), name) != missing.end();
+}
 
-void DesktopHost::doPublishLogin() {
+bool DesktopHost::hasMethod(const std::string& name) { return findHostMethod(name) != nullptr && !isMissing(name); }
+
+bool DesktopHost::offers(const char* method) const {
+    if (!isMissing(method)) return true;
+    engine::log("@@ HOST: %s is not offered by this host; nothing answers", method);
+    return false;
+}
+
+bool DesktopHost::doPublishLogin() {
+    if (!offers("doPublishLogin")) return false;
     ++loginRequests_;
     const SocialLoginAnswer a = config_.socialLogin;
     const int status = statusOf(a.outcome);
@@ -158,13 +170,16 @@ void DesktopHost::doPublishLogin() {
         const std::string message = a.outcome == HostOutcome::Cancel ? a.cancelMessage : a.failureMessage;
         engine::runOnMainThread([status, message] { HostCallbacks::loginResult(status, "", "", message, ""); });
     }
+    return true;
 }
 
-void DesktopHost::doPublishLogout() {
+bool DesktopHost::doPublishLogout() {
+    if (!offers("doPublishLogout")) return false;
     ++logoutRequests_;
     facebookLoggedIn_ = false;
     engine::log("@@ HOST: social logout asked");
     engine::runOnMainThread([] { HostCallbacks::logoutResult(); });
+    return true;
 }
 
 DeviceIds DesktopHost::deviceIds() {
@@ -189,21 +204,24 @@ void DesktopHost::doGetDeviceIds() {
     engine::runOnMainThread([ids] { HostCallbacks::deviceIdsResult(ids); });
 }
 
-void DesktopHost::doPay(const std::string& orderId) {
+bool DesktopHost::doPay(const std::string& orderId) {
+    if (!offers("doPay")) return false;
     payOrders_.push_back(orderId);
     const int status = statusOf(config_.payment);
     engine::log("@@ HOST: payment of order %s asked, answering status %d", orderId.c_str(), status);
     engine::runOnMainThread([status] { HostCallbacks::payResult(status); });
+    return true;
 }
 
-void DesktopHost::doPayGooglePlay(const std::string& productId) {
+bool DesktopHost::doPayGooglePlay(const std::string& productId) {
+    if (!offers("doPayGooglePlay")) return false;
     storeProducts_.push_back(productId);
     const StorePurchaseAnswer a = config_.storePurchase;
     const int status = statusOf(a.outcome);
     engine::log("@@ HOST: store purchase of %s asked, answering status %d", productId.c_str(), status);
     if (a.outcome != HostOutcome::Success) {
         engine::runOnMainThread([status] { HostCallbacks::googlePlayResult(status, "", ""); });
-        return;
+        return true;
     }
     std::string data = a.purchaseData;
     if (data.empty()) {
@@ -213,6 +231,7 @@ void DesktopHost::doPayGooglePlay(const std::string& productId) {
     const std::string signature = a.signature;
     engine::runOnMainThread(
         [data, signature] { HostCallbacks::googlePlayResult(kHostStatusSuccess, data, signature); });
+    return true;
 }
 
 void DesktopHost::openWebsite(const std::string& url) {

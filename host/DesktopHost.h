@@ -59,6 +59,9 @@ struct DesktopHostConfig {
     // Whether a close request answers with the host's close callback (which
     // ends the director unless the game handles it).
     bool closeEndsGame = true;
+    // Methods this host does not offer (an older host): hasMethod says so, and
+    // a call of one reaches nothing and is never answered.
+    std::vector<std::string> missingMethods;
 };
 
 // Settings keys of the generated device ids.
@@ -85,11 +88,11 @@ public:
 
     const char* backendName() const override { return "desktop"; }
     bool hasMethod(const std::string& name) override;
-    void doPublishLogin() override;
-    void doPublishLogout() override;
+    bool doPublishLogin() override;
+    bool doPublishLogout() override;
     void doGetDeviceIds() override;
-    void doPay(const std::string& orderId) override;
-    void doPayGooglePlay(const std::string& productId) override;
+    bool doPay(const std::string& orderId) override;
+    bool doPayGooglePlay(const std::string& productId) override;
     bool doIsFacebookLoggedIn() override { return facebookLoggedIn_; }
     int doGetApkVersion() override { return config_.apkVersion; }
     void openWebsite(const std::string& url) override;
@@ -116,6 +119,10 @@ public:
     int closeRequests() const { return closeRequests_; }
 
 private:
+    bool isMissing(const std::string& name) const;
+    // False (logged) for a method of missingMethods.
+    bool offers(const char* method) const;
+
     DesktopHostConfig config_;
     bool facebookLoggedIn_ = false;
     int nextNotificationId_ = 1;

@@ -21,11 +21,11 @@ host::HostBackend* HostActivity::backend() {
 
 host::DesktopHost* HostActivity::desktop() { return dynamic_cast<host::DesktopHost*>(backend()); }
 
-void HostActivity::doPublishLogin() { backend()->doPublishLogin(); }
-void HostActivity::doPublishLogout() { backend()->doPublishLogout(); }
+bool HostActivity::doPublishLogin() { return backend()->doPublishLogin(); }
+bool HostActivity::doPublishLogout() { return backend()->doPublishLogout(); }
 void HostActivity::doGetDeviceIds() { backend()->doGetDeviceIds(); }
-void HostActivity::doPay(const std::string& orderId) { backend()->doPay(orderId); }
-void HostActivity::doPayGooglePlay(const std::string& productId) { backend()->doPayGooglePlay(productId); }
+bool HostActivity::doPay(const std::string& orderId) { return backend()->doPay(orderId); }
+bool HostActivity::doPayGooglePlay(const std::string& productId) { return backend()->doPayGooglePlay(productId); }
 bool HostActivity::doIsFacebookLoggedIn() { return backend()->doIsFacebookLoggedIn(); }
 int HostActivity::doGetApkVersion() { return backend()->doGetApkVersion(); }
 void HostActivity::openWebsite(const std::string& url) { backend()->openWebsite(url); }

@@ -17,11 +17,13 @@ class DesktopHost;
 
 class HostActivity {
 public:
-    static void doPublishLogin();
-    static void doPublishLogout();
+    // These four are answered later, through HostCallbacks; false when the
+    // call did not reach the host, and then no answer comes.
+    static bool doPublishLogin();
+    static bool doPublishLogout();
     static void doGetDeviceIds();
-    static void doPay(const std::string& orderId);
-    static void doPayGooglePlay(const std::string& productId);
+    static bool doPay(const std::string& orderId);
+    static bool doPayGooglePlay(const std::string& productId);
     static bool doIsFacebookLoggedIn();
     static int doGetApkVersion();
     static void openWebsite(const std::string& url);

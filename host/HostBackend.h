@@ -16,11 +16,14 @@ public:
     // Whether the host offers the static method of that name.
     virtual bool hasMethod(const std::string& name) = 0;
 
-    virtual void doPublishLogin() = 0;
-    virtual void doPublishLogout() = 0;
+    // The calls whose answer comes later report whether they reached the
+    // host: false when it does not offer the method or the call failed in
+    // it, and then no answer follows.
+    virtual bool doPublishLogin() = 0;
+    virtual bool doPublishLogout() = 0;
     virtual void doGetDeviceIds() = 0;
-    virtual void doPay(const std::string& orderId) = 0;
-    virtual void doPayGooglePlay(const std::string& productId) = 0;
+    virtual bool doPay(const std::string& orderId) = 0;
+    virtual bool doPayGooglePlay(const std::string& productId) = 0;
     virtual bool doIsFacebookLoggedIn() = 0;
     virtual int doGetApkVersion() = 0;
     virtual void openWebsite(const std::string& url) = 0;

@@ -30,7 +30,7 @@ bool transfersInFlight() {
 
 }  // namespace
 
-long runFrames(const HostConfig& config, double seconds) {
+long runFrames(const HostConfig& config, double seconds, const std::function<bool(double elapsed)>& done) {
     auto* director = engine::Director::getInstance();
     long frames = 0;
     double elapsed = 0;
@@ -53,11 +53,29 @@ long runFrames(const HostConfig& config, double seconds) {
         director->tick(static_cast<float>(frame));
         elapsed += frame;
         ++frames;
+        if (done && done(elapsed)) break;
         if (config.realTime)
             std::this_thread::sleep_until(start + toDuration(elapsed));
         else if (paced)
             std::this_thread::sleep_until(frameStart + toDuration(frame));
     }
+    return frames;
+}
+
+long runScript(const HostConfig& config, double seconds, const InputScriptPlayer& script, double* ran) {
+    double ended = -1.0;
+    double last = 0.0;
+    const long frames = runFrames(config, seconds, [&](double elapsed) {
+        last = elapsed;
+        if (!script.hasCommands() || !script.finished()) return false;
+        if (ended < 0) {
+            ended = elapsed;
+            engine::log("@@ INPUT: the script %s; the run ends %.1f s later", script.failed() ? "stopped" : "is done",
+                        kSecondsAfterScript);
+        }
+        return elapsed - ended + 1e-9 >= kSecondsAfterScript;
+    });
+    if (ran) *ran = last;
     return frames;
 }
 

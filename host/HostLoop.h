@@ -5,9 +5,11 @@
 // with the wall clock while an HTTP transfer is in flight).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/DesktopHost.h"
+#include "host/InputScript.h"
 
 namespace host {
 
@@ -26,9 +28,19 @@ struct HostConfig {
 // Points the file system at the assets and the writable folder and sets up the
 // director's view (1136 x 640, show-all), and installs the desktop host.
 void bootEngine(const HostConfig& config);
-// Runs frames until `seconds` of game time passed or the director ended.
-// Returns the number of frames run.
-long runFrames(const HostConfig& config, double seconds);
+// Runs frames until `seconds` of game time passed, the director ended, or
+// `done` (asked after every frame with the game time run so far) says the run
+// is over. Returns the number of frames run.
+long runFrames(const HostConfig& config, double seconds, const std::function<bool(double elapsed)>& done = nullptr);
+
+// Seconds of frame time a scripted run goes on after its script ended: long
+// enough for the answer to the last tap to show.
+constexpr double kSecondsAfterScript = 2.0;
+// A scripted run: frames as runFrames runs them, ending kSecondsAfterScript
+// after the script ended (ran to its last command or stopped at one), so the
+// run takes as long as the game needs; `seconds` stays the cap. Without
+// commands it runs `seconds`. `ran` receives the frame time run.
+long runScript(const HostConfig& config, double seconds, const InputScriptPlayer& script, double* ran = nullptr);
 // Stops the HTTP client's worker, which posts to the director's queue; the
 // game's own reset runs after it and before shutdownEngine.
 void stopTransfers();

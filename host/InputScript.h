@@ -56,6 +56,7 @@ public:
     // Starts playing on the director's scheduler.
     void start();
     bool finished() const { return next_ >= commands_.size(); }
+    bool hasCommands() const { return !commands_.empty(); }
     // The script stopped at a command whose node was not shown.
     bool failed() const { return failed_; }
 

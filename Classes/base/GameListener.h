@@ -29,6 +29,7 @@ enum GAME_EVENTS : int {
     GAME_EVENT_ADD_FRIEND_SUCCESS = 39,          // "User/addFriend" (raw)
     GAME_EVENT_ADD_FRIEND_REFUSED = 40,          // "User/addFriend" refused (payload)
     GAME_EVENT_SEND_MAIL_SUCCESS = 41,           // "User/SendMail" (raw)
+    GAME_EVENT_SEND_MAIL_REFUSED = 42,           // "User/SendMail" refused (payload)
     GAME_EVENT_PLAYER_INFO_SUCCESS = 70,         // "User/GetPlayerInfo" (payload)
     GAME_EVENT_PLAYER_INFO_REFUSED = 71,         // "User/GetPlayerInfo" refused (raw)
     GAME_EVENT_STRANGERS_SUCCESS = 72,           // "User/RefashFirend" (payload)

@@ -12,6 +12,8 @@ namespace {
 
 int gTouchBlocks = 0;
 bool gChargeBlocked = false;
+// Counts the resets that lifted every block: a hold taken before one lifts nothing.
+unsigned gLockGeneration = 0;
 
 // Delivery is on only when neither lock holds.
 void applyTouchLock() {
@@ -52,9 +54,23 @@ int getTouchBlockCount() { return gTouchBlocks; }
 bool isChargeTouchBlocked() { return gChargeBlocked; }
 
 void resetTouchLock() {
+    ++gLockGeneration;
     gTouchBlocks = 0;
     gChargeBlocked = false;
     applyTouchLock();
+}
+
+std::shared_ptr<TouchHold> TouchHold::take() {
+    blockTouch();
+    return std::shared_ptr<TouchHold>(new TouchHold(gLockGeneration));
+}
+
+TouchHold::~TouchHold() { release(); }
+
+void TouchHold::release() {
+    if (!held_) return;
+    held_ = false;
+    if (generation_ == gLockGeneration) resumeTouch();
 }
 
 }  // namespace CommonUtils

@@ -3,6 +3,8 @@
 // and lift it as well. GL thread only.
 #pragma once
 
+#include <memory>
+
 namespace CommonUtils {
 
 // The counted touch lock: each block adds one and turns touch delivery off;
@@ -19,5 +21,27 @@ int getTouchBlockCount();
 bool isChargeTouchBlocked();
 // Lifts both locks (the full game reset).
 void resetTouchLock();
+
+// One counted block, owned by the flow that took it: a flow whose request may
+// be resent holds it across the resends and lets it go once, when its outcome
+// is final. Releasing it again, or letting the last copy go, does nothing
+// more; a hold taken before the game's reset (which lifted every block) lifts
+// nothing afterwards, so it can never lift another flow's block.
+class TouchHold {
+public:
+    // Blocks touches and returns the hold; copies share it.
+    static std::shared_ptr<TouchHold> take();
+    ~TouchHold();
+    TouchHold(const TouchHold&) = delete;
+    TouchHold& operator=(const TouchHold&) = delete;
+
+    void release();
+    bool isHeld() const { return held_; }
+
+private:
+    explicit TouchHold(unsigned generation) : generation_(generation) {}
+    unsigned generation_;
+    bool held_ = true;
+};
 
 }  // namespace CommonUtils

@@ -367,13 +367,25 @@ void UpdateLayer::showNoticeBoard() {
         {}, true, "");
 }
 
-void UpdateLayer::guestStart(engine::Ref*) {
+bool UpdateLayer::startLogin() {
+    // One login at a time: a tap while one is under way (its requests may be
+    // waiting to be sent again) starts nothing.
+    if (loginInFlight_) {
+        engine::log("@@ UPDAT: a login is under way; the tap starts no other");
+        return false;
+    }
+    loginInFlight_ = true;
     engine::FileUtils::getInstance()->purgeCachedEntries();
+    return true;
+}
+
+void UpdateLayer::guestStart(engine::Ref*) {
+    if (!startLogin()) return;
     PublishManager::getInstance()->doGuestLogin();
 }
 
 void UpdateLayer::faceBookStart(engine::Ref*) {
-    engine::FileUtils::getInstance()->purgeCachedEntries();
+    if (!startLogin()) return;
     std::weak_ptr<bool> alive = alive_;
     PublishManager::getInstance()->getPublishLogin([this, alive](const PublishLoginInfo& result) {
         // A result that finds the screen gone (the game was reset) is dropped.
@@ -382,6 +394,7 @@ void UpdateLayer::faceBookStart(engine::Ref*) {
             CWeb::Request()->CreatUser("");
             return;
         }
+        loginInFlight_ = false;
         statusLabel_->setString(text("登录失败"));
         DialogData* data = DialogData::create();
         data->title = text("登录失败");
@@ -393,7 +406,10 @@ void UpdateLayer::faceBookStart(engine::Ref*) {
     });
 }
 
-void UpdateLayer::loginFailed() { statusLabel_->setString(text("登录失败")); }
+void UpdateLayer::loginFailed() {
+    loginInFlight_ = false;
+    statusLabel_->setString(text("登录失败"));
+}
 
 // ---- The question dialog ----
 

@@ -73,10 +73,13 @@ public:
     int getPackageNumber() const { return packageNumber_; }
     int getPackageCount() const { return packageCount_; }
     bool isDataMode() const { return dataMode_; }
+    bool isLoginInFlight() const { return loginInFlight_; }
     bool isChecked() const { return checked_; }
 
 private:
     std::string text(const char* chinese) const;
+    // A start button's tap: false while a login is under way.
+    bool startLogin();
     void loginFailed();
     void removeButtons();
     void removeProgress();
@@ -89,6 +92,9 @@ private:
     bool unpacking_ = false;
     bool dataMode_ = false;
     bool checked_ = false;
+    // A start button began a login that has not ended yet (it ends with the
+    // main scene, which replaces this screen, or with a failure).
+    bool loginInFlight_ = false;
     int lastPercent_ = 0;
     std::unique_ptr<AssetsManager> updater_;
     engine::LabelTTF* statusLabel_ = nullptr;

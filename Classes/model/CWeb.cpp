@@ -139,9 +139,12 @@ void CWeb::CreatUser(const std::string&) {
                   {"platform", bridge->getPublishPlatform()},
                   {"DeviceUniqueId", bridge->getDeviceId()},
                   {"idfa", bridge->getAppflyerId()}};
-    auto created = [](const WebResponseInfo& r) {
+    // Touches stay blocked until the account request's outcome is final,
+    // across its resends: the hold is released once, by this request.
+    std::shared_ptr<CommonUtils::TouchHold> hold = CommonUtils::TouchHold::take();
+    auto created = [hold](const WebResponseInfo& r) {
+        hold->release();
         if (!GameSave::isAccountText(r.raw)) {
-            CommonUtils::resumeTouch();
             PublishManager::notifyLoginFailed("the account reply holds no account");
             return;
         }
@@ -161,17 +164,23 @@ void CWeb::CreatUser(const std::string&) {
     };
     // A refusal and "client too old" are final: the login ends, and the login
     // screen says so.
-    auto ended = [](const WebResponseInfo&) { PublishManager::notifyLoginFailed("the account was refused"); };
-    auto other = [ended](const WebResponseInfo& r) {
-        CommonUtils::resumeTouch();
-        if (r.type == WEB_MESSAGE)
-            Notification(GAME_EVENT_CREATE_USER_MESSAGE, r.raw);
-        else if (r.type == WEB_CLIENT_TOO_OLD)
-            ended(r);
-        else
-            resend(r);
+    auto ended = [hold](const WebResponseInfo&) {
+        hold->release();
+        PublishManager::notifyLoginFailed("the account was refused");
     };
-    send("User/CreatUser", answer(created, then(resumeTouch(), ended), other), params);
+    auto other = [hold, ended](const WebResponseInfo& r) {
+        if (r.type == WEB_MESSAGE) {
+            // Not resent either: the login ends with the server's message.
+            hold->release();
+            Notification(GAME_EVENT_CREATE_USER_MESSAGE, r.raw);
+            PublishManager::notifyLoginFailed("the server answered the account with a message");
+        } else if (r.type == WEB_CLIENT_TOO_OLD) {
+            ended(r);
+        } else {
+            resend(r);
+        }
+    };
+    send("User/CreatUser", answer(created, ended, other), params);
 }
 
 void CWeb::GetInfo(const std::string&) {
@@ -240,14 +249,22 @@ void CWeb::RefashFirend() { send("User/RefashFirend", answer(bus(GAME_EVENT_STRA
 
 void CWeb::updateFriend() { send("User/getfirned", answer(bus(GAME_EVENT_FRIENDS_SUCCESS, Part::Payload))); }
 
-void CWeb::SendFriend(int id) {
-    send("User/SendFriend", answer(bus(GAME_EVENT_SEND_FRIEND_SUCCESS, Part::Raw)), {{"id", IntToString(id)}});
+void CWeb::SendFriend(int id, std::function<void(bool)> done) {
+    auto tell = [done](bool accepted) {
+        return [done, accepted](const WebResponseInfo&) {
+            if (done) done(accepted);
+        };
+    };
+    send("User/SendFriend", answer(then(bus(GAME_EVENT_SEND_FRIEND_SUCCESS, Part::Raw), tell(true)), tell(false)),
+         {{"id", IntToString(id)}});
 }
 
 void CWeb::addFriend(int id) {
+    // A transport failure is only resent: the invitation's lock is released
+    // by the answer that finally comes, accepted or refused, so a failure
+    // followed by that answer releases it once, not twice.
     send("User/addFriend",
-         answer(bus(GAME_EVENT_ADD_FRIEND_SUCCESS, Part::Raw), bus(GAME_EVENT_ADD_FRIEND_REFUSED, Part::Payload),
-                then(resumeTouch(), alert())),
+         answer(bus(GAME_EVENT_ADD_FRIEND_SUCCESS, Part::Raw), bus(GAME_EVENT_ADD_FRIEND_REFUSED, Part::Payload)),
          {{"id", IntToString(id)}});
 }
 
@@ -269,7 +286,8 @@ void CWeb::GetPlayerInfo(const Params& params) {
 }
 
 void CWeb::SendMail(const std::string& text, const std::string& name, int to) {
-    send("User/SendMail", answer(bus(GAME_EVENT_SEND_MAIL_SUCCESS, Part::Raw)),
+    send("User/SendMail",
+         answer(bus(GAME_EVENT_SEND_MAIL_SUCCESS, Part::Raw), bus(GAME_EVENT_SEND_MAIL_REFUSED, Part::Payload)),
          {{"text", text}, {"name", name}, {"to", IntToString(to)}});
 }
 

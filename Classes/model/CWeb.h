@@ -40,8 +40,9 @@ public:
     // text R is stored (GameSave::setUserKey), "User/binddevice" goes out with
     // the device descriptors and the new credentials (its answer is ignored),
     // and the profile is fetched; when that reports true the game starts.
-    // A server message: resume the touch lock, bus 2 with R. Anything else:
-    // resume the touch lock, then alert.
+    // A server message (bus 2 with R), a refusal or "client too old" ends the
+    // login. Other failures are sent again. Touches are blocked from the send
+    // until the outcome is final (across the resends), and released once.
     void CreatUser(const std::string& unused = "");
     // "User/GetInfo": notification "GetInfoSuccess" with P.
     void GetInfo(const std::string& unused = "");
@@ -71,17 +72,22 @@ public:
 
     // ---- Social ----
 
-    void RefashFirend();                         // "User/RefashFirend": bus 72 with P
-    void updateFriend();                         // "User/getfirned": bus 73 with P
-    void SendFriend(int id);                     // "User/SendFriend": bus 31 with R
-    void addFriend(int id);                      // "User/addFriend": 39 R / 40 P; failures resume the lock
+    void RefashFirend();  // "User/RefashFirend": bus 72 with P
+    void updateFriend();  // "User/getfirned": bus 73 with P
+    // "User/SendFriend": bus 31 with R, and `done(true)`; a refusal is final:
+    // `done(false)`. Other failures are sent again.
+    void SendFriend(int id, std::function<void(bool accepted)> done = nullptr);
+    // "User/addFriend": 39 R / 40 P. Other failures are only sent again: the
+    // lock the invitation took is released by the answer that finally comes.
+    void addFriend(int id);
     void deleteFriend(int id);                   // "User/DelFriend": bus 33 with R
     void searchFriend(const std::string& text);  // "User/SearchFriend" {"str"}: 35 P / 36 P
     void GetPlayerInfo(const Params& params);    // "User/GetPlayerInfo": 70 P / 71 R
-    void SendMail(const std::string& text, const std::string& name, int to);  // "User/SendMail": 41 R
-    void GetMail(const std::string& time);                                    // "User/GetMail": 75 P / 0 P
-    void DelMail(int id);                                                     // "User/DelMail": 76 R / 0 R
-    void GetSystemRewardMail(int id);  // "User/get_mail_item": 77 P / 0 P then 78 P
+    // "User/SendMail": 41 R; a refusal (final) posts 42 with P.
+    void SendMail(const std::string& text, const std::string& name, int to);
+    void GetMail(const std::string& time);  // "User/GetMail": 75 P / 0 P
+    void DelMail(int id);                   // "User/DelMail": 76 R / 0 R
+    void GetSystemRewardMail(int id);       // "User/get_mail_item": 77 P / 0 P then 78 P
 
     // Returns its argument; sends nothing.
     int addItem(int value) { return value; }

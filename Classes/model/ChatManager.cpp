@@ -122,8 +122,10 @@ void ChatManager::updataMessage(std::string payload) {
             messages_.push_back(std::move(m));
             if (messages_.size() > kMaxMessages) messages_.pop_front();
         }
-        engine::NotificationCenter::getInstance()->postNotification(kListUpdate);
     }
+    // Once per answer, duplicates included: the room rebuilds its whole list
+    // for every notice, so one per message would build it once per message.
+    if (!answer.empty()) engine::NotificationCenter::getInstance()->postNotification(kListUpdate);
 }
 
 void ChatManager::updateProcess() {

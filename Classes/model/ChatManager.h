@@ -4,8 +4,8 @@
 // asks the server every 5 s for the messages since its last successful poll,
 // through its own sender (PollSender); it sends the player's messages through
 // the request layer, keeps the latest 50 messages in arrival order without
-// duplicates, and posts "system_chatnote_list_update" for every message an
-// answer brings.
+// duplicates, and posts "system_chatnote_list_update" once for every answer
+// that brings messages (known ones too).
 //
 // Answers are a JSON array of objects whose seven members ("index", "sender",
 // "sender_name", "TopGeneral", "level", "text", "text_time") are JSON strings;
@@ -72,8 +72,8 @@ public:
     // other answers are dropped.
     void postMessage(const std::string& text, std::function<void(ChatPostError)> done = {});
     // Merges an answer payload: each new message (by index) is appended, the
-    // oldest dropped beyond 50, and the notification posted once per message
-    // read, duplicates included.
+    // oldest dropped beyond 50, and the notification posted once when the
+    // answer held any message, duplicates included.
     void updataMessage(std::string payload);
     // One poll tick: stamps the pending poll time and, while "ChatEnabled" is
     // "Yes", asks "User/getMessage" {"time": poll time}. A successful answer

@@ -477,8 +477,8 @@ void DB_User::parseUserInfo(const LoginRecord& f) {
     setServerTime(static_cast<long>(toInt64(f[F::ServerNow])));
     energyCheckTime_ = clampToInt(static_cast<long long>(energyCheckTime_) + timeDifference_);
     TimeManager::getInstance()->start();
-    // Starting the clock dropped the shop's refresh observers: armed again for the stores it keeps.
-    ShopManager::Self()->setUpdate();
+    // Starting the clock dropped the shop's refresh observers: the shop arms them again.
+    ShopManager::Self()->loggedIn();
 
     userId_ = StringToUInt(f[F::UserId]);
     if (!f[F::FriendIds].empty()) FriendsManage::Self()->initWithData(f[F::FriendIds]);

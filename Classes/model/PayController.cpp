@@ -35,6 +35,14 @@ hollin::ResetHook s_purchaseReset{"PayController", hollin::ResetOrder::PayContro
 
 void toast(const char* chinese) { modeltext::toast(chinese); }
 
+// The host could not be asked to pay (it lacks the method, or the call failed
+// in it): no answer will come, so the purchase ends here as a failure.
+void hostNotAsked() {
+    engine::log("@@ HOST: the host could not be asked to pay; the purchase fails");
+    toast(PayController::kPayFailed);
+    PayController::_doCallback(false);
+}
+
 // Steps 1 to 4 of both channels: false (the caller already told) when the
 // server or the pay item is missing.
 bool start(int payId, std::function<void(bool)> callback, bool googlePlay) {
@@ -61,7 +69,7 @@ bool start(int payId, std::function<void(bool)> callback, bool googlePlay) {
 
 void PayController::buyItemGooglePlay(int payId, std::function<void(bool)> callback) {
     if (!start(payId, std::move(callback), true)) return;
-    PublishManager::getInstance()->payGooglePlay(purchase().product);
+    if (!PublishManager::getInstance()->payGooglePlay(purchase().product)) hostNotAsked();
 }
 
 void PayController::buyItemZephPay(int payId, std::function<void(bool)> callback) {
@@ -76,11 +84,13 @@ void PayController::buyItemZephPay(int payId, std::function<void(bool)> callback
                 engine::log("@@ HOST: the order of a replaced purchase arrived, dropped");
                 return;
             }
-            if (r.type == WEB_OK) {
-                const std::string orderId = split(r.payload, "#")[0];
-                PublishManager::getInstance()->pay(p.reserved, p.product, 1, orderId, p.userAndItem, p.payUrl);
+            const std::string orderId = r.type == WEB_OK ? split(r.payload, "#")[0] : std::string();
+            if (!orderId.empty()) {
+                if (!PublishManager::getInstance()->pay(p.reserved, p.product, 1, orderId, p.userAndItem, p.payUrl))
+                    hostNotAsked();
                 return;
             }
+            // A refusal, or a success without an order to pay: no order id was had.
             toast(kOrderError);
             _doCallback(false);
         },

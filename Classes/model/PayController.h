@@ -6,7 +6,9 @@
 // push and the profile.
 //
 // One purchase at a time: a new purchase replaces the pending callback, and
-// the answers of a replaced purchase are dropped.
+// the answers of a replaced purchase are dropped. A purchase ends, with the
+// callback's false, when the host cannot be asked to pay (no answer would
+// ever come) and when the order comes without an id.
 #pragma once
 
 #include <functional>
@@ -20,6 +22,7 @@ public:
     static constexpr const char* kPayPath = "user/AddGold_Android";
     static constexpr const char* kInfoError = "充值失败，充值信息错误！";
     static constexpr const char* kOrderError = "充值失败，订单号获取失败！";
+    static constexpr const char* kPayFailed = "充值失败";
 
     static void buyItemGooglePlay(int payId, std::function<void(bool)> callback);
     static void buyItemZephPay(int payId, std::function<void(bool)> callback);

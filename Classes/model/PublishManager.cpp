@@ -71,6 +71,15 @@ engine::ProtectedStore* secrets() { return engine::ProtectedStore::getInstance()
 
 std::string localised(const char* chinese) { return CLanguage::Self()->getData(chinese); }
 
+// Hands a failure that is not final to the request layer, which sends the
+// request again; false for an outcome that is final (a success, a refusal,
+// "client too old").
+bool resent(const WebResponseInfo& r) {
+    if (r.type == WEB_OK || r.type == WEB_REFUSED || r.type == WEB_CLIENT_TOO_OLD) return false;
+    NewWeb::getInstance()->alert(r);
+    return true;
+}
+
 }  // namespace
 
 PublishManager* PublishManager::getInstance() { return s_bridge.get(); }
@@ -130,7 +139,9 @@ void PublishManager::notifyLoginFailed(const std::string& reason) {
 }
 
 void PublishManager::doGuestLogin() {
-    CommonUtils::blockTouch();
+    // Held until the account request's outcome is final: across its resends
+    // too, so that the start buttons take no second tap meanwhile.
+    std::shared_ptr<CommonUtils::TouchHold> hold = CommonUtils::TouchHold::take();
     if (checkGuestData()) {
         engine::log("@@ HOST: Has guest data! ");
         GameSave::setUserKey(getGuestData());
@@ -138,8 +149,9 @@ void PublishManager::doGuestLogin() {
     getDeviceIds();
     NewWeb::getInstance()->request(
         "User/CreatUser",
-        [](const WebResponseInfo& r) {
-            CommonUtils::resumeTouch();
+        [hold](const WebResponseInfo& r) {
+            if (resent(r)) return;
+            hold->release();
             PublishManager* self = PublishManager::getInstance();
             if (r.type == WEB_OK) {
                 if (!GameSave::isAccountText(r.raw)) {
@@ -152,12 +164,8 @@ void PublishManager::doGuestLogin() {
                 engine::runOnMainThread([] { CWeb::Request()->CreatUser(""); });
                 return;
             }
-            if (r.type == WEB_REFUSED || r.type == WEB_CLIENT_TOO_OLD) {
-                // Not resent: the login ends here.
-                notifyLoginFailed("the guest account was refused");
-                return;
-            }
-            NewWeb::getInstance()->alert(r);
+            // A refusal is not resent: the login ends here.
+            notifyLoginFailed("the guest account was refused");
         },
         {{"platform", publishPlatform_}, {"DeviceUniqueId", deviceId_}, {"idfa", appflyerId_}}, true, "");
 }
@@ -187,12 +195,13 @@ void PublishManager::_JNI_LoginCallback(int status, const std::string& s1, const
 }
 
 void PublishManager::checkBindFB(const std::string& token, std::function<void(bool)> decision) {
-    CommonUtils::blockTouch();
+    // Held across the resends, released once when the answer is final.
+    std::shared_ptr<CommonUtils::TouchHold> hold = CommonUtils::TouchHold::take();
     NewWeb::getInstance()->request(
         "User/checkfacebook",
-        [decision](const WebResponseInfo& r) {
+        [decision, hold](const WebResponseInfo& r) {
             if (r.type == WEB_OK) {
-                CommonUtils::resumeTouch();
+                hold->release();
                 const int bound = StringToInt(r.payload);
                 engine::log("@@ HOST: PublishManager::checkBindFB %d", bound);
                 if (bound == 1)
@@ -208,12 +217,13 @@ void PublishManager::checkBindFB(const std::string& token, std::function<void(bo
                     NewWeb::getInstance()->retry(r.id);
                     return;
                 }
-                CommonUtils::resumeTouch();
+                hold->release();
                 notifyLoginFailed("the bind check was refused");
                 return;
             }
-            CommonUtils::resumeTouch();
-            NewWeb::getInstance()->alert(r);
+            if (resent(r)) return;
+            hold->release();
+            notifyLoginFailed("this client is no longer accepted");
         },
         {{"token", token}}, true, "");
 }
@@ -335,7 +345,10 @@ void PublishManager::_JNI_PayGooglePlayCallback(int status, const std::string& d
 
 void PublishManager::doPublishLogin() {
     publisherLoginAsked_ = true;
-    HostActivity::doPublishLogin();
+    if (HostActivity::doPublishLogin()) return;
+    engine::log("@@ HOST: the social login could not be asked of the host; it fails");
+    publisherLoginAsked_ = false;
+    returnLoginResult(false, "");
 }
 
 void PublishManager::doPublishLogout() {
@@ -343,17 +356,19 @@ void PublishManager::doPublishLogout() {
     loginUserId_.clear();
     publishLoginToken_.clear();
     logoutAsked_ = true;
-    HostActivity::doPublishLogout();
+    if (HostActivity::doPublishLogout()) return;
+    engine::log("@@ HOST: the social logout could not be asked of the host; logged out here");
+    _JNI_LogoutCallback();
 }
 
 void PublishManager::getDeviceIds() { HostActivity::doGetDeviceIds(); }
 
-void PublishManager::pay(int, const std::string&, int, const std::string& orderId, const std::string&,
+bool PublishManager::pay(int, const std::string&, int, const std::string& orderId, const std::string&,
                          const std::string&) {
-    HostActivity::doPay(orderId);
+    return HostActivity::doPay(orderId);
 }
 
-void PublishManager::payGooglePlay(const std::string& productId) { HostActivity::doPayGooglePlay(productId); }
+bool PublishManager::payGooglePlay(const std::string& productId) { return HostActivity::doPayGooglePlay(productId); }
 
 bool PublishManager::isFacebookLoggedIn() { return HostActivity::doIsFacebookLoggedIn(); }
 

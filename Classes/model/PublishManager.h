@@ -103,14 +103,17 @@ public:
     // The player's logout from the account screen.
     void logout();
 
-    // Host calls.
+    // Host calls. A login the host cannot be asked for ends at once as a
+    // failed one; a logout it cannot be asked for is answered here (the game
+    // is reset as the host's answer would).
     void doPublishLogin();
     void doPublishLogout();
     void getDeviceIds();
-    // Asks the host to pay the order; only the order id is passed on.
-    void pay(int reserved, const std::string& product, int count, const std::string& orderId,
+    // Asks the host to pay the order; only the order id is passed on. False
+    // when the host could not be asked: no answer will come.
+    bool pay(int reserved, const std::string& product, int count, const std::string& orderId,
              const std::string& userAndItem, const std::string& payUrl);
-    void payGooglePlay(const std::string& productId);
+    bool payGooglePlay(const std::string& productId);
     bool isFacebookLoggedIn();
     int getApkVersion();
     void openWebsite(const std::string& url);

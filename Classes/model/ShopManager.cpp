@@ -293,13 +293,28 @@ void ShopManager::autoUpdateData() {
 }
 
 void ShopManager::setUpdate() {
+    ShopRefreshDataManager* table = ShopRefreshDataManager::Self();
+    std::vector<int> hours;
+    for (const auto& store : stores_) hours.push_back(table->getRefreshTime(0, store->getUpdataTime()));
+    armHours(hours);
+}
+
+void ShopManager::loggedIn() {
+    // Never fetched in this process: nothing to mark, nothing to refresh.
+    if (stores_.empty()) return;
+    needsUpdate_ = true;
+    // The stores' own refresh hours are those of their last fetch, maybe
+    // days ago: the next refresh is counted from the clock instead.
+    const int hour = TimeManager::getInstance()->getCurrentTime().hour;
+    armHours({ShopRefreshDataManager::Self()->getRefreshTime(0, hour)});
+}
+
+void ShopManager::armHours(const std::vector<int>& hours) {
     TimeManager* clock = TimeManager::getInstance();
     for (unsigned id : observerIds_) clock->removeObserver(id);
     observerIds_.clear();
     armedHours_.clear();
-    ShopRefreshDataManager* table = ShopRefreshDataManager::Self();
-    for (const auto& store : stores_) {
-        const int hour = table->getRefreshTime(0, store->getUpdataTime());
+    for (const int hour : hours) {
         if (hour < 0) continue;
         bool armed = false;
         for (int h : armedHours_) armed |= h == hour;

@@ -11,8 +11,9 @@
 // screen that reads store 0 meanwhile still finds it; goods are read by index
 // with a bounds check. Screens still look a store up by id every time: an
 // answer replaces the Store objects. The refresh observers are armed again
-// after every refresh and after the clock restarts at login, so that every
-// refresh hour fires every day. The model lives for the process.
+// after every refresh and, counted from the clock, at every login, so that
+// every refresh hour fires every day; a login marks the stores it kept
+// stale. The model lives for the process.
 #pragma once
 
 #include <functional>
@@ -114,6 +115,12 @@ public:
     // refresh hour of the stores (the refresh row of shop 0 serves every
     // store).
     void setUpdate();
+    // A login (the clock has just started): stores kept from before it, the
+    // previous account's or those of the day before, are stale (the next
+    // getShopData asks again), and the next refresh hour after the clock's
+    // hour is armed, so that every refresh hour fires on every day. Nothing
+    // when the stores were never fetched.
+    void loggedIn();
     // Builds the stores from a "User/GetStore" payload (store texts joined
     // by '%'; the n-th is the store with id n) in place of the current ones.
     // False (logged, nothing changed) when a store text cannot be read.
@@ -125,6 +132,9 @@ public:
 private:
     friend class hollin::Singleton<ShopManager>;
     ShopManager() = default;
+    // Arms one refresh observer for each distinct hour (a negative hour is
+    // none) in place of the armed ones.
+    void armHours(const std::vector<int>& hours);
 
     std::vector<std::unique_ptr<Store>> stores_;
     bool needsUpdate_ = true;

@@ -13,6 +13,7 @@ BaseDialog* BaseDialog::create(engine::Ref* dialogData, int priority) {
 
 bool BaseDialog::init(engine::Ref* dialogData, int priority) {
     engine::Layer::init();
+    setName(kName);
     dialogPriority_ = priority;
     buttonPriority_ = priority - 1;
     setTouchMode(engine::TouchMode::OneByOne);
@@ -53,24 +54,25 @@ void BaseDialog::decorate(DialogData* data) {
     switch (data->style) {
         case DialogData::OneCentred:
             addButton("ji_ce_an_niu.png", "ji_ce_an_niu_down.png", "you_xiang_que_ding_zi.png",
-                      engine::Vec2(575.5f, 404), kTagOk, [this] { clickOK(); });
+                      engine::Vec2(575.5f, 404), kTagOk, kOkName, [this] { clickOK(); });
             break;
         case DialogData::OkAndCancel:
             addButton("jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an_down.png", "ji_ce_qu_xiao_zi.png",
-                      engine::Vec2(477.5f, 404), kTagCancel, [this] { clickCancel(); });
+                      engine::Vec2(477.5f, 404), kTagCancel, kCancelName, [this] { clickCancel(); });
             [[fallthrough]];
         case DialogData::OneRight:
             addButton("jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png", "you_xiang_que_ding_zi.png",
-                      engine::Vec2(681.5f, 404), kTagOk, [this] { clickOK(); });
+                      engine::Vec2(681.5f, 404), kTagOk, kOkName, [this] { clickOK(); });
             break;
         default: break;
     }
 }
 
 void BaseDialog::addButton(const std::string& normal, const std::string& pressed, const std::string& textPicture,
-                           const engine::Vec2& designPoint, int tag, std::function<void()> fn) {
+                           const engine::Vec2& designPoint, int tag, const char* name, std::function<void()> fn) {
     engine::Node* button = dialoglayout::button(normal, pressed, std::move(fn), buttonPriority_);
     if (!button) return;
+    button->setName(name);
     button->setPosition(fromCentre(designPoint.x, designPoint.y));
     box_->addChild(button, 0, tag);
     auto* label = engine::Sprite::createWithSpriteFrameName(textPicture);

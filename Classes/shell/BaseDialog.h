@@ -1,7 +1,8 @@
 // The question dialog decorated from a DialogData record. Callers add it to
 // the current scene at hollin::kOverlayZ with touch priority hollin::kOverlayPriority; it
 // takes every touch at its priority and closes itself with a shrink: OK's
-// function runs after the shrink, Cancel's before it.
+// function runs after the shrink, Cancel's before it. A script reaches its
+// buttons by name: "BaseDialog/ok" and "BaseDialog/cancel".
 #pragma once
 
 #include <functional>
@@ -30,6 +31,10 @@ class BaseDialog : public engine::Layer {
 public:
     static constexpr int kTagOk = 1;
     static constexpr int kTagCancel = 2;
+    // The names of the dialog and of its buttons.
+    static constexpr const char* kName = "BaseDialog";
+    static constexpr const char* kOkName = "ok";
+    static constexpr const char* kCancelName = "cancel";
 
     // A data object that is not a DialogData leaves the box empty.
     static BaseDialog* create(engine::Ref* dialogData, int priority);
@@ -55,7 +60,7 @@ public:
 private:
     bool init(engine::Ref* dialogData, int priority);
     void addButton(const std::string& normal, const std::string& pressed, const std::string& textPicture,
-                   const engine::Vec2& designPoint, int tag, std::function<void()> fn);
+                   const engine::Vec2& designPoint, int tag, const char* name, std::function<void()> fn);
 
     int dialogPriority_ = 0;
     int buttonPriority_ = 0;

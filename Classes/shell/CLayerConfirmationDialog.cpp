@@ -22,6 +22,7 @@ CLayerConfirmationDialog* CLayerConfirmationDialog::create(engine::Ref* argument
 
 bool CLayerConfirmationDialog::init(engine::Array* arguments, int priority) {
     engine::Layer::init();
+    setName(kName);
     message_ = engine::as<engine::String>(arguments->objectAtIndex(0))->getString();
     title_ = engine::as<engine::String>(arguments->objectAtIndex(1))->getString();
     ok_ = engine::as<engine::CallFunc>(arguments->objectAtIndex(2));
@@ -80,10 +81,13 @@ void CLayerConfirmationDialog::build() {
         const char* text;
         float x;
         int tag;
+        const char* name;
     };
     const ButtonSpec specs[] = {
-        {"jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png", "you_xiang_que_ding_zi.png", 681.5f, kTagOk},
-        {"jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an_down.png", "ji_ce_qu_xiao_zi.png", 477.5f, kTagCancel},
+        {"jun_tuan_geng_shai_an.png", "jun_tuan_geng_shai_an_down.png", "you_xiang_que_ding_zi.png", 681.5f, kTagOk,
+         kOkName},
+        {"jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an_down.png", "ji_ce_qu_xiao_zi.png", 477.5f, kTagCancel,
+         kCancelName},
     };
     for (const ButtonSpec& spec : specs) {
         std::function<void()> fn;
@@ -93,6 +97,7 @@ void CLayerConfirmationDialog::build() {
             fn = [this] { cancelCallback(); };
         engine::Node* button = dialoglayout::button(spec.normal, spec.pressed, fn, buttonPriority_);
         if (!button) continue;
+        button->setName(spec.name);
         button->setPosition(fromCentre(spec.x, 404));
         box->addChild(button, 0, spec.tag);
         auto* text = engine::Sprite::createWithSpriteFrameName(spec.text);

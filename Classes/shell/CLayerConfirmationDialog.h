@@ -4,7 +4,8 @@
 //   2 OK call-function (optional), 3 Cancel call-function (optional),
 //   4 dialog priority (engine integer, optional; else the factory's).
 // OK and Cancel close it through WindowManager::goBack unless the go-back
-// flag is turned off.
+// flag is turned off. A script reaches its buttons by name:
+// "CLayerConfirmationDialog/ok" and "CLayerConfirmationDialog/cancel".
 #pragma once
 
 #include <string>
@@ -15,6 +16,10 @@ class CLayerConfirmationDialog : public engine::Layer {
 public:
     static constexpr int kTagOk = 1;
     static constexpr int kTagCancel = 2;
+    // The names of the dialog and of its buttons.
+    static constexpr const char* kName = "CLayerConfirmationDialog";
+    static constexpr const char* kOkName = "ok";
+    static constexpr const char* kCancelName = "cancel";
 
     // None when the arguments are not an array or lack the two texts.
     static CLayerConfirmationDialog* create(engine::Ref* arguments, int priority);

@@ -24,6 +24,7 @@ CLayerRetry* CLayerRetry::create(engine::Ref* arguments) {
 
 bool CLayerRetry::init(engine::Array* arguments) {
     engine::Layer::init();
+    setName(kName);
     const std::string text = engine::as<engine::String>(arguments->objectAtIndex(0))->getString();
     size_t cut = text.find(kSeparator);
     message_ = text.substr(0, cut);
@@ -70,6 +71,7 @@ void CLayerRetry::build(const std::string& label) {
     // given (a priority behind the box's would leave the button dead).
     auto* button = CommonControls::ButtonNormal::create(label, engine::CallFunc::create([this] { retry(); }), 144, 54,
                                                         CommonControls::ButtonStyleNormal, kPriority - 1, 25);
+    button->setName(kButtonName);
     button->setPosition(visible.width / 2, visible.height - 386);
     addChild(button, 1, kTagButton);
 }

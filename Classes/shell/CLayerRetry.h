@@ -5,7 +5,7 @@
 //   2 engine string: the button label (optional; the localised "重试").
 // It is added straight to a scene, takes every touch at the overlay priority
 // while it is shown and turns touch delivery on, so the player can always
-// answer it.
+// answer it. A script reaches its button by name: "CLayerRetry/retry".
 #pragma once
 
 #include <string>
@@ -16,6 +16,9 @@
 class CLayerRetry : public engine::Layer {
 public:
     static constexpr int kTagButton = 1;
+    // The names of the box and of its button.
+    static constexpr const char* kName = "CLayerRetry";
+    static constexpr const char* kButtonName = "retry";
     static constexpr const char* kSeparator = "{{::}}";
 
     // The box takes touches at kPriority; its button is asked just before

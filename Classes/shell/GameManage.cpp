@@ -146,7 +146,8 @@ void GameManage::battleDataAnalysis(engine::Ref* object) {
 
 void GameManage::showMainPage() {
     ServiceCalls::record("GameManage::showMainPage");
-    if (RechargeDataSave::getRechargeKeyFlag() && !RechargeDataSave::isRechargeListEmpty()) {
+    if (!rechargesResent_ && RechargeDataSave::getRechargeKeyFlag() && !RechargeDataSave::isRechargeListEmpty()) {
+        rechargesResent_ = true;
         std::vector<std::string> ids, datas;
         RechargeDataSave::getRechargeList(ids, datas);
         const size_t count = std::min({ids.size(), datas.size(), kMaxRechargeResends});

@@ -93,4 +93,7 @@ private:
     int energyFullNotification_ = -1;
     // The clock observer of the daily reset (0: none).
     unsigned int resetObserver_ = 0;
+    // The pending recharges go to the server once per login, however often
+    // the main page is shown.
+    bool rechargesResent_ = false;
 };

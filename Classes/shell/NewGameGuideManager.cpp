@@ -334,7 +334,8 @@ bool NewGameGuideManager::chackEndCondition(const std::vector<std::string>& list
 // ---------------------------------------------------------------- running
 
 int NewGameGuideManager::fireTrigger(const std::string& name) {
-    triggers_.push_back(name);
+    // Noted for whoever records the game's calls (the tests); the game keeps nothing.
+    ServiceCalls::record("NewGameGuideManager::fireTrigger", name);
     auto running = pending_.find(running_);
     if (running_ != 0 && (running == pending_.end() || running->second.empty())) {
         // The running guide was recorded as finished and the file read again.

@@ -145,8 +145,6 @@ public:
     // The step layer on screen, or none.
     NewGameGuideLayer* getShownLayer() const;
 
-    // The triggers reported so far, in order (what screens told the tutorial).
-    const std::vector<std::string>& getTriggers() const { return triggers_; }
     // Marks guides as pending without steps (models that only ask chackGuide).
     void setPendingGuides(const std::vector<int>& ids);
 
@@ -171,5 +169,4 @@ private:
     std::map<int, std::vector<NewGuideItem>> pending_;
     int running_ = 0;
     engine::RefPtr<NewGameGuideLayer> layer_;
-    std::vector<std::string> triggers_;
 };

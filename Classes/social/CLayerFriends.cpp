@@ -8,6 +8,7 @@
 #include "model/FriendsManage.h"
 #include "base/CAudio.h"
 #include "base/CLanguage.h"
+#include "base/Numbers.h"
 #include "shell/CLayerConfirmationDialog.h"
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
@@ -107,14 +108,8 @@ void PlayerListWindow::onExit() {
     engine::Layer::onExit();
 }
 
-void PlayerListWindow::handleMessage(int id, std::string) {
-    if (id != GAME_EVENT_SEND_FRIEND_SUCCESS || requestsSent_.empty()) return;
-    int player = requestsSent_.front();
-    requestsSent_.pop_front();
-    CStrangerManage::Self()->addFriendRecord(player);
-    WindowManager::Self()->alert(formatText(CLanguage::Self()->getData("已向 %s 发送好友邀请"), nameOf(player)));
-    if (table_) social::reloadTable(table_);
-}
+// The list windows hear no bus id of their own: a friend request hears its answer directly.
+void PlayerListWindow::handleMessage(int, std::string) {}
 
 engine::Size PlayerListWindow::cellSizeForTable(engine::TableView*) { return kRowSize; }
 
@@ -152,8 +147,20 @@ void PlayerListWindow::openProfile(int playerId) {
 }
 
 void PlayerListWindow::addFriend() {
-    CWeb::Request()->SendFriend(selected_);
-    requestsSent_.push_back(selected_);
+    // Each request hears its own answer: the player it was sent for is marked
+    // and named once the server took it; a refusal marks nothing. The window
+    // may be gone by then.
+    const int player = selected_;
+    engine::RefPtr<PlayerListWindow> self(this);
+    CWeb::Request()->SendFriend(player, [self, player](bool accepted) {
+        if (!accepted) {
+            engine::log("@@ SOCIAL: the friend request to %d was refused", player);
+            return;
+        }
+        CStrangerManage::Self()->addFriendRecord(player);
+        WindowManager::Self()->alert(formatText(CLanguage::Self()->getData("已向 %s 发送好友邀请"), nameOf(player)));
+        if (self->isRunning() && self->table_) social::reloadTable(self->table_);
+    });
 }
 
 // ---------------------------------------------------------------- CLayerFriends
@@ -291,9 +298,7 @@ bool CLayerStranger::init(int priority) {
     return true;
 }
 
-std::vector<int> CLayerStranger::busIds() const {
-    return {GAME_EVENT_STRANGER_LIST_CHANGED, GAME_EVENT_SEND_FRIEND_SUCCESS};
-}
+std::vector<int> CLayerStranger::busIds() const { return {GAME_EVENT_STRANGER_LIST_CHANGED}; }
 
 void CLayerStranger::onEnter() {
     PlayerListWindow::onEnter();
@@ -338,11 +343,8 @@ void CLayerStranger::updateList() {
     showRecords(records);
 }
 
-void CLayerStranger::handleMessage(int id, std::string payload) {
-    if (id == GAME_EVENT_STRANGER_LIST_CHANGED)
-        updateList();
-    else
-        PlayerListWindow::handleMessage(id, payload);
+void CLayerStranger::handleMessage(int id, std::string) {
+    if (id == GAME_EVENT_STRANGER_LIST_CHANGED) updateList();
 }
 
 // ---------------------------------------------------------------- CLayerInvite
@@ -444,7 +446,11 @@ void CLayerInvite::searchButton() {
         strangers->setSearchByNameTime(serverNow());
     } else {
         if (typed_.empty()) return social::toast("搜索输入不能为空");
-        searchedId_ = StringToInt(typed_);
+        // An id is a positive whole number: any other text names no player,
+        // and asking for it would only cost the player the cool-down.
+        int id = 0;
+        if (!hollin::wholeInteger(typed_, id) || id <= 0) return social::toast("未搜索到该玩家");
+        searchedId_ = id;
         COtherPlayer::Self()->requestPlayerInfo(searchedId_, true);
         strangers->setSearchTime(serverNow());
     }

@@ -9,7 +9,6 @@
 // does not shorten it.
 #pragma once
 
-#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,14 +56,13 @@ protected:
     // The profile popup of the selected player with the list's actions.
     virtual void openProfile(int playerId);
     // Bus ids the window listens to while it runs.
-    virtual std::vector<int> busIds() const { return {GAME_EVENT_SEND_FRIEND_SUCCESS}; }
+    virtual std::vector<int> busIds() const { return {}; }
 
     int priority_ = 0;
     int controlPriority_ = 0;
     engine::TableView* table_ = nullptr;
     std::vector<CFriend*> records_;
     int selected_ = 0;
-    std::deque<int> requestsSent_;  // friend requests without an answer, in order
 };
 
 class CLayerFriends : public PlayerListWindow {

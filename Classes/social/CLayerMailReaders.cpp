@@ -333,6 +333,7 @@ bool CLayerWriteMail::init(int recipient, int priority) {
 void CLayerWriteMail::onEnter() {
     engine::Layer::onEnter();
     EventRegistry::registerListener(GAME_EVENT_SEND_MAIL_SUCCESS, this);
+    EventRegistry::registerListener(GAME_EVENT_SEND_MAIL_REFUSED, this);
 }
 
 void CLayerWriteMail::onExit() {
@@ -369,6 +370,11 @@ void CLayerWriteMail::sendMail() {
 }
 
 void CLayerWriteMail::handleMessage(int id, std::string) {
+    if (id == GAME_EVENT_SEND_MAIL_REFUSED) {
+        // The server will not take it: the writer stays open with the text.
+        social::toast("邮件发送失败");
+        return;
+    }
     if (id != GAME_EVENT_SEND_MAIL_SUCCESS) return;
     if (CFriend* player = COtherPlayer::Self()->getOtherPlayerByID(recipient_)) player->removeMailContent();
     engine::RefPtr<CLayerWriteMail> keep(this);

@@ -29,6 +29,20 @@ bool inside(const Node* self, const Node* part, Touch* touch) {
     return part && part->boundingBox().containsPoint(self->convertTouchToNodeSpace(touch));
 }
 
+// The window a counter stands in: the nearest layer above it that takes
+// touches (pages lay their counters out under plain nodes), else the nearest
+// layer; none when no layer holds it.
+const Layer* windowOf(const Node* counter) {
+    const Layer* nearest = nullptr;
+    for (const Node* up = counter->getParent(); up; up = up->getParent()) {
+        const auto* layer = dynamic_cast<const Layer*>(up);
+        if (!layer) continue;
+        if (layer->isTouchEnabled()) return layer;
+        if (!nearest) nearest = layer;
+    }
+    return nearest;
+}
+
 }  // namespace
 
 // ---- UserInfoPanel ----
@@ -44,6 +58,7 @@ bool UserInfoPanel::init() {
     addChild(background_);
     const Vec2 plusAt(background_->getContentSize().width / 2 - 21.5f, -1);
     plus_ = CommonUtils::loadSprite("zhu_jie_jia_hao_1.png");
+    plus_->setName("plus");
     plus_->setPosition(plusAt);
     addChild(plus_);
     plusDown_ = CommonUtils::loadSprite("zhu_jie_jia_hao_1_down.png");
@@ -77,9 +92,11 @@ void UserInfoPanel::setButtonStatus(bool shown) {
 }
 
 void UserInfoPanel::onEnter() {
-    // Just before the parent layer, which is asked after its controls.
-    auto* parentLayer = dynamic_cast<Layer*>(getParent());
-    Layer::setTouchPriority(parentLayer ? parentLayer->getTouchPriority() - 1 : 0);
+    // Just before the window it stands in, which is asked after its controls
+    // (a window that swallows at its own priority would otherwise take every
+    // touch first).
+    const Layer* window = windowOf(this);
+    Layer::setTouchPriority(window ? window->getTouchPriority() - 1 : 0);
     Layer::setTouchEnabled(true);
     Layer::onEnter();
     NotificationCenter::getInstance()->addObserver(this, kChangeNotification, [this](Ref*) { infoChange(); });
@@ -132,6 +149,7 @@ UserInfoPanel::Windows& UserInfoPanel::windows() {
 UserInfoPanelMoney* UserInfoPanelMoney::create() { return engine::make<UserInfoPanelMoney>(&UserInfoPanelMoney::init); }
 
 void UserInfoPanelMoney::initWithUI() {
+    setName("money");
     addIcon("zhu_jie_mian_tong_zi.png");
     value_ = addNumber(Vec2(0.5f, 0.5f), Vec2(-7, -5));
     infoChange();
@@ -149,6 +167,7 @@ void UserInfoPanelMoney::setButtonStatus(bool shown) {
 UserInfoPanelRMB* UserInfoPanelRMB::create() { return engine::make<UserInfoPanelRMB>(&UserInfoPanelRMB::init); }
 
 void UserInfoPanelRMB::initWithUI() {
+    setName("gems");
     addIcon("gui_ze_zuan_shi.png");
     value_ = addNumber(Vec2(0.5f, 0.5f), Vec2(-7, -5));
     infoChange();
@@ -165,6 +184,7 @@ UserInfoPanelEnergy* UserInfoPanelEnergy::create() {
 }
 
 void UserInfoPanelEnergy::initWithUI() {
+    setName("energy");
     addIcon("zhu_jie_mian_bao_zi.png");
     addNumber(Vec2(0.5f, 0.5f), Vec2(-7, -5))->setString("/");
     max_ = addNumber(Vec2(0, 0.5f), Vec2(-5, -5));

@@ -6,7 +6,8 @@
 // gem counters' plus opens the gold mint or the VIP page, the energy
 // counter's plus buys energy and holding the energy counter shows the energy
 // popup. Touch handlers and observers exist only while a counter is in the
-// running scene.
+// running scene, asked just before the window the counter stands in. A script
+// presses a plus by name: "money/plus", "gems/plus", "energy/plus".
 #pragma once
 
 #include "base/Seam.h"

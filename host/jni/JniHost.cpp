@@ -28,28 +28,29 @@ bool JniHost::hasMethod(const std::string& name) {
     return jni::getStaticMethodInfo(info, className_.c_str(), m->name, m->signature);
 }
 
-void JniHost::callVoid(const char* name) {
+bool JniHost::callVoid(const char* name) {
     jni::StaticMethodInfo info;
-    if (!lookUp(className_, name, info)) return;
+    if (!lookUp(className_, name, info)) return false;
     info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    jni::clearPendingException(info.env, name);
+    return !jni::clearPendingException(info.env, name);
 }
 
-void JniHost::callVoidWithText(const char* name, const std::string& text) {
+bool JniHost::callVoidWithText(const char* name, const std::string& text) {
     jni::StaticMethodInfo info;
-    if (!lookUp(className_, name, info)) return;
+    if (!lookUp(className_, name, info)) return false;
     jstring arg = jni::newJavaString(info.env, text);
-    if (!arg) return;
+    if (!arg) return false;
     info.env->CallStaticVoidMethod(info.classID, info.methodID, arg);
-    jni::clearPendingException(info.env, name);
+    const bool threw = jni::clearPendingException(info.env, name);
     info.env->DeleteLocalRef(arg);
+    return !threw;
 }
 
-void JniHost::doPublishLogin() { callVoid("doPublishLogin"); }
-void JniHost::doPublishLogout() { callVoid("doPublishLogout"); }
+bool JniHost::doPublishLogin() { return callVoid("doPublishLogin"); }
+bool JniHost::doPublishLogout() { return callVoid("doPublishLogout"); }
 void JniHost::doGetDeviceIds() { callVoid("doGetDeviceIds"); }
-void JniHost::doPay(const std::string& orderId) { callVoidWithText("doPay", orderId); }
-void JniHost::doPayGooglePlay(const std::string& productId) { callVoidWithText("doPayGooglePlay", productId); }
+bool JniHost::doPay(const std::string& orderId) { return callVoidWithText("doPay", orderId); }
+bool JniHost::doPayGooglePlay(const std::string& productId) { return callVoidWithText("doPayGooglePlay", productId); }
 void JniHost::openWebsite(const std::string& url) { callVoidWithText("openWebsite", url); }
 void JniHost::closeApp() { callVoid("closeApp"); }
 

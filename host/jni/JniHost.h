@@ -16,11 +16,11 @@ public:
 
     const char* backendName() const override { return "jni"; }
     bool hasMethod(const std::string& name) override;
-    void doPublishLogin() override;
-    void doPublishLogout() override;
+    bool doPublishLogin() override;
+    bool doPublishLogout() override;
     void doGetDeviceIds() override;
-    void doPay(const std::string& orderId) override;
-    void doPayGooglePlay(const std::string& productId) override;
+    bool doPay(const std::string& orderId) override;
+    bool doPayGooglePlay(const std::string& productId) override;
     bool doIsFacebookLoggedIn() override;
     int doGetApkVersion() override;
     void openWebsite(const std::string& url) override;
@@ -29,8 +29,9 @@ public:
     void closeApp() override;
 
 private:
-    void callVoid(const char* name);
-    void callVoidWithText(const char* name, const std::string& text);
+    // False when the host lacks the method or the call threw.
+    bool callVoid(const char* name);
+    bool callVoidWithText(const char* name, const std::string& text);
     std::string className_;
 };
 

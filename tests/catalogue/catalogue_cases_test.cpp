@@ -84,7 +84,8 @@ TEST_F(Catalogue, ServerMessageOnAccountCreationGoesToTheBus) {
     server.queueReply("User/CreatUser", "2#maintenance until noon");
     CWeb::Request()->CreatUser();
     ASSERT_TRUE(waitForAnswers("User/CreatUser", 1));
-    EXPECT_EQ(events, (std::vector<std::string>{"resumeTouch", "bus 2 2#maintenance until noon"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"bus 2 2#maintenance until noon"}));
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), touchBase_) << "the request's own block is released";
     EXPECT_EQ(server.requestsTo("User/binddevice").size(), 0u);
 }
 

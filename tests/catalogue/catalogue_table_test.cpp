@@ -41,8 +41,10 @@ const std::vector<Row>& rows() {
          "User/CreatUser",
          {{"from", "9"}, {"token", "tok"}, {"platform", "android"}, {"DeviceUniqueId", "dev-1"}, {"idfa", "af-1"}},
          {"userKey $R", "initUserData", "userDataAnalysis"},
-         {"resumeTouch"},
-         {"resumeTouch"}},
+         // Touches are blocked from the send to the final answer and then
+         // released once: no release beyond the request's own block.
+         {},
+         {}},
         {"GetInfo",
          [](CWeb* w) { w->GetInfo(); },
          "User/GetInfo",
@@ -118,7 +120,8 @@ const std::vector<Row>& rows() {
          {{"id", "43"}},
          {"bus 39 $R"},
          {"bus 40 $P"},
-         {"resumeTouch"}},
+         // Only resent: the invitation's lock is released by the answer that finally comes.
+         {}},
         {"deleteFriend", [](CWeb* w) { w->deleteFriend(44); }, "User/DelFriend", {{"id", "44"}}, {"bus 33 $R"}, {}, {}},
         {"searchFriend",
          [](CWeb* w) { w->searchFriend("Zhao Yun"); },

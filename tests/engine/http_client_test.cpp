@@ -668,9 +668,11 @@ TEST_F(HttpClientIdleWaitTest, ATransferSentAfterAnAnsweredWaitCompletesWithoutT
         const char* body;  // the reply, when it comes
         double within;     // seconds from the send to the completion at most
     };
-    // The held reply comes after 5 s: a timeout not run by anybody ends later.
+    // The held reply comes after 5 s: a timeout not run by anybody ends later,
+    // and a reply not read by anybody never comes. Half of that leaves a busy
+    // machine room for a loopback reply.
     for (const Case& c :
-         {Case{"reply", "/echo", 15, 0, "next", 0.5}, Case{"read timeout", "/hold", 0.3, 28, "", 2.5}}) {
+         {Case{"reply", "/echo", 15, 0, "next", 2.5}, Case{"read timeout", "/hold", 0.3, 28, "", 2.5}}) {
         SCOPED_TRACE(c.name);
         auto first = post("/echo", "first");
         double took = 0;
@@ -695,10 +697,13 @@ TEST_F(HttpClientIdleWaitTest, ATransferSentAfterAnAnsweredWaitCompletesWithoutT
 TEST_F(HttpClientIdleWaitTest, AReadTimeoutEndsTheWait) {
     client()->setTimeoutForConnect(30);
     client()->setTimeoutForRead(0.3);
+    // The timeout runs from the transfer's start, which may come well before
+    // the wait on a busy machine: the wait is measured from the send.
+    const auto sent = Clock::now();
     auto held = post("/hold", "h");
     double took = 0;
     ASSERT_TRUE(waitForWork(20, took));
-    EXPECT_GE(took, 0.25) << "the wait ended before the timeout";
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - sent).count(), 0.25) << "the wait ended before the timeout";
     // Else the wait lasts until the server lets the reply go (5 s).
     EXPECT_LT(took, 2.5) << "the timeout did not end the wait";
     pump(1);

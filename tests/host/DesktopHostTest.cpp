@@ -332,6 +332,30 @@ TEST_F(HostTest, VersionAndMethodsAreOffered) {
     EXPECT_FALSE(HostActivity::hasMethod(""));
 }
 
+// An older host lacks some methods: it says so, and a call of one reports that
+// it reached nothing, and nothing answers it.
+TEST_F(HostTest, MethodsTheHostLacksReachNothingAndAreNeverAnswered) {
+    desktop()->config().missingMethods = {"doPublishLogin", "doPublishLogout", "doPay", "doPayGooglePlay"};
+    for (const char* name : {"doPublishLogin", "doPublishLogout", "doPay", "doPayGooglePlay"})
+        EXPECT_FALSE(HostActivity::hasMethod(name)) << name;
+    EXPECT_TRUE(HostActivity::hasMethod("doGetDeviceIds"));
+    EXPECT_FALSE(HostActivity::doPublishLogin());
+    EXPECT_FALSE(HostActivity::doPublishLogout());
+    EXPECT_FALSE(HostActivity::doPay("ORDER-1"));
+    EXPECT_FALSE(HostActivity::doPayGooglePlay("gem_60"));
+    pump(2);
+    EXPECT_TRUE(answers_.logins.empty());
+    EXPECT_EQ(answers_.logouts, 0);
+    EXPECT_TRUE(answers_.pays.empty());
+    EXPECT_TRUE(answers_.store.empty());
+    EXPECT_TRUE(desktop()->payOrders().empty());
+
+    desktop()->config().missingMethods.clear();
+    EXPECT_TRUE(HostActivity::doPay("ORDER-2"));
+    pump(1);
+    EXPECT_EQ(answers_.pays.size(), 1u);
+}
+
 // ---- Answers with no handler ------------------------------------------------
 
 TEST_F(HostTest, AnswersWithoutAHandlerAreDroppedWithALogLine) {

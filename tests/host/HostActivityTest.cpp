@@ -12,11 +12,23 @@ public:
     explicit RecordingBackend(std::vector<std::string>& calls) : calls_(calls) {}
     const char* backendName() const override { return "recording"; }
     bool hasMethod(const std::string& name) override { return name == "doPay"; }
-    void doPublishLogin() override { calls_.push_back("login"); }
-    void doPublishLogout() override { calls_.push_back("logout"); }
+    bool doPublishLogin() override {
+        calls_.push_back("login");
+        return true;
+    }
+    bool doPublishLogout() override {
+        calls_.push_back("logout");
+        return true;
+    }
     void doGetDeviceIds() override { calls_.push_back("ids"); }
-    void doPay(const std::string& id) override { calls_.push_back("pay " + id); }
-    void doPayGooglePlay(const std::string& id) override { calls_.push_back("store " + id); }
+    bool doPay(const std::string& id) override {
+        calls_.push_back("pay " + id);
+        return true;
+    }
+    bool doPayGooglePlay(const std::string& id) override {
+        calls_.push_back("store " + id);
+        return true;
+    }
     bool doIsFacebookLoggedIn() override { return true; }
     int doGetApkVersion() override { return 99; }
     void openWebsite(const std::string& url) override { calls_.push_back("web " + url); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "host/HostLoop.h"
 #include "host/InputScript.h"
 #include "support/EngineFixture.h"
 
@@ -143,6 +144,31 @@ TEST_F(InputScriptPlayTest, WaitsForANodeToBeShown) {
     pump(2);
     EXPECT_EQ(events_, std::vector<std::string>{"ok"});
     EXPECT_TRUE(player.finished());
+}
+
+// A scripted run ends a short fixed time after its script, whether the
+// script ran to its end or stopped at a node that is not shown; the run's
+// seconds stay the cap, and a run without a script runs them all.
+TEST_F(InputScriptPlayTest, AScriptedRunEndsShortlyAfterItsScript) {
+    struct Case {
+        const char* script;
+        double seconds;
+        double ran;
+    } cases[] = {
+        {"wait 1; tap Screen/menu/ok", 60, 1 + host::kSecondsAfterScript},
+        {"tap Screen/absent", 60, host::kSecondsAfterScript},
+        {"wait 100", 5, 5},
+        {"", 4, 4},
+    };
+    host::HostConfig config;
+    config.realTime = false;
+    for (const auto& c : cases) {
+        host::InputScriptPlayer player(script(c.script));
+        player.start();
+        double ran = 0;
+        host::runScript(config, c.seconds, player, &ran);
+        EXPECT_NEAR(ran, c.ran, 0.1) << c.script;
+    }
 }
 
 TEST_F(InputScriptPlayTest, ANodeThatNeverShowsEndsTheScript) {

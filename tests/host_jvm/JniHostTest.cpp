@@ -52,6 +52,7 @@ public class Hollin {
     public static boolean facebook = true;
     public static boolean throwOnLogin = false;
     public static boolean throwOnNotify = false;
+    public static boolean throwOnPay = false;
     public static int storeStatus = 0;
     private static int nextNotification = 40;
 
@@ -69,9 +70,14 @@ public class Hollin {
         nativeGetDeviceIdCallback("13", "Pixel", "356938035643809", "02:1A:2B:3C:4D:5E", "0123456789abcdef",
                                   "adid", "af-1");
     }
-    public static void doPay(String order) { record("doPay " + order); nativePayCallback(order.isEmpty() ? 1 : 0); }
+    public static void doPay(String order) {
+        record("doPay " + order);
+        if (throwOnPay) throw new IllegalStateException("payment broke");
+        nativePayCallback(order.isEmpty() ? 1 : 0);
+    }
     public static void doPayGooglePlay(String product) {
         record("doPayGooglePlay " + product);
+        if (throwOnPay) throw new IllegalStateException("store broke");
         nativeGooglePlayCallback(storeStatus, "{\"productId\":\"" + product + "\"}", "c2ln");
     }
     // Answers as a host does from a thread of its own: some twice, some unasked.
@@ -278,6 +284,7 @@ protected:
             setInt("storeStatus", 0);
             setFlag("throwOnLogin", false);
             setFlag("throwOnNotify", false);
+            setFlag("throwOnPay", false);
             setFlag("facebook", true);
         }
         EngineTest::TearDown();
@@ -376,7 +383,7 @@ TEST_F(JniHostTest, JavaExceptionsAreClearedAndTheCallFails) {
     setFlag("throwOnLogin", true);
     setFlag("throwOnNotify", true);
     engine::LogCapture log;
-    HostActivity::doPublishLogin();
+    EXPECT_FALSE(HostActivity::doPublishLogin()) << "no answer will come";
     EXPECT_EQ(HostActivity::sendNotification("t", 1.f), -1);
     EXPECT_EQ(log.count("Java exception cleared"), 2u);
     EXPECT_FALSE(env_->ExceptionCheck());
@@ -393,8 +400,8 @@ TEST_F(JniHostTest, MethodsTheHostLacksAreSkipped) {
         HostActivity::setBackend(std::make_unique<host::JniHost>(h.className));
         engine::LogCapture log;
         EXPECT_FALSE(HostActivity::hasMethod("doPay")) << h.className;
-        HostActivity::doPublishLogin();
-        HostActivity::doPay("o");
+        EXPECT_FALSE(HostActivity::doPublishLogin()) << h.className;
+        EXPECT_FALSE(HostActivity::doPay("o")) << h.className;
         HostActivity::openWebsite("u");
         HostActivity::cancelNotification(1);
         EXPECT_FALSE(HostActivity::doIsFacebookLoggedIn()) << h.className;
@@ -504,6 +511,28 @@ TEST_F(JniHostTest, TheBridgeTakesTheHostsAnswersOnTheMainThread) {
     callStatic("answerFromThread");
     pump(3);
     EXPECT_EQ(paid, std::vector<bool>{false});
+}
+
+// A payment the Java host throws on is never answered: the call reports it,
+// and the purchase ends at once as a failure, once.
+TEST_F(JniHostTest, APaymentTheHostThrowsOnEndsAsAFailure) {
+    setFlag("throwOnPay", true);
+    EXPECT_FALSE(HostActivity::doPay("ORDER-1"));
+    EXPECT_FALSE(HostActivity::doPayGooglePlay("gem_60"));
+    EXPECT_FALSE(env_->ExceptionCheck());
+    EXPECT_EQ(takeCalls(), "doPay ORDER-1;doPayGooglePlay gem_60;");
+    EXPECT_TRUE(answers_.pays.empty());
+    EXPECT_TRUE(answers_.store.empty());
+
+    host::HostCallbacks::clearHandlers();
+    PublishManager::getInstance();
+    engine::FileUtils::getInstance()->addSearchPath("Data");
+    std::vector<bool> paid;
+    PayController::buyItemGooglePlay(3, [&](bool ok) { paid.push_back(ok); });
+    EXPECT_EQ(paid, std::vector<bool>{false}) << "at once: no answer will come";
+    EXPECT_FALSE(PayController::isPending());
+    pump(3);
+    EXPECT_EQ(paid.size(), 1u);
 }
 
 // The host's renderer starts the game through the exported entry: the first

@@ -30,6 +30,8 @@
 #include "newBattle/NewBattleLayer.h"
 #include "shell/GameManage.h"
 #include "shell/WindowManager.h"
+#include "widgets/CLayerEnergyInfo.h"
+#include "widgets/UserInfoPanel.h"
 #include "support/CaseNames.h"
 #include "support/Journal.h"
 #include "support/PumpUntil.h"
@@ -228,6 +230,14 @@ TEST_P(PendingRechargeTest, AtMostTheFirstTenAreSentAgainBeforeTheHub) {
     std::vector<std::string> first(datas.begin(), datas.begin() + static_cast<long>(c.resent));
     std::sort(first.begin(), first.end());
     EXPECT_EQ(received, first);
+
+    // The main page shown once more in the same login (whatever answers came
+    // meanwhile) sends none of them again.
+    ASSERT_TRUE(RechargeDataSave::setRechargeList(ids, datas));
+    ASSERT_TRUE(RechargeDataSave::setRechargeKeyFlag(c.flag));
+    GameManage::Self()->showMainPage();
+    settle();
+    EXPECT_EQ(server_.requestsTo("User/AddGold").size(), c.resent) << "once per login";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, PendingRechargeTest,
@@ -385,6 +395,53 @@ TEST_F(GameFlowTest, TheFiveOClockResetDuringABattleAndTheBattleResumedAfterTheN
     EXPECT_EQ(NewBattleData::getInstance()->getBattleId(), 10101);
     EXPECT_EQ(server_.requestsTo("user/creatbattle_pve1").size(), 0u) << "resumed, not created again";
     EXPECT_EQ(server_.requestsTo("User/GetBattle").size(), 1u);
+}
+
+// The energy popup held open on the hub across 05:00 server time: its clock
+// and both countdowns tick in server time up to the reset (the device runs in
+// New York), and the reset, which takes the hub away, takes the popup and
+// its clock observer with it: no frozen popup stays over the login screen.
+TEST_F(GameFlowTest, TheEnergyPopupTicksUpToTheResetAndGoesWithIt) {
+    // No guide's page lies over the hub (the update folder is searched first).
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(writableDir_ + "Update/t_gameGuide.xml", "<root/>"));
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    // Five points short of 60; the next one 200 s away, every 300 s after.
+    server_.withState([](devserver::GameState& s) {
+        s.profile["energy"] = "55";
+        s.profile["maxEnergy"] = "60";
+        s.profile["energyCheckTime"] = std::to_string(kBeforeFive - 100);
+    });
+    startButtons();
+    guestLogin();
+    ASSERT_TRUE(onMainPage());
+    // The switch to the hub holds its lock until the hub's scene is shown.
+    ASSERT_TRUE(testsupport::pumpUntil([] { return CommonUtils::getTouchBlockCount() == 0; }));
+    auto hubs = engine::findAllOfType<MainPage>(WindowManager::Self()->getRunScene());
+    ASSERT_EQ(hubs.size(), 1u);
+    auto* energy = UserInfoPanelEnergy::create();
+    energy->setPosition(582, 604.5f);
+    hubs[0]->addChild(energy, 10);
+    // Held on the counter's background, left of its plus.
+    director()->getTouchDispatcher()->touchBegan(0, engine::Vec2(540, 604.5f));
+    CLayerEnergyInfo* popup = CLayerEnergyInfo::getInstance();
+    ASSERT_NE(popup->getParent(), nullptr) << "the popup shows while the counter is held";
+    const unsigned observer = popup->getObserverId();
+
+    std::vector<std::vector<std::string>> seen;
+    while (popup->getParent() && seen.size() < 15) {
+        seen.push_back({popup->getCurrentTimeLabel()->getString(), popup->getNextPointLabel()->getString(),
+                        popup->getFullEnergyLabel()->getString()});
+        advance(1.f);
+    }
+    // The clock's firing pass comes at most once a second: the first second may show the opening values.
+    ASSERT_GE(seen.size(), 10u) << ::testing::PrintToString(seen);
+    ASSERT_LE(seen.size(), 11u) << "the popup went at 05:00:00: " << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen.front(), (std::vector<std::string>{"04:59:50", "00:03:20", "00:23:20"}));
+    EXPECT_EQ(seen.back(), (std::vector<std::string>{"04:59:59", "00:03:11", "00:23:11"}));
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_LOADING) << "the daily reset";
+    EXPECT_FALSE(TimeManager::getInstance()->hasObserver(observer));
+    director()->getTouchDispatcher()->touchEnded(0, engine::Vec2(540, 604.5f));
+    EXPECT_EQ(popup->getParent(), nullptr);
 }
 
 // ---------------------------------------------------------------------------

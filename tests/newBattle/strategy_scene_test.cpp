@@ -19,6 +19,7 @@
 #include "base/TouchLock.h"
 #include "data/CSkillData.h"
 #include "engine/engine.h"
+#include "host/InputScript.h"
 #include "model/CStrategyConfig.h"
 #include "model/NewWeb.h"
 #include "newBattle/CLayerBattleStrategySelect.h"
@@ -195,6 +196,26 @@ TEST_F(StrategySceneTest, TheBarAsksOnlyWhenTheSPCoversTheCostAndTheFriendAssist
             EXPECT_TRUE(testsupport::toastTexts().empty());
         }
     }
+}
+
+// A strategy used as a script gives it, by the names of what it presses: the
+// strategy button, the strategy on the bar, then OK on its question.
+TEST_F(StrategySceneTest, AScriptedUseConfirmsTheQuestion) {
+    std::vector<host::InputCommand> commands;
+    std::string error;
+    ASSERT_TRUE(
+        host::parseInputScript("tap strategyButton; wait 0.5; tap strategy151001; wait-for BaseDialog/ok 5;"
+                               "wait 0.5; tap BaseDialog/ok",
+                               commands, &error))
+        << error;
+    host::InputScriptPlayer input(std::move(commands));
+    input.start();
+    ASSERT_TRUE(stepUntil([&] { return input.finished(); }, 10.f));
+    EXPECT_FALSE(input.failed());
+    ASSERT_TRUE(waitForAnswers("user/Sp", 1));
+    EXPECT_EQ(lastParams("user/Sp")["itemid"], "151001");
+    EXPECT_EQ(data()->getCurrentSP(), 80);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks_);
 }
 
 TEST_F(StrategySceneTest, AnImmediateUseIsRefusedWithItsToastsAndThenApplied) {

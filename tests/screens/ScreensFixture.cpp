@@ -11,6 +11,7 @@
 #include "base/ResourceManager.h"
 #include "shell/WindowManager.h"
 #include "support/GameReset.h"
+#include "support/Journal.h"
 #include "support/ShellScene.h"
 
 int RecordingWindow::built = 0;
@@ -107,13 +108,20 @@ std::vector<std::string> ScreensTest::music() const {
     return out;
 }
 
+namespace {
+// How the journal notes a trigger the tutorial was told of.
+const std::string kTriggerEntry = "NewGameGuideManager::fireTrigger ";
+}  // namespace
+
 std::vector<std::string> ScreensTest::triggers() const {
-    const auto& all = NewGameGuideManager::Self()->getTriggers();
+    std::vector<std::string> all;
+    for (const std::string& entry : testsupport::journal(kTriggerEntry))
+        all.push_back(entry.substr(kTriggerEntry.size()));
     size_t from = triggerMark_ <= all.size() ? triggerMark_ : 0;
     return std::vector<std::string>(all.begin() + static_cast<long>(from), all.end());
 }
 
 void ScreensTest::clearRecords() {
     engine::SimpleAudioEngine::getInstance()->clearCalls();
-    triggerMark_ = NewGameGuideManager::Self()->getTriggers().size();
+    triggerMark_ = testsupport::journal(kTriggerEntry).size();
 }

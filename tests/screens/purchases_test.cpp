@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "FlowFixture.h"
+#include "host/InputScript.h"
 #include "hub/CLayerVipPage.h"
 #include "model/DB_User.h"
 #include "model/PVEManager.h"
@@ -13,6 +14,8 @@
 #include "shell/CLayerConfirmationDialog.h"
 #include "shell/WindowManager.h"
 #include "support/CaseNames.h"
+#include "support/PumpUntil.h"
+#include "widgets/UserInfoPanel.h"
 
 namespace {
 
@@ -178,6 +181,31 @@ TEST_F(PurchaseTest, TheEnergyPurchaseIsSentAgainAfterAFailure) {
     ASSERT_TRUE(waitForRequests("User/BuyEn", 2));
     EXPECT_EQ(energyBooked(), "energy 70, gems 50, bought 1");
     EXPECT_TRUE(takeToasts().empty()) << "no dialog for a failure";
+}
+
+// A purchase as a script gives it, by the names of what it presses: the
+// energy counter's plus on the hub, then OK on the question; the server books
+// the energy.
+TEST_F(PurchaseTest, AScriptedEnergyPurchaseConfirmsTheQuestion) {
+    ASSERT_TRUE(login({{"energy", "10"}, {"gems", "100"}}));
+    enterMainScene();
+    engine::Layer* hub = WindowManager::Self()->getPopLayer();
+    ASSERT_NE(hub, nullptr);
+    auto* counter = UserInfoPanelEnergy::create();
+    counter->setPosition(582, 604.5f);
+    hub->addChild(counter, 10);
+    std::vector<host::InputCommand> commands;
+    std::string error;
+    ASSERT_TRUE(host::parseInputScript(
+        "tap energy/plus; wait-for CLayerConfirmationDialog/ok 5; tap CLayerConfirmationDialog/ok", commands, &error))
+        << error;
+    host::InputScriptPlayer input(std::move(commands));
+    input.start();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return input.finished(); }, 10.0, 1.f / 30.f));
+    EXPECT_FALSE(input.failed());
+    ASSERT_TRUE(waitForRequests("User/BuyEn", 1));
+    EXPECT_EQ(energyBooked(), "energy 70, gems 50, bought 1");
+    EXPECT_EQ(counter->getCurrentLabel()->getString(), "70");
 }
 
 // ---------------------------------------------------------------- elite resets

@@ -54,6 +54,23 @@ protected:
         EXPECT_TRUE(answered);
         return got;
     }
+    // From server time `at`, the clocks move by each step's seconds; each step
+    // fetches the stores once (their refresh hour came) and arms the next hour.
+    void refreshesCome(long at, const std::vector<std::pair<long, int>>& steps) {
+        size_t fetched = server_.requestsTo("User/GetStore").size();
+        for (const auto& [wait, armed] : steps) {
+            at += wait;
+            wallClock_ += static_cast<double>(wait);
+            server_.withState([at](devserver::GameState& s) { s.fixedNow = at; });
+            ASSERT_TRUE(testsupport::pumpUntil([&] {
+                return server_.requestsTo("User/GetStore").size() == fetched + 1;
+            })) << "the refresh before hour "
+                << armed;
+            ++fetched;
+            settle();
+            EXPECT_EQ(ShopManager::Self()->getArmedHours(), std::vector<int>{armed});
+        }
+    }
     std::string balances() {
         DB_User* u = DB_User::GetData();
         return std::to_string(u->getMoney()) + "," + std::to_string(u->getRMB()) + "," +
@@ -423,19 +440,42 @@ TEST_F(ShopTest, EveryRefreshHourFetchesTheStoresAgainWhileStoreZeroStaysReadabl
     EXPECT_EQ(ShopManager::Self()->getArmedHours(), std::vector<int>{12});
 
     // 12:00 and 21:00 each fetch once more, from the server's own refreshes; 21:00 arms the next day's 09:00.
-    long at = kNow + toNine;
-    const std::pair<long, int> steps[] = {{3 * 3600, 21}, {9 * 3600, 9}};
-    size_t fetched = 2;
-    for (const auto& [wait, armed] : steps) {
-        at += wait;
-        wallClock_ += wait;
-        server_.withState([at](devserver::GameState& s) { s.fixedNow = at; });
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return server_.requestsTo("User/GetStore").size() == fetched + 1; }))
-            << "the refresh before hour " << armed;
-        ++fetched;
-        settle();
-        EXPECT_EQ(ShopManager::Self()->getArmedHours(), std::vector<int>{armed});
-    }
+    refreshesCome(kNow + toNine, {{3 * 3600, 21}, {9 * 3600, 9}});
+}
+
+// The first login at 06:13:20 fetches the stores (last refreshed at 21
+// yesterday); after a reset the player logs in again at 09:30. The stores the
+// model kept are stale, and the rest of the day's hours still come: 12:00,
+// 21:00, then the next day's 09:00.
+TEST_F(ShopTest, ASecondLoginMarksTheStoresStaleAndArmsTheRestOfTheDay) {
+    ASSERT_EQ(openShop(kPurse), StoreError_None);
+    hollin::SingletonRegistry::resetForNewGame();
+    long at = kNow + (9 * 3600 + 30 * 60) - (6 * 3600 + 13 * 60 + 20);
+    wallClock_ += static_cast<double>(at - kNow);
+    server_.withState([at](devserver::GameState& s) { s.fixedNow = at; });
+    ASSERT_TRUE(login(kPurse));
+    EXPECT_TRUE(ShopManager::Self()->needsUpdate()) << "the stores of the first login are stale";
+    EXPECT_EQ(ShopManager::Self()->getArmedHours(), std::vector<int>{12});
+
+    refreshesCome(at, {{2 * 3600 + 30 * 60, 21}, {9 * 3600, 9}});
+    // The stores are current again: a look answers from them.
+    const size_t fetched = server_.requestsTo("User/GetStore").size();
+    int answers = 0;
+    ShopManager::Self()->getShopData([&](StoreError e) { answers += e == StoreError_None; });
+    EXPECT_EQ(answers, 1);
+    settle();
+    EXPECT_EQ(server_.requestsTo("User/GetStore").size(), fetched);
+}
+
+TEST_F(ShopTest, TheFirstLookAfterANewLoginAsksForTheStoresAgain) {
+    Profile player = kPurse;
+    player["stores"] = "0,21_110001,5,2,100,10000";
+    ASSERT_EQ(openShop(player), StoreError_None);
+    hollin::SingletonRegistry::resetForNewGame();
+    player["stores"] = "2,21_110002,1,1,10,10000";
+    ASSERT_EQ(openShop(player), StoreError_None);
+    EXPECT_EQ(server_.requestsTo("User/GetStore").size(), 2u);
+    EXPECT_EQ(goodsText(ShopManager::Self()->getStore(0)), "2,21_110002,1,1,10,10000") << "the new login's stores";
 }
 
 // Stores that next refresh at the same hour share one observer, so that hour

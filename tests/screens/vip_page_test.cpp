@@ -21,6 +21,7 @@
 #include "hub/FirstBuy.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
+#include "model/PayController.h"
 #include "model/PushManager.h"
 #include "shell/WindowManager.h"
 #include "support/CaseNames.h"
@@ -398,6 +399,49 @@ const RechargeCase kRechargeCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Host, VipRechargeTest, ::testing::ValuesIn(kRechargeCases),
                          testsupport::caseNames(&RechargeCase::name));
+
+// A host that cannot be asked to pay (it lacks the method) never answers: the
+// purchase ends at once as a failure, the payment lock is lifted and the page
+// takes taps again. An order that comes without an id is a failure as well,
+// and no empty order goes to the host.
+struct StrandedCase {
+    const char* name;
+    const char* method;      // the method layer's item: "google" or "zeph"
+    const char* missing;     // the host method the host lacks, "" for none
+    const char* orderReply;  // the order request's reply, "" for the server's own
+    const char* toast;
+};
+
+class VipStrandedTest : public VipPageTest, public ::testing::WithParamInterface<StrandedCase> {};
+
+TEST_P(VipStrandedTest, ThePurchaseFailsAndTouchesWorkAgain) {
+    const StrandedCase& c = GetParam();
+    CLayerVipPage* page = openPage({});
+    ASSERT_NE(page, nullptr);
+    if (*c.missing) desk()->config().missingMethods = {c.missing};
+    if (*c.orderReply) server_.queueReply("user/BuyGoldNew_zeph", c.orderReply);
+    tapNode(engine::findByName(page, "package0"));
+    ASSERT_NE(page->getPaymentMethodLayer(), nullptr);
+    tapNode(engine::findByName(page->getPaymentMethodLayer(), c.method));
+    pump(3);
+    settle();
+    EXPECT_FALSE(CommonUtils::isChargeTouchBlocked());
+    EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
+    EXPECT_FALSE(PayController::isPending());
+    EXPECT_EQ(takeToasts(), std::vector<std::string>{text(c.toast)});
+    EXPECT_TRUE(desk()->payOrders().empty());
+    EXPECT_TRUE(desk()->storeProducts().empty());
+    tapNode(engine::findByName(page, "package0"));
+    EXPECT_NE(page->getPaymentMethodLayer(), nullptr) << "the page takes taps again";
+}
+
+const StrandedCase kStrandedCases[] = {
+    {"StoreNotOffered", "google", "doPayGooglePlay", "", "充值失败"},
+    {"OrderPaymentNotOffered", "zeph", "doPay", "", "充值失败"},
+    {"OrderWithoutAnId", "zeph", "", "1#", "充值失败，订单号获取失败！"},
+};
+INSTANTIATE_TEST_SUITE_P(Host, VipStrandedTest, ::testing::ValuesIn(kStrandedCases),
+                         testsupport::caseNames(&StrandedCase::name));
 
 TEST_F(VipPageTest, ARefusedRechargeAndMonthlyCardTurnTouchesBackOn) {
     CLayerVipPage* page = openPage({});

@@ -47,7 +47,9 @@ protected:
     }
 };
 
-TEST_F(ChatModelTest, MergingKeepsArrivalOrderDropsDuplicatesAndPostsPerElement) {
+// Each answer that holds messages posts the list notification once, however
+// many it holds: the chat room rebuilds its whole list for every notice.
+TEST_F(ChatModelTest, MergingKeepsArrivalOrderDropsDuplicatesAndPostsOncePerAnswer) {
     struct Case {
         const char* name;
         std::string payload;
@@ -55,22 +57,23 @@ TEST_F(ChatModelTest, MergingKeepsArrivalOrderDropsDuplicatesAndPostsPerElement)
         size_t posts;
     };
     const std::vector<Case> cases = {
-        {"two new", array({element(1, "a"), element(2, "b")}), {1, 2}, 2},
-        {"a duplicate posts but adds nothing", array({element(2, "again")}), {1, 2}, 1},
-        {"empty array", "[]", {1, 2}, 0},
-        {"not JSON", "[{\"index\":", {1, 2}, 0},
-        {"an object, not an array", element(3, "c"), {1, 2}, 0},
+        {"two new", array({element(1, "a"), element(2, "b")}), {1, 2}, 1},
+        {"a duplicate and a new one", array({element(2, "again"), element(3, "c")}), {1, 2, 3}, 1},
+        {"a duplicate posts but adds nothing", array({element(2, "again")}), {1, 2, 3}, 1},
+        {"empty array", "[]", {1, 2, 3}, 0},
+        {"not JSON", "[{\"index\":", {1, 2, 3}, 0},
+        {"an object, not an array", element(4, "d"), {1, 2, 3}, 0},
         {"elements without every member, or not objects, are skipped",
          array({"{\"index\":\"4\",\"text\":\"x\"}", "7", "\"text\"", element(5, "e"),
                 "{\"index\":6,\"sender\":\"1\",\"sender_name\":\"n\",\"TopGeneral\":\"1\",\"level\":\"1\","
                 "\"text\":\"t\",\"text_time\":\"1\"}"}),
-         {1, 2, 5},
+         {1, 2, 3, 5},
          1},
         {"numbers that are no numbers read as 0",
          array({"{\"index\":\"x9\",\"sender\":\"\",\"sender_name\":\"\","
                 "\"TopGeneral\":\"\",\"level\":\"\",\"text\":\"\","
                 "\"text_time\":\"\"}"}),
-         {1, 2, 5, 0},
+         {1, 2, 3, 5, 0},
          1},
     };
     for (const auto& c : cases) {
@@ -92,6 +95,7 @@ TEST_F(ChatModelTest, TheFiftyFirstMessageDropsTheOldest) {
     for (int i = 1; i <= 50; ++i) fifty.push_back(element(i, "m", 1700000000 + i));
     ChatManager::Self()->updataMessage(array(fifty));
     EXPECT_EQ(ChatManager::Self()->getMessageCount(), 50u);
+    EXPECT_EQ(listUpdates(), 1u) << "one notice for the whole answer";
     EXPECT_EQ(indexes().front(), 1);
     ChatManager::Self()->updataMessage(array({element(51, "m", 1700000051)}));
     EXPECT_EQ(ChatManager::Self()->getMessageCount(), 50u);

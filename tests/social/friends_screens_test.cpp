@@ -13,6 +13,7 @@
 #include "social/CLayerFriends.h"
 #include "social/CLayerOtherPlayerInfo.h"
 #include "social/SocialWindows.h"
+#include "support/CaseNames.h"
 #include "widgets/GeneralAvatar.h"
 #include "base/Singleton.h"
 
@@ -207,6 +208,57 @@ TEST_F(FriendScreensTest, AFriendRequestIsMarkedAndToldOnlyOnceTheServerTookIt) 
     EXPECT_EQ(server_.requestsTo("User/SendFriend").size(), 2u);
 }
 
+// Friend requests to two players, one after the other, each taken or refused
+// by the server (it refuses a player who became a friend meanwhile): each
+// answer marks and names the player its own request was for, and a refusal
+// marks and names nobody.
+struct RequestPairCase {
+    const char* name;
+    bool accepted[2];
+};
+
+class FriendRequestPairTest : public FriendScreensTest, public ::testing::WithParamInterface<RequestPairCase> {};
+
+TEST_P(FriendRequestPairTest, EachAnswerMarksAndNamesItsOwnPlayer) {
+    const RequestPairCase& c = GetParam();
+    auto* strangers = dynamic_cast<CLayerStranger*>(WindowManager::Self()->addWindow(CLayerStranger::create));
+    ASSERT_TRUE(waitFor("User/RefashFirend", 1));
+    settle();
+    strangers->tick(0);
+    ASSERT_EQ(strangers->getShownRecords().size(), 2u);
+    int ids[2];
+    std::string names[2];
+    for (int i = 0; i < 2; ++i) {
+        ids[i] = strangers->getShownRecords()[static_cast<size_t>(i)]->getID();
+        names[i] = strangers->getShownRecords()[static_cast<size_t>(i)]->getName();
+    }
+    ASSERT_NE(names[0], names[1]);
+    std::string friends;
+    for (int i = 0; i < 2; ++i)
+        if (!c.accepted[i]) friends += (friends.empty() ? "" : ",") + std::to_string(ids[i]);
+    server_.withState([&](devserver::GameState& s) { s.accounts.at(kPlayerA).profile["friends"] = friends; });
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < 2; ++i) {
+        tapRow(strangers, i);
+        ASSERT_NE(dynamic_cast<CLayerOtherPlayerInfo*>(top()), nullptr);
+        tap(find(top(), "addFriend"));
+        ASSERT_TRUE(waitFor("User/SendFriend", static_cast<size_t>(i + 1)));
+        if (c.accepted[i]) expected.push_back("已向 " + names[i] + " 发送好友邀请");
+    }
+    EXPECT_EQ(takeToasts(), expected);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CStrangerManage::Self()->findFriendApply(ids[i]), c.accepted[i]) << names[i] << " marked as asked";
+}
+
+const RequestPairCase kRequestPairs[] = {
+    {"RefusedThenAccepted", {false, true}},
+    {"AcceptedThenRefused", {true, false}},
+    {"BothAccepted", {true, true}},
+};
+INSTANTIATE_TEST_SUITE_P(TwoPlayers, FriendRequestPairTest, ::testing::ValuesIn(kRequestPairs),
+                         testsupport::caseNames(&RequestPairCase::name));
+
 TEST_F(FriendScreensTest, SearchesCheckTheirTextAndOpenTheResult) {
     struct Case {
         const char* name;
@@ -249,6 +301,26 @@ TEST_F(FriendScreensTest, SearchesCheckTheirTextAndOpenTheResult) {
         WindowManager::Self()->goBack();
     }
     EXPECT_EQ(sentTo("User/SearchFriend").size(), 2u);
+}
+
+// An id is a positive whole number: any other text finds nobody at once, with
+// no request and no cool-down, so the player can correct it.
+TEST_F(FriendScreensTest, AnIdThatIsNoNumberIsNotFoundAtOnce) {
+    auto* search = dynamic_cast<CLayerInvite*>(WindowManager::Self()->addWindow(CLayerInvite::create));
+    ASSERT_NE(search, nullptr);
+    for (const char* typed : {"abc", "12abc", "-5", "0", "99999999999", "1 2"}) {
+        SCOPED_TRACE(typed);
+        search->setMode(CLayerInvite::ById);
+        search->getEditBox()->beginEditing();
+        search->getEditBox()->typeText(typed);
+        search->getEditBox()->endEditing();
+        tap(find(search, "search"));
+        settle();
+        EXPECT_EQ(takeToasts(), std::vector<std::string>{"未搜索到该玩家"});
+        EXPECT_TRUE(search->isSearchAllowed()) << "no cool-down";
+        EXPECT_EQ(top(), search);
+    }
+    EXPECT_TRUE(server_.requestsTo("User/GetPlayerInfo").empty());
 }
 
 TEST_F(FriendScreensTest, BothSearchesStartTheCoolDownAndOtherRecordsOpenNoResult) {

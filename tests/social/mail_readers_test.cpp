@@ -4,6 +4,8 @@
 // with its separator check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SocialFixture.h"
 #include "core/SocialRoutes.h"
 #include "model/CMailboxs.h"
@@ -11,6 +13,7 @@
 #include "model/FriendsManage.h"
 #include "shell/WindowManager.h"
 #include "social/CLayerMailReaders.h"
+#include "support/PumpUntil.h"
 #include "widgets/CommonUtils.h"
 
 namespace socialtest {
@@ -115,6 +118,47 @@ TEST_F(MailReadersTest, ARefusedInvitationKeepsThePopupAndReleasesTheLock) {
     }
     tap(find(invite, "ignore"));
     EXPECT_EQ(windows(), 0u);
+}
+
+// A failed accept is sent again; the answer that finally comes releases the
+// popup's lock once, and another flow's lock stays held.
+TEST_F(MailReadersTest, AnInvitationAcceptedAfterAFailureReleasesItsLockOnce) {
+    postAs(kPlayerB, "User/SendFriend", {{"id", kPlayerA}});
+    pollBox();
+    FriendsManage::Self();
+    auto* invite = dynamic_cast<CLayerMailInvite*>(open(CLayerMailInvite::create, 1));
+    ASSERT_NE(invite, nullptr);
+    CommonUtils::blockTouch();  // another flow's lock
+    const int locks = CommonUtils::getTouchBlockCount();
+    server_.queueReply("User/addFriend", devserver::ScriptedReply{"", 500});
+    invite->yes();
+    // The resend waits for its pause of half a second on the game's clock.
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return server_.requestsTo("User/addFriend").size() == 2; }, 10.0, 1.f / 30.f));
+    ASSERT_TRUE(waitFor("User/addFriend", 2)) << "the failure and its resend";
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks) << "the other flow's lock is still held";
+    const std::vector<std::string> toasts = takeToasts();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), "你和Bram成为了好友"), toasts.end());
+    EXPECT_EQ(windows(), 0u);
+    CommonUtils::resumeTouch();
+}
+
+// The server refuses a mail to a player who is no longer a friend: the
+// writer says so and stays open with the text.
+TEST_F(MailReadersTest, ARefusedMailIsToldAndTheWriterKeepsTheText) {
+    auto* writer = dynamic_cast<CLayerWriteMail*>(open(CLayerWriteMail::create, 100002));
+    ASSERT_NE(writer, nullptr);
+    engine::EditBox* box = writer->getEditBox();
+    box->beginEditing();
+    box->typeText("hello");
+    box->endEditing();
+    tap(find(writer, "send"));
+    ASSERT_TRUE(waitFor("User/SendMail", 1));
+    EXPECT_EQ(takeToasts(), std::vector<std::string>{"邮件发送失败"});
+    pumpFor(1.f);
+    EXPECT_EQ(top(), writer);
+    EXPECT_EQ(writer->getText(), "hello");
+    EXPECT_EQ(server_.requestsTo("User/SendMail").size(), 1u) << "a refusal is not sent again";
 }
 
 TEST_F(MailReadersTest, TheWriterStartsFromTheSavedTextAndSendsWithoutSeparators) {

@@ -6,6 +6,7 @@
 #include "SampleWidgets.h"
 #include "shell/NewGameGuideManager.h"
 #include "shell/NewSKBaseSprite.h"
+#include "support/Journal.h"
 #include "widgets/BattleBadges.h"
 #include "widgets/BattleResultAnimations.h"
 
@@ -161,11 +162,7 @@ protected:
             show(RadioButtonNode::create("xi_tong_she_kuang.png", "xi_tong_she_kuang.png", "xi_tong_she_dui_gou.png",
                                          nullptr, [this](bool on) { changes_.push_back(on); }));
     }
-    size_t selects() const {
-        size_t n = 0;
-        for (const auto& t : NewGameGuideManager::Self()->getTriggers()) n += t == "select";
-        return n;
-    }
+    size_t selects() const { return testsupport::journal("NewGameGuideManager::fireTrigger select").size(); }
     RadioButtonNode* button_ = nullptr;
     std::vector<bool> changes_;
 };

@@ -15,6 +15,7 @@
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "shell/WindowManager.h"
+#include "support/CaseNames.h"
 #include "support/Journal.h"
 #include "support/PumpUntil.h"
 #include "support/ServerList.h"
@@ -129,6 +130,58 @@ TEST_F(TopBarTest, CounterRegistersBeforeItsParentLayerAndOnlyWhileShown) {
         user()->setUserMoney(500);
     }
 }
+
+// A window that takes every touch at its own priority, as the pages do.
+struct SwallowingWindow : engine::Layer {
+    bool ccTouchBegan(engine::Touch*, engine::Event*) override { return true; }
+};
+
+// Pages lay their counters out under plain nodes of the window; the counters
+// are still asked just before the window that swallows every touch, so their
+// plus opens its window and holding the energy counter shows the popup.
+class CounterInWindowTest : public TopBarTest, public ::testing::WithParamInterface<int> {
+protected:
+    template <class T>
+    T* inWindow(T* counter, int plainNodes) {
+        auto* window = new SwallowingWindow();
+        window->init();
+        window->autorelease();
+        window->setTouchMode(engine::TouchMode::OneByOne);
+        window->setTouchPriority(-200);
+        window->setSwallowsTouches(true);
+        window->setTouchEnabled(true);
+        scene_->addChild(window);
+        engine::Node* holder = window;
+        for (int i = 0; i < plainNodes; ++i) {
+            engine::Node* plain = engine::Node::create();
+            holder->addChild(plain);
+            holder = plain;
+        }
+        counter->setPosition(568, 320);
+        holder->addChild(counter);
+        return counter;
+    }
+};
+
+TEST_P(CounterInWindowTest, TheCounterIsAskedBeforeTheWindowItStandsIn) {
+    auto* money = inWindow(UserInfoPanelMoney::create(), GetParam());
+    EXPECT_EQ(director()->getTouchDispatcher()->getPriority(static_cast<engine::TargetedTouchDelegate*>(money)), -201);
+    tap(kPlusX, kPlusY);
+    EXPECT_EQ(windows(), (std::vector<std::string>{"CLayerGoldMint"}));
+    money->getParent()->removeChild(money);
+
+    auto* energy = inWindow(UserInfoPanelEnergy::create(), GetParam());
+    began(540, 320);
+    EXPECT_EQ(CLayerEnergyInfo::getInstance()->getParent(), scene_) << "held: the popup shows";
+    ended(540, 320);
+    EXPECT_EQ(CLayerEnergyInfo::getInstance()->getParent(), nullptr);
+    tap(kPlusX, kPlusY);
+    EXPECT_EQ(testsupport::journal("WindowManager::buyEnergy").size(), 1u);
+    energy->removeFromParent();
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainNodes, CounterInWindowTest, ::testing::Values(0, 1, 2),
+                         testsupport::caseNames([](int n) { return std::to_string(n) + "PlainNodesBetween"; }));
 
 TEST_F(TopBarTest, MoneyAndGemPlusOpenTheirWindowsOnlyWhenReleasedOnThePlus) {
     auto* money = show(UserInfoPanelMoney::create());

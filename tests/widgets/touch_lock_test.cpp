@@ -57,6 +57,38 @@ TEST_F(TouchLockTest, ChargeLockIsIndependentOfTheCount) {
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
 }
 
+// A hold lifts its own block once, however often it is released or dropped,
+// so a flow that releases on a failure and again on its resend's answer
+// cannot lift another flow's block; a hold taken before the reset lifts
+// nothing after it.
+TEST_F(TouchLockTest, AHoldLiftsItsOwnBlockOnceAndNoneAfterAReset) {
+    CommonUtils::blockTouch();  // another flow's
+    auto hold = CommonUtils::TouchHold::take();
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 2);
+    hold->release();
+    hold->release();
+    EXPECT_FALSE(hold->isHeld());
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1) << "the other flow's block stays";
+    hold.reset();
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1);
+
+    hold = CommonUtils::TouchHold::take();
+    auto copy = hold;
+    hold.reset();
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 2) << "a copy still holds it";
+    copy.reset();
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1) << "the last copy let go";
+
+    hold = CommonUtils::TouchHold::take();
+    CommonUtils::resetTouchLock();
+    CommonUtils::blockTouch();  // a flow after the reset
+    hold->release();
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1) << "the old hold lifts nothing";
+    EXPECT_FALSE(delivering());
+    CommonUtils::resumeTouch();
+    EXPECT_TRUE(delivering());
+}
+
 TEST_F(TouchLockTest, LockedTouchesReachNoButtonAndResetLiftsEverything) {
     int taps = 0;
     auto* b = CommonUtils::ButtonNode::create(engine::Size(40, 40));
