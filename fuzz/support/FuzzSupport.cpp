@@ -69,12 +69,17 @@ void startProcess() {
 
 }  // namespace
 
-Run::Run() {
+const std::string& processFolder() {
     static bool started = false;
     if (!started) {
         startProcess();
         started = true;
     }
+    return gWritable;
+}
+
+Run::Run() {
+    processFolder();
     // Nothing of the last run stays: no settings, no stored account, no files.
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(gWritable, ec))
