@@ -165,7 +165,10 @@ struct Row {
     bool resent = true;     // false: a failed request is dropped, as the chat drops its message
 };
 
-// Every booking request the game sends today.
+// Every booking request the game sends today. The sign-in claim, the sweep,
+// the gold mint, expeditions, task and event claims, arena fights and point
+// claims join when the game sends them; the forge (an exchange that takes
+// money as item 10) joins once both sides book item 10 as money.
 const Row kRows[] = {
     {"EnergyPurchase", "User/BuyEn", buyEnergy},
     {"Training", "User/lvup", train},
