@@ -1,10 +1,11 @@
 // hollin-devserver: the local game server.
 //
-//   hollin-devserver [--port N] [--scenario FILE] [--data DIR]
+//   hollin-devserver [--port N] [--scenario FILE] [--data DIR] [--control]
 //
 // Port 0 (the default) picks a free loopback port. DIR holds the game's
 // tables that battles are fought with (assets/Data); without it battles are
-// refused. The chosen port is
+// refused. --control opens the "/__control/" routes (scripted replies, the
+// request log) to any local process; without it they do not exist. The chosen port is
 // printed as "listening on 127.0.0.1:<port>" once the server accepts
 // connections. Stops on SIGINT or SIGTERM.
 #include <csignal>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     int port = 0;
     std::string scenario;
     std::string data;
+    devserver::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             port = std::atoi(argv[++i]);
@@ -32,8 +34,10 @@ int main(int argc, char** argv) {
             scenario = argv[++i];
         else if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
             data = argv[++i];
+        else if (!std::strcmp(argv[i], "--control"))
+            options.controlRoutes = true;
         else {
-            std::fprintf(stderr, "usage: %s [--port N] [--scenario FILE] [--data DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--scenario FILE] [--data DIR] [--control]\n", argv[0]);
             return 2;
         }
     }
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
         state.tables = devserver::loadBattleTables(data, &error);
         if (!error.empty()) std::fprintf(stderr, "hollin-devserver: %s\n", error.c_str());
     }
-    devserver::Server server(std::move(state));
+    devserver::Server server(std::move(state), options);
     if (!server.start(port)) {
         std::fprintf(stderr, "hollin-devserver: cannot listen on port %d\n", port);
         return 1;

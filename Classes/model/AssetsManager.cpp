@@ -1,7 +1,6 @@
 #include "model/AssetsManager.h"
 
 #include <curl/curl.h>
-#include <unzip.h>
 
 #include <unistd.h>
 
@@ -17,7 +16,7 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/support/FileUtils.h"
 #include "engine/support/Settings.h"
-#include "model/PackageEntryName.h"
+#include "model/PackageInstall.h"
 #include "base/StringHelpers.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +26,6 @@ namespace {
 
 constexpr long kLowSpeedBytesPerSecond = 10000;
 constexpr long kLowSpeedSeconds = 3;
-constexpr size_t kUnpackBlock = 8192;
 constexpr const char* kPlatform = "android";
 
 std::once_flag gCurlInit;
@@ -93,39 +91,6 @@ bool fetchText(const std::string& url, unsigned connectTimeout, std::string& bod
     return true;
 }
 
-bool isInside(const fs::path& path, const fs::path& folder) {
-    std::error_code ec;
-    const std::string p = fs::weakly_canonical(path, ec).string() + "/";
-    const std::string f = fs::weakly_canonical(folder, ec).string() + "/";
-    return !ec && p.compare(0, f.size(), f) == 0;
-}
-
-// Copies the tree under `from` into `to`, merging with what is there. Every
-// file is written beside its target and renamed over it, so a copy that fails
-// half-way leaves no half-written file.
-bool copyTree(const std::string& from, const std::string& to, const std::atomic<bool>& cancelled) {
-    for (const std::string& name : FileUtils::listEntries(from)) {
-        if (cancelled) return false;
-        const std::string src = from + name;
-        const std::string dst = to + name;
-        if (FileUtils::isDirectory(src)) {
-            std::error_code ec;
-            if (fs::exists(dst, ec) && !fs::is_directory(dst, ec)) {
-                engine::log("@@ UPDAT: cannot copy folder %s over a file", name.c_str());
-                return false;
-            }
-            if (!FileUtils::createDirectory(dst) || !copyTree(src + "/", dst + "/", cancelled)) return false;
-            continue;
-        }
-        std::string data;
-        if (!FileUtils::readFile(src, data) || !FileUtils::writeFileAtomically(dst, data)) {
-            engine::log("@@ UPDAT: cannot copy %s into the update folder", name.c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 namespace updater_detail {
@@ -146,6 +111,7 @@ struct Fetch {
     std::shared_ptr<Shared> shared;
     std::string url;
     std::string storage;
+    std::string work;  // the updater's own files: the piece downloaded and the extraction folder
     std::string tempFile;
     std::string extractFolder;
     bool data = false;
@@ -170,8 +136,6 @@ private:
         post(fetch.shared, [code](AssetsManager& self) { self.fetchFailed(code); });
     }
     static bool download(const Fetch& fetch);
-    static bool unpack(const Fetch& fetch);
-    static bool unpackEntry(const Fetch& fetch, unzFile zip, const std::string& name);
 
     struct Transfer {
         const Fetch* fetch = nullptr;
@@ -245,8 +209,13 @@ CURLcode Worker::perform(Transfer& t) {
 
 bool Worker::download(const Fetch& fetch) {
     // A piece of another package left by an earlier run is of no use.
-    for (const std::string& name : FileUtils::listFiles(fetch.storage)) {
-        const std::string path = fetch.storage + name;
+    if (!FileUtils::createDirectory(fetch.work)) {
+        engine::log("@@ UPDAT: cannot create the folder %s", fetch.work.c_str());
+        fail(fetch, AssetsManager::kCreateFile);
+        return false;
+    }
+    for (const std::string& name : FileUtils::listFiles(fetch.work)) {
+        const std::string path = fetch.work + name;
         if (name.compare(0, std::strlen(AssetsManager::kDownloadPrefix), AssetsManager::kDownloadPrefix) == 0 &&
             path != fetch.tempFile)
             FileUtils::removeFile(path);
@@ -286,94 +255,18 @@ bool Worker::download(const Fetch& fetch) {
     return false;
 }
 
-bool Worker::unpackEntry(const Fetch& fetch, unzFile zip, const std::string& name) {
-    const PackageEntryName verdict = checkPackageEntryName(name);
-    if (verdict != PackageEntryName::Ok) {
-        engine::log("@@ UPDAT: package entry refused (%s): %s", describePackageEntryName(verdict), name.c_str());
-        return false;
-    }
-    const fs::path target = fs::path(fetch.extractFolder) / name;
-    const bool folder = name.back() == '/';
-    const fs::path folderToMake = folder ? target : target.parent_path();
-    if (!FileUtils::createDirectory(folderToMake.string())) {
-        engine::log("@@ UPDAT: cannot create the folder of %s", name.c_str());
-        return false;
-    }
-    if (!isInside(folderToMake, fetch.extractFolder)) {
-        engine::log("@@ UPDAT: package entry resolves outside the package: %s", name.c_str());
-        return false;
-    }
-    if (folder) return true;
-    if (unzOpenCurrentFile(zip) != UNZ_OK) {
-        engine::log("@@ UPDAT: cannot open package entry %s", name.c_str());
-        return false;
-    }
-    FILE* out = std::fopen(target.c_str(), "wb");
-    bool ok = out != nullptr;
-    std::vector<char> block(kUnpackBlock);
-    while (ok) {
-        const int n = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
-        if (n == 0) break;
-        if (n < 0 || fetch.shared->cancelled)
-            ok = false;
-        else
-            ok = std::fwrite(block.data(), 1, size_t(n), out) == size_t(n);
-    }
-    if (out && std::fclose(out) != 0) ok = false;
-    // Closing checks the entry's checksum.
-    if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
-    if (!ok) engine::log("@@ UPDAT: unpacking %s failed", name.c_str());
-    return ok;
-}
-
-bool Worker::unpack(const Fetch& fetch) {
-    FileUtils::removeDirectory(fetch.extractFolder);
-    if (!FileUtils::createDirectory(fetch.extractFolder)) return false;
-    unzFile zip = unzOpen64(fetch.tempFile.c_str());
-    if (!zip) {
-        engine::log("@@ UPDAT: %s is not a zip archive", fetch.url.c_str());
-        return false;
-    }
-    unz_global_info64 info{};
-    if (unzGetGlobalInfo64(zip, &info) != UNZ_OK) {
-        unzClose(zip);
-        return false;
-    }
-    post(fetch.shared, [](AssetsManager& self) { self.reportUnzip(); });
-    bool ok = info.number_entry == 0 || unzGoToFirstFile(zip) == UNZ_OK;
-    for (ZPOS64_T i = 0; ok && i < info.number_entry; ++i) {
-        unz_file_info64 entry{};
-        char name[kMaxPackageEntryName + 1] = {};
-        ok = unzGetCurrentFileInfo64(zip, &entry, name, sizeof(name), nullptr, 0, nullptr, 0) == UNZ_OK;
-        if (ok && entry.size_filename > kMaxPackageEntryName) {
-            engine::log("@@ UPDAT: package entry name of %lu bytes refused",
-                        static_cast<unsigned long>(entry.size_filename));
-            ok = false;
-        }
-        ok = ok && !fetch.shared->cancelled && unpackEntry(fetch, zip, name);
-        if (ok && i + 1 < info.number_entry) ok = unzGoToNextFile(zip) == UNZ_OK;
-    }
-    unzClose(zip);
-    return ok;
-}
-
 void Worker::run(Fetch fetch) {
     engine::log("@@ UPDAT: fetching %s", fetch.url.c_str());
     if (!download(fetch)) return;
-    if (!unpack(fetch)) {
-        FileUtils::removeFile(fetch.tempFile);
-        FileUtils::removeDirectory(fetch.extractFolder);
-        fail(fetch, AssetsManager::kUncompress);
-        return;
-    }
+    const std::shared_ptr<Shared> shared = fetch.shared;
+    const PackageInstall installed =
+        installPackage(fetch.tempFile, fetch.extractFolder, fetch.storage, shared->cancelled,
+                       [shared] { post(shared, [](AssetsManager& self) { self.reportUnzip(); }); });
     FileUtils::removeFile(fetch.tempFile);
-    if (fetch.extractFolder.empty() || fetch.storage.empty() ||
-        !copyTree(fetch.extractFolder, fetch.storage, fetch.shared->cancelled)) {
-        FileUtils::removeDirectory(fetch.extractFolder);
+    if (installed != PackageInstall::Installed) {
         fail(fetch, AssetsManager::kUncompress);
         return;
     }
-    FileUtils::removeDirectory(fetch.extractFolder);
 
     // The files are in place: the record follows even when the updater is gone.
     const bool data = fetch.data;
@@ -414,6 +307,11 @@ AssetsManager::~AssetsManager() {
     if (worker_.joinable()) worker_.join();
 }
 
+std::string AssetsManager::getWorkPath() const {
+    if (storagePath_.empty()) return "";
+    return storagePath_.substr(0, storagePath_.size() - 1) + kWorkFolderSuffix;
+}
+
 std::string AssetsManager::dataPackageUrl() const { return packageUrl_ + "xml" + ".zip"; }
 
 std::string AssetsManager::imagePackageUrl(int n) const {
@@ -443,7 +341,10 @@ void AssetsManager::createStoragePath() {
 }
 
 void AssetsManager::destroyStoragePath() {
-    if (!storagePath_.empty()) FileUtils::removeDirectory(storagePath_);
+    if (!storagePath_.empty()) {
+        FileUtils::removeDirectory(storagePath_);
+        FileUtils::removeDirectory(getWorkPath());
+    }
     deleteVersion();
 }
 
@@ -452,6 +353,28 @@ void AssetsManager::setSearchPath() {
     std::vector<std::string> paths = files->getSearchPaths();
     paths.insert(paths.begin(), storagePath_);
     files->setSearchPaths(paths);
+}
+
+AssetsManager::VersionCheck AssetsManager::readVersionReply(const std::string& body, int recordedData,
+                                                            int recordedImage) {
+    VersionCheck v;
+    const std::vector<int> numbers = hollin::readInts(body, "#", hollin::kIntPieces);
+    if (numbers.size() < 3) {
+        engine::log("@@ UPDAT: version reply with %zu numbers", numbers.size());
+        return v;
+    }
+    v.answered = true;
+    v.serverData = numbers[0];
+    v.serverImage = numbers[1];
+    v.size = static_cast<float>(numbers[2]) / 1024.f;
+    v.dataNeeded = v.serverData != recordedData;
+    v.imagesNeeded = v.serverImage != recordedImage;
+    if (v.serverImage < recordedImage) {
+        v.startAgain = true;
+        v.dataNeeded = v.serverData != 0;
+        v.imagesNeeded = v.serverImage != 0;
+    }
+    return v;
 }
 
 bool AssetsManager::checkUpdate() {
@@ -472,30 +395,27 @@ bool AssetsManager::checkUpdate() {
         report(kNetwork);
         return false;
     }
-    const std::vector<int> numbers = hollin::readInts(body, "#", hollin::kIntPieces);
-    if (numbers.size() < 3) {
-        engine::log("@@ UPDAT: version reply with %zu numbers", numbers.size());
+    const VersionCheck v = readVersionReply(body, recordedData, recordedImage);
+    if (!v.answered) {
         report(kNetwork);
         return false;
     }
 
     versionInProgress_ = 0;
-    serverDataVersion_ = numbers[0];
-    serverImageVersion_ = numbers[1];
-    updateSize_ = static_cast<float>(numbers[2]) / 1024.f;
-    dataNeeded_ = serverDataVersion_ != recordedData;
-    imagesNeeded_ = serverImageVersion_ != recordedImage;
+    serverDataVersion_ = v.serverData;
+    serverImageVersion_ = v.serverImage;
+    updateSize_ = v.size;
+    dataNeeded_ = v.dataNeeded;
+    imagesNeeded_ = v.imagesNeeded;
     engine::log("@@ UPDAT: server data %d image %d, recorded data %d image %d", serverDataVersion_, serverImageVersion_,
                 recordedData, recordedImage);
 
-    if (serverImageVersion_ < recordedImage) {
+    if (v.startAgain) {
         // The server went back to older pictures: start again from nothing.
         engine::log("@@ UPDAT: the server's image version went back, the update folder is emptied");
         destroyStoragePath();
         createStoragePath();
         recordedImage = 0;
-        dataNeeded_ = serverDataVersion_ != 0;
-        imagesNeeded_ = serverImageVersion_ != 0;
     }
     if (!dataNeeded_ && !imagesNeeded_) {
         report(kNoNewVersion);
@@ -515,7 +435,8 @@ void AssetsManager::update() {
     updater_detail::Fetch fetch;
     fetch.shared = shared_;
     fetch.storage = storagePath_;
-    fetch.extractFolder = storagePath_ + kExtractFolderName;
+    fetch.work = getWorkPath();
+    fetch.extractFolder = fetch.work + kExtractFolderName;
     fetch.connectTimeout = connectionTimeout_;
     fetch.serverImageVersion = serverImageVersion_;
     if (dataNeeded_) {
@@ -531,7 +452,7 @@ void AssetsManager::update() {
     // The piece of a download is named after its package and version, so a
     // resumed download continues the same package.
     fetch.tempFile =
-        storagePath_ + kDownloadPrefix + (fetch.data ? "xml" : kPlatform) + std::to_string(versionInProgress_) + ".zip";
+        fetch.work + kDownloadPrefix + (fetch.data ? "xml" : kPlatform) + std::to_string(versionInProgress_) + ".zip";
     fetch.version = versionInProgress_;
     // The previous worker posted its outcome as its last step: it has ended
     // or is about to.

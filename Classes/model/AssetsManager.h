@@ -12,10 +12,11 @@
 // delegate sees them in order and never on the worker.
 //
 // A package never harms the installed files: it is unpacked into a folder of
-// its own first, an entry name that would land outside that folder fails the
-// unpack, and each file is replaced whole (written beside its target, then
-// renamed over it). A download that breaks off keeps what arrived, and the
-// next update() of the same package asks the server for the rest.
+// its own first, outside the update folder, an entry name that would land
+// outside that folder fails the unpack, and each file is replaced whole
+// (written beside its target, then renamed over it); see
+// model/PackageInstall.h. A download that breaks off keeps what arrived, and
+// the next update() of the same package asks the server for the rest.
 #pragma once
 
 #include <atomic>
@@ -63,6 +64,20 @@ public:
     // except when there is no version-check URL or a check of this updater
     // already succeeded (then it returns false without a word).
     virtual bool checkUpdate();
+    // What a version reply decides against the recorded versions.
+    struct VersionCheck {
+        bool answered = false;  // the reply held at least three numbers
+        int serverData = 0;
+        int serverImage = 0;
+        float size = 0.f;  // the third number divided by 1024
+        bool dataNeeded = false;
+        bool imagesNeeded = false;
+        // The server's image version went back: the update folder is emptied
+        // and both kinds are needed again when the server has any.
+        bool startAgain = false;
+    };
+    // The reply's numbers ('#'-separated, empty pieces skipped, read as integers).
+    static VersionCheck readVersionReply(const std::string& body, int recordedData, int recordedImage);
     // Starts fetching the next package (the data package first) on a worker
     // thread; does nothing while one is being fetched or when nothing is needed.
     void update();
@@ -107,9 +122,14 @@ public:
     // Puts the storage folder before the other entries of the file search path.
     void setSearchPath();
 
-    // Files the updater keeps inside the storage folder while it works.
+    // Files the updater keeps while it works, in the work folder beside the
+    // storage folder (its name and this suffix): outside it, so that a
+    // package's entries, whatever their names, never meet them.
+    static constexpr const char* kWorkFolderSuffix = ".work/";
     static constexpr const char* kExtractFolderName = "_unpack/";
     static constexpr const char* kDownloadPrefix = "_download_";
+    // "<storage folder without its '/'>.work/"; "" without a storage folder.
+    std::string getWorkPath() const;
 
 private:
     friend class updater_detail::Worker;

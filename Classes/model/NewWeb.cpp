@@ -12,6 +12,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "model/GameSave.h"
+#include "model/RequestKeys.h"
 #include "model/ServerManage.h"
 #include "base/CLanguage.h"
 #include "base/StringHelpers.h"
@@ -248,6 +249,7 @@ int NewWeb::request(const std::string& path, WebCallback callback, const std::ma
                     bool showBusy, const std::string& tag) {
     unsigned id = getNewRequestId();
     std::string timeKey;
+    const int64_t now = engine::platform::nowEpochSeconds();
     bool ownKey = params.count("key") > 0;
     if (ownKey) {
         // Only the gift code sends its own "key": its value goes out as given,
@@ -255,13 +257,28 @@ int NewWeb::request(const std::string& path, WebCallback callback, const std::ma
         // the player sees no bug toast; the log line stays for maintainers.
         engine::log("@@ HTTPD: Original param shall not contain 'key' as a key.");
     } else {
-        timeKey = std::to_string(engine::platform::nowEpochSeconds());
+        timeKey = std::to_string(now);
     }
     WebRequestInfo info;
     info.id = id;
     info.tag = tag;
     info.path = path;
     info.params = encodeParams(path, params, ownKey ? nullptr : &timeKey, &info.paramSecrets);
+    if (!ownKey) {
+        // A request alike to one sent in this same second takes a later key,
+        // or the server would take it for that one's resend. The request is
+        // known by its account and parameters, the key's value left out.
+        const std::string keyField = "&key=" + timeKey;
+        std::string alike = path + '\n' + getPlayerParam() + info.params;
+        const size_t at = alike.find(keyField);
+        if (at != std::string::npos) alike.erase(at + 5, timeKey.size());
+        const int64_t key = RequestKeys::next(alike, now);
+        if (key != now) {
+            const std::string later = std::to_string(key);
+            info.paramSecrets.clear();
+            info.params = encodeParams(path, params, &later, &info.paramSecrets);
+        }
+    }
     info.callback = std::move(callback);
     info.sendTime = clock_;
     info.showBusy = showBusy;

@@ -301,6 +301,8 @@ void PVEManager::BuyEliteCount(int id, std::function<void(bool)> /*callback*/) {
                     DB_User::GetData()->setUserMoney(values[1]);
                 else
                     modeltext::logSkipped("elite reset answer \"" + response.payload + "\" without the money");
+                // The reset is paid in gems: the balance after it follows the money.
+                if (values.size() >= 3) DB_User::GetData()->setUserRMB(values[2]);
                 modeltext::toast("重置关卡成功");
             } else if (response.type == WEB_REFUSED) {
                 CLanguage* texts = CLanguage::Self();

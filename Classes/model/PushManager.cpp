@@ -8,6 +8,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/nodes/Node.h"
+#include "model/RequestKeys.h"
 #include "host/HostActivity.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
@@ -91,8 +92,11 @@ size_t PushManager::observerCount() {
 void PushManager::requestPush(float) {
     if (!running_) return;
     ++sequence_;
-    lastBody_ = NewWeb::getInstance()->getPlayerParam() + "&time=" + std::to_string(DB_User::GetData()->getTime()) +
-                "&key=" + std::to_string(engine::platform::nowEpochSeconds());
+    const std::string start =
+        NewWeb::getInstance()->getPlayerParam() + "&time=" + std::to_string(DB_User::GetData()->getTime()) + "&key=";
+    // A poll alike to one sent this second takes a later key (model/RequestKeys.h).
+    const int64_t key = RequestKeys::next("user/push\n" + start, engine::platform::nowEpochSeconds());
+    lastBody_ = start + std::to_string(key);
     send(std::to_string(sequence_));
 }
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -19,7 +20,8 @@ namespace {
 constexpr int64_t kMaxDelayMs = 600000;
 }  // namespace
 
-Server::Server(GameState state) : state_(std::move(state)) {}
+Server::Server(GameState state, ServerOptions options)
+    : options_(std::move(options)), state_(std::move(state)), resends_(options_.resends) {}
 
 Server::~Server() { stop(); }
 
@@ -28,8 +30,10 @@ bool Server::start(int port) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
+        // A server that starts again has answered nothing yet.
+        resends_.clear();
     }
-    http_ = std::make_unique<HttpServer>();
+    http_ = std::make_unique<HttpServer>(options_.http);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         int status = 200;
         std::string reply;
@@ -104,7 +108,7 @@ size_t Server::scriptedRepliesLeft(const std::string& path) const {
 
 std::vector<ReceivedRequest> Server::requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return received_;
+    return {received_.begin(), received_.end()};
 }
 
 std::vector<ReceivedRequest> Server::requestsTo(const std::string& path) const {
@@ -128,6 +132,11 @@ void Server::clearRequests() {
 void Server::withState(const std::function<void(GameState&)>& fn) {
     std::lock_guard<std::mutex> lock(mutex_);
     fn(state_);
+}
+
+size_t Server::keptAnswers(const std::string& userId) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return resends_.kept(userId);
 }
 
 void Server::addRoute(const std::string& path, RouteHandler handler) {
@@ -160,6 +169,11 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
                            std::string& reply) {
     static const std::string prefix = "__control/";
     if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    if (!options_.controlRoutes) {
+        // Off, the prefix is no route at all.
+        status = 404;
+        return true;
+    }
     std::string what = path.substr(prefix.size());
     auto form = parseForm(body);
     if (what == "queue" && method == "POST") {
@@ -177,6 +191,7 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
         r.delayMs = static_cast<int>(delayMs);
         r.drop = form["drop"] == "1";
         r.hang = form["hang"] == "1";
+        r.run = form["run"] == "1";
         queueReply(form["path"], r);
         reply = "ok";
     } else if (what == "release" && method == "POST") {
@@ -188,7 +203,7 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
         reply = "ok";
     } else if (what == "requests") {
         std::ostringstream ss;
-        for (const auto& r : requests()) ss << r.path << '\t' << r.rawBody << '\n';
+        for (const auto& r : requests()) ss << r.path << '\t' << maskedBody(r.path, r.rawBody) << '\n';
         reply = ss.str();
     } else {
         status = 404;
@@ -196,11 +211,48 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
     return true;
 }
 
+void Server::logRequest(const ReceivedRequest& req) {
+    // A bounded log: recent requests, long bodies and parameters cut.
+    const size_t cut = options_.requestLogBodyBytes;
+    ReceivedRequest kept{req.method, req.path, {}, req.rawBody.substr(0, cut), req.query, req.rawBody.size()};
+    size_t budget = cut;
+    for (const auto& [key, value] : req.params) {
+        if (key.size() > budget) break;
+        budget -= key.size();
+        std::string shown = value.substr(0, budget);
+        budget -= shown.size();
+        kept.params.emplace(key, std::move(shown));
+    }
+    received_.push_back(std::move(kept));
+    while (received_.size() > options_.requestLogEntries) received_.pop_front();
+}
+
+RouteReply Server::answer(const ReceivedRequest& req, const RouteHandler& extra) {
+    // Only requests with the request layer's key, the time in seconds, can be
+    // told from a new one alike; a "key" of the caller's own (the gift code
+    // sends its code there) says nothing of the moment it was sent.
+    auto key = req.params.find("key");
+    const bool remembered = key != req.params.end() && !key->second.empty() &&
+                            key->second.find_first_not_of("0123456789") == std::string::npos;
+    std::string account, text;
+    const auto now = options_.clock ? options_.clock() : ResendMemory::Clock::now();
+    if (remembered) {
+        const Account* a = authenticate(state_, req);
+        account = a ? a->userId : std::string();
+        text = ResendMemory::requestText(req.path, req.rawBody + "?" + req.query);
+        KeptAnswer kept;
+        if (resends_.find(account, text, now, kept)) return RouteReply{kept.body, kept.httpStatus};
+    }
+    RouteReply r = extra ? extra(req, state_) : answerRoutes(req, state_);
+    if (remembered) resends_.remember(account, text, KeptAnswer{r.httpStatus, r.body}, now);
+    return r;
+}
+
 void Server::handle(const std::string& method, const std::string& path, const std::string& query,
                     const std::string& body, int& status, std::string& reply, bool& drop) {
     if (handleControl(path, method, body, status, reply)) return;
 
-    ReceivedRequest req{method, path, parseForm(body), body, query};
+    ReceivedRequest req{method, path, parseForm(body), body, query, body.size()};
     // A GET carries its parameters in the query.
     for (auto& [key, value] : parseForm(query)) req.params.emplace(key, value);
     ScriptedReply scripted;
@@ -208,7 +260,7 @@ void Server::handle(const std::string& method, const std::string& path, const st
     RouteHandler extra;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        received_.push_back(req);
+        logRequest(req);
         auto it = scripted_.find(path);
         if (it != scripted_.end() && !it->second.empty()) {
             scripted = it->second.front();
@@ -218,46 +270,63 @@ void Server::handle(const std::string& method, const std::string& path, const st
         auto ex = extraRoutes_.find(path);
         if (ex != extraRoutes_.end()) extra = ex->second;
     }
-    if (haveScripted) {
-        if (scripted.delayMs > 0) {
-            // A server that stops answers at once rather than finishing the wait.
-            std::unique_lock<std::mutex> lock(mutex_);
-            stopped_.wait_for(lock, std::chrono::milliseconds(scripted.delayMs), [this] { return stopping_; });
-        }
-        if (scripted.hang) holdReply();
+    RouteReply routed;
+    if (!haveScripted || scripted.run) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        routed = answer(req, extra);
+    }
+    if (!haveScripted) {
+        status = routed.httpStatus;
+        reply = std::move(routed.body);
+        return;
+    }
+    if (scripted.delayMs > 0) {
+        // A server that stops answers at once rather than finishing the wait.
+        std::unique_lock<std::mutex> lock(mutex_);
+        stopped_.wait_for(lock, std::chrono::milliseconds(scripted.delayMs), [this] { return stopping_; });
+    }
+    if (scripted.hang) holdReply();
+    drop = scripted.drop;
+    if (!scripted.run) {
         status = scripted.httpStatus;
         reply = scripted.body;
-        drop = scripted.drop;
-        return;
+    } else if (scripted.httpStatus != 200) {
+        status = scripted.httpStatus;
+        reply = scripted.body;
+    } else {
+        status = routed.httpStatus;
+        reply = std::move(routed.body);
     }
+}
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (extra) {
-        RouteReply r = extra(req, state_);
-        status = r.httpStatus;
-        reply = r.body;
-        return;
-    }
+RouteReply answerRoutes(const ReceivedRequest& req, GameState& state) {
     // A scenario's fixed reply stands in for the route of its path.
-    auto canned = state_.cannedReplies.find(path);
-    if (canned != state_.cannedReplies.end()) {
-        reply = canned->second;
-        return;
-    }
-    for (const auto& route : routeTable()) {
-        if (path == route.path) {
-            RouteReply r = route.handler(req, state_);
-            status = r.httpStatus;
-            reply = r.body;
-            return;
+    auto canned = state.cannedReplies.find(req.path);
+    if (canned != state.cannedReplies.end()) return RouteReply{canned->second};
+    for (const auto& route : routeTable())
+        if (req.path == route.path) return route.handler(req, state);
+    if (const std::string* package = findUpdatePackage(state, req.path)) return RouteReply{*package};
+    return RouteReply{"", 404};
+}
+
+std::string maskedBody(const std::string& path, const std::string& rawBody) {
+    std::string out = rawBody;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('&', start);
+        if (end == std::string::npos) end = out.size();
+        const size_t eq = out.find('=', start);
+        if (eq != std::string::npos && eq < end) {
+            const std::string key = percentDecode(out.substr(start, eq - start));
+            const bool secret = key == "pwd" || key == "token" || key == "inapp_purchase_data" ||
+                                key == "inapp_data_signature" || (key == "data" && path == "User/AddGold");
+            if (secret)
+                std::fill(out.begin() + static_cast<std::ptrdiff_t>(eq + 1),
+                          out.begin() + static_cast<std::ptrdiff_t>(end), '*');
         }
+        start = end + 1;
     }
-    if (const std::string* package = findUpdatePackage(state_, path)) {
-        reply = *package;
-        return;
-    }
-    status = 404;
-    reply.clear();
+    return out;
 }
 
 }  // namespace devserver

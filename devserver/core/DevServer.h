@@ -1,6 +1,6 @@
 // The local game server: a real HTTP server on loopback that answers the
 // game's requests from a route table and an in-memory game state, and lets
-// tests script replies and read back every request it received.
+// tests script replies and read back the requests it received.
 //
 // Replies follow the game's protocol: a status character, '#', a payload.
 // Scripted replies (queued per path) take precedence over everything, one
@@ -8,16 +8,25 @@
 // scenario's fixed replies, then the route table. A scripted reply can also delay the
 // answer, answer with another HTTP status, drop the connection in the
 // middle of the answer, or hold the answer back until the test lets it go
-// (a reply that never comes, as far as the client can tell).
+// (a reply that never comes, as far as the client can tell). One that runs
+// the request first puts its fault on the real answer: the request is
+// booked, and the answer is lost or replaced.
+//
+// A request that carries a "key" is answered once: a resend of it (same
+// path, body and key, core/ResendMemory.h) gets the kept answer.
 //
 // The same controls are reachable over HTTP under "/__control/" (a prefix the
-// game never uses), for runs where the server is a separate process:
-//   POST /__control/queue     path, body, status, delay_ms, drop, hang   (form;
+// game never uses) when the server is started with them on
+// (ServerOptions::controlRoutes; hollin-devserver --control), for runs where
+// the server is a separate process:
+//   POST /__control/queue     path, body, status, delay_ms, drop, hang, run   (form;
 //                             status 100 to 599, delay_ms 0 to 600000,
 //                             anything else is answered with HTTP 400)
 //   POST /__control/release   let every held answer go
 //   POST /__control/reset     forget scripted replies and received requests
-//   GET  /__control/requests  one line per request: path TAB raw body
+//   GET  /__control/requests  one line per request: path TAB raw body, with
+//                             passwords and purchase data masked
+// Off, every path under the prefix is answered with HTTP 404.
 #pragma once
 
 #include <atomic>
@@ -32,6 +41,8 @@
 #include <vector>
 
 #include "core/GameState.h"
+#include "core/HttpLimits.h"
+#include "core/ResendMemory.h"
 
 namespace devserver {
 
@@ -43,6 +54,9 @@ struct ReceivedRequest {
     std::map<std::string, std::string> params;  // decoded form parameters (body, then query)
     std::string rawBody;
     std::string query;  // the raw query of the URL, after '?'
+    // The body's length as received; the request log keeps only the start of
+    // a long body (and of its parameters).
+    size_t bodySize = 0;
 };
 
 struct ScriptedReply {
@@ -51,6 +65,11 @@ struct ScriptedReply {
     int delayMs = 0;
     bool drop = false;  // send the headers and the body, then close before the promised rest
     bool hang = false;  // hold the answer until releaseHeldReplies() or stop() (at most a minute)
+    // Run the request first, as if nothing was scripted (it is booked, and
+    // its answer kept for a resend); then the fault above meets the real
+    // answer: `drop` cuts that answer off mid-body, a status other than 200
+    // goes out with `body` instead of it.
+    bool run = false;
 };
 
 // What a route answers: the reply body, or an HTTP status with an empty body.
@@ -67,14 +86,28 @@ struct Route {
     RouteHandler handler;
 };
 
+struct ServerOptions {
+    // The "/__control/" routes over HTTP (the in-process controls are always there).
+    bool controlRoutes = false;
+    // The request log keeps this many recent requests, each body (and its
+    // parameters) cut after `requestLogBodyBytes`.
+    size_t requestLogEntries = 4096;
+    size_t requestLogBodyBytes = 4096;
+    ResendLimits resends;
+    HttpLimits http;
+    // The clock of the resend memory (tests); empty: the steady clock.
+    std::function<ResendMemory::Clock::time_point()> clock;
+};
+
 class Server {
 public:
-    explicit Server(GameState state = {});
+    explicit Server(GameState state = {}, ServerOptions options = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds 127.0.0.1:port (0 picks a free port) and serves on a thread.
+    // Binds 127.0.0.1:port (0 picks a free port) and serves on a thread; the
+    // answers kept for resends are forgotten.
     bool start(int port = 0);
     void stop();
     int port() const { return port_; }
@@ -90,6 +123,7 @@ public:
     // Answers held at the moment.
     size_t heldReplies() const;
 
+    // The request log: the most recent requests received, oldest first.
     std::vector<ReceivedRequest> requests() const;
     std::vector<ReceivedRequest> requestsTo(const std::string& path) const;
     size_t requestCount() const;
@@ -101,12 +135,19 @@ public:
     // Extra or replacing routes (tests); the built-in table stays otherwise.
     void addRoute(const std::string& path, RouteHandler handler);
 
+    // How many answers the resend memory keeps for the account ("" for requests of no account).
+    size_t keptAnswers(const std::string& userId) const;
+
 private:
     void handle(const std::string& method, const std::string& path, const std::string& query, const std::string& body,
                 int& status, std::string& reply, bool& drop);
     bool handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
                        std::string& reply);
+    // The answer of the routes (with the resend memory); the state is locked.
+    RouteReply answer(const ReceivedRequest& req, const RouteHandler& extra);
+    void logRequest(const ReceivedRequest& req);
 
+    const ServerOptions options_;
     std::unique_ptr<HttpServer> http_;
     std::thread thread_;
     int port_ = 0;
@@ -122,11 +163,21 @@ private:
     bool stopping_ = false;
     GameState state_;
     std::map<std::string, std::deque<ScriptedReply>> scripted_;
-    std::vector<ReceivedRequest> received_;
+    std::deque<ReceivedRequest> received_;
+    ResendMemory resends_;
     std::map<std::string, RouteHandler> extraRoutes_;
 };
 
 // The built-in route table: every path the server answers.
 const std::vector<Route>& routeTable();
+
+// What the server answers a request when nothing is scripted and no test
+// route stands in: the scenario's fixed reply, the route, an update package,
+// else HTTP 404. The state is changed as the route books it.
+RouteReply answerRoutes(const ReceivedRequest& request, GameState& state);
+
+// The raw body with the values of passwords, tokens and purchase data
+// replaced by as many '*', as the game's log shows a body.
+std::string maskedBody(const std::string& path, const std::string& rawBody);
 
 }  // namespace devserver

@@ -1,5 +1,6 @@
 #include "core/ExploreRoutes.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,12 @@ std::string balances(const Profile& p, int kind, int64_t counter) {
 
 int64_t discountedPrice(int64_t price10, const std::string& discount) {
     double factor = static_cast<double>(number(discount)) / 10.0;
-    return static_cast<int64_t>(static_cast<double>(price10) * factor);
+    const double price = static_cast<double>(price10) * factor;
+    // A price beyond 64 bits is held at their limits rather than converted out of range.
+    constexpr double kLimit = 9223372036854775807.0;
+    if (!(price > -kLimit)) return std::numeric_limits<int64_t>::min();
+    if (!(price < kLimit)) return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(price);
 }
 
 RouteReply exploreState(const ReceivedRequest&, GameState& state, Account& a) {
@@ -213,7 +219,7 @@ RouteReply exploreTen(const ReceivedRequest& req, GameState& state, Account& a) 
     int64_t sent = 0;
     if (!boundedInt(param(req, "money"), 0, INT64_MAX, sent) || sent != price) return refuse(4);
     if (!charge(p, kind, price)) return refuse(1);
-    setProfileInt(p, "exploreDiscountCount", profileInt(p, "exploreDiscountCount") + 1);
+    setProfileInt(p, "exploreDiscountCount", addCapped(profileInt(p, "exploreDiscountCount"), 1));
     std::string reply = balances(p, kind, readKinds(p)[kind - 1].counter);
     for (int i = 0; i < 10; ++i) reply += "|" + drawOne(state, a, kind, now);
     return ok(reply);

@@ -33,6 +33,8 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
         return false;
     }
     GameState s = out;
+    if (doc.HasMember("push") && doc["push"].IsArray())
+        for (const auto& p : doc["push"].GetArray()) s.startingPush.push_back(text(p));
     if (doc.HasMember("profile") && doc["profile"].IsObject())
         for (const auto& m : doc["profile"].GetObject()) s.profile[m.name.GetString()] = text(m.value);
     if (doc.HasMember("accounts") && doc["accounts"].IsArray()) {
@@ -44,14 +46,15 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
             acc.profile = s.profile;
             if (a.HasMember("profile") && a["profile"].IsObject())
                 for (const auto& m : a["profile"].GetObject()) acc.profile[m.name.GetString()] = text(m.value);
+            acc.push = s.startingPush;
+            if (a.HasMember("push") && a["push"].IsArray())
+                for (const auto& p : a["push"].GetArray()) acc.push.push_back(text(p));
             s.accounts[acc.userId] = acc;
         }
     }
     if (doc.HasMember("nextUserId") && doc["nextUserId"].IsInt64()) s.nextUserId = doc["nextUserId"].GetInt64();
     if (doc.HasMember("now") && doc["now"].IsInt64()) s.fixedNow = doc["now"].GetInt64();
     if (doc.HasMember("battleSeed") && doc["battleSeed"].IsUint()) s.battleSeed = doc["battleSeed"].GetUint();
-    if (doc.HasMember("push") && doc["push"].IsArray())
-        for (const auto& p : doc["push"].GetArray()) s.pushRecords.push_back(text(p));
     if (doc.HasMember("replies") && doc["replies"].IsObject())
         for (const auto& m : doc["replies"].GetObject()) s.cannedReplies[m.name.GetString()] = text(m.value);
     if (doc.HasMember("giftCodes") && doc["giftCodes"].IsObject())

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Battle.h"
@@ -16,12 +17,23 @@ namespace devserver {
 using Profile = std::map<std::string, std::string>;
 
 struct Account {
+    Account(std::string userId = {}, std::string password = {}, std::string deviceId = {}, Profile profile = {})
+        : userId(std::move(userId)),
+          password(std::move(password)),
+          deviceId(std::move(deviceId)),
+          profile(std::move(profile)) {}
+
     std::string userId;
     std::string password;
     std::string deviceId;  // "DeviceUniqueId" of the creating request
     // The player's values under the login record's field keys
     // (core/LoginRecord.h) plus a few the routes keep ("energyBuyLimit").
     Profile profile;
+    // Push records waiting for this account's next poll ("name#value").
+    std::vector<std::string> push;
+    // The store orders booked on this account, by order id ("User/GooglePay",
+    // "User/AddGold"): each is booked once.
+    std::set<std::string> bookedOrders;
 };
 
 // The resource update the version check announces, and its packages by
@@ -53,8 +65,9 @@ struct GameState {
     // The server clock in seconds; 0 means the real clock.
     int64_t fixedNow = 0;
     int64_t nextOrderId = 1;
-    // Push records waiting for the next poll.
-    std::vector<std::string> pushRecords;
+    // Push records every account of the scenario and every new account finds
+    // waiting at its first poll (each account has its own queue, Account::push).
+    std::vector<std::string> startingPush;
     // Fixed replies per path from the scenario, in place of the path's route.
     std::map<std::string, std::string> cannedReplies;
     UpdateOffer update;
@@ -71,7 +84,7 @@ struct GameState {
 };
 
 // Reads a scenario file (JSON):
-//   { "accounts": [{"userid": "...", "pwd": "...", "profile": {...}}],
+//   { "accounts": [{"userid": "...", "pwd": "...", "profile": {...}, "push": [...]}],
 //     "nextUserId": 100001, "now": 1700000000,
 //     "profile": {"name": "value", ...}, "push": ["record", ...],
 //     "replies": {"path": "1#payload", ...}, "battleSeed": 7,
@@ -79,7 +92,9 @@ struct GameState {
 //     "giftCodes": {"CODE": "itemId,count$itemId,count", ...} }
 // Profile keys are the login record's field keys (core/LoginRecord.h). An
 // account without a profile of its own starts from "profile"; one with a
-// profile starts from "profile" with its own values on top. "replies" fix the
+// profile starts from "profile" with its own values on top. "push" are the
+// records every account (of the scenario, and each one created later) finds
+// waiting at its first poll; an account's own "push" come after them. "replies" fix the
 // answer of a path, in place of its route. "update" is the resource update
 // the version check announces; loadScenario builds its packages from the
 // folder, relative to the scenario file. Unknown members are ignored; a broken file gives false and leaves `out` as

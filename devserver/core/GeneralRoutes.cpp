@@ -20,6 +20,8 @@ constexpr int64_t kMaxPost = 12;
 constexpr int64_t kMaxRarity = 6;
 constexpr int kGeneralCard = 11;  // item type
 constexpr int64_t kMaxPricedLevel = 100000;
+// The most times one exchange request may name: the client counts in an int.
+constexpr int64_t kMaxExchangeTimes = 2147483647;
 
 
 int64_t number(const std::string& text, int64_t fallback = 0) {
@@ -88,7 +90,7 @@ void giveItems(Account& a, int64_t item, int64_t count, int64_t now) {
     bool held = false;
     for (Record& entry : items)
         if (entry.size() >= 2 && entry[0] == item) {
-            entry[1] += count;
+            entry[1] = addCapped(entry[1], count);
             held = true;
             break;
         }
@@ -249,8 +251,9 @@ RouteReply levelSkill(const ReceivedRequest& req, GameState& state, Account& a) 
     int64_t& level = (*skill)[1 + 2 * index];
     int64_t& exp = (*skill)[2 + 2 * index];
     if (need <= 0 || (level >= top && exp >= need)) return refuse(7);
-    if (count <= 0 || !takeItems(a, item, count)) return refuse(5);
-    exp += value->second * count;
+    int64_t gained = 0;
+    if (count <= 0 || !multiplyChecked(value->second, count, gained) || !takeItems(a, item, count)) return refuse(5);
+    exp = addCapped(exp, gained);
     while (level < top && exp >= need) {
         exp -= need;
         ++level;
@@ -286,13 +289,25 @@ int64_t heldItems(Account& a, int item) { return heldCount(a, item); }
 RouteReply exchangeItems(const ReceivedRequest& req, GameState& state, Account& a) {
     auto recipe = state.tables.recipes.find(static_cast<int>(number(param(req, "id"))));
     if (recipe == state.tables.recipes.end() || recipe->second.materials.empty()) return refuse(1);
-    int64_t times = std::max<int64_t>(1, number(param(req, "count"), 1));
-    for (const auto& [item, need] : recipe->second.materials)
-        if (heldCount(a, item) < need * times) return refuse(2);
-    std::string records;
+    for (const auto& material : recipe->second.materials)
+        if (material.second <= 0) return refuse(1);  // a recipe row that takes nothing is no recipe
+    // Once without a count; a count is a whole number of times, checked before
+    // it multiplies what each material takes.
+    int64_t times = 1;
+    const std::string count = param(req, "count");
+    if (!count.empty() && !boundedInt(count, 1, kMaxExchangeTimes, times)) return refuse(2);
+    std::vector<int64_t> spent;
     for (const auto& [item, need] : recipe->second.materials) {
-        takeItems(a, item, need * times);
-        records += "6#" + std::to_string(item) + "#" + std::to_string(need * times) + "|";
+        int64_t total = 0;
+        if (!multiplyChecked(need, times, total) || heldCount(a, item) < total) return refuse(2);
+        spent.push_back(total);
+    }
+    std::string records;
+    size_t k = 0;
+    for (const auto& material : recipe->second.materials) {
+        const int64_t item = material.first, total = spent[k++];
+        takeItems(a, item, total);
+        records += "6#" + std::to_string(item) + "#" + std::to_string(total) + "|";
     }
     int64_t now = serverNow(state);
     const int product = recipe->second.product;

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 
 namespace devserver {
 
@@ -65,35 +67,122 @@ void addressOf(int sock, bool peer, std::string& ip, int& port) {
 
 struct HttpServer::Connection {
     int sock = -1;
-    std::string input;  // bytes received and not yet read by the parser
+    std::string address;  // the client's address
+    std::string input;    // bytes received and not yet read by the parser
     size_t served = 0;
     Clock::time_point idleSince = Clock::now();
+    // When the first byte of the request being received arrived; unset
+    // (time_point{}) between requests.
+    Clock::time_point requestSince{};
+    bool continued = false;    // the poller answered this request's "Expect: 100-continue"
+    bool overLimit = false;    // accepted beyond its address's limit
+    bool inputClosed = false;  // the client sent its last byte
 };
 
 namespace {
 
+bool equalsIgnoringCase(const char* a, size_t n, const char* b) {
+    if (std::strlen(b) != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string trimmedValue(const std::string& text, size_t begin, size_t end) {
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    return text.substr(begin, end - begin);
+}
+
+const char* reasonOf(int status) {
+    switch (status) {
+        case 400: return "Bad Request";
+        case 408: return "Request Timeout";
+        case 411: return "Length Required";
+        case 413: return "Payload Too Large";
+        case 431: return "Request Header Fields Too Large";
+        default: return "Error";
+    }
+}
+
+}  // namespace
+
+RequestFrame frameRequest(const std::string& input, const HttpLimits& limits) {
+    RequestFrame f;
+    const size_t end = input.find("\r\n\r\n");
+    if (end == std::string::npos || end + 4 > limits.maxHeaderBytes) {
+        f.framing = input.size() > limits.maxHeaderBytes ? RequestFraming::HeadersTooLarge : RequestFraming::Incomplete;
+        if (end != std::string::npos) f.framing = RequestFraming::HeadersTooLarge;
+        return f;
+    }
+    f.headersComplete = true;
+    const size_t headerSize = end + 4;
+    const size_t lineEnd = input.find("\r\n");
+    const std::string method = input.substr(0, std::min(input.find(' '), lineEnd));
+    bool haveLength = false, chunked = false;
+    unsigned long long length = 0;
+    for (size_t at = lineEnd + 2; at < end + 2;) {
+        size_t next = input.find("\r\n", at);
+        const size_t colon = input.find(':', at);
+        if (colon != std::string::npos && colon < next) {
+            const char* name = input.data() + at;
+            const size_t nameSize = colon - at;
+            const std::string value = trimmedValue(input, colon + 1, next);
+            if (equalsIgnoringCase(name, nameSize, "content-length")) {
+                if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos) {
+                    f.framing = RequestFraming::Malformed;
+                    return f;
+                }
+                const unsigned long long v = std::stoull(value);
+                if (haveLength && v != length) {
+                    f.framing = RequestFraming::Malformed;
+                    return f;
+                }
+                haveLength = true;
+                length = v;
+            } else if (equalsIgnoringCase(name, nameSize, "transfer-encoding")) {
+                chunked = true;
+            } else if (equalsIgnoringCase(name, nameSize, "expect") &&
+                       equalsIgnoringCase(value.data(), value.size(), "100-continue")) {
+                f.expectBegin = at;
+                f.expectEnd = next + 2;
+            }
+        }
+        at = next + 2;
+    }
+    // Only a body whose length is named up front is taken: the server never
+    // waits for the end of a body it cannot see.
+    const bool mayHaveBody = method == "POST" || method == "PUT" || method == "PATCH";
+    if (chunked || (!haveLength && mayHaveBody)) {
+        f.framing = RequestFraming::NoLength;
+        return f;
+    }
+    if (length > limits.maxBodyBytes) {
+        f.framing = RequestFraming::TooLarge;
+        return f;
+    }
+    f.size = headerSize + static_cast<size_t>(length);
+    f.framing = input.size() >= f.size ? RequestFraming::Complete : RequestFraming::Incomplete;
+    return f;
+}
+
+namespace {
+
 // The stream the request parser reads from and the answer is written to:
-// reads come from the connection's buffer and the socket; writes collect
-// until flush() sends them in one go.
+// reads come from the connection's buffer, which holds the whole request;
+// writes collect until flush() sends them in one go.
 class ConnectionStream : public httplib::Stream {
 public:
-    ConnectionStream(int sock, std::string& input, int stopFd, int readMs, int writeMs)
-        : sock_(sock), input_(input), stopFd_(stopFd), readMs_(readMs), writeMs_(writeMs) {}
+    ConnectionStream(int sock, std::string& input, int stopFd, int writeMs)
+        : sock_(sock), input_(input), stopFd_(stopFd), writeMs_(writeMs) {}
 
-    bool is_readable() const override { return !input_.empty() || waitFor(sock_, POLLIN, stopFd_, readMs_); }
+    bool is_readable() const override { return !input_.empty(); }
     bool is_writable() const override { return true; }
 
     ssize_t read(char* ptr, size_t size) override {
-        // Whatever was written so far goes out before waiting for more (an
-        // interim "100 Continue" reaches the client before its body is read).
-        if (!flush()) return -1;
-        if (input_.empty()) {
-            if (!waitFor(sock_, POLLIN, stopFd_, readMs_)) return -1;
-            char chunk[16384];
-            ssize_t n = ::recv(sock_, chunk, sizeof chunk, 0);
-            if (n <= 0) return n;
-            input_.append(chunk, static_cast<size_t>(n));
-        }
+        // The poller handed over a whole request: there is nothing to wait for.
+        if (input_.empty()) return -1;
         size_t n = std::min(size, input_.size());
         input_.copy(ptr, n);
         input_.erase(0, n);
@@ -131,9 +220,21 @@ private:
     int sock_;
     std::string& input_;
     int stopFd_;
-    int readMs_, writeMs_;
+    int writeMs_;
     std::string output_;
 };
+
+// Sends a short text without waiting; what does not fit now is dropped.
+void sendNow(int sock, const std::string& text) {
+    size_t sent = 0;
+    while (sent < text.size()) {
+        ssize_t n = ::send(sock, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+        else if (!(n < 0 && errno == EINTR))
+            return;
+    }
+}
 
 }  // namespace
 
@@ -144,6 +245,7 @@ HttpServer::HttpServer(Limits limits) : limits_(limits) {
     }
     new_task_queue = [] { return new InlineQueue(); };
     set_tcp_nodelay(true);
+    set_payload_max_length(limits_.maxBodyBytes);
     // What the answers' keep-alive header announces.
     set_keep_alive_max_count(limits_.requestsPerConnection);
     set_keep_alive_timeout(std::max(1, limits_.idleMs / 1000));
@@ -190,7 +292,13 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto connection = std::make_unique<Connection>();
     connection->sock = sock;
+    int port = 0;
+    addressOf(sock, true, connection->address, port);
     ++open_;
+    {
+        std::lock_guard<std::mutex> lock(addressMutex_);
+        connection->overLimit = ++perAddress_[connection->address] > limits_.connectionsPerAddress;
+    }
     if (stopPipe_[0] < 0) {
         close(std::move(connection));
         return false;
@@ -220,34 +328,137 @@ void HttpServer::close(std::unique_ptr<Connection> connection) {
     ::close(connection->sock);
     connection->sock = -1;
     --open_;
+    std::lock_guard<std::mutex> lock(addressMutex_);
+    auto it = perAddress_.find(connection->address);
+    if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+}
+
+void HttpServer::refuse(std::unique_ptr<Connection> connection, int status) {
+    sendNow(connection->sock, "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) +
+                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    // The answer leaves before the close; what the client still sends is not read.
+    ::shutdown(connection->sock, SHUT_WR);
+    close(std::move(connection));
 }
 
 void HttpServer::wakePoller() {
     if (wakePipe_[1] >= 0) (void)!::write(wakePipe_[1], "x", 1);
 }
 
+bool HttpServer::receive(Connection& c) {
+    const size_t most = limits_.maxHeaderBytes + limits_.maxBodyBytes;
+    char chunk[16384];
+    while (c.input.size() <= most) {
+        ssize_t n = ::recv(c.sock, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            if (c.input.empty()) c.requestSince = Clock::now();
+            c.input.append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0) {
+            c.inputClosed = true;
+            return true;
+        }
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return true;
+}
+
+void HttpServer::admit(std::unique_ptr<Connection> connection, std::vector<std::unique_ptr<Connection>>& held) {
+    connection->overLimit = false;
+    {
+        // Others of the address may have closed since it was accepted.
+        std::lock_guard<std::mutex> lock(addressMutex_);
+        auto it = perAddress_.find(connection->address);
+        if (it != perAddress_.end() && it->second <= limits_.connectionsPerAddress) {
+            held.push_back(std::move(connection));
+            return;
+        }
+    }
+    // The address's longest idle connection makes room for the new one.
+    std::unique_ptr<Connection>* oldest = nullptr;
+    for (auto& c : held)
+        if (c && c->address == connection->address && c->input.empty() &&
+            (!oldest || c->idleSince < (*oldest)->idleSince))
+            oldest = &c;
+    if (!oldest) {
+        close(std::move(connection));
+        return;
+    }
+    close(std::move(*oldest));
+    held.push_back(std::move(connection));
+}
+
 void HttpServer::pollLoop() {
-    std::vector<std::unique_ptr<Connection>> parked;
+    std::vector<std::unique_ptr<Connection>> held;
     std::vector<pollfd> fds;
     const auto idle = std::chrono::milliseconds(limits_.idleMs);
+    const auto request = std::chrono::milliseconds(limits_.requestMs);
     for (;;) {
+        std::vector<std::unique_ptr<Connection>> arrived;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) break;
-            for (auto& c : arriving_) parked.push_back(std::move(c));
-            arriving_.clear();
+            arrived.swap(arriving_);
         }
-        // Silent too long: closed.
+        for (auto& c : arrived) {
+            if (c->overLimit)
+                admit(std::move(c), held);
+            else
+                held.push_back(std::move(c));
+        }
+        held.erase(std::remove(held.begin(), held.end(), nullptr), held.end());
+
+        // What each connection's bytes make of it: a whole request goes to a
+        // worker, one that cannot be taken is refused, a late one closed.
         auto now = Clock::now();
-        for (auto& c : parked)
-            if (now - c->idleSince >= idle) close(std::move(c));
-        parked.erase(std::remove(parked.begin(), parked.end(), nullptr), parked.end());
+        std::vector<std::unique_ptr<Connection>> whole;
+        for (auto& c : held) {
+            if (c->input.empty()) {
+                if (c->inputClosed || now - c->idleSince >= idle) close(std::move(c));
+                continue;
+            }
+            RequestFrame f = frameRequest(c->input, limits_);
+            if (f.expectEnd > 0) {
+                // Answered here: the request parser must not answer it again.
+                if (f.framing == RequestFraming::Incomplete && !c->continued) {
+                    sendNow(c->sock, "HTTP/1.1 100 Continue\r\n\r\n");
+                    c->continued = true;
+                }
+                c->input.erase(f.expectBegin, f.expectEnd - f.expectBegin);
+                f = frameRequest(c->input, limits_);
+            }
+            switch (f.framing) {
+                case RequestFraming::Complete: whole.push_back(std::move(c)); break;
+                case RequestFraming::Incomplete:
+                    if (c->inputClosed)
+                        close(std::move(c));
+                    else if (now - c->requestSince >= request)
+                        refuse(std::move(c), 408);
+                    break;
+                case RequestFraming::NoLength: refuse(std::move(c), 411); break;
+                case RequestFraming::TooLarge: refuse(std::move(c), 413); break;
+                case RequestFraming::HeadersTooLarge: refuse(std::move(c), 431); break;
+                case RequestFraming::Malformed: refuse(std::move(c), 400); break;
+            }
+        }
+        held.erase(std::remove(held.begin(), held.end(), nullptr), held.end());
+        if (!whole.empty()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto& c : whole) readable_.push_back(std::move(c));
+            while (idleWorkers_ < readable_.size() && workers_.size() < limits_.maxWorkers) {
+                workers_.emplace_back([this] { workerLoop(); });
+                ++idleWorkers_;
+            }
+            ready_.notify_all();
+        }
 
         fds.assign(1, pollfd{wakePipe_[0], POLLIN, 0});
         auto next = now + idle;
-        for (auto& c : parked) {
+        for (auto& c : held) {
             fds.push_back(pollfd{c->sock, POLLIN, 0});
-            next = std::min(next, c->idleSince + idle);
+            next = std::min(next, c->input.empty() ? c->idleSince + idle : c->requestSince + request);
         }
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
         int n = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(1, wait)));
@@ -256,21 +467,14 @@ void HttpServer::pollLoop() {
             char drain[64];
             while (::read(wakePipe_[0], drain, sizeof drain) > 0) {}
         }
-        // Bytes (or the client's close) arrived: a worker takes the connection.
-        std::vector<std::unique_ptr<Connection>> woken;
-        for (size_t i = 1; i < fds.size(); ++i)
-            if (fds[i].revents) woken.push_back(std::move(parked[i - 1]));
-        if (woken.empty()) continue;
-        parked.erase(std::remove(parked.begin(), parked.end(), nullptr), parked.end());
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& c : woken) readable_.push_back(std::move(c));
-        while (idleWorkers_ < readable_.size() && workers_.size() < limits_.maxWorkers) {
-            workers_.emplace_back([this] { workerLoop(); });
-            ++idleWorkers_;
+        // Bytes (or the client's close) arrived.
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            if (!receive(*held[i - 1])) close(std::move(held[i - 1]));
         }
-        ready_.notify_all();
+        held.erase(std::remove(held.begin(), held.end(), nullptr), held.end());
     }
-    for (auto& c : parked) close(std::move(c));
+    for (auto& c : held) close(std::move(c));
 }
 
 void HttpServer::workerLoop() {
@@ -298,18 +502,23 @@ void HttpServer::workerLoop() {
 }
 
 bool HttpServer::serve(Connection& connection) {
-    // Answers every request already received in full; a client that sends the
-    // next one only after this answer is parked again in between.
+    // Answers every request already received whole; the rest of a next one
+    // is gathered by the poller.
     do {
         bool last = connection.served + 1 >= limits_.requestsPerConnection;
         bool closedByClient = false;
-        ConnectionStream stream(connection.sock, connection.input, stopPipe_[0], limits_.readMs, limits_.writeMs);
+        ConnectionStream stream(connection.sock, connection.input, stopPipe_[0], limits_.writeMs);
         bool ok = process_request(stream, last, closedByClient, nullptr);
         bool sent = stream.flush();
         ++connection.served;
+        connection.continued = false;
         if (!ok || !sent || closedByClient || last) return false;
-    } while (!connection.input.empty());
-    return true;
+        RequestFrame next = frameRequest(connection.input, limits_);
+        if (next.expectEnd > 0) break;  // the poller answers its "Expect" first
+        if (next.framing != RequestFraming::Complete) break;
+    } while (true);
+    connection.requestSince = Clock::now();
+    return !connection.inputClosed || !connection.input.empty();
 }
 
 }  // namespace devserver

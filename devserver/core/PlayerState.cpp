@@ -35,6 +35,7 @@ Account& createAccount(GameState& state, const std::string& deviceId) {
     for (int i = 0; i < 16; ++i) account.password += digits[pick(rng)];
     account.deviceId = deviceId;
     account.profile = state.profile;
+    account.push = state.startingPush;
     return state.accounts[account.userId] = account;
 }
 
@@ -65,6 +66,13 @@ int64_t addCapped(int64_t a, int64_t b) {
     int64_t sum;
     if (!__builtin_add_overflow(a, b, &sum)) return sum;
     return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+bool multiplyChecked(int64_t a, int64_t b, int64_t& out) {
+    int64_t product;
+    if (__builtin_mul_overflow(a, b, &product)) return false;
+    out = product;
+    return true;
 }
 
 void setProfileInt(Profile& profile, const std::string& key, int64_t value) { profile[key] = std::to_string(value); }

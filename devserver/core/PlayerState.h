@@ -18,8 +18,8 @@ int64_t serverNow(const GameState& state);
 // The account whose "userid" and "pwd" the request carries, or null.
 Account* authenticate(GameState& state, const ReceivedRequest& request);
 
-// A new account with the next user id, a fresh random password and a copy of
-// the new-player profile.
+// A new account with the next user id, a fresh random password, a copy of
+// the new-player profile and the push records every account starts with.
 Account& createAccount(GameState& state, const std::string& deviceId);
 
 // A profile number; a missing or malformed value reads as `fallback`.
@@ -31,6 +31,8 @@ void setProfileInt(Profile& profile, const std::string& key, int64_t value);
 bool boundedInt(const std::string& text, int64_t lo, int64_t hi, int64_t& out);
 // a + b, held at the limits of 64 bits instead of wrapping.
 int64_t addCapped(int64_t a, int64_t b);
+// a x b into `out`; false, `out` unchanged, when it does not fit in 64 bits.
+bool multiplyChecked(int64_t a, int64_t b, int64_t& out);
 
 // A decoded request parameter; "" when absent.
 std::string param(const ReceivedRequest& request, const std::string& key);

@@ -33,7 +33,6 @@ constexpr int64_t kClaimInterval = 3 * 3600;
 constexpr int64_t kMintGems = 10;  // gems per gold-mint use
 constexpr int64_t kMintMoney = 1000;
 constexpr int64_t kMintUsesAtOnce = 10;
-constexpr int64_t kRechargeGems = 60;
 
 
 std::string joinText(const std::vector<std::string>& parts, char sep) {
@@ -168,17 +167,6 @@ RouteReply claimEnergy(const ReceivedRequest&, GameState& state, Account& a) {
     return ok(num(p, "energy") + "#" + num(p, "nextEnergyTime") + "#" + num(p, "energyClaimsLeft"));
 }
 
-RouteReply recharge(const ReceivedRequest& req, GameState& state, Account& a) {
-    if (param(req, "data").empty()) return refuse(4);
-    Profile& p = a.profile;
-    setProfileInt(p, "gems", addCapped(profileInt(p, "gems"), kRechargeGems));
-    setProfileInt(p, "vipPoints", addCapped(profileInt(p, "vipPoints"), kRechargeGems));
-    setProfileInt(p, "vipLevel", vipLevelFor(state.tables, profileInt(p, "vipLevel"), profileInt(p, "vipPoints")));
-    int64_t rechargeId = state.nextOrderId++;
-    return ok(num(p, "gems") + "#" + std::to_string(rechargeId) + "#" + num(p, "vipPoints") + "#" + num(p, "vipLevel") +
-              "#0");
-}
-
 RouteReply monthlyCard(const ReceivedRequest&, GameState&, Account& a) {
     setProfileInt(a.profile, "monthlyCardDays", 30);
     return ok("30#" + num(a.profile, "vipPoints") + "#" + num(a.profile, "gems"));
@@ -198,15 +186,13 @@ RouteReply goldToCash(const ReceivedRequest& req, GameState&, Account& a) {
     return ok(num(p, "money") + "#" + num(p, "gems") + "#" + num(p, "mintTimes") + "#" + joinText(outcomes, '%'));
 }
 
-// Queued push records, or the energy record when nothing else waits: a poll
-// answered with "1#" alone counts as failed and is sent again at once.
-RouteReply push(const ReceivedRequest& req, GameState& state) {
+// The account's queued push records, or its energy record when nothing else
+// waits: a poll answered with "1#" alone counts as failed and is sent again at
+// once. Each account polls its own queue only.
+RouteReply push(const ReceivedRequest&, GameState&, Account& a) {
     std::vector<std::string> records;
-    records.swap(state.pushRecords);
-    if (records.empty()) {
-        Account* a = authenticate(state, req);
-        records.push_back("4#" + (a ? num(a->profile, "energy") : std::string("0")));
-    }
+    records.swap(a.push);
+    if (records.empty()) records.push_back("4#" + num(a.profile, "energy"));
     return ok(joinText(records, '|'));
 }
 
@@ -255,9 +241,9 @@ const std::vector<Route>& routeTable() {
         {"user/GetEn", "free energy claim: 1#<energy>#<nextClaim>#<claimsLeft>; refusals 1 none left, 2 too early",
          withAccount(claimEnergy)},
         {"User/AddGold",
-         "books a purchase record \"data\": 1#<gems>#<rechargeId>#<vipPoints>#<vipLevel>#<payIndex>; "
-         "refusal 4 without a record",
-         withAccount(recharge)},
+         "books a purchase record \"data\" once (core/ShopRoutes.h): "
+         "1#<gems>#<rechargeId>#<vipPoints>#<vipLevel>#<payIndex>; refusals 4 without a record, 8 booked before",
+         withAccount(rechargeRecord)},
         {"user/buycard", "monthly card: 1#<days>#<vipPoints>#<gems>", withAccount(monthlyCard)},
         {"user/GoldToCash",
          "gold mint of \"count\" uses (1-10): 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; "
@@ -274,8 +260,8 @@ const std::vector<Route>& routeTable() {
         {"user/BuyGoldNew_zeph", "a payment order: 1#<orderId>#", orderId},
         {"user/AddGold_Android", "the host's payment notice: 1#", fixed("1#")},
         {"User/GooglePay",
-         "books a store purchase of gems (core/ShopRoutes.h) and queues the recharge push: 1#; "
-         "refusal 2 order booked",
+         "books a store purchase of gems once by its order id (core/ShopRoutes.h) and queues the recharge push: "
+         "1#; refusals 2 order booked before, 3 no order id",
          storePurchase},
         {"User/GetEveryDayView", "sign-in days item,count,doubleVip,highlight joined by '#'",
          fixed("1#10,1000,0,0#80,10,0,0#30,30,0,1")},
@@ -417,7 +403,7 @@ const std::vector<Route>& routeTable() {
         {"version", "the update offer: <dataVersion>#<imageVersion>#<size>", versionCheck},
 
         // Push poll.
-        {"user/push", "queued push records name#value joined by '|', else 4#<energy>", push},
+        {"user/push", "the account's queued push records name#value joined by '|', else 4#<energy>", withAccount(push)},
 
         // A general's development, from the account's general records and inventory.
         {"User/lvup", "trains one level: 1#<money>#<generalId>#<level>; refusals 1 general, 2 money, 3 account level",

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "core/PlayerState.h"
 #include "core/SocialRoutes.h"
 
@@ -27,6 +29,8 @@ constexpr int64_t kMonthlyCardPoints = 300;
 constexpr size_t kPackFlags = 6;
 // The kind of an item record in a purchase answer.
 constexpr const char* kItemKind = "5";
+// Gems and VIP points of a purchase record booked through "User/AddGold".
+constexpr int64_t kRechargeGems = 60;
 
 int64_t number(const std::string& text) { return profileInt(Profile{{"v", text}}, "v"); }
 
@@ -148,14 +152,31 @@ const char* currencyKey(int64_t currency) {
     }
 }
 
-// The pay item named by the purchase data's product, or -1.
-int payItemOf(const std::string& purchaseData) {
-    const std::string key = "\"productId\":\"";
-    size_t at = purchaseData.find(key);
-    if (at == std::string::npos) return -1;
-    at += key.size();
-    const size_t end = purchaseData.find('"', at);
-    const std::string product = purchaseData.substr(at, end == std::string::npos ? std::string::npos : end - at);
+// A store's purchase record (JSON): its "productId" and "orderId" members, ""
+// where the record names none or is no JSON object.
+struct PurchaseRecord {
+    std::string product;
+    std::string order;
+};
+
+PurchaseRecord readPurchase(const std::string& data) {
+    PurchaseRecord out;
+    rapidjson::Document doc;
+    doc.Parse(data.c_str(), data.size());
+    if (doc.HasParseError() || !doc.IsObject()) return out;
+    auto member = [&doc](const char* name) {
+        auto it = doc.FindMember(name);
+        return it != doc.MemberEnd() && it->value.IsString()
+                   ? std::string(it->value.GetString(), it->value.GetStringLength())
+                   : std::string();
+    };
+    out.product = member("productId");
+    out.order = member("orderId");
+    return out;
+}
+
+// The pay item of a product "com.vintrels.kvtm.t<n>", or -1.
+int payItemOf(const std::string& product) {
     const std::string prefix = kProductPrefix;
     if (product.compare(0, prefix.size(), prefix) != 0) return -1;
     int64_t id = -1;
@@ -163,13 +184,8 @@ int payItemOf(const std::string& purchaseData) {
     return static_cast<int>(id);
 }
 
-std::string orderOf(const std::string& purchaseData) {
-    const std::string key = "\"orderId\":\"";
-    size_t at = purchaseData.find(key);
-    if (at == std::string::npos) return "";
-    at += key.size();
-    return purchaseData.substr(at, purchaseData.find('"', at) - at);
-}
+// Notes the order as booked on the account; false when it was booked before.
+bool bookOrder(Account& a, const std::string& order) { return a.bookedOrders.insert(order).second; }
 
 }  // namespace
 
@@ -221,8 +237,10 @@ RouteReply storeBuy(const ReceivedRequest& req, GameState& state, Account& a) {
     if (param(req, "iteminfo") != joined(shown, ',')) return refuse(4);
     Profile& p = a.profile;
     const char* key = currencyKey(slot[2]);
-    const int64_t price = slot[3] * (slot[4] / 100) / 100;
-    if (!key || profileInt(p, key) < price) return RouteReply{"0#1#" + balances(p)};
+    int64_t price = 0;
+    const bool priced = multiplyChecked(slot[3], slot[4] / 100, price) && price >= 0;
+    price /= 100;
+    if (!key || !priced || profileInt(p, key) < price) return RouteReply{"0#1#" + balances(p)};
     setProfileInt(p, key, profileInt(p, key) - price);
     const int64_t item = slot[0], count = slot[1];
     slot[1] = 0;
@@ -234,18 +252,15 @@ RouteReply storeBuy(const ReceivedRequest& req, GameState& state, Account& a) {
 }
 
 RouteReply storePurchase(const ReceivedRequest& req, GameState& state) {
-    const std::string data = param(req, "inapp_purchase_data");
-    const int item = payItemOf(data);
+    const PurchaseRecord purchase = readPurchase(param(req, "inapp_purchase_data"));
+    const int item = payItemOf(purchase.product);
     Account* account = authenticate(state, req);
     // A purchase of no pay item, or of no account, passes the check and books nothing.
     if (item < 0 || !account) return ok();
+    // Without its order id a purchase could not be told from the next one.
+    if (purchase.order.empty()) return refuse(3);
+    if (!bookOrder(*account, purchase.order)) return refuse(2);
     Profile& p = account->profile;
-    const std::string order = orderOf(data);
-    std::vector<std::string> orders = splitText(p["bookedOrders"], ',', false);
-    for (const auto& o : orders)
-        if (o == order) return refuse(2);
-    orders.push_back(order);
-    p["bookedOrders"] = joined(orders, ',');
 
     if (item == kMonthlyCard) {
         setProfileInt(p, "monthlyCardDays", kMonthlyCardDays);
@@ -263,11 +278,27 @@ RouteReply storePurchase(const ReceivedRequest& req, GameState& state) {
         setProfileInt(p, "vipPoints", addCapped(profileInt(p, "vipPoints"), gems));
     }
     setProfileInt(p, "vipLevel", vipLevelFor(state.tables, profileInt(p, "vipLevel"), profileInt(p, "vipPoints")));
-    state.pushRecords.push_back("6#" + std::to_string(profileInt(p, "gems")) + "," +
-                                std::to_string(profileInt(p, "monthlyCardDays")) + "," +
-                                std::to_string(profileInt(p, "vipPoints")) + "," +
-                                std::to_string(profileInt(p, "vipLevel")) + "," + std::to_string(item));
+    account->push.push_back("6#" + std::to_string(profileInt(p, "gems")) + "," +
+                            std::to_string(profileInt(p, "monthlyCardDays")) + "," +
+                            std::to_string(profileInt(p, "vipPoints")) + "," +
+                            std::to_string(profileInt(p, "vipLevel")) + "," + std::to_string(item));
     return ok();
+}
+
+
+RouteReply rechargeRecord(const ReceivedRequest& req, GameState& state, Account& a) {
+    const std::string data = param(req, "data");
+    if (data.empty()) return refuse(4);
+    // The record's order id, or the record itself when it names none.
+    const std::string order = readPurchase(data).order;
+    if (!bookOrder(a, order.empty() ? data : order)) return refuse(8);
+    Profile& p = a.profile;
+    setProfileInt(p, "gems", addCapped(profileInt(p, "gems"), kRechargeGems));
+    setProfileInt(p, "vipPoints", addCapped(profileInt(p, "vipPoints"), kRechargeGems));
+    setProfileInt(p, "vipLevel", vipLevelFor(state.tables, profileInt(p, "vipLevel"), profileInt(p, "vipPoints")));
+    const int64_t rechargeId = state.nextOrderId++;
+    return ok(std::to_string(profileInt(p, "gems")) + "#" + std::to_string(rechargeId) + "#" +
+              std::to_string(profileInt(p, "vipPoints")) + "#" + std::to_string(profileInt(p, "vipLevel")) + "#0");
 }
 
 }  // namespace devserver

@@ -15,16 +15,24 @@
 //                            1#<money>#<gems>#<battleMoney> balance too low, 3 sold out, 4 "iteminfo" is not
 //                            the slot's "item,stock,currency,price,discount", 5 no such store or slot
 //   "User/GooglePay" {"inapp_purchase_data", "inapp_data_signature"}  books the store purchase of pay item n
-//                            (product "com.vintrels.kvtm.t<n>" in the purchase data): gems (doubled on the
-//                            item's first purchase) and VIP points, the first-purchase flag, the monthly card
-//                            for item 6, and queues the recharge push "6#<gems>,<cardDays>,<vipPoints>,
-//                            <vipLevel>,<n>" (the pay item last, so the client books its first-purchase
-//                            flag): 1#; refusal 2 an order booked before. Purchase data that names no
-//                            pay item, or no known account, passes the check and books nothing: 1#
+//                            (the purchase data is the store's JSON record: product "com.vintrels.kvtm.t<n>"
+//                            in "productId", the order in "orderId"): gems (doubled on the item's first
+//                            purchase) and VIP points, the first-purchase flag, the monthly card for item 6,
+//                            and queues the recharge push "6#<gems>,<cardDays>,<vipPoints>,<vipLevel>,<n>"
+//                            for the account (the pay item last, so the client books its first-purchase
+//                            flag): 1#; refusals 2 an order booked before, 3 a purchase without an order id.
+//                            Purchase data that names no pay item, or no known account, passes the check and
+//                            books nothing: 1#
+//   "User/AddGold" {"data"}  books a stored purchase record once: 60 gems and VIP points:
+//                            1#<gems>#<rechargeId>#<vipPoints>#<vipLevel>#0; refusals 4 no record, 8 a record
+//                            booked before. The record's order is its "orderId" when it is a JSON record
+//                            naming one, else the record text itself.
+//
+// Both purchase routes book an order once by its id (Account::bookedOrders, shared by the two).
 //
 // Profile keys: "stores" (the store texts as above), "storeSeeds" (the goods a refresh restocks, the same
 // texts; absent: the stores' first goods), "storesRefreshedAt" (the server time of the last refresh),
-// "packFlags" (the first-purchase flags), "bookedOrders" (order ids joined by ',').
+// "packFlags" (the first-purchase flags).
 #pragma once
 
 #include "core/DevServer.h"
@@ -39,6 +47,7 @@ RouteReply storeList(const ReceivedRequest& req, GameState& state, Account& acco
 RouteReply storeReset(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply storeBuy(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply storePurchase(const ReceivedRequest& req, GameState& state);
+RouteReply rechargeRecord(const ReceivedRequest& req, GameState& state, Account& account);
 
 // The VIP level the points reach from `level`, as the game counts it: a level
 // row's points are what that level takes, so the level rises while the next

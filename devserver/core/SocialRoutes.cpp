@@ -101,7 +101,7 @@ void bookItem(Account& a, int64_t item, int64_t count, int64_t now) {
         {10, "money"}, {20, "exp"}, {30, "energy"}, {80, "gems"}, {81, "battleMoney"}};
     auto currency = currencies.find(item);
     if (currency != currencies.end()) {
-        setProfileInt(a.profile, currency->second, profileInt(a.profile, currency->second) + count);
+        setProfileInt(a.profile, currency->second, addCapped(profileInt(a.profile, currency->second), count));
         return;
     }
     std::vector<std::string> entries = splitText(a.profile["inventory"], '#', false);
@@ -109,7 +109,7 @@ void bookItem(Account& a, int64_t item, int64_t count, int64_t now) {
         auto v = splitText(entry, ',');
         if (v.empty() || number(v[0]) != item) continue;
         int64_t held = v.size() > 1 ? number(v[1]) : 0;
-        entry = std::to_string(item) + "," + std::to_string(held + count) + "," + std::to_string(now);
+        entry = std::to_string(item) + "," + std::to_string(addCapped(held, count)) + "," + std::to_string(now);
         a.profile["inventory"] = join(entries, '#');
         return;
     }

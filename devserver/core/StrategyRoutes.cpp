@@ -106,7 +106,8 @@ RouteReply useStrategy(const ReceivedRequest& req, GameState& state, Account& ac
         std::vector<std::string> changes;
         for (size_t pos : positions) {
             ServerCard& c = b.hand[pos];
-            c.value = std::clamp(c.value + number(param(req, "num")), 1, 13);
+            // A move of more than the card values span ends at their edge anyway.
+            c.value = std::clamp(c.value + std::clamp(number(param(req, "num")), -13, 13), 1, 13);
             changes.push_back(std::to_string(c.index) + "," + std::to_string(c.value));
         }
         data.push_back(joined(changes, '$'));

@@ -142,12 +142,17 @@ std::string writeInputFile(const std::string& name, const std::string& contents)
 
 }  // namespace
 
-Run::Run() {
+const std::string& processFolder() {
     static bool started = false;
     if (!started) {
         startProcess();
         started = true;
     }
+    return gWritable;
+}
+
+Run::Run() {
+    processFolder();
     startInput();
 }
 

@@ -50,6 +50,12 @@ struct Readers {
     void (*reread)() = nullptr;
 };
 
+// For targets that need no engine (pure parsers, the local server's routes):
+// the process's own scratch folder (in memory where the system offers one,
+// removed at exit), with the log dropped as a Run drops it. Call it in every
+// input; it sets up once.
+const std::string& processFolder();
+
 // The input as text.
 std::string text(const uint8_t* data, size_t size);
 

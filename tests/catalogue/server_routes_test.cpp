@@ -269,7 +269,7 @@ TEST_F(ServerRoutes, TrainingPricesOfHugeLevelsStayInRange) {
 
 TEST_F(ServerRoutes, QueuedPushRecordsGoOutOnce) {
     createAccount();
-    server->withState([](devserver::GameState& s) { s.pushRecords = {"1#3,5", "6#100,0,10,1"}; });
+    server->withState([this](devserver::GameState& s) { s.accounts[userId].push = {"1#3,5", "6#100,0,10,1"}; });
     EXPECT_EQ(post("user/push", "time=1700000000"), "1#1#3,5|6#100,0,10,1");
     EXPECT_EQ(post("user/push", "time=1700000010"), "1#4#60") << "never an empty poll answer";
 }

@@ -4,10 +4,10 @@
 
 namespace devservertest {
 
-bool RouteServer::start(const devserver::Profile& profile,
-                        const std::function<void(devserver::GameState&)>& configure) {
+bool RouteServer::start(const devserver::Profile& profile, const std::function<void(devserver::GameState&)>& configure,
+                        devserver::ServerOptions options) {
     client.reset();
-    server = std::make_unique<devserver::Server>();
+    server = std::make_unique<devserver::Server>(devserver::GameState{}, std::move(options));
     devserver::GameState state;
     state.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
     state.accounts["7"] = devserver::Account{"7", "pw", "", profile};

@@ -17,7 +17,8 @@ class RouteServer {
 public:
     // A fresh server whose state the sample tables, the account's profile
     // and then `configure` make.
-    bool start(const devserver::Profile& profile, const std::function<void(devserver::GameState&)>& configure = {});
+    bool start(const devserver::Profile& profile, const std::function<void(devserver::GameState&)>& configure = {},
+               devserver::ServerOptions options = {});
     // The reply body of a request with the account's credentials and `params` ("&k=v...").
     std::string post(const std::string& path, const std::string& params = "");
 

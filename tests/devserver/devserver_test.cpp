@@ -16,6 +16,7 @@
 
 #include <thread>
 
+#include "RawSocket.h"
 #include "core/DevServer.h"
 #include "core/Form.h"
 #include "core/HttpServer.h"
@@ -44,6 +45,14 @@ TEST(DevServerForm, DecodesBodies) {
     EXPECT_EQ(devserver::percentDecode(devserver::percentEncode("a&b=c %#+名")), "a&b=c %#+名");
 }
 
+// The control routes over HTTP are on for these tests, as hollin-devserver
+// --control turns them on.
+devserver::ServerOptions withControlRoutes() {
+    devserver::ServerOptions options;
+    options.controlRoutes = true;
+    return options;
+}
+
 class DevServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,7 +63,7 @@ protected:
     httplib::Result post(const std::string& path, const std::string& body) {
         return client->Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded");
     }
-    devserver::Server server;
+    devserver::Server server{{}, withControlRoutes()};
     std::unique_ptr<httplib::Client> client;
 };
 
@@ -282,43 +291,9 @@ TEST(DevServerLifecycle, StopEndsAScriptedDelayInFlight) {
     client.join();
 }
 
-// A raw client connection to 127.0.0.1:port with a receive time-out.
-int connectTo(int port, double timeoutSeconds) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        if (fd >= 0) ::close(fd);
-        return -1;
-    }
-    timeval tv{static_cast<time_t>(timeoutSeconds),
-               static_cast<suseconds_t>((timeoutSeconds - int(timeoutSeconds)) * 1e6)};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return fd;
-}
-
-// Sends one keep-alive request for `path` and reads until the answer ends
-// with `expected`; false when it did not come.
-bool exchange(int fd, const std::string& path, const std::string& expected) {
-    std::string request = "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n";
-    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
-    std::string got;
-    char buf[4096];
-    while (got.size() < expected.size() || got.compare(got.size() - expected.size(), expected.size(), expected) != 0) {
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) return false;
-        got.append(buf, static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// True once the server has closed the connection.
-bool closedByPeer(int fd) {
-    char c;
-    return ::recv(fd, &c, 1, 0) == 0;
-}
+using devservertest::closedByPeer;
+using devservertest::connectTo;
+using devservertest::exchange;
 
 TEST(DevServerConnections, ManyIdleConnectionsDoNotStarveARealClient) {
     devserver::Server server;

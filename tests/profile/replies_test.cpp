@@ -56,7 +56,7 @@ protected:
     }
     // One push poll answered with these records.
     void pushOnce(const std::vector<std::string>& records) {
-        server_.withState([&](devserver::GameState& s) { s.pushRecords = records; });
+        server_.withState([&](devserver::GameState& s) { s.accounts[kUserId].push = records; });
         size_t before = server_.requestsTo("user/push").size();
         PushManager::getInstance()->requestPush(0);
         // The poll has its own transfer, outside the request layer.

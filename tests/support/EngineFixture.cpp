@@ -7,6 +7,7 @@
 
 #include "host/HostActivity.h"
 #include "host/HostLoop.h"
+#include "model/RequestKeys.h"
 #include "support/GameReset.h"
 
 namespace testsupport {
@@ -22,6 +23,7 @@ void resetEngine() {
     engine::platform::setMonotonicClock({});
     engine::platform::clearLocalUtcOffset();
     engine::platform::seedRandom(12345);
+    RequestKeys::forget();
 }
 
 std::string makeTempDir(const std::string& tag) {

@@ -252,6 +252,7 @@ TEST_F(UpdaterTest, FetchesTheDataPackageThenEveryImagePackageInOrder) {
         for (auto& [name, data] : fileTree(kPackages + folder)) expected[name] = data;
     EXPECT_EQ(installed(), expected);
     EXPECT_FALSE(fs::exists(storage_ + AssetsManager::kExtractFolderName));
+    EXPECT_FALSE(fs::exists(updater().getWorkPath() + AssetsManager::kExtractFolderName));
 
     // Each package: progress rising to 100, then the unpacking, then success.
     std::vector<int> progress;
@@ -406,6 +407,29 @@ TEST_F(UpdaterTest, RefusedNamesWriteNothingOutsideTheUpdateFolder) {
     EXPECT_FALSE(fs::exists(fs::path(writableDir_).parent_path().parent_path() / "escaped.txt"));
 }
 
+// Entries named like the updater's own files are installed once, under
+// their own names, and stay when the next package comes.
+TEST_F(UpdaterTest, EveryEntryIsInstalledOnceUnderItsOwnName) {
+    const std::map<std::string, std::string> entries = {
+        {"_unpack/animations/run.png", "under the extraction folder's name"},
+        {"animations/run.png", "the package's own"},
+        {"_unpack/_unpack/deeper.xml", "twice"},
+        {"_download_xml1.zip", "named like a piece"},
+        {"Data/table.xml", "a table"},
+    };
+    setRecords(0, 0);
+    offer(1, 1,
+          {{"download/xml.zip", testsupport::craftZip({entries.begin(), entries.end()})},
+           {"download/android/1.zip", testsupport::craftZip({{"Data/other.xml", "next"}})}});
+    ASSERT_TRUE(check());
+    ASSERT_EQ(fetchNext(), "success");
+    EXPECT_EQ(installed(), entries);
+    ASSERT_EQ(fetchNext(), "success");
+    auto after = entries;
+    after["Data/other.xml"] = "next";
+    EXPECT_EQ(installed(), after);
+}
+
 TEST_F(UpdaterTest, AFolderOfThePackageOverAFileOfTheUpdateFolderFailsTheCopy) {
     setRecords(0, 0);
     ASSERT_TRUE(engine::FileUtils::writeFileAtomically(storage_ + "Data", "a file where the package has a folder"));
@@ -427,8 +451,9 @@ TEST_F(UpdaterTest, ADownloadCutOffMidBodyResumesWhereItStopped) {
 
     EXPECT_EQ(fetchNext(), "error 1");
     EXPECT_EQ(records(), std::make_pair(0, 0));
-    auto partial = installed();
-    ASSERT_EQ(partial.size(), 1u) << "only the piece that arrived, beside the installed files";
+    EXPECT_TRUE(installed().empty());
+    auto partial = fileTree(updater().getWorkPath());
+    ASSERT_EQ(partial.size(), 1u) << "only the piece that arrived, beside the update folder";
     EXPECT_EQ(partial.begin()->second, zip.substr(0, 3000));
 
     // The next try asks for the rest and gets it from the server's route.
@@ -498,13 +523,14 @@ TEST_F(UpdaterTest, AServerThatIgnoresTheResumeSendsTheWholePackageAgain) {
 
 TEST_F(UpdaterTest, APieceOfAnotherPackageIsNotResumed) {
     const std::string zip = testsupport::infoZip(kPackages + "android/1");
-    ASSERT_TRUE(
-        engine::FileUtils::writeFileAtomically(storage_ + AssetsManager::kDownloadPrefix + "xml7.zip", "an old piece"));
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(
+        updater().getWorkPath() + AssetsManager::kDownloadPrefix + "xml7.zip", "an old piece"));
     setRecords(0, 0);
     offer(0, 1, {{"download/android/1.zip", zip}});
     ASSERT_TRUE(check());
     EXPECT_EQ(fetchNext(), "success");
     EXPECT_EQ(installed(), fileTree(kPackages + "android/1"));
+    EXPECT_FALSE(fs::exists(updater().getWorkPath() + AssetsManager::kDownloadPrefix + "xml7.zip"));
 }
 
 // A full disk: writes past a size fail (the file-size limit of the process
@@ -538,7 +564,8 @@ TEST_F(UpdaterTest, AnUnwritablePackageFileIsErrorZero) {
     offer(1, 0, {{"download/xml.zip", testsupport::infoZip(kPackages + "xml")}});
     ASSERT_TRUE(check());
     // The piece's name is taken by a folder.
-    ASSERT_TRUE(engine::FileUtils::createDirectory(storage_ + AssetsManager::kDownloadPrefix + "xml1.zip"));
+    ASSERT_TRUE(
+        engine::FileUtils::createDirectory(updater().getWorkPath() + AssetsManager::kDownloadPrefix + "xml1.zip"));
     EXPECT_EQ(fetchNext(), "error 0");
     EXPECT_EQ(records(), std::make_pair(0, 0));
 }
