@@ -46,12 +46,16 @@ std::vector<int> indicesOf(const std::string& text) {
     return out;
 }
 
-bool contains(const CPokerManager::CardList& list, const CPoker* card) {
+template <class Cards>
+bool contains(const Cards& list, const CPoker* card) {
     return std::any_of(list.begin(), list.end(), [card](const engine::RefPtr<CPoker>& c) { return c.get() == card; });
 }
 
-void removeFrom(CPokerManager::CardList& list, const CPoker* card) {
-    list.remove_if([card](const engine::RefPtr<CPoker>& c) { return c.get() == card; });
+template <class Cards>
+void removeFrom(Cards& list, const CPoker* card) {
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [card](const engine::RefPtr<CPoker>& c) { return c.get() == card; }),
+        list.end());
 }
 
 }  // namespace
@@ -493,15 +497,33 @@ void CPokerManager::sendPokerGroundHitCallback(int kind, const engine::Vec2& poi
 
 // ---- Classification ----
 
-void CPokerManager::generatePokerType(const CardList& cards, CardList& result, POKER_TYPE& type) {
-    std::vector<HandCard> values;
-    std::vector<CPoker*> order;
-    for (const auto& card : cards) {
-        values.push_back(HandCard{card->getValue(), card->getColour()});
-        order.push_back(card.get());
+void CPokerManager::generatePokerType(const CardList& cards, TypeCards& result, POKER_TYPE& type) {
+    // Left unset: only the cards given are written and read.
+    union Local {
+        Local() {}
+        HandCard values[kClassifiedOnTheStack];
+    } local;
+    CPoker* localCards[kClassifiedOnTheStack];
+    std::vector<HandCard> heap;
+    std::vector<CPoker*> heapCards;
+    HandCard* values = local.values;
+    CPoker** order = localCards;
+    if (cards.size() > kClassifiedOnTheStack) {
+        heap.resize(cards.size());
+        heapCards.resize(cards.size());
+        values = heap.data();
+        order = heapCards.data();
     }
-    std::vector<int> positions;
-    type = classifyPokerHand(values, positions);
+    size_t n = 0;
+    for (const auto& card : cards) {
+        values[n] = HandCard{card->getValue(), card->getColour()};
+        order[n++] = card.get();
+    }
+    PokerTypeCards found;
+    type = classifyPokerHand(values, n, found);
     result.clear();
-    for (int pos : positions) result.push_back(order[static_cast<size_t>(pos)]);
+    if (found.all)
+        result.assign(order, order + n);
+    else
+        for (int i = 0; i < found.size; ++i) result.emplace_back(order[found.at[i]]);
 }

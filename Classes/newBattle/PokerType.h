@@ -40,12 +40,27 @@ struct HandCard {
     int colour = 0;
 };
 
+// The cards that make a hand's type: up to five positions in the given list,
+// in the order the type's rule produced them (a run from its low end to its
+// high end), or every given card in list order (a flush). Plain storage, so a
+// caller that classifies again and again allocates nothing.
+struct PokerTypeCards {
+    int size = 0;  // positions in `at`; the card count for a flush
+    int at[5] = {};
+    bool all = false;  // a flush: every given card, `at` unused
+};
+
 // Classifies `cards` in the order given (the rules take the first match in
-// that order). `result` is emptied and receives the positions in `cards` of the
-// cards that make the winning type, in the order its rule produced them (a
-// run from its low end to its high end; a flush all cards in list order).
-// No cards give EMPTY, a hand without a type NONE and an empty result.
+// that order). No cards give EMPTY, a hand without a type NONE and no cards.
+POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, PokerTypeCards& found);
+// The same with the positions listed in `result` (emptied first).
 POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, std::vector<int>& result);
 inline POKER_TYPE classifyPokerHand(const std::vector<HandCard>& cards, std::vector<int>& result) {
     return classifyPokerHand(cards.data(), cards.size(), result);
 }
+
+// The rules one detector after another, each on the whole list, as they are
+// stated: the reference that classifyPokerHand is held to (the same type and
+// cards for every hand), and what it uses for a hand holding a value outside
+// 1..13, which no dealt card has.
+POKER_TYPE classifyPokerHandByRules(const HandCard* cards, size_t count, PokerTypeCards& found);
