@@ -18,6 +18,7 @@
 #include "engine/network/HttpClient.h"
 #include "support/LoopbackServer.h"
 #include "support/RoundTrip.h"
+#include "support/SideBySide.h"
 
 namespace {
 
