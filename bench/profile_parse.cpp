@@ -2,8 +2,16 @@
 // and 100 general records (with their skill records), handed to every model
 // the profile fills. The general and item tables are the sample ones with the
 // first general cloned up to 100 ids, so each record names a known general.
+//
+// Beside it, in the same run and in alternating order, each timed on the
+// thread's CPU clock: a bare split of the same record into its numbers, the
+// least any reader of the record does. Both are checked every time (the
+// models hold every general and item as booked; the split read every number).
+// Counters: "parse_ms", "split_ms" and "vs_split", the ratio of their medians.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -26,6 +34,7 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/ServiceCalls.h"
+#include "support/SideBySide.h"
 
 namespace {
 
@@ -146,6 +155,36 @@ std::string parseOutcomeProblem() {
     return "";
 }
 
+// The baseline: the same record cut into its numbers and nothing more, every
+// run of digits (with its sign) read with std::from_chars into a list kept
+// from run to run; the texts between them are skipped.
+struct BareSplit {
+    std::vector<long long> numbers;
+    long long sum = 0;
+
+    void run(const std::string& record) {
+        numbers.clear();
+        sum = 0;
+        const char* p = record.data();
+        const char* end = p + record.size();
+        while (p < end) {
+            if ((*p < '0' || *p > '9') && *p != '-') {
+                ++p;
+                continue;
+            }
+            long long value = 0;
+            auto read = std::from_chars(p, end, value);
+            if (read.ec != std::errc()) {
+                ++p;
+                continue;
+            }
+            numbers.push_back(value);
+            sum += value;
+            p = read.ptr;
+        }
+    }
+};
+
 void BM_ParseUserInfo(benchmark::State& state) {
     // The profile hands over to the tutorial, the badges and the battle as in the game.
     hollin::installLinks();
@@ -162,26 +201,46 @@ void BM_ParseUserInfo(benchmark::State& state) {
     DB_User::GetData()->parseUserInfo(record);
     hollin::SingletonRegistry::resetForNewGame();
     loadDroppedTables();
-    for (auto _ : state) {
-        DB_User::GetData()->parseUserInfo(record);
-        state.PauseTiming();
-        const std::string problem = parseOutcomeProblem();
-        if (!problem.empty()) {
-            state.SkipWithError(("the parse left " + problem).c_str());
-            break;
-        }
-        // Every model back to empty, as the full reset leaves them; the
-        // tables that reset drops are loaded again here, so the timed part is
-        // the parse and the models it fills.
-        hollin::SingletonRegistry::resetForNewGame();
-        loadDroppedTables();
-        state.ResumeTiming();
-    }
+    BareSplit bare, expected;
+    expected.run(record);
+    std::string problem;
+    double parse = 0, split = 0;
+    benchsupport::alternate(
+        state,
+        [&] {
+            DB_User::GetData()->parseUserInfo(record);
+            return true;
+        },
+        [&] {
+            bare.run(record);
+            if (bare.numbers.size() == expected.numbers.size() && bare.sum == expected.sum) return true;
+            problem = "the bare split read other numbers";
+            return false;
+        },
+        [&] { return problem; }, parse, split, benchsupport::Clock::ThreadCpu,
+        [&] {
+            // What the parse left is checked, then every model goes back to
+            // empty as the full reset leaves them, and the tables that reset
+            // drops are loaded again: the timed part is the parse and the
+            // models it fills.
+            const std::string left = parseOutcomeProblem();
+            if (!left.empty()) {
+                problem = "the parse left " + left;
+                return false;
+            }
+            hollin::SingletonRegistry::resetForNewGame();
+            loadDroppedTables();
+            return true;
+        });
     state.counters["generals"] = static_cast<double>(kGenerals);
     state.counters["items"] = static_cast<double>(kItems);
+    state.counters["numbers"] = static_cast<double>(expected.numbers.size());
+    state.counters["parse_ms"] = parse * 1e3;
+    state.counters["split_ms"] = split * 1e3;
+    state.counters["vs_split"] = split > 0 ? parse / split : 0;
     engine::setLogSink({});
     hollin::SingletonRegistry::resetAll();
 }
-BENCHMARK(BM_ParseUserInfo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseUserInfo)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
