@@ -498,32 +498,34 @@ void CPokerManager::sendPokerGroundHitCallback(int kind, const engine::Vec2& poi
 // ---- Classification ----
 
 void CPokerManager::generatePokerType(const CardList& cards, TypeCards& result, POKER_TYPE& type) {
-    // Left unset: only the cards given are written and read.
-    union Local {
-        Local() {}
-        HandCard values[kClassifiedOnTheStack];
-    } local;
-    CPoker* localCards[kClassifiedOnTheStack];
-    std::vector<HandCard> heap;
-    std::vector<CPoker*> heapCards;
-    HandCard* values = local.values;
-    CPoker** order = localCards;
-    if (cards.size() > kClassifiedOnTheStack) {
-        heap.resize(cards.size());
-        heapCards.resize(cards.size());
-        values = heap.data();
-        order = heapCards.data();
-    }
+    // The cards are counted as the list is walked; a hand the reader does not
+    // hold (more cards, a value no card is dealt with) is classified from a
+    // copy.
+    PokerHandReader reader;
+    CPoker* order[PokerHandReader::kMostCards];
     size_t n = 0;
-    for (const auto& card : cards) {
-        values[n] = HandCard{card->getValue(), card->getColour()};
-        order[n++] = card.get();
-    }
+    const bool counted = cards.size() <= static_cast<size_t>(PokerHandReader::kMostCards) &&
+                         reader.read(cards, [&order, &n](const engine::RefPtr<CPoker>& card) {
+                             order[n++] = card.get();
+                             return HandCard{card->getValue(), card->getColour()};
+                         });
     PokerTypeCards found;
-    type = classifyPokerHand(values, n, found);
+    std::vector<CPoker*> copied;
+    CPoker* const* made = order;
+    if (counted) {
+        type = reader.classify(found);
+    } else {
+        std::vector<HandCard> values;
+        for (const auto& card : cards) {
+            values.push_back(HandCard{card->getValue(), card->getColour()});
+            copied.push_back(card.get());
+        }
+        type = classifyPokerHand(values.data(), values.size(), found);
+        made = copied.data();
+    }
     result.clear();
     if (found.all)
-        result.assign(order, order + n);
+        result.assign(made, made + found.size);
     else
-        for (int i = 0; i < found.size; ++i) result.emplace_back(order[found.at[i]]);
+        for (int i = 0; i < found.size; ++i) result.emplace_back(made[found.at[i]]);
 }

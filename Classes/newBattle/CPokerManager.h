@@ -102,8 +102,8 @@ public:
 
     // Classifies the cards in the given order (their values and colours);
     // `result` is emptied and gets the cards that make the type. Nothing is
-    // allocated for up to kClassifiedOnTheStack cards (a hand holds seven).
-    static constexpr size_t kClassifiedOnTheStack = 16;
+    // allocated for up to PokerHandReader::kMostCards cards (a hand holds
+    // seven).
     static void generatePokerType(const CardList& cards, TypeCards& result, POKER_TYPE& type);
 
 private:
