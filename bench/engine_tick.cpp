@@ -9,10 +9,12 @@
 // Every iteration runs one of each, in alternating order, each timed on the
 // thread's CPU clock; the iteration time is the engine's tick. Both are
 // checked every frame: every update ran once, and a node of each kind of
-// action (move, fade, rotation) changed. Counters: "tick_us", "plain_us" and
+// action (move, fade, rotation) changed (since one of the two frames before:
+// at a turn an animation may show one value twice). Counters: "tick_us", "plain_us" and
 // "vs_plain", the ratio of their medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -71,7 +73,8 @@ struct EngineScene {
                 }
             }
         }
-        director->tick(kFrame);
+        frame();
+        frame();
     }
     ~EngineScene() { engine::Director::destroyInstance(); }
 
@@ -84,13 +87,21 @@ struct EngineScene {
         return {animated[Move]->getPosition().x, animated[Fade]->getOpacity(), animated[Turn]->getRotation()};
     }
 
+    // An animation that turns round may show the same value on two frames
+    // in a row, never on three: each kind must differ from one of the two
+    // frames before.
+    Seen before[2] = {};
+
     bool frame() {
-        const long before = updates;
-        const Seen was = seen();
+        const long ran = updates;
         director->tick(kFrame);
         const Seen now = seen();
-        return updates - before == layers && now.x != was.x && now.opacity != was.opacity &&
-               now.rotation != was.rotation;
+        const bool changed = (now.x != before[0].x || now.x != before[1].x) &&
+                             (now.opacity != before[0].opacity || now.opacity != before[1].opacity) &&
+                             (now.rotation != before[0].rotation || now.rotation != before[1].rotation);
+        before[0] = before[1];
+        before[1] = now;
+        return updates - ran == layers && changed;
     }
 };
 
@@ -127,13 +138,13 @@ struct PlainScene {
             }
         }
         frame();
+        frame();
     }
 
+    Node before[2][3];  // the animated nodes two frames and one frame ago
+
     bool frame() {
-        const long before = updatesRun;
-        const Node was[3] = {nodes[static_cast<size_t>(animations[0].node)],
-                             nodes[static_cast<size_t>(animations[1].node)],
-                             nodes[static_cast<size_t>(animations[2].node)]};
+        const long ran = updatesRun;
         for (Animation& a : animations) {
             a.elapsed += kFrame;
             Node& n = nodes[static_cast<size_t>(a.node)];
@@ -154,11 +165,16 @@ struct PlainScene {
         for (auto& update : updates) update(kFrame);
         for (const Node& n : nodes) visited += n.visible;
         benchmark::DoNotOptimize(visited);
-        const Node* now[3] = {&nodes[static_cast<size_t>(animations[0].node)],
-                              &nodes[static_cast<size_t>(animations[1].node)],
-                              &nodes[static_cast<size_t>(animations[2].node)]};
-        return updatesRun - before == static_cast<long>(updates.size()) && now[0]->x != was[0].x &&
-               now[1]->opacity != was[1].opacity && now[2]->rotation != was[2].rotation;
+        const Node now[3] = {nodes[static_cast<size_t>(animations[0].node)],
+                             nodes[static_cast<size_t>(animations[1].node)],
+                             nodes[static_cast<size_t>(animations[2].node)]};
+        auto differs = [&](auto field, int k) {
+            return now[k].*field != before[0][k].*field || now[k].*field != before[1][k].*field;
+        };
+        const bool changed = differs(&Node::x, 0) && differs(&Node::opacity, 1) && differs(&Node::rotation, 2);
+        std::copy(before[1], before[1] + 3, before[0]);
+        std::copy(now, now + 3, before[1]);
+        return updatesRun - ran == static_cast<long>(updates.size()) && changed;
     }
 };
 

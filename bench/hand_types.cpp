@@ -45,6 +45,7 @@ using CardList = CPokerManager::CardList;
 constexpr size_t kLists = 256;
 constexpr size_t kHands = 64;
 constexpr size_t kHandCards = 7;
+constexpr int kPasses = 4;
 
 // The battle's deal, card nodes and all, kept for the whole program.
 struct Deal {
@@ -132,28 +133,30 @@ Lists listsOf(size_t size) {
 enum Rating { High, OnePair, TwoPairs, Three, Run, Flush, Full, Four, Five };
 
 int yardstick(const CardList& cards) {
-    std::array<unsigned char, 15> counts{};
+    unsigned char counts[kPokerKing + 1] = {};
     unsigned ranks = 0;
+    int pairs = 0, threes = 0, most = 0;  // values held twice and three times or more, the largest count
     const int colour = cards.empty() ? 0 : cards.front()->getColour();
     bool oneColour = true;
     for (const auto& card : cards) {
         const int v = card->getValue();
-        ++counts[static_cast<size_t>(v)];
-        ranks |= 1u << (v == 1 ? 14 : v);
+        const int held = ++counts[v];
+        pairs += held == 2;
+        threes += held == 3;
+        most = std::max(most, held);
+        ranks |= 1u << (v == kPokerAce ? 14 : v);
         oneColour &= card->getColour() == colour;
     }
     if (ranks & (1u << 14)) ranks |= 2u;  // the Ace below the 2 as well
-    int groups[6] = {};                   // groups[k]: values held k times (5 and more as 5)
-    for (unsigned char c : counts) ++groups[std::min<int>(c, 5)];
     const bool run = (ranks & (ranks >> 1) & (ranks >> 2) & (ranks >> 3) & (ranks >> 4)) != 0;
-    if (groups[5]) return Five;
-    if (groups[4]) return Four;
-    if (groups[3] && (groups[2] || groups[3] > 1)) return Full;
+    if (most >= 5) return Five;
+    if (most == 4) return Four;
+    if (threes && pairs > 1) return Full;
     if (oneColour && cards.size() >= 5) return Flush;
     if (run) return Run;
-    if (groups[3]) return Three;
-    if (groups[2] > 1) return TwoPairs;
-    return groups[2] ? OnePair : High;
+    if (threes) return Three;
+    if (pairs > 1) return TwoPairs;
+    return pairs ? OnePair : High;
 }
 
 void BM_HandTypes(benchmark::State& state) {
@@ -162,26 +165,30 @@ void BM_HandTypes(benchmark::State& state) {
     const std::vector<Classified>& lists = expected.lists;
     CPokerManager::TypeCards result;  // the caller's storage, as the hand keeps its own
     std::string wrong;
+    // Each timed call classifies every list kPasses times: one pass takes a
+    // few microseconds, the clock's own cost would show.
     auto classify = [&] {
-        for (const Classified& c : lists) {
-            POKER_TYPE type = EMPTY;
-            CPokerManager::generatePokerType(c.cards, result, type);
-            const CPoker* const* made = expected.made.data() + c.made;
-            if (type != c.type || result.size() != c.madeCount || !std::equal(result.begin(), result.end(), made)) {
-                wrong = "generatePokerType gave type " + std::to_string(type) + " where the rules give " +
-                        std::to_string(c.type);
-                return false;
+        for (int pass = 0; pass < kPasses; ++pass)
+            for (const Classified& c : lists) {
+                POKER_TYPE type = EMPTY;
+                CPokerManager::generatePokerType(c.cards, result, type);
+                const CPoker* const* made = expected.made.data() + c.made;
+                if (type != c.type || result.size() != c.madeCount || !std::equal(result.begin(), result.end(), made)) {
+                    wrong = "generatePokerType gave type " + std::to_string(type) + " where the rules give " +
+                            std::to_string(c.type);
+                    return false;
+                }
             }
-        }
         return true;
     };
     auto rate = [&] {
-        for (const Classified& c : lists) {
-            if (yardstick(c.cards) != c.rating) {
-                wrong = "the yardstick changed its mind";
-                return false;
+        for (int pass = 0; pass < kPasses; ++pass)
+            for (const Classified& c : lists) {
+                if (yardstick(c.cards) != c.rating) {
+                    wrong = "the yardstick changed its mind";
+                    return false;
+                }
             }
-        }
         return true;
     };
     double mine = 0, base = 0;
@@ -195,9 +202,10 @@ void BM_HandTypes(benchmark::State& state) {
         state.SkipWithError("the deal gave fewer than four types");
         return;
     }
-    const double cards = static_cast<double>(lists.size() * size);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lists.size()));
-    state.counters["hands_per_s"] = static_cast<double>(lists.size()) / mine;
+    const double hands = static_cast<double>(lists.size() * kPasses);
+    const double cards = hands * static_cast<double>(size);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lists.size() * kPasses));
+    state.counters["hands_per_s"] = hands / mine;
     state.counters["ns_per_card"] = mine / cards * 1e9;
     state.counters["yardstick_ns_per_card"] = base / cards * 1e9;
     state.counters["vs_yardstick"] = mine / base;

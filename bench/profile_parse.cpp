@@ -10,7 +10,6 @@
 // Counters: "parse_ms", "split_ms" and "vs_split", the ratio of their medians.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +33,7 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/ServiceCalls.h"
+#include "support/BareNumbers.h"
 #include "support/SideBySide.h"
 
 namespace {
@@ -155,36 +155,6 @@ std::string parseOutcomeProblem() {
     return "";
 }
 
-// The baseline: the same record cut into its numbers and nothing more, every
-// run of digits (with its sign) read with std::from_chars into a list kept
-// from run to run; the texts between them are skipped.
-struct BareSplit {
-    std::vector<long long> numbers;
-    long long sum = 0;
-
-    void run(const std::string& record) {
-        numbers.clear();
-        sum = 0;
-        const char* p = record.data();
-        const char* end = p + record.size();
-        while (p < end) {
-            if ((*p < '0' || *p > '9') && *p != '-') {
-                ++p;
-                continue;
-            }
-            long long value = 0;
-            auto read = std::from_chars(p, end, value);
-            if (read.ec != std::errc()) {
-                ++p;
-                continue;
-            }
-            numbers.push_back(value);
-            sum += value;
-            p = read.ptr;
-        }
-    }
-};
-
 void BM_ParseUserInfo(benchmark::State& state) {
     // The profile hands over to the tutorial, the badges and the battle as in the game.
     hollin::installLinks();
@@ -201,8 +171,8 @@ void BM_ParseUserInfo(benchmark::State& state) {
     DB_User::GetData()->parseUserInfo(record);
     hollin::SingletonRegistry::resetForNewGame();
     loadDroppedTables();
-    BareSplit bare, expected;
-    expected.run(record);
+    benchsupport::BareNumbers bare, expected;
+    expected.read(record);
     std::string problem;
     double parse = 0, split = 0;
     benchsupport::alternate(
@@ -212,8 +182,8 @@ void BM_ParseUserInfo(benchmark::State& state) {
             return true;
         },
         [&] {
-            bare.run(record);
-            if (bare.numbers.size() == expected.numbers.size() && bare.sum == expected.sum) return true;
+            bare.read(record);
+            if (bare.sameAs(expected)) return true;
             problem = "the bare split read other numbers";
             return false;
         },
