@@ -4,11 +4,13 @@
 
 #include "base/DesignCanvas.h"
 #include "base/TimeManager.h"
+#include "data/CItem.h"
 #include "data/CPeople.h"
 #include "hub/CLayerGoldMint.h"
 #include "hub/CLayerVipPage.h"
 #include "hub/MainPage.h"
 #include "login/UpdateLayer.h"
+#include "model/Backpack.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
 #include "model/GeneralLevel.h"
@@ -45,6 +47,11 @@ void installLinks() {
                                   p->getEquipAttack(id),  p->getEquipDefense(id),       p->getEquipHP(id)};
     });
     TimeManager::serverTime().install([] { return DB_User::GetData()->getTime(); });
+    // An equipment row's enhancement bonus is the inventory's record of it,
+    // while there is an inventory (none before the login or after a reset).
+    CEquip::intensifyLookup().install([](int id) -> const IntensifyInfo* {
+        return Backpack::hasInstance() ? Backpack::pSelf()->getIntensifyInfo(id) : nullptr;
+    });
 
     // The models and the request layer show toasts, the busy indicator and
     // the version dialog, and ask the window manager and the game flow to go on.
@@ -63,7 +70,7 @@ void installLinks() {
     // after a logout.
     PublishManager::Screens& host = PublishManager::screens();
     host.ask.install([](const PublishManager::Question& question) {
-        engine::Scene* scene = WindowManager::Self()->getRunScene();
+        engine::Scene* scene = WindowManager::sceneToShowOn("PublishManager ask");
         if (!scene) return false;
         DialogData* data = DialogData::create();
         data->style = DialogData::OkAndCancel;

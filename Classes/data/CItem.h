@@ -76,9 +76,9 @@ protected:
 
 class CEquip : public CItem {
 public:
-    // The player's enhancement record of an equipment id, or null. The
-    // inventory, a layer above the tables, installs it while it lives;
-    // without it no bonus is added.
+    // The player's enhancement record of an equipment id, or null. The app
+    // installs the inventory's lookup (a layer above the tables); without an
+    // inventory no bonus is added.
     static hollin::Seam<const IntensifyInfo*(int itemId)>& intensifyLookup();
 
     static CEquip* CreateEquip(const tables::Element& e);

@@ -603,7 +603,7 @@ void CLayerGeneralHandbook::setTouchEnable(bool on) {
 
 void CLayerGeneralHandbook::revealGeneral(int generalId) {
     summoned_ = generalId;
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    engine::Scene* scene = WindowManager::sceneToShowOn("CLayerGeneralHandbook");
     if (!scene) return;
     auto* done = engine::CallFuncO::create(this, &CLayerGeneralHandbook::callShowFinish, nullptr);
     if (auto* reveal = CLayerGetNewCardAnimation::create(

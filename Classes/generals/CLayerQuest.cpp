@@ -305,8 +305,8 @@ void QuestSelectPanel::answered(bool ten, QuestError error, const QuestInfo* inf
     engine::RefPtr<QuestSelectPanel> self(this);
     auto* action = engine::CallFunc::create([self, again] { self->postSelect(engine::Integer::create(again)); });
     LotteryShow* show = LotteryShow::create(items, info ? info->price : 0, kind_, action);
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
-    if (show && scene) scene->addChild(show, kShowZ);
+    engine::Scene* scene = show ? WindowManager::sceneToShowOn("QuestSelectPanel") : nullptr;
+    if (scene) scene->addChild(show, kShowZ);
     upDataTimeTitle(0);
 }
 

@@ -400,7 +400,7 @@ void CLayerStrategyListSelect::click_strategy(int index) {
 
 void CLayerStrategyListSelect::openDetail(int itemId, const engine::Vec2& offset) {
     closeDetail();
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    engine::Scene* scene = WindowManager::sceneToShowOn("CLayerStrategyListSelect");
     if (!scene) return;
     detail_ = CLayerStratDetailWindow::create(itemId);
     detail_->setPosition(hollin::kDesignWidth / 2 - offset.x, hollin::kDesignHeight / 2 - offset.y);

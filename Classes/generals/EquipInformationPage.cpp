@@ -324,7 +324,7 @@ void EquipInformationPage::onGeneralInfoUpdate(GeneralInfoUpdate kind, const Gen
 }
 
 void EquipInformationPage::playOfficialAnimate() {
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    engine::Scene* scene = WindowManager::sceneToShowOn("EquipInformationPage");
     for (int i = 0; i < kSlots && scene; ++i) {
         auto* icon = EquipAvatar::create(slots_[i]->getItemID());
         icon->setPosition(slots_[i]->convertToWorldSpace(engine::Vec2()));

@@ -235,7 +235,7 @@ void LotteryShow::doSendItem() {
         engine::Array* args = CLayerGetNewCardAnimation::paramAdapter(item.itemId, item.isNew ? 1 : 0,
                                                                       item.conversionId, item.count, done);
         if (auto* reveal = CLayerGetNewCardAnimation::create(args, kButtonPriority)) {
-            if (engine::Scene* scene = WindowManager::Self()->getRunScene()) scene->addChild(reveal, kRevealZ);
+            if (engine::Scene* scene = WindowManager::sceneToShowOn("LotteryShow")) scene->addChild(reveal, kRevealZ);
             freezing_ = true;
             waiting_ = true;
             return;

@@ -390,7 +390,7 @@ void UpdateLayer::faceBookStart(engine::Ref*) {
         data->text = result.text;
         data->okLabel = text("确认");
         data->okFunction = [] { engine::log("@@ DEBUG: Calling gameStart! Should not happen!"); };
-        if (engine::Scene* scene = WindowManager::Self()->getRunScene())
+        if (engine::Scene* scene = WindowManager::sceneToShowOn("UpdateLayer"))
             scene->addChild(BaseDialog::create(data, kDialogPriority), kModalZ);
     });
 }
@@ -404,7 +404,7 @@ void UpdateLayer::addPopHelper(engine::Node* node) {
     popHelper_ = node;
     engine::RefPtr<engine::Node> held(node);
     engine::runOnMainThread([held] {
-        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        engine::Scene* scene = WindowManager::sceneToShowOn("UpdateLayer");
         if (!scene) return;
         held->setTag(kTagPopHelper);
         scene->addChild(held.get(), kModalZ);
@@ -414,7 +414,7 @@ void UpdateLayer::addPopHelper(engine::Node* node) {
 void UpdateLayer::closePopHelper() {
     popHelper_ = nullptr;
     engine::runOnMainThread([] {
-        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        engine::Scene* scene = WindowManager::sceneToShowOn("UpdateLayer");
         while (scene && scene->getChildByTag(kTagPopHelper)) scene->removeChildByTag(kTagPopHelper);
     });
 }

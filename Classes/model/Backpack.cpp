@@ -65,13 +65,9 @@ hollin::Seam<void(int)>& Backpack::newMarkerRaised() {
     return seam;
 }
 
-Backpack::Backpack() {
-    CEquip::intensifyLookup() = [](int id) { return Backpack::pSelf()->getIntensifyInfo(id); };
-}
-
-Backpack::~Backpack() { CEquip::intensifyLookup().restore(); }
-
 Backpack* Backpack::pSelf() { return gBackpack.get(); }
+
+bool Backpack::hasInstance() { return gBackpack.exists(); }
 
 void Backpack::reset() { gBackpack.drop(); }
 

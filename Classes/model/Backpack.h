@@ -33,6 +33,7 @@ public:
     static hollin::Seam<void(int itemType)>& newMarkerRaised();
 
     static Backpack* pSelf();
+    static bool hasInstance();
     static void reset();
 
     // The inventory text "id,count,time#...": each entry replaces an earlier
@@ -90,8 +91,8 @@ public:
 
 private:
     friend class hollin::Singleton<Backpack>;
-    Backpack();
-    ~Backpack();
+    Backpack() = default;
+    ~Backpack() = default;
     Backpack(const Backpack&) = delete;
     Backpack& operator=(const Backpack&) = delete;
 

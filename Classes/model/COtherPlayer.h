@@ -3,7 +3,7 @@
 // friend, stranger and invitation screens, the profile popup and the battle's
 // friend-assist picker share.
 //
-// A record is nine fields joined by '%': id, name, power parts 1 to 3, level,
+// A record is nine fields joined by '%': id, name, three power values, level,
 // official post, leading general, last sign-in time. Records come from the
 // server ("User/GetPlayerInfo", several joined by '^'); a record with fewer
 // than nine fields is logged and skipped, and a field that is not a number
@@ -35,7 +35,8 @@ public:
     int getID() const { return id_; }
     int getLevel() const { return level_; }
     const std::string& getName() const { return name_; }
-    // Part 1 + part 2 + part 3 / 4, the division truncating.
+    // The record's first two power values plus a quarter of its third (its
+    // fields 3 to 5), the quarter truncated, held within the int range.
     int getPower() const;
     int getGeneralID() const { return generalId_; }
     int getPos() const { return post_; }

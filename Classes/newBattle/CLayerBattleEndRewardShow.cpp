@@ -192,7 +192,7 @@ void CLayerBattleEndRewardShow::itemStep(float) {
 
 void CLayerBattleEndRewardShow::finishShow() {
     if (rewards_.hasEvent) {
-        if (Scene* scene = WindowManager::Self()->getRunScene()) {
+        if (Scene* scene = WindowManager::sceneToShowOn("CLayerBattleEndRewardShow")) {
             scene->addChild(CLayerNewEventBattleEnd::create(rewards_.eventRecord, closed_), kTopZ);
             return;
         }
@@ -212,8 +212,8 @@ void CLayerBattleEndRewardShow::close() {
     removeFromParent();
     if (isLevelledUp()) {
         CLayerBattleEndLevelUp* popup = CLayerBattleEndLevelUp::create();
-        Scene* scene = WindowManager::Self()->getRunScene();
-        if (popup && scene) {
+        Scene* scene = popup ? WindowManager::sceneToShowOn("CLayerBattleEndRewardShow") : nullptr;
+        if (scene) {
             popup->setBattle(true);
             scene->addChild(popup, kTopZ);
             return;

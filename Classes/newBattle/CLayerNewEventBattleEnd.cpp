@@ -389,7 +389,7 @@ void CLayerNewEventBattleEnd::close() {
 }
 
 void CLayerNewEventBattleEnd::checkEventDataWindow() {
-    Scene* scene = WindowManager::Self()->getRunScene();
+    Scene* scene = WindowManager::sceneToShowOn("CLayerNewEventBattleEnd");
     if (!scene) return;
     scene->addChild(CLayerEventBattleEndDetailWindow::create(NewBattleData::getInstance()->getBattleId(), record_.kills,
                                                              kDetailPriority),

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
-#include "engine/base/Director.h"
 #include "engine/base/Values.h"
 #include "engine/display/Animation.h"
 #include "engine/display/Sprite.h"
@@ -17,6 +16,7 @@
 #include "newBattle/NewSKEffectSprite.h"
 #include "base/CAudio.h"
 #include "base/StringHelpers.h"
+#include "shell/WindowManager.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ void CPokerManager::destroyPoker(std::vector<Poker>& cards) {
     }
     pendingCards_ = cards;
     engine::RefPtr<CPokerManager> self(this);
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Scene* scene = WindowManager::sceneToShowOn("CPokerManager");
     auto later = engine::Sequence::create(engine::DelayTime::create(kBreakDelay),
                                           engine::CallFunc::create([self] { self->delayAddPokerList(); }));
     if (scene)

@@ -12,7 +12,6 @@
 #include "engine/base/Values.h"
 #include "model/GeneralInfoManager.h"
 #include "engine/actions/Action.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/display/Scale9Sprite.h"
 #include "engine/display/Sprite.h"
@@ -25,6 +24,7 @@
 #include "newBattle/NewBattleLayer.h"
 #include "newBattle/NewBattleUI.h"
 #include "shell/NewSKBaseSprite.h"
+#include "shell/WindowManager.h"
 #include "widgets/CommonUtils.h"
 #include "widgets/ItemAvatars.h"
 
@@ -87,7 +87,7 @@ void NewBattleLayer::firePokerEffect() {
         playFrames(parent, at, card->getZOrder() + 2, burst, 7, kFrameTime, 1, [held] { held->removeFromParent(); });
     }
     if (pokerLevel_ != 3) return;
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Scene* scene = WindowManager::sceneToShowOn("NewBattleLayerShow");
     if (!scene) return;
     std::vector<engine::FiniteTimeAction*> steps{engine::DelayTime::create(0.08f)};
     const std::vector<engine::Vec2> shakes{{-9, -12},  {16, 25}, {-17, -22}, {17, 19},

@@ -64,8 +64,7 @@ engine::FiniteTimeAction* flip(float startAngle, float delta) {
 }
 
 void runOnScene(engine::FiniteTimeAction* action) {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (scene) scene->runAction(action);
+    if (engine::Scene* scene = WindowManager::sceneToShowOn("StrategyManager")) scene->runAction(action);
 }
 
 }  // namespace

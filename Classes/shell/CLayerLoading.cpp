@@ -2,6 +2,7 @@
 
 #include "base/DesignCanvas.h"
 #include "base/Singleton.h"
+#include "shell/WindowManager.h"
 #include "widgets/CommonUtils.h"
 
 namespace {
@@ -22,7 +23,9 @@ void CLayerLoading::destroyInstance() { g_loading.drop(); }
 void CLayerLoading::open() {
     ++count_;
     if (shown_) return;
-    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
+    // Without a scene (the request layer runs headless) the indicator only
+    // counts and holds the touch lock.
+    if (engine::Scene* scene = WindowManager::runningScene()) {
         removeFromParent();
         scene->addChild(this, hollin::kOverlayZ);
     }

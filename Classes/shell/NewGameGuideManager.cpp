@@ -382,8 +382,9 @@ void NewGameGuideManager::runGuide(int guideId) {
     }
     removeLayer();
     layer_ = layer;
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (scene && layer) scene->addChild(layer, hollin::kOverlayZ);
+    if (!layer) return;
+    if (engine::Scene* scene = WindowManager::sceneToShowOn("NewGameGuideManager"))
+        scene->addChild(layer, hollin::kOverlayZ);
 }
 
 void NewGameGuideManager::nextGuide(const NewGuideItem& shown) {

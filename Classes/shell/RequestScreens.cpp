@@ -31,12 +31,8 @@ DialogData* makeVersionDialogData() {
 }
 
 void showVersionDialog() {
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
-    if (!scene) scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene) {
-        engine::log("@@ HTTPD: No scene to show the version dialog on.");
-        return;
-    }
+    engine::Scene* scene = WindowManager::sceneToShowOn("the version dialog");
+    if (!scene) return;
     scene->addChild(BaseDialog::create(makeVersionDialogData(), hollin::kOverlayPriority), hollin::kOverlayZ);
 }
 

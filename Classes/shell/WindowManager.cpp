@@ -140,6 +140,18 @@ engine::Scene* WindowManager::getRunScene() const {
     }
 }
 
+engine::Scene* WindowManager::runningScene() {
+    if (const WindowManager* manager = g_manager.peek())
+        if (engine::Scene* scene = manager->getRunScene()) return scene;
+    if (engine::Director::hasInstance()) return engine::Director::getInstance()->getRunningScene();
+    return nullptr;
+}
+
+engine::Scene* WindowManager::sceneToShowOn(const std::string& who) {
+    if (engine::Scene* scene = runningScene()) return scene;
+    return HOLLIN_FAIL("DEBUG", who + ": no running scene to show on", nullptr);
+}
+
 engine::Layer* WindowManager::addWindow(const WindowFactory& factory, engine::Ref* argument) {
     auto& stack = currentStack();
     int n = static_cast<int>(stack.size());
@@ -320,6 +332,8 @@ size_t WindowManager::getWindowStackCount() const {
 bool WindowManager::isMainPage() const { return current_ == GAME_SCENE_MAIN && getWindowStackCount() == 1; }
 
 void WindowManager::alert(const std::string& text) {
+    // Onto the manager's own current scene; without one (the models run
+    // headless) the toast's text goes to the log.
     engine::Scene* scene = getRunScene();
     if (!scene) {
         engine::log("@@ DEBUG: toast without a scene: %s", text.c_str());
@@ -359,8 +373,8 @@ void GameMainScene::playOpening() {
             return;
         }
         auto* opening = OpeningAnimation::create();
-        engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-        if (running) running->addChild(opening, kOpeningZ);
+        if (engine::Scene* running = WindowManager::sceneToShowOn("the opening cartoon"))
+            running->addChild(opening, kOpeningZ);
         opening->playAnimation_1([self] {
             self->onEnterGame();
             auto* s = engine::UserDefault::getInstance();
@@ -370,8 +384,7 @@ void GameMainScene::playOpening() {
         return;
     }
     auto* opening = OpeningAnimation::create();
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (running) running->addChild(opening, kOpeningZ);
+    if (engine::Scene* running = WindowManager::sceneToShowOn("the prologue")) running->addChild(opening, kOpeningZ);
     opening->playAnimation_2([self] {
         self->onEnterGame();
         auto* s = engine::UserDefault::getInstance();
@@ -511,11 +524,8 @@ void openVipPage() { WindowManager::Self()->addWindow(UserInfoPanel::windows().v
 // A question dialog with one button whose function runs on OK.
 void question(const std::string& message, const std::string& title, const std::string& button,
               std::function<void()> ok) {
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
-    if (!scene) {
-        engine::log("@@ DEBUG: question without a scene: %s", message.c_str());
-        return;
-    }
+    engine::Scene* scene = WindowManager::sceneToShowOn("the question \"" + message + "\"");
+    if (!scene) return;
     DialogData* data = DialogData::create();
     data->text = text(message);
     data->title = text(title);

@@ -123,7 +123,18 @@ public:
     };
     static Screens& screens();
 
+    // The scene object of the current scene (loading, main or battle); null
+    // before the first switch.
     engine::Scene* getRunScene() const;
+    // The scene that popups, overlays and screen-wide actions go onto: the
+    // current scene's object (getRunScene), or while the window manager shows
+    // none (at the launch, a widget shown on a plain scene) the engine's
+    // running scene; null without either. Looks without creating the window
+    // manager.
+    static engine::Scene* runningScene();
+    // The running scene for something that must be shown there; without one
+    // it is a bug, logged as "<who>: no running scene to show on", and null.
+    static engine::Scene* sceneToShowOn(const std::string& who);
     GAME_SCENE_NAME getCurrentScene() const { return current_; }
 
     engine::Layer* addWindow(const WindowFactory& factory, engine::Ref* argument = nullptr);

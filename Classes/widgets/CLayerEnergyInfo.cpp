@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/Fail.h"
 #include "data/CGlobalConfig.h"
 #include "model/DB_User.h"
 #include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
 #include "shell/GameManage.h"
+#include "shell/WindowManager.h"
 #include "base/StringHelpers.h"
 #include "base/TimeManager.h"
 #include "widgets/HoverFrame.h"
@@ -60,10 +60,10 @@ void CLayerEnergyInfo::open(Node* parent) {
     removeFromParent();
     if (parent) {
         parent->addChild(this);
-    } else if (Scene* scene = Director::getInstance()->getRunningScene()) {
+    } else if (Scene* scene = WindowManager::sceneToShowOn("CLayerEnergyInfo")) {
         scene->addChild(this, itempictures::kOverlayZ);
     } else {
-        return HOLLIN_FAIL("DEBUG", "CLayerEnergyInfo: no running scene to show on");
+        return;
     }
     container_ = Node::create();
     container_->setPosition(568, 490);

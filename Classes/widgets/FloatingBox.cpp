@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/Fail.h"
+#include "shell/WindowManager.h"
 #include "widgets/ItemPictures.h"
 
 using namespace engine;
@@ -24,9 +24,8 @@ bool FloatingBox::beginOpen() {
     }
     RefPtr<FloatingBox> keep(this);
     removeFromParent();
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene)
-        return HOLLIN_FAIL("DEBUG", std::string(getDescriptionClass()) + ": no running scene to show on", false);
+    Scene* scene = WindowManager::sceneToShowOn(getDescriptionClass());
+    if (!scene) return false;
     setVisible(true);
     scene->addChild(this, itempictures::kOverlayZ);
     content_ = Node::create();

@@ -30,15 +30,21 @@ struct LayerMap {
 // Reads a layers file; what it cannot read is added to `problems`.
 LayerMap readMap(const std::string& path, std::vector<std::string>& problems);
 
+// The one file that fills the link seams, below Classes.
+inline constexpr const char* kInstaller = "app/Links.cpp";
+
 // Checks the tree below `root` (the repository: Classes/, engine/, host/)
 // against the map of `root`/Classes/layers.txt. One line per problem, none
 // when the tree keeps to its layers:
 // - an include of a higher layer ("Classes/model/A.cpp:3: models includes shell/B.h of shell");
-// - a folder of Classes in no layer;
-// - a listed link whose seam no file of its lower layer declares, or whose
-//   layers do not point upwards;
-// - a seam installed anywhere but in the top layer;
+// - a folder of Classes in no layer, or a listed folder that does not exist;
+// - a listed link whose seam no file of its lower layer declares, whose
+//   declaration the check cannot follow to its accessor, or whose layers do
+//   not point upwards;
+// - a seam installed anywhere but in kInstaller, and a link seam filled by
+//   assignment (the operator tests use) anywhere in Classes;
 // - engine/ or host/ including game code.
+// Comments do not count: a comment may show how a seam is filled.
 std::vector<std::string> checkTree(const std::string& root);
 
 }  // namespace layercheck

@@ -4,6 +4,7 @@
 #include "host/InputScript.h"
 #include "app/AppDelegate.h"
 #include "shell/CLayerConfirmationDialog.h"
+#include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
 #include "support/ZipFixtures.h"
 
@@ -107,7 +108,7 @@ void LoginTest::settle() {
 }
 
 engine::Node* LoginTest::question() {
-    engine::Scene* running = director()->getRunningScene();
+    engine::Scene* running = WindowManager::runningScene();
     return running ? running->getChildByTag(UpdateLayer::kTagPopHelper) : nullptr;
 }
 

@@ -398,7 +398,9 @@ TEST_F(BattlePlaybackTest, TheHandShowsItsTypeBeforeTheAttacks) {
     layer()->clickAttack();
     ASSERT_TRUE(stepUntil([] { return layer()->getBattleState() == LS_PLAYBACK; }));
     EXPECT_EQ(hands[0]->getAnimation()->getCurrent(1)->getAnimationName(), "royal_run");
-    engine::Scene* scene = director()->getRunningScene();
+    // The screen is the scene the window manager shows.
+    engine::Scene* scene = WindowManager::Self()->getRunScene();
+    ASSERT_NE(scene, nullptr);
     bool shook = false;
     size_t arcs = 0;
     ASSERT_TRUE(stepUntil(

@@ -47,7 +47,7 @@ TEST_F(TutorialTest, SampleGuidesRunOnTriggersAndTaps) {
     // Guide 1 starts as the hub is entered: the hub alone, the adviser's first page.
     ASSERT_EQ(guide()->getRunningGuide(), 1);
     ASSERT_NE(dynamic_cast<NewGameGuideLayerText*>(shown()), nullptr);
-    EXPECT_EQ(shown()->getParent(), director()->getRunningScene());
+    EXPECT_EQ(shown()->getParent(), WindowManager::Self()->getRunScene());
     EXPECT_EQ(shown()->getZOrder(), 2147483646);
     EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), 1u);
     EXPECT_EQ(shownPage(), "Welcome, my lord, to an age of war.");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScreensFixture.h"
 #include "data/GameData.h"
 #include "hub/MainPage.h"
@@ -12,6 +14,7 @@
 #include "shell/GameScene.h"
 #include "base/ResourceManager.h"
 #include "shell/WindowManager.h"
+#include "support/ShellScene.h"
 #include "widgets/CommonUtils.h"
 #include "host/DesktopHost.h"
 #include "host/HostActivity.h"
@@ -383,6 +386,39 @@ TEST_F(WindowManagerTest, RootSceneKeepsItsTwoChildrenAndAsksTheHostToCloseOnBac
         EXPECT_EQ(desktop->closeRequests(), c.closeRequests);
         EXPECT_FALSE(director()->isEnded());
     }
+}
+
+// The scene popups and overlays go onto: the window manager's current scene,
+// while it shows none the engine's running scene; without either, something
+// that must be shown there is a logged bug.
+class RunningSceneTest : public testsupport::EngineTest {};
+
+TEST_F(RunningSceneTest, IsTheCurrentSceneElseTheEnginesElseALoggedBug) {
+    {
+        engine::LogCapture log;
+        EXPECT_EQ(WindowManager::runningScene(), nullptr);
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(WindowManager::sceneToShowOn("the probe"), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("@@ DEBUG: bug: the probe: no running scene to show on (WindowManager.cpp:", 0),
+                  0u)
+            << log.lines()[0];
+        // Looking made no window manager.
+        const std::vector<std::string> alive = hollin::SingletonRegistry::existing();
+        EXPECT_EQ(std::count(alive.begin(), alive.end(), "WindowManager"), 0);
+    }
+
+    testsupport::startLoadingScene(writableDir_);
+    engine::Scene* loading = WindowManager::Self()->getRunScene();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_NE(loading, director()->getRunningScene());
+    EXPECT_EQ(WindowManager::sceneToShowOn("the probe"), loading);
+
+    WindowManager::reset();
+    engine::LogCapture log;
+    EXPECT_EQ(WindowManager::sceneToShowOn("the probe"), GameScene::getInstance());
+    EXPECT_EQ(WindowManager::runningScene(), GameScene::getInstance());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 }  // namespace
