@@ -3,12 +3,15 @@
 // of one node one by one, and stopping actions one by one.
 //
 // Each family is its own baseline: linear costs give a time per item that
-// stays flat across the family (compare the items_per_second counters, or
-// divide the times: ten times the nodes should cost about ten times as much).
-// Every iteration checks what the work did (nodes in the scene, updates run,
-// timers and actions left, objects freed) and stops with an error otherwise.
+// stays flat across the family, ten times the nodes about ten times the time.
+// The program's reporter prints that ratio beside each size that has one a
+// tenth as large before it in the run: "vs_tenth", the CPU time of the size
+// over that of the tenth. Every iteration checks what the work did (nodes in
+// the scene, updates run, timers and actions left, objects freed) and stops
+// with an error otherwise.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -222,4 +225,41 @@ BENCHMARK(BM_StopActionsOneByOne)
     ->Args({30000, 100})
     ->Unit(benchmark::kMillisecond);
 
+// The console's report with "vs_tenth" added to each run whose first
+// argument is ten times that of an earlier run of the same family with the
+// same other arguments.
+class TenthReporter : public benchmark::ConsoleReporter {
+public:
+    // Counters as "name=value" after each run, as the library's own console shows them.
+    TenthReporter() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> shown = runs;
+        for (Run& run : shown) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const std::string& args = run.run_name.args;
+            const size_t slash = args.find('/');
+            const long size = std::stol(args.substr(0, slash));
+            const std::string family =
+                run.run_name.function_name + (slash == std::string::npos ? "" : args.substr(slash));
+            auto tenth = seen_.find({family, size / 10});
+            if (size % 10 == 0 && tenth != seen_.end() && tenth->second > 0)
+                run.counters["vs_tenth"] = run.GetAdjustedCPUTime() / tenth->second;
+            seen_[{family, size}] = run.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(shown);
+    }
+
+private:
+    std::map<std::pair<std::string, long>, double> seen_;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TenthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

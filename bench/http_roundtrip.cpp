@@ -19,6 +19,7 @@
 #include "support/LoopbackServer.h"
 #include "support/RoundTrip.h"
 #include "host/HostLoop.h"
+#include "support/SideBySide.h"
 
 namespace {
 

@@ -35,7 +35,12 @@
 // "User/binddevice" and "User/GetInfo") and waits for both, alternating with
 // a single round trip; "vs_single" is the ratio of their medians: near 1 when
 // the two travel side by side, near 2 when the second waits for the first.
+// The argument is the number of processors the whole process runs on (the
+// first ones it may use; with fewer the benchmark is skipped): on one, the
+// server, the transfer thread and the main thread take turns; on four, each
+// has one.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,6 +61,7 @@
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "support/RoundTrip.h"
+#include "support/SideBySide.h"
 
 namespace {
 
@@ -184,7 +190,51 @@ void BM_NewWebRoundTrip(benchmark::State& state) {
     state.counters["vs_raw"] = mine / base;
 }
 
+// Keeps the whole process, every thread it has and every thread they start,
+// on the first `cores` processors it may run on, while it lives.
+class OnCores {
+public:
+    explicit OnCores(int cores) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+        saved_ = allowed;
+        cpu_set_t chosen;
+        CPU_ZERO(&chosen);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) continue;
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+        if (taken < cores) return;
+        ok_ = apply(chosen);
+    }
+    ~OnCores() {
+        if (ok_) apply(saved_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    static bool apply(const cpu_set_t& set) {
+        bool all = true;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+            all = sched_setaffinity(tid, sizeof set, &set) == 0 && all;
+        }
+        return all;
+    }
+    cpu_set_t saved_;
+    bool ok_ = false;
+};
+
 void BM_NewWebTwoTogether(benchmark::State& state) {
+    const int cores = static_cast<int>(state.range(0));
+    OnCores on(cores);
+    if (!on.ok()) {
+        state.SkipWithError(("needs " + std::to_string(cores) + " processors to run on").c_str());
+        return;
+    }
     Rig rig;
     auto params = paramsOf(2);
     if (!rig.ok() || !rig.roundTrips(params, 2)) {
@@ -197,6 +247,7 @@ void BM_NewWebTwoTogether(benchmark::State& state) {
             [&] { return rig.failure(); }, pair, single))
         return;
     state.SetItemsProcessed(2 * state.iterations());
+    state.counters["cores"] = cores;
     state.counters["pair_us"] = pair * 1e6;
     state.counters["single_us"] = single * 1e6;
     state.counters["vs_single"] = pair / single;
@@ -206,4 +257,6 @@ void BM_NewWebTwoTogether(benchmark::State& state) {
 
 // Wall time of the request layer's side (both sides wait for the server).
 BENCHMARK(BM_NewWebRoundTrip)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewWebTwoTogether)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// On one processor (the server, the transfer thread and the main thread take
+// turns) and on four (each has its own).
+BENCHMARK(BM_NewWebTwoTogether)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -2,8 +2,15 @@
 // and 100 general records (with their skill records), handed to every model
 // the profile fills. The general and item tables are the sample ones with the
 // first general cloned up to 100 ids, so each record names a known general.
+//
+// Beside it, in the same run and in alternating order, each timed on the
+// thread's CPU clock: a bare split of the same record into its numbers, the
+// least any reader of the record does. Both are checked every time (the
+// models hold every general and item as booked; the split read every number).
+// Counters: "parse_ms", "split_ms" and "vs_split", the ratio of their medians.
 #include <benchmark/benchmark.h>
 
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -26,6 +33,8 @@
 #include "model/GeneralInfoManager.h"
 #include "model/GeneralLevel.h"
 #include "model/ServiceCalls.h"
+#include "support/BareNumbers.h"
+#include "support/SideBySide.h"
 
 namespace {
 
@@ -149,24 +158,44 @@ void BM_ParseUserInfo(benchmark::State& state) {
     // The tables every login reads, loaded once as the game loads them.
     DB_User::GetData()->parseUserInfo(record);
     hollin::SingletonRegistry::reset({hollin::ResetScope::GameModels});
-    for (auto _ : state) {
-        DB_User::GetData()->parseUserInfo(record);
-        state.PauseTiming();
-        const std::string problem = parseOutcomeProblem();
-        if (!problem.empty()) {
-            state.SkipWithError(("the parse left " + problem).c_str());
-            break;
-        }
-        // Every model back to empty and the tables kept, so the timed part is
-        // the parse and the models it fills.
-        hollin::SingletonRegistry::reset({hollin::ResetScope::GameModels});
-        state.ResumeTiming();
-    }
+    benchsupport::BareNumbers bare, expected;
+    expected.read(record);
+    std::string problem;
+    double parse = 0, split = 0;
+    benchsupport::alternate(
+        state,
+        [&] {
+            DB_User::GetData()->parseUserInfo(record);
+            return true;
+        },
+        [&] {
+            bare.read(record);
+            if (bare.sameAs(expected)) return true;
+            problem = "the bare split read other numbers";
+            return false;
+        },
+        [&] { return problem; }, parse, split, benchsupport::Clock::ThreadCpu,
+        [&] {
+            // What the parse left is checked, then every model goes back to
+            // empty and the tables kept: the timed part is the parse and the
+            // models it fills.
+            const std::string left = parseOutcomeProblem();
+            if (!left.empty()) {
+                problem = "the parse left " + left;
+                return false;
+            }
+            hollin::SingletonRegistry::reset({hollin::ResetScope::GameModels});
+            return true;
+        });
     state.counters["generals"] = static_cast<double>(kGenerals);
     state.counters["items"] = static_cast<double>(kItems);
+    state.counters["numbers"] = static_cast<double>(expected.numbers.size());
+    state.counters["parse_ms"] = parse * 1e3;
+    state.counters["split_ms"] = split * 1e3;
+    state.counters["vs_split"] = split > 0 ? parse / split : 0;
     engine::setLogSink({});
     hollin::SingletonRegistry::resetAll();
 }
-BENCHMARK(BM_ParseUserInfo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseUserInfo)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

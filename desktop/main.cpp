@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <time.h>
 
 #include "app/Version.h"
 #include "base/DesignCanvas.h"
@@ -55,17 +56,22 @@ bool writeServerList(const std::string& writableDir, const std::string& url) {
         "download/\" status=\"1\"/>\n</servers>\n";
     std::string dir = writableDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    return engine::FileUtils::writeFileAtomically(dir + "Update/server.xml", xml);
+    // A list for this run only: it need not wait for the disk.
+    return engine::FileUtils::replaceFile(dir + "Update/server.xml", xml);
 }
 
-// Every log line goes to stderr behind the wall-clock seconds since launch,
-// so a run's log shows where time went (the login's requests one after
-// another, a stall between them).
+// Every log line goes to stderr behind the wall-clock seconds since launch
+// and the CPU time the process has used so far (from its start, loading
+// included), so a run's log shows where time went (the login's requests one
+// after another, a stall between them, the work up to a screen).
 void stampLogLines() {
     const auto start = std::chrono::steady_clock::now();
     engine::setLogSink([start](const std::string& line) {
         double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::fprintf(stderr, "[%9.3f] %s\n", at, line.c_str());
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const double cpuMs = static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) * 1e-6;
+        std::fprintf(stderr, "[%9.3f %7.1f ms] %s\n", at, cpuMs, line.c_str());
     });
 }
 

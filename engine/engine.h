@@ -36,6 +36,7 @@
 #include "engine/labels/TextMetrics.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
+#include "engine/network/Transfers.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Protocols.h"
 #include "engine/nodes/Scene.h"

@@ -22,14 +22,6 @@ void bootEngine(const HostConfig& config) {
     HostActivity::setBackend(std::make_unique<DesktopHost>(config.desktopHost));
 }
 
-namespace {
-
-bool transfersInFlight() {
-    return engine::HttpClient::hasInstance() && engine::HttpClient::getInstance()->pendingCount() > 0;
-}
-
-}  // namespace
-
 long runFrames(const HostConfig& config, double seconds, const std::function<bool(double elapsed)>& done) {
     auto* director = engine::Director::getInstance();
     long frames = 0;
@@ -44,19 +36,20 @@ long runFrames(const HostConfig& config, double seconds, const std::function<boo
         // at launch.
         const double interval = director->getAnimationInterval();
         const double frame = interval > 0 ? interval : config.frameSeconds;
-        // Fast frames follow each other at once, except while a transfer is
-        // in flight: then the frame keeps pace with the wall clock, so the
-        // reply arrives within as much game time as it would in real time
-        // (the request watchdog counts game time).
-        const bool paced = config.realTime || transfersInFlight();
         const auto frameStart = Clock::now();
         director->tick(static_cast<float>(frame));
         elapsed += frame;
         ++frames;
         if (done && done(elapsed)) break;
+        // Fast frames follow each other at once, except while a transfer is
+        // in flight after the frame (the HTTP client's, or one of its own as
+        // the updater's download): then the frame lasts its time on the wall
+        // clock, as in real time, so the reply arrives within as much game
+        // time as it would in real time (the request watchdog counts game
+        // time) and is taken at the same frame.
         if (config.realTime)
             std::this_thread::sleep_until(start + toDuration(elapsed));
-        else if (paced)
+        else if (engine::transfersInFlight() > 0)
             std::this_thread::sleep_until(frameStart + toDuration(frame));
     }
     return frames;

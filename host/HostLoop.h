@@ -2,7 +2,7 @@
 // writable folder, then drives Director::tick with frames of the director's
 // animation interval, in real time (each frame waits for its moment on the
 // monotonic clock) or fast (frames follow each other at once, but keep pace
-// with the wall clock while an HTTP transfer is in flight).
+// with the wall clock while a transfer is in flight, engine::transfersInFlight).
 #pragma once
 
 #include <functional>

@@ -74,6 +74,8 @@ void AppDelegate::applicationWillEnterForeground() {
 }
 
 void rendererInit(int width, int height) {
+    // The settings the launch flushes are written once, as it ends.
+    engine::SettingsWriteBatch settingsWrites;
     auto* director = engine::Director::getInstance();
     if (!g_delegate.exists()) {
         director->getOpenGLView()->setFrameSize(static_cast<float>(width), static_cast<float>(height));

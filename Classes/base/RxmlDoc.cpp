@@ -25,13 +25,14 @@ RxmlDoc::RxmlDoc(const std::string& fileName) {
     std::string fullPath = files->fullPathForFilename(fileName);
     engine::log("@@ LANGD: XML Loader - Loading %s", fullPath.c_str());
     gLoadOutcomeReset.touch();
-    bool ok = false;
-    std::vector<uint8_t> data = files->getFileData(fullPath, &ok);
-    if (!ok) {
+    // Tables are read again (the text table at every language choice): the
+    // file is opened once and kept while it stays the same.
+    std::shared_ptr<const std::string> data = files->getKeptFileData(fullPath);
+    if (!data) {
         g_lastLoadFailed = true;
         return;
     }
-    source_.assign(data.begin(), data.end());
+    source_ = *data;
     g_lastLoadFailed = false;
     parseText();
     if (!document_) g_lastLoadFailed = true;

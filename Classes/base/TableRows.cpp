@@ -143,11 +143,16 @@ bool Row::bare() const {
 std::string currentLanguage() { return CLanguage::Self()->getData("cLang"); }
 
 namespace {
-// The file's bytes through the search paths; "" (logged) when missing or empty.
+// The file's bytes through the search paths, opened once and kept while the
+// file stays the same; "" (logged) when missing or empty.
 std::string readRows(const std::string& fileName) {
-    std::string data = engine::FileUtils::getInstance()->getStringFromFile(fileName);
-    if (data.empty()) logBadData(fileName.c_str(), "missing or empty; the table stays empty");
-    return data;
+    auto* files = engine::FileUtils::getInstance();
+    std::shared_ptr<const std::string> data = files->getKeptFileData(files->fullPathForFilename(fileName));
+    if (!data || data->empty()) {
+        logBadData(fileName.c_str(), "missing or empty; the table stays empty");
+        return std::string();
+    }
+    return *data;
 }
 
 bool parseRows(const std::string& fileName, const std::string& data, tinyxml2::XMLDocument& doc) {

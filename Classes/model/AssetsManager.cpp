@@ -457,11 +457,13 @@ void AssetsManager::update() {
     // The previous worker posted its outcome as its last step: it has ended
     // or is about to.
     if (worker_.joinable()) worker_.join();
+    inFlight_ = engine::TransferInFlight::begin();
     worker_ = std::thread(&updater_detail::Worker::run, std::move(fetch));
 }
 
 void AssetsManager::fetchFailed(ErrorCode code) {
     downloading_ = false;
+    inFlight_.end();
     if (delegate_) delegate_->onError(code);
 }
 
@@ -473,6 +475,7 @@ void AssetsManager::fetchSucceeded(bool dataPackage, int version) {
         if (version == serverImageVersion_) imagesNeeded_ = false;
     }
     downloading_ = false;
+    inFlight_.end();
     if (delegate_) delegate_->onSuccess();
 }
 

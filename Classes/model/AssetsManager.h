@@ -25,6 +25,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/network/Transfers.h"
+
 class AssetsManagerDelegateProtocol;
 
 namespace updater_detail {
@@ -158,6 +160,9 @@ private:
     // when it goes) and the cancel switch of the transfer in flight.
     std::shared_ptr<updater_detail::Shared> shared_;
     std::thread worker_;
+    // Held while a package is fetched and unpacked, until its outcome has
+    // arrived on the main thread.
+    engine::TransferInFlight inFlight_;
 };
 
 // Receives the updater's outcome on the main thread; every operation is empty

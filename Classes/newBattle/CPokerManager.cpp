@@ -42,12 +42,16 @@ constexpr float kNextFrame = 0.011f;
 
 std::vector<int> indicesOf(const std::string& text) { return hollin::readInts(text, ",", hollin::kIntPieces); }
 
-bool contains(const CPokerManager::CardList& list, const CPoker* card) {
+template <class Cards>
+bool contains(const Cards& list, const CPoker* card) {
     return std::any_of(list.begin(), list.end(), [card](const engine::RefPtr<CPoker>& c) { return c.get() == card; });
 }
 
-void removeFrom(CPokerManager::CardList& list, const CPoker* card) {
-    list.remove_if([card](const engine::RefPtr<CPoker>& c) { return c.get() == card; });
+template <class Cards>
+void removeFrom(Cards& list, const CPoker* card) {
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [card](const engine::RefPtr<CPoker>& c) { return c.get() == card; }),
+        list.end());
 }
 
 }  // namespace
@@ -487,15 +491,35 @@ void CPokerManager::sendPokerGroundHitCallback(int kind, const engine::Vec2& poi
 
 // ---- Classification ----
 
-void CPokerManager::generatePokerType(const CardList& cards, CardList& result, POKER_TYPE& type) {
-    std::vector<HandCard> values;
-    std::vector<CPoker*> order;
-    for (const auto& card : cards) {
-        values.push_back(HandCard{card->getValue(), card->getColour()});
-        order.push_back(card.get());
+void CPokerManager::generatePokerType(const CardList& cards, TypeCards& result, POKER_TYPE& type) {
+    // The cards are counted as the list is walked; a hand the reader does not
+    // hold (more cards, a value no card is dealt with) is classified from a
+    // copy.
+    PokerHandReader reader;
+    CPoker* order[PokerHandReader::kMostCards];
+    size_t n = 0;
+    const bool counted = cards.size() <= static_cast<size_t>(PokerHandReader::kMostCards) &&
+                         reader.read(cards, [&order, &n](const engine::RefPtr<CPoker>& card) {
+                             order[n++] = card.get();
+                             return HandCard{card->getValue(), card->getColour()};
+                         });
+    PokerTypeCards found;
+    std::vector<CPoker*> copied;
+    CPoker* const* made = order;
+    if (counted) {
+        type = reader.classify(found);
+    } else {
+        std::vector<HandCard> values;
+        for (const auto& card : cards) {
+            values.push_back(HandCard{card->getValue(), card->getColour()});
+            copied.push_back(card.get());
+        }
+        type = classifyPokerHand(values.data(), values.size(), found);
+        made = copied.data();
     }
-    std::vector<int> positions;
-    type = classifyPokerHand(values, positions);
     result.clear();
-    for (int pos : positions) result.push_back(order[static_cast<size_t>(pos)]);
+    if (found.all)
+        result.assign(made, made + found.size);
+    else
+        for (int i = 0; i < found.size; ++i) result.emplace_back(made[found.at[i]]);
 }

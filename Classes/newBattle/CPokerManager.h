@@ -35,6 +35,9 @@ public:
     static constexpr int kSlots = 7;
 
     using CardList = std::list<engine::RefPtr<CPoker>>;
+    // The cards that make a hand's type, in storage the caller keeps: a
+    // classification into it allocates nothing once it has held as many cards.
+    using TypeCards = std::vector<engine::RefPtr<CPoker>>;
 
     // Auto-released; the cards are shown on `cardLayer` (the HUD's card node).
     static CPokerManager* create(engine::Node* cardLayer);
@@ -98,8 +101,10 @@ public:
     void sendPokerToBattleCallback(int id);
 
     // Classifies the cards in the given order (their values and colours);
-    // `result` gets the cards that make the type.
-    static void generatePokerType(const CardList& cards, CardList& result, POKER_TYPE& type);
+    // `result` is emptied and gets the cards that make the type. Nothing is
+    // allocated for up to PokerHandReader::kMostCards cards (a hand holds
+    // seven).
+    static void generatePokerType(const CardList& cards, TypeCards& result, POKER_TYPE& type);
 
 private:
     friend struct engine::MakeAccess;
@@ -122,7 +127,7 @@ private:
     CardList selectedCards_;
     CardList addingCards_;
     CardList uselessCards_;
-    CardList handCards_;
+    TypeCards handCards_;
     POKER_TYPE currentType_ = EMPTY;
     int typeBan_ = 0;
     std::vector<Poker> pendingCards_;

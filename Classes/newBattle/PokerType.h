@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 enum POKER_TYPE : int {
@@ -40,12 +41,102 @@ struct HandCard {
     int colour = 0;
 };
 
+// The cards that make a hand's type: up to five positions in the given list,
+// in the order the type's rule produced them (a run from its low end to its
+// high end), or every given card in list order (a flush). Plain storage, so a
+// caller that classifies again and again allocates nothing.
+struct PokerTypeCards {
+    int size = 0;  // positions in `at`; the card count for a flush
+    int at[5] = {};
+    bool all = false;  // a flush: every given card, `at` unused
+};
+
+// Reads a hand in one pass, counting as it goes, and classifies it as
+// classifyPokerHand does: for a caller that walks a list of its own, with no
+// copy of the hand first. It holds up to kMostCards cards of values 1..13;
+// read() is false for a hand with more cards or another value, and such a
+// hand is classified by classifyPokerHandByRules. The counts: how many cards
+// of each value (four bits each), where the first five of each value stand
+// and where its last.
+class PokerHandReader {
+public:
+    static constexpr int kMostCards = 15;
+    static constexpr int kNoted = 5;
+
+    // Reads the cards of `hand` in order, `card(element)` giving each one's
+    // HandCard.
+    template <class Hand, class Card>
+    bool read(const Hand& hand, Card&& card) {
+        // Kept in locals while the cards are stored, which the compiler
+        // could otherwise not keep in registers.
+        uint64_t counts = 0;
+        unsigned pairs = 0, values = 0;
+        int n = 0, colour = 0;
+        bool oneColour = true;
+        for (const auto& element : hand) {
+            const HandCard c = card(element);
+            if (n == kMostCards || static_cast<unsigned>(c.value - 1) > 12u) return false;
+            const int seen = static_cast<int>(counts >> (4 * c.value)) & 15;
+            counts += uint64_t{1} << (4 * c.value);
+            if (seen < kNoted) at_[c.value][seen] = n;
+            last_[c.value] = n;
+            pairs |= static_cast<unsigned>(seen == 1) << c.value;
+            values |= 1u << c.value;
+            if (n == 0) colour = c.colour;
+            oneColour &= c.colour == colour;
+            value_[n] = c.value;
+            colour_[n++] = c.colour;
+        }
+        counts_ = counts;
+        pairs_ = pairs;
+        values_ = values;
+        n_ = n;
+        oneColour_ = oneColour;
+        return true;
+    }
+    int size() const { return n_; }
+    // The type of the cards read (EMPTY for none) and the cards that make it.
+    POKER_TYPE classify(PokerTypeCards& found) const;
+
+private:
+    struct Cards;
+    int value(int pos) const { return value_[pos]; }
+    int count(int value) const { return static_cast<int>(counts_ >> (4 * value)) & 15; }
+    bool oneColour(const Cards& f) const;
+    // The first `cards` cards of a value, the latest first.
+    Cards sameValue(int value, int cards) const;
+    // [the third card of either pair's value, whichever comes first, then the
+    // two pairs]; the third card of a value is its first outside the pairs.
+    Cards fullHouseOf(int first, int second) const;
+    Cards run3() const;
+    // As the listed rule: downwards unless the run starts with an Ace (and the
+    // value below is not its last value), else upwards unless it ends with an Ace.
+    Cards extendRun(const Cards& base) const;
+
+    // Only what add() wrote is read: the cards read, the first cards of a
+    // value as far as it was counted, the last card of a value that was seen.
+    int value_[kMostCards];
+    int colour_[kMostCards];
+    int at_[14][kNoted];
+    int last_[14];
+    uint64_t counts_ = 0;
+    unsigned pairs_ = 0;   // bit v: value v held twice or more
+    unsigned values_ = 0;  // bit v: a card of value v
+    int n_ = 0;
+    bool oneColour_ = true;
+};
+
 // Classifies `cards` in the order given (the rules take the first match in
-// that order). `result` is emptied and receives the positions in `cards` of the
-// cards that make the winning type, in the order its rule produced them (a
-// run from its low end to its high end; a flush all cards in list order).
-// No cards give EMPTY, a hand without a type NONE and an empty result.
+// that order). No cards give EMPTY, a hand without a type NONE and no cards.
+POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, PokerTypeCards& found);
+// The same with the positions listed in `result` (emptied first).
 POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, std::vector<int>& result);
 inline POKER_TYPE classifyPokerHand(const std::vector<HandCard>& cards, std::vector<int>& result) {
     return classifyPokerHand(cards.data(), cards.size(), result);
 }
+
+// The rules one detector after another, each on the whole list, as they are
+// stated: the reference that classifyPokerHand is held to (the same type and
+// cards for every hand), and what it uses for a hand holding a value outside
+// 1..13, which no dealt card has.
+POKER_TYPE classifyPokerHandByRules(const HandCard* cards, size_t count, PokerTypeCards& found);

@@ -1,11 +1,8 @@
 // What the round-trip benchmarks share: raw libcurl as the baseline (one
-// reused handle, set up as the engine's client sets up its transfers), and
-// the loop that times a round trip beside its baseline in the same run.
+// reused handle, set up as the engine's client sets up its transfers). They
+// time a round trip beside it with benchsupport::alternate (SideBySide.h).
 #pragma once
 
-#include <benchmark/benchmark.h>
-
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,17 +27,5 @@ private:
     std::string body_;
     std::string reply_;
 };
-
-// The median of the values (0 for none).
-double median(std::vector<double> values);
-
-// The benchmark's loop: every iteration times one call of `mine` and one of
-// `baseline`, in alternating order, so that the machine's noise hits both
-// alike; the iteration time (manual time) is `mine`'s. Stops at the first
-// failed call of either, the benchmark skipped with the text `why` gives.
-// The medians of both go to `mineMedian` and `baseMedian`; true when the run
-// finished and both are above 0.
-bool alternate(benchmark::State& state, const std::function<bool()>& mine, const std::function<bool()>& baseline,
-               const std::function<std::string()>& why, double& mineMedian, double& baseMedian);
 
 }  // namespace benchsupport

@@ -6,6 +6,7 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Scheduler.h"
 #include "engine/nodes/Scene.h"
+#include "engine/support/Settings.h"
 #include "engine/touch/KeypadDispatcher.h"
 #include "engine/touch/TouchDispatcher.h"
 
@@ -153,6 +154,8 @@ void Director::end() {
 
 void Director::tick(float dt) {
     if (ended_ || !animating_) return;
+    // The settings the frame flushes are written once, as it ends.
+    SettingsWriteBatch settingsWrites;
     if (dt < 0.f) dt = 0.f;
     lastDelta_ = dt;
     ++frames_;

@@ -38,21 +38,9 @@ Ref::~Ref() { --gLiveObjects; }
 
 long Ref::liveObjectCount() { return gLiveObjects.load(); }
 
-void Ref::retain() {
-    if (refCount_ == 0) {
-        logBug("retain of a destroyed object");
-        return;
-    }
-    ++refCount_;
-}
+void Ref::retainedAfterDestruction() { logBug("retain of a destroyed object"); }
 
-void Ref::release() {
-    if (refCount_ == 0) {
-        logBug("release of a destroyed object");
-        return;
-    }
-    if (--refCount_ == 0) delete this;
-}
+void Ref::releasedAfterDestruction() { logBug("release of a destroyed object"); }
 
 Ref* Ref::autorelease() {
     AutoreleasePool::instance().add(this);

@@ -48,8 +48,15 @@ public:
     static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 #endif
 
-    void retain();
-    void release();
+    // Inline: containers, parents and RefPtr retain and release all the time.
+    void retain() {
+        if (refCount_ == 0) return retainedAfterDestruction();
+        ++refCount_;
+    }
+    void release() {
+        if (refCount_ == 0) return releasedAfterDestruction();
+        if (--refCount_ == 0) delete this;
+    }
     Ref* autorelease();
     unsigned getReferenceCount() const { return refCount_; }
 
@@ -57,6 +64,10 @@ public:
     static long liveObjectCount();
 
 private:
+    // Logged as bugs; the object is left alone.
+    static void retainedAfterDestruction();
+    static void releasedAfterDestruction();
+
     unsigned refCount_ = 1;
 };
 

@@ -206,6 +206,34 @@ bool FileUtils::copyDirectory(const std::string& from, const std::string& to) {
     return ok;
 }
 
+namespace {
+int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+}  // namespace
+
+std::shared_ptr<const std::string> FileUtils::getKeptFileData(const std::string& fullPath) {
+    struct stat info;
+    if (::stat(fullPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        kept_.erase(fullPath);
+        return nullptr;
+    }
+    KeptFile now;
+    now.device = static_cast<uint64_t>(info.st_dev);
+    now.inode = static_cast<uint64_t>(info.st_ino);
+    now.size = static_cast<int64_t>(info.st_size);
+    now.modifiedNs = nanoseconds(info.st_mtim);
+    now.changedNs = nanoseconds(info.st_ctim);
+    auto it = kept_.find(fullPath);
+    if (it != kept_.end() && it->second.sameFile(now)) return it->second.bytes;
+    std::string text;
+    if (!readFile(fullPath, text)) {
+        kept_.erase(fullPath);
+        return nullptr;
+    }
+    now.bytes = std::make_shared<const std::string>(std::move(text));
+    kept_[fullPath] = now;
+    return now.bytes;
+}
+
 bool FileUtils::readFile(const std::string& path, std::string& out) {
     // Read straight into the string: sized by the file, then to its end (a
     // file that grows meanwhile is read whole; a read error ends the text
@@ -229,11 +257,15 @@ bool FileUtils::readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data, unsigned mode) {
+namespace {
+
+// The new file beside the target, then renamed over it; with `sync` its bytes
+// are on the disk before the rename.
+bool writeReplacing(const std::string& path, const std::string& data, unsigned mode, bool sync) {
     fs::path target(path);
-    if (target.has_parent_path()) createDirectory(target.parent_path().string());
+    if (target.has_parent_path()) FileUtils::createDirectory(target.parent_path().string());
     std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
         log("file: cannot write %s", tmp.c_str());
         return false;
@@ -243,6 +275,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     size_t done = 0;
     while (done < toWrite) {
         ssize_t n = ::write(fd, data.data() + done, toWrite - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
@@ -250,7 +283,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
         ::close(fd);
         return false;
     }
-    bool ok = done == data.size() && ::fsync(fd) == 0;
+    bool ok = done == data.size() && (!sync || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         log("file: write of %s failed", path.c_str());
@@ -258,6 +291,31 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
         return false;
     }
     return true;
+}
+
+bool syncPath(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data, unsigned mode) {
+    return writeReplacing(path, data, mode, true);
+}
+
+bool FileUtils::replaceFile(const std::string& path, const std::string& data, unsigned mode) {
+    return writeReplacing(path, data, mode, false);
+}
+
+bool FileUtils::syncFile(const std::string& path) {
+    fs::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    const bool file = syncPath(path, 0);
+    return syncPath(folder, O_DIRECTORY) && file;
 }
 
 void FileUtils::setInterruptWritesForTesting(bool on) { g_interruptWrites = on; }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
     // Whole file through the search paths; empty with ok=false when unreadable.
     std::vector<uint8_t> getFileData(const std::string& name, bool* ok = nullptr);
     std::string getStringFromFile(const std::string& name);
+    // The bytes of a data file (a table) at a full path, read once and kept
+    // while the file stays the same (its size, change time and inode), so
+    // that a table read again (at every login, once more after the language
+    // is chosen) opens its file once. Null when the file cannot be read.
+    std::shared_ptr<const std::string> getKeptFileData(const std::string& fullPath);
 
     // Folder helpers on real paths (no search).
     static bool isDirectory(const std::string& path);
@@ -71,6 +77,13 @@ public:
     // a crash mid-write leaves either the old or the new contents. `mode` is the
     // new file's permission bits.
     static bool writeFileAtomically(const std::string& path, const std::string& data, unsigned mode = 0644);
+    // The same without waiting for the disk: the new file is in place when
+    // this returns (a crash of the program loses nothing), and syncFile makes
+    // it durable later, off the calling thread if that one must not wait.
+    static bool replaceFile(const std::string& path, const std::string& data, unsigned mode = 0644);
+    // Waits until the file and its folder entry are on the disk; false when
+    // the file cannot be opened or synced.
+    static bool syncFile(const std::string& path);
 
     // Test hook: when set, atomic writes stop after half the data and skip the
     // rename, as a crash in the middle of a write would.
@@ -81,6 +94,18 @@ private:
     std::vector<std::string> searchPaths_{""};
     std::string writablePath_;
     std::map<std::string, std::string> cache_;
+    // A kept file is the same as long as its inode, size and change times
+    // are: a replaced file has a new inode, a rewritten one new times.
+    struct KeptFile {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modifiedNs = 0, changedNs = 0;
+        std::shared_ptr<const std::string> bytes;
+        bool sameFile(const KeptFile& o) const {
+            return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs &&
+                   changedNs == o.changedNs;
+        }
+    };
+    std::map<std::string, KeptFile> kept_;
     std::string resolve(const std::string& searchPath) const;
 };
 

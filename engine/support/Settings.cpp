@@ -2,7 +2,12 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/support/FileUtils.h"
@@ -12,10 +17,76 @@ namespace engine {
 namespace {
 UserDefault* g_userDefault = nullptr;
 ProtectedStore* g_protected = nullptr;
+
+// The batches open and the stores whose flush waits for their end (main thread).
+int g_batchDepth = 0;
+std::vector<KeyValueStore*> g_held;
+
+// Makes written files durable, one after another, on a thread of its own.
+// A path asked for again while it waits is synced once.
+class Syncer {
+public:
+    static Syncer& get() {
+        static Syncer syncer;
+        return syncer;
+    }
+    ~Syncer() {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void request(const std::string& path) {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            if (std::find(queue_.begin(), queue_.end(), path) == queue_.end()) queue_.push_back(path);
+        }
+        wake_.notify_all();
+    }
+
+    // Until no sync of the path waits or runs.
+    void waitFor(const std::string& path) {
+        std::unique_lock<std::mutex> l(mutex_);
+        done_.wait(l,
+                   [&] { return current_ != path && std::find(queue_.begin(), queue_.end(), path) == queue_.end(); });
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> l(mutex_);
+        for (;;) {
+            wake_.wait(l, [this] { return stop_ || !queue_.empty(); });
+            // What was asked for is synced even when the program ends.
+            if (queue_.empty()) return;
+            current_ = queue_.front();
+            queue_.erase(queue_.begin());
+            l.unlock();
+            if (!FileUtils::syncFile(current_)) log("settings: %s could not be synced", current_.c_str());
+            l.lock();
+            current_.clear();
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::string> queue_;
+    std::string current_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 }  // namespace
 
 KeyValueStore::KeyValueStore(std::string fileName, unsigned fileMode)
     : fileName_(std::move(fileName)), mode_(fileMode) {}
+
+KeyValueStore::~KeyValueStore() {
+    if (held_) g_held.erase(std::remove(g_held.begin(), g_held.end(), this), g_held.end());
+}
 
 std::string KeyValueStore::filePath() const { return FileUtils::getInstance()->getWritablePath() + fileName_; }
 
@@ -112,6 +183,15 @@ void KeyValueStore::deleteValueForKey(const std::string& key) {
 }
 
 bool KeyValueStore::flush() {
+    if (g_batchDepth == 0) return write();
+    if (!held_) {
+        held_ = true;
+        g_held.push_back(this);
+    }
+    return true;
+}
+
+bool KeyValueStore::write() {
     ensureLoaded();
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration());
@@ -126,9 +206,38 @@ bool KeyValueStore::flush() {
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
     std::string text(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-    if (!FileUtils::writeFileAtomically(filePath(), text, mode_)) return false;
+    const std::string path = filePath();
+    if (!FileUtils::replaceFile(path, text, mode_)) return false;
+    Syncer::get().request(path);
     dirty_ = false;
     return true;
+}
+
+void KeyValueStore::waitUntilSynced() const { Syncer::get().waitFor(filePath()); }
+
+void KeyValueStore::close() {
+    if (held_) {
+        g_held.erase(std::remove(g_held.begin(), g_held.end(), this), g_held.end());
+        held_ = false;
+        write();
+    } else if (dirty_) {
+        write();
+    }
+    waitUntilSynced();
+}
+
+SettingsWriteBatch::SettingsWriteBatch() { ++g_batchDepth; }
+
+SettingsWriteBatch::~SettingsWriteBatch() {
+    if (--g_batchDepth > 0) return;
+    // A store written here may be flushed again by nobody before the next
+    // batch; what was noted is taken first.
+    std::vector<KeyValueStore*> held;
+    held.swap(g_held);
+    for (KeyValueStore* store : held) {
+        store->held_ = false;
+        store->write();
+    }
 }
 
 UserDefault* UserDefault::getInstance() {
@@ -137,7 +246,7 @@ UserDefault* UserDefault::getInstance() {
 }
 
 void UserDefault::destroyInstance() {
-    if (g_userDefault && g_userDefault->isDirty()) g_userDefault->flush();
+    if (g_userDefault) g_userDefault->close();
     delete g_userDefault;
     g_userDefault = nullptr;
 }
@@ -150,7 +259,7 @@ ProtectedStore* ProtectedStore::getInstance() {
 }
 
 void ProtectedStore::destroyInstance() {
-    if (g_protected && g_protected->isDirty()) g_protected->flush();
+    if (g_protected) g_protected->close();
     delete g_protected;
     g_protected = nullptr;
 }

@@ -1,4 +1,5 @@
-// File lookup through search paths, and folder helpers.
+// File lookup through search paths, kept table files, and folder helpers.
+#include <fstream>
 #include <string>
 
 #include "support/EngineFixture.h"
@@ -69,6 +70,32 @@ TEST_F(FilesTest, PuttingAPathFirstAndTheCache) {
     EXPECT_EQ(data.size(), 6u);
     fu()->getFileData("none", &ok);
     EXPECT_FALSE(ok);
+}
+
+// A table file is read once and kept while it stays the same; a file
+// replaced (as an update package replaces it), rewritten in place or removed
+// is read again.
+TEST_F(FilesTest, KeptFilesAreReadOnceWhileTheyStayTheSame) {
+    const std::string path = root + "lang/b.txt";
+    auto first = fu()->getKeptFileData(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, "lang-b");
+    EXPECT_EQ(fu()->getKeptFileData(path), first) << "the kept bytes, not a new read";
+
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(path, "lang-b"));  // same bytes, a new file
+    auto replaced = fu()->getKeptFileData(path);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced, first) << "a replaced file is read again";
+
+    std::ofstream(path, std::ios::app) << "+";  // the same file, rewritten
+    auto rewritten = fu()->getKeptFileData(path);
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_EQ(*rewritten, "lang-b+");
+    EXPECT_EQ(*first, "lang-b") << "bytes handed out stay as they were";
+
+    ASSERT_TRUE(engine::FileUtils::removeFile(path));
+    EXPECT_EQ(fu()->getKeptFileData(path), nullptr);
+    EXPECT_EQ(fu()->getKeptFileData(root + "lang"), nullptr) << "a folder is no file";
 }
 
 TEST_F(FilesTest, FolderHelpers) {

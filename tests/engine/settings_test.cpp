@@ -1,7 +1,11 @@
 // Settings and the protected store: persistence across a restart of the store,
-// typed defaults, and whole files after an interrupted write.
+// typed defaults, whole files after an interrupted write, and flushes during
+// a frame written at its end, kept through a kill after it and a clean exit.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "support/EngineFixture.h"
@@ -12,8 +16,28 @@ namespace {
 class SettingsTest : public testsupport::EngineTest {
 protected:
     engine::UserDefault* ud() { return engine::UserDefault::getInstance(); }
+    engine::ProtectedStore* secrets() { return engine::ProtectedStore::getInstance(); }
     // Drops the store from memory, as a restart of the game would.
     void restart() { host::reopenSettings(); }
+    // What the file holds now, read past the stores.
+    std::string onDisk(const std::string& name) {
+        std::string text;
+        engine::FileUtils::readFile(writableDir_ + name, text);
+        return text;
+    }
+    // A frame in which the game sets and flushes both stores twice.
+    void frameWithFlushes(std::string* seenDuringTheFrame = nullptr) {
+        engine::runOnMainThread([this, seenDuringTheFrame] {
+            ud()->setStringForKey("account", "1001");
+            ud()->flush();
+            secrets()->setStringForKey("password", "hunter2");
+            secrets()->flush();
+            ud()->setIntegerForKey("level", 7);
+            ud()->flush();
+            if (seenDuringTheFrame) *seenDuringTheFrame = onDisk("UserDefault.xml") + onDisk("protected.xml");
+        });
+        director()->tick(1.f / 30.f);
+    }
 };
 
 TEST_F(SettingsTest, TypedValuesPersistAcrossARestart) {
@@ -82,6 +106,64 @@ TEST_F(SettingsTest, ProtectedStoreIsPrivateAndSeparate) {
     EXPECT_FALSE(capture.contains("hunter2"));
     restart();
     EXPECT_EQ(engine::ProtectedStore::getInstance()->getStringForKey("password"), "hunter2");
+}
+
+TEST_F(SettingsTest, FlushesDuringAFrameAreWrittenAtItsEnd) {
+    std::string seen = "unset";
+    frameWithFlushes(&seen);
+    EXPECT_EQ(seen, "") << "nothing is written while the frame runs";
+    EXPECT_NE(onDisk("UserDefault.xml").find("1001"), std::string::npos);
+    EXPECT_NE(onDisk("UserDefault.xml").find("level"), std::string::npos) << "the last flush of the frame counts";
+    EXPECT_NE(onDisk("protected.xml").find("hunter2"), std::string::npos);
+    EXPECT_FALSE(ud()->isDirty());
+    // Outside a frame (a tool, a test) a flush writes at once.
+    ud()->setStringForKey("account", "1002");
+    EXPECT_TRUE(ud()->flush());
+    EXPECT_NE(onDisk("UserDefault.xml").find("1002"), std::string::npos);
+}
+
+TEST_F(SettingsTest, AStoreGoneBeforeTheEndOfItsBatchIsWrittenAsItGoes) {
+    {
+        engine::SettingsWriteBatch batch;
+        ud()->setStringForKey("account", "1001");
+        ud()->flush();
+        engine::UserDefault::destroyInstance();  // the clean exit inside the batch
+        EXPECT_NE(onDisk("UserDefault.xml").find("1001"), std::string::npos);
+        ud()->setStringForKey("account", "1002");  // a new store, not flushed
+    }
+    EXPECT_EQ(onDisk("UserDefault.xml").find("1002"), std::string::npos) << "only what was flushed is written";
+    restart();
+    EXPECT_EQ(ud()->getStringForKey("account"), "1002") << "the clean exit writes what was set";
+}
+
+// The game killed right after a frame (the system ends an app in the
+// background without a word): what the frame flushed is in the files.
+TEST_F(SettingsTest, AKillAfterTheFrameLosesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The killed run is a process of its own with a fixture of its own: both
+    // use the folder named after this process.
+    auto folderOf = [](pid_t test) {
+        return (std::filesystem::temp_directory_path() / ("hollin-settings-kill-" + std::to_string(test))).string() +
+               "/";
+    };
+    const std::string folder = folderOf(::getpid());
+    std::filesystem::remove_all(folder);
+    EXPECT_EXIT(
+        {
+            std::filesystem::remove_all(writableDir_);  // the killed run's own fixture folder
+            writableDir_ = folderOf(::getppid());
+            engine::FileUtils::getInstance()->setWritablePath(writableDir_);
+            frameWithFlushes();
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    engine::FileUtils::getInstance()->setWritablePath(folder);
+    restart();
+    EXPECT_EQ(ud()->getStringForKey("account"), "1001");
+    EXPECT_EQ(ud()->getIntegerForKey("level"), 7);
+    EXPECT_EQ(secrets()->getStringForKey("password"), "hunter2");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

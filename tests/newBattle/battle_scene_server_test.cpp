@@ -75,7 +75,8 @@ protected:
         stepUntil([] { return false; }, 1.f);  // the new cards settle in the hand
         CPokerManager* hand = layer()->getPokerManager();
         ASSERT_NE(hand, nullptr);
-        CPokerManager::CardList all = hand->getPorkerList(), best;
+        const CPokerManager::CardList all = hand->getPorkerList();
+        CPokerManager::TypeCards best;
         POKER_TYPE type = EMPTY;
         CPokerManager::generatePokerType(all, best, type);
         if (best.empty()) best.push_back(all.back());

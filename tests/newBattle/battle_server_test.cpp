@@ -67,7 +67,8 @@ protected:
     // hand of at most five cards (else the highest card) against the first
     // living enemy; then the next wave and the new cards.
     void playRound() {
-        CPokerManager::CardList all = hand_->getPorkerList(), best;
+        const CPokerManager::CardList all = hand_->getPorkerList();
+        CPokerManager::TypeCards best;
         POKER_TYPE type = EMPTY;
         CPokerManager::generatePokerType(all, best, type);
         if (best.empty()) best.push_back(all.back());

@@ -3,6 +3,7 @@
 // the cards (tap, drag, long touch), card states and the multiplier label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,8 @@ TEST_F(HandTest, TypeBansMarkMatchingCardsOnceAndLiftOnlyTheirOwnBan) {
 TEST_F(HandTest, CardsAreClassifiedByTheColourOfTheirOwnUnit) {
     // Troop 120001 has colour 21, general 110001 colour 24, general 110002 colour 21.
     auto classify = [](const std::vector<Poker>& cards) {
-        CPokerManager::CardList list, result;
+        CPokerManager::CardList list;
+        CPokerManager::TypeCards result;
         for (const Poker& p : cards) list.push_back(CPoker::create(p.index, p));
         POKER_TYPE type = EMPTY;
         CPokerManager::generatePokerType(list, result, type);
@@ -220,6 +222,36 @@ TEST_F(HandTest, CardsAreClassifiedByTheColourOfTheirOwnUnit) {
     EXPECT_EQ(classify({Poker(110001, 110001, 2, 0), Poker(110002, 110002, 5, 1), Poker(110001, 110001, 7, 2),
                         Poker(110001, 110001, 9, 3), Poker(110001, 110001, 11, 4)}),
               NONE);
+}
+
+TEST_F(HandTest, ClassifiesIntoStorageTheCallerKeeps) {
+    // Seventeen cards of troop 120001 (colour 21), more than are classified
+    // on the stack: two of each value but the Ace, no three in a row. The
+    // flush outranks the two pairs and the A, 2, 3, and holds every card.
+    const int values[] = {2, 3, 5, 6, 8, 9, 11, 12, 1};
+    CPokerManager::CardList many;
+    for (int i = 0; i < 17; ++i) many.push_back(CPoker::create(i, Poker(120001, 110001, values[i % 9], i)));
+    CPokerManager::TypeCards result;
+    POKER_TYPE type = EMPTY;
+    CPokerManager::generatePokerType(many, result, type);
+    EXPECT_EQ(type, FLUSH);
+    EXPECT_TRUE(std::equal(result.begin(), result.end(), many.begin(), many.end()));
+
+    // Fewer cards go into the same storage: 5, A, 3, 4, 2 of one colour are
+    // a straight flush from the Ace to the 5.
+    const engine::RefPtr<CPoker>* storage = result.data();
+    CPokerManager::CardList run;
+    for (int value : {5, 1, 3, 4, 2}) run.push_back(CPoker::create(value, Poker(120001, 110001, value, value)));
+    CPokerManager::generatePokerType(run, result, type);
+    EXPECT_EQ(type, STRAIGHT_FLUSH);
+    std::vector<int> order;
+    for (const auto& card : result) order.push_back(card->getValue());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(result.data(), storage) << "the kept storage is reused";
+
+    CPokerManager::generatePokerType(CPokerManager::CardList(), result, type);
+    EXPECT_EQ(type, EMPTY);
+    EXPECT_TRUE(result.empty());
 }
 
 TEST_F(HandTest, ATapSelectsAndADragSelectsInItsDirection) {

@@ -3,11 +3,14 @@
 // fewer, and which cards make the result in which order.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "newBattle/PokerType.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -87,5 +90,61 @@ const HandCase kHands[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, HandTypeTest, ::testing::ValuesIn(kHands),
                          [](const ::testing::TestParamInfo<HandCase>& info) { return std::string(info.param.name); });
+
+// The classifier counts the cards once and answers every rule from the
+// counts; the rules as stated walk the list for each detector. Over many
+// dealt hands both give the same type and the same cards in the same order.
+// The battle deals values 1..13 at random to the units of a legion (a few
+// colours); narrower deals reach the rare types.
+struct DealCase {
+    const char* name;
+    int cards;                       // per hand
+    std::vector<int> values;         // dealt from, at random
+    int colours;                     // 21 .. 20 + colours
+    std::set<POKER_TYPE> mustReach;  // the deal is wide enough to test these
+};
+
+void PrintTo(const DealCase& c, std::ostream* out) { *out << c.name; }
+
+class DealtHandsTest : public ::testing::TestWithParam<DealCase> {};
+
+TEST_P(DealtHandsTest, CountedClassifierAgreesWithTheRules) {
+    const DealCase& c = GetParam();
+    std::mt19937 rng(20240611);
+    std::set<POKER_TYPE> reached;
+    std::vector<HandCard> hand(static_cast<size_t>(c.cards));
+    for (int deal = 0; deal < 50000; ++deal) {
+        for (HandCard& card : hand)
+            card = HandCard{c.values[rng() % c.values.size()], 21 + static_cast<int>(rng() % c.colours)};
+        PokerTypeCards counted, listed;
+        const POKER_TYPE type = classifyPokerHand(hand.data(), hand.size(), counted);
+        ASSERT_EQ(type, classifyPokerHandByRules(hand.data(), hand.size(), listed)) << deal;
+        ASSERT_EQ(counted.all, listed.all) << deal;
+        ASSERT_EQ(std::vector<int>(counted.at, counted.at + (counted.all ? 0 : counted.size)),
+                  std::vector<int>(listed.at, listed.at + (listed.all ? 0 : listed.size)))
+            << deal;
+        ASSERT_EQ(counted.size, listed.size) << deal;
+        reached.insert(type);
+    }
+    for (POKER_TYPE type : c.mustReach) EXPECT_TRUE(reached.count(type)) << "type " << type << " never dealt";
+}
+
+const std::vector<int> kAllValues = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+const DealCase kDeals[] = {
+    {"BattleDeal", 5, kAllValues, 4, {NONE, PAIR, RUN3, TWO_PAIRS, RUN4, FLUSH, THREE_OF_A_KIND, RUN5}},
+    {"FullHand", 7, kAllValues, 4, {TWO_PAIRS, RUN4, THREE_SEVENS, RUN5, FULL_HOUSE, FOUR_OF_A_KIND, ROYAL_RUN}},
+    {"TenCards", 10, kAllValues, 3, {FULL_HOUSE, FOUR_OF_A_KIND, ROYAL_RUN, FIVE_OF_A_KIND}},
+    {"TwoCards", 2, kAllValues, 2, {NONE, PAIR}},
+    {"FewValuesOneColour", 5, {7, 9, 12}, 1, {FLUSH, FLUSH_FULL_HOUSE, FLUSH_FIVE, FLUSH_FIVE_SEVENS}},
+    {"FewValuesTwoColours", 6, {2, 7, 13}, 2, {FULL_HOUSE, FOUR_OF_A_KIND, FIVE_OF_A_KIND, FIVE_SEVENS}},
+    {"HighRunsOneColour", 5, {10, 11, 12, 13, 1}, 1, {ROYAL_FLUSH, FLUSH}},
+    {"LowRunsOneColour", 5, {1, 2, 3, 4, 5, 6}, 1, {STRAIGHT_FLUSH, FLUSH}},
+    {"AceLowRuns", 4, {1, 2, 3, 4, 13}, 3, {RUN3, RUN4, TWO_PAIRS}},
+    // Values no card is dealt with go to the rules as stated; the answers stay the same.
+    {"ValuesOutsideTheDeck", 6, {0, 1, 2, 3, 13, 14, -1}, 2, {RUN3, PAIR}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Deals, DealtHandsTest, ::testing::ValuesIn(kDeals), testsupport::caseNames(&DealCase::name));
 
 }  // namespace

@@ -85,7 +85,8 @@ protected:
         for (float t = 0.f; t < 1.f; t += kFrame) ASSERT_TRUE(testsupport::tickAndAnswer(kFrame));  // cards settle
         CPokerManager* hand = layer()->getPokerManager();
         ASSERT_NE(hand, nullptr);
-        CPokerManager::CardList all = hand->getPorkerList(), best;
+        const CPokerManager::CardList all = hand->getPorkerList();
+        CPokerManager::TypeCards best;
         POKER_TYPE type = EMPTY;
         CPokerManager::generatePokerType(all, best, type);
         if (weakest || best.empty()) best = {weakest ? all.front() : all.back()};

@@ -1,10 +1,16 @@
 // Booting the game the way hollin-desktop does, on the sample assets: the
 // desktop host's engine set-up, the renderer's initialisation entry and a
 // second of frames. The common atlas set (with the variant of the chosen
-// language) and the text table of that language must be in place.
+// language) and the text table of that language must be in place. Then the
+// whole runs of scripts/run against the local game server, and the same runs
+// in the desktop host's fast mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -107,34 +113,60 @@ struct WholeRun {
     bool battle;         // the script plays the tutorial battle and the next guide's battle
 };
 
+// What a whole run has before the launch: the local game server with the
+// new-guest scenario, the engine booted as hollin-desktop boots it on the
+// sample assets and the writable folder, the server list naming the server,
+// and the script's commands. False (with the test failed) when one is missing.
+struct WholeRunSetup {
+    std::unique_ptr<devserver::Server> server;
+    host::HostConfig config;
+    std::string base;  // the server's URL
+    std::vector<host::InputCommand> commands;
+};
+
+bool prepareWholeRun(const char* script, const std::string& writable, bool realTime, WholeRunSetup& out) {
+    devserver::GameState state;
+    std::string error;
+    if (!devserver::loadScenario(HOLLIN_ASSET_DIR "/scenarios/new-guest.json", state, &error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    EXPECT_NE(state.fixedNow, 0) << "the scenario fixes the server clock";
+    const int64_t secondsOfDay = (state.fixedNow + 8 * 3600) % 86400;  // server time is UTC+8
+    EXPECT_GT(std::abs(secondsOfDay - 5 * 3600), 3600) << "an hour or more away from the 05:00 reset";
+    state.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data", &error);
+    out.server = std::make_unique<devserver::Server>(std::move(state));
+    if (!out.server->start(0)) {
+        ADD_FAILURE() << "the local game server did not start";
+        return false;
+    }
+    out.config.assetDir = HOLLIN_ASSET_DIR;
+    out.config.writableDir = writable;
+    out.config.realTime = realTime;
+    host::bootEngine(out.config);
+    out.base = out.server->baseUrl();
+    const std::string& base = out.base;
+    std::string text;
+    if (!engine::FileUtils::writeFileAtomically(
+            writable + "Update/server.xml",
+            "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" + base +
+                "\" checkVerURL=\"" + base + "version?ver=\" downloadURL=\"" + base +
+                "download/\" status=\"1\"/></servers>") ||
+        !engine::FileUtils::readFile(std::string(HOLLIN_ASSET_DIR "/scenarios/") + script, text) ||
+        !host::parseInputScript(text, out.commands, &error)) {
+        ADD_FAILURE() << "the server list or the script " << script << ": " << error;
+        return false;
+    }
+    return true;
+}
+
 class WholeRunTest : public DesktopBootTest, public ::testing::WithParamInterface<WholeRun> {};
 
 TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
     const WholeRun& run = GetParam();
-    devserver::GameState state;
-    std::string error;
-    ASSERT_TRUE(devserver::loadScenario(HOLLIN_ASSET_DIR "/scenarios/new-guest.json", state, &error)) << error;
-    ASSERT_NE(state.fixedNow, 0) << "the scenario fixes the server clock";
-    const int64_t secondsOfDay = (state.fixedNow + 8 * 3600) % 86400;  // server time is UTC+8
-    EXPECT_GT(std::abs(secondsOfDay - 5 * 3600), 3600) << "an hour or more away from the 05:00 reset";
-    state.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data", &error);
-    devserver::Server server(std::move(state));
-    ASSERT_TRUE(server.start(0));
-
-    host::HostConfig config;
-    config.assetDir = HOLLIN_ASSET_DIR;
-    config.writableDir = writableDir_;
-    config.realTime = false;
-    host::bootEngine(config);
-    const std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(
-        writableDir_ + "Update/server.xml",
-        "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" + base + "\" checkVerURL=\"" +
-            base + "version?ver=\" downloadURL=\"" + base + "download/\" status=\"1\"/></servers>"));
-    std::string script;
-    ASSERT_TRUE(engine::FileUtils::readFile(std::string(HOLLIN_ASSET_DIR "/scenarios/") + run.script, script));
-    std::vector<host::InputCommand> commands;
-    ASSERT_TRUE(host::parseInputScript(script, commands, &error)) << error;
+    WholeRunSetup setup;
+    ASSERT_TRUE(prepareWholeRun(run.script, writableDir_, false, setup));
+    std::vector<host::InputCommand>& commands = setup.commands;
 
     engine::LogCapture log;
     rendererInit(1136, 640);
@@ -178,26 +210,141 @@ TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
         // next guide's battle, which the server created from the new lord's
         // legion and whose first round it fought.
         EXPECT_TRUE(log.contains("@@ MPA  : Attack String: 6#12#")) << "the tutorial's last turn";
-        EXPECT_EQ(server.requestsTo("user/creatbattle_pve1").size(), 1u);
-        EXPECT_EQ(server.requestsTo("user/battle_pve1").size(), 1u);
+        EXPECT_EQ(setup.server->requestsTo("user/creatbattle_pve1").size(), 1u);
+        EXPECT_EQ(setup.server->requestsTo("user/battle_pve1").size(), 1u);
         EXPECT_EQ(NewBattleData::getInstance()->getBattleId(), 10101);
         const BattleUnit player = NewBattleLayer::getInstance()->getBattleUnit(BattleUnitLocation_Player);
         ASSERT_NE(player.getCharacter(), nullptr) << "the player's army is on the field";
         EXPECT_EQ(player.getCharacter()->getUnitId(), 110001);
         // What the tutorial's end screen booked, the server booked too.
         std::string money;
-        server.withState([&](devserver::GameState& s) {
+        setup.server->withState([&](devserver::GameState& s) {
             for (auto& [id, account] : s.accounts) money = account.profile["money"];
         });
         EXPECT_EQ(money, std::to_string(DB_User::GetData()->getMoney()));
     }
     host::stopTransfers();
-    server.stop();
+    setup.server->stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, WholeRunTest,
                          ::testing::Values(WholeRun{"Login", "new-guest.input", false},
                                            WholeRun{"TutorialBattle", "tutorial-battle.input", true}),
                          testsupport::caseNames(&WholeRun::name));
+
+// The desktop host's fast mode runs the whole game: frames follow each other
+// at once, but every transfer in flight (the request layer's and the
+// updater's own download) holds them to real time, so a run comes to the same
+// end as in real time, with the same log apart from the times: the same
+// requests in the same order, the same lines (replies to requests sent side
+// by side may arrive in either order, in real time as well) and the same
+// scene at the end.
+enum class Pace { RealTime, Fast, AnsweredEachFrame };
+
+// What a run leaves to compare.
+struct RunLog {
+    std::vector<std::string> requests;  // the requests and the updater's steps, in order
+    std::vector<std::string> lines;     // every line, sorted
+    std::string scene;                  // the scene tree at the end
+    bool endScreen = false;             // the tutorial battle's end screen is shown
+    long frames = 0;
+};
+
+struct FastCase {
+    const char* name;
+    const char* script;  // under the scenarios folder
+    double seconds;      // game time the run lasts
+    Pace reference;      // what the fast run is held to
+};
+
+void PrintTo(const FastCase& c, std::ostream* out) { *out << c.name; }
+
+class FastModeTest : public DesktopBootTest, public ::testing::WithParamInterface<FastCase> {
+protected:
+    // One run from launch on a fresh server, a fresh writable folder and the
+    // game's state reset, as hollin-desktop runs.
+    RunLog run(Pace pace) {
+        testsupport::resetEngine();
+        const std::string writable = testsupport::makeTempDir("fast");
+        WholeRunSetup setup;
+        if (!prepareWholeRun(GetParam().script, writable, pace == Pace::RealTime, setup)) return RunLog();
+        const std::string& base = setup.base;
+        host::HostConfig& config = setup.config;
+        std::vector<host::InputCommand>& commands = setup.commands;
+        RunLog out;
+        {
+            engine::LogCapture log;
+            rendererInit(1136, 640);
+            host::InputScriptPlayer input(std::move(commands));
+            input.start();
+            if (pace == Pace::AnsweredEachFrame) {
+                // Each frame's transfers answered before the next frame, as a
+                // server that answers within a frame does in real time.
+                const float frame = 1.f / 30.f;
+                for (double t = 0; t + 1e-9 < GetParam().seconds; t += frame) {
+                    EXPECT_TRUE(testsupport::tickAndAnswer(frame));
+                    ++out.frames;
+                }
+            } else {
+                out.frames = host::runFrames(config, GetParam().seconds);
+            }
+            EXPECT_FALSE(input.failed()) << log.joined();
+            out.endScreen = !engine::findAllOfType<CLayerBattleEndRewardShow>(director()->getRunningScene()).empty();
+            // Where an animation stands at the end (a place, an opacity, a
+            // frame of a frame animation) depends on the frame a reply came
+            // in, which the wall clock decides in real time too.
+            out.scene = std::regex_replace(engine::dumpTree(director()->getRunningScene()),
+                                           std::regex(" (pos=\\([^)]*\\)|opacity=[0-9]+)"), "");
+            out.scene = std::regex_replace(out.scene, std::regex("_[0-9]+\\.png\""), "_<n>.png\"");
+            // The times: the server's clock in keys and records, the port and
+            // the folder of this run.
+            const std::regex times("\\b1[0-9]{9}\\b");
+            for (std::string line : log.lines()) {
+                line = std::regex_replace(line, times, "<time>");
+                for (const std::string& varying : {base, writable}) {
+                    for (size_t at = line.find(varying); at != std::string::npos; at = line.find(varying, at))
+                        line.replace(at, varying.size(), "<run>/");
+                }
+                // "@@ HTTPD: <path> - <parameters>" when a request is sent.
+                if (line.rfind("@@ HTTPD: ", 0) == 0 && line.find(" - ") != std::string::npos &&
+                    line.rfind("@@ HTTPD: Web Error Callback", 0) != 0)
+                    out.requests.push_back(line.substr(0, line.find(" - ")));
+                if (line.rfind("@@ UPDAT: ", 0) == 0) out.requests.push_back(line);
+                out.lines.push_back(line);
+            }
+        }
+        std::sort(out.lines.begin(), out.lines.end());
+        EXPECT_NE(DB_User::GetData()->getUserID(), 0) << "the guest logged in\n"
+                                                      << ::testing::PrintToString(out.requests);
+        host::stopTransfers();
+        setup.server->stop();
+        testsupport::resetEngine();
+        std::error_code ec;
+        std::filesystem::remove_all(writable, ec);
+        return out;
+    }
+};
+
+TEST_P(FastModeTest, EndsAsTheRunInRealTimeEnds) {
+    const RunLog reference = run(GetParam().reference);
+    const RunLog fast = run(Pace::Fast);
+    ASSERT_FALSE(reference.requests.empty());
+    EXPECT_EQ(fast.frames, reference.frames);
+    EXPECT_EQ(fast.requests, reference.requests);
+    EXPECT_EQ(fast.lines, reference.lines);
+    EXPECT_EQ(fast.scene, reference.scene);
+    EXPECT_EQ(fast.endScreen, reference.endScreen);
+    if (std::string(GetParam().name) == "TutorialBattle") EXPECT_TRUE(fast.endScreen);
+}
+
+// The login is short enough to run in real time. The tutorial battle's
+// script lasts two and a half minutes of game time: its fast run is held to a
+// run whose every frame is answered before the next, which is what real time
+// is when the server answers within a frame.
+INSTANTIATE_TEST_SUITE_P(Runs, FastModeTest,
+                         ::testing::Values(FastCase{"Login", "new-guest.input", 4.0, Pace::RealTime},
+                                           FastCase{"TutorialBattle", "tutorial-battle.input", 150.0,
+                                                    Pace::AnsweredEachFrame}),
+                         testsupport::caseNames(&FastCase::name));
 
 }  // namespace

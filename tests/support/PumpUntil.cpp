@@ -5,6 +5,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/network/HttpClient.h"
+#include "engine/network/Transfers.h"
 #include "model/NewWeb.h"
 
 namespace testsupport {
@@ -32,9 +33,8 @@ bool pumpUntilAnswered(const std::function<bool()>& sent, double maxSeconds) {
 
 bool tickAndAnswer(float dt, const std::function<bool()>& mayWait, double maxSeconds) {
     engine::Director::getInstance()->tick(dt);
-    return pumpUntil(
-        [&mayWait] { return engine::HttpClient::getInstance()->pendingCount() == 0 || (mayWait && mayWait()); },
-        maxSeconds, 0.f);
+    return pumpUntil([&mayWait] { return engine::transfersInFlight() == 0 || (mayWait && mayWait()); }, maxSeconds,
+                     0.f);
 }
 
 bool pumpUntilResendsSent(double maxSeconds, float dt) {

@@ -15,7 +15,8 @@ bool pumpUntil(const std::function<bool()>& done, double maxSeconds = 5.0, float
 // pending (every reply arrived and was applied).
 bool pumpUntilAnswered(const std::function<bool()>& sent, double maxSeconds = 5.0);
 
-// One frame of `dt` seconds, then the answers of the transfers in flight
+// One frame of `dt` seconds, then the answers of the transfers in flight (the
+// HTTP client's and the updater's download, engine::transfersInFlight)
 // without further game time (ticks of 0 s) until none is in flight or
 // `mayWait()` says the rest may stay out (a reply the server holds back), so
 // that what a frame sent is answered before the next frame: a test sees each
