@@ -93,6 +93,17 @@ struct BattleTables {
         int refreshCount = 0;
     };
     std::map<int, ShopRow> shops;
+    // The daily battles and the weekly event: the gems of a boss redraw
+    // ("dailyChallengeRefreshPrice"), the event battles a day
+    // ("WeeklyEventDailyLimit"), each VIP level's challenges a day
+    // ("challenge") and event attempts it may buy ("weekbattle"), and each
+    // event's merit rewards ("CreditLoot" of "t_eventbattlefield.xml":
+    // threshold, item, count, ascending).
+    int challengeRefreshPrice = 0;
+    int eventDailyLimit = 0;
+    std::map<int, int> vipChallenges;
+    std::map<int, int> vipEventBuys;
+    std::map<int, std::vector<std::array<int, 3>>> eventMeritRewards;
     bool empty() const { return stages.empty(); }
 };
 

@@ -1,5 +1,7 @@
 #include "core/BattleRoutes.h"
 
+#include "core/DailyRoutes.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -239,6 +241,7 @@ RouteReply createBattle(const ReceivedRequest& req, GameState& state, Account& a
     Profile& p = account.profile;
     if (profileInt(p, "energy") < stage->second.needEnergy)
         return RouteReply{"0#5#" + std::to_string(profileInt(p, "energy"))};
+    if (stage->second.type == 2 && profileInt(p, "eventClears") >= state.tables.eventDailyLimit) return refuse(6);
     ServerBattle fresh;
     fresh.units = legionUnits(p);
     if (fresh.units.empty()) return refuse(2);
@@ -263,6 +266,7 @@ RouteReply createBattle(const ReceivedRequest& req, GameState& state, Account& a
     const std::string hand = handText(fresh);
     sortHand(fresh);
     b = fresh;
+    bookBattleStart(state, account, b.type);
     startWave(state, b, 0);
     std::string reply = std::to_string(id) + "#" + hand + "#" + std::to_string(b.playerHp);
     for (const ServerEnemy& e : b.enemies) reply += "#" + std::to_string(e.id);
@@ -424,6 +428,7 @@ RouteReply endBattle(const ReceivedRequest&, GameState& state, Account& account)
         bookReward(state, account, item, count, 0);
         records.push_back("5#" + std::to_string(item) + "#" + std::to_string(count) + "#0#0");
     }
+    bookBattleEnd(state, account, b.stage, b.type, b.killScore, records);
     state.battles.erase(account.userId);
     return ok(join(records));
 }

@@ -3,7 +3,8 @@
 // scripts. devserver/README.md writes the rule down.
 //
 // Refusal codes:
-//   "user/creatbattle_pve1": 1 a battle is still open, 2 no such stage or no legion, 5 energy (then the energy)
+//   "user/creatbattle_pve1": 1 a battle is still open, 2 no such stage or no legion, 5 energy (then the energy),
+//     6 the day's event battles used
 //   "user/battle_pve1": 1 no battle, 2 not the current round, 3 cards not in the hand, 4 the battle is over
 //   "user/endbattle": 1 no battle won
 //   "user/getscores", "user/cancelbattle1": 1 no battle

@@ -122,6 +122,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (key == "baseMaxPower") t.baseMaxEnergy = attr(row, "value");
         if (key == "baseLvUpPower") t.levelUpEnergy = attr(row, "value");
         if (key == "maxPlayerLevel") t.maxLevel = attr(row, "value");
+        if (key == "dailyChallengeRefreshPrice") t.challengeRefreshPrice = attr(row, "value");
+        if (key == "WeeklyEventDailyLimit") t.eventDailyLimit = attr(row, "value");
         std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
                                  : key == "skillExp"         ? &t.skillExp
                                                              : nullptr;
@@ -129,7 +131,10 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         for (const std::string& n : splitText(attrText(row, "value"), ',', false)) list->push_back(number(n));
     });
     read("t_vipinfo.xml", [&t](const tinyxml2::XMLElement& row) {
-        if (row.Attribute("viplv")) t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+        if (!row.Attribute("viplv")) return;
+        t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+        t.vipChallenges[attr(row, "viplv")] = attr(row, "challenge");
+        t.vipEventBuys[attr(row, "viplv")] = attr(row, "weekbattle");
     });
     read("t_shopinfo.xml", [&t](const tinyxml2::XMLElement& row) {
         if (!row.Attribute("shopid")) return;
@@ -146,6 +151,15 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (std::find(actions.begin(), actions.end(), "GotoBattle:10000") == actions.end()) return;
         for (const std::string& id : splitText(attrText(row, "end"), ';', false))
             t.tutorialGuides.push_back(number(id));
+    });
+    // The events' merit rewards; a folder without the event table has none.
+    eachRow(dir + "t_eventbattlefield.xml", [&t](const tinyxml2::XMLElement& row) {
+        std::vector<std::array<int, 3>>& list = t.eventMeritRewards[attr(row, "ID")];
+        for (const std::string& entry : splitText(attrText(row, "CreditLoot"), '#', false)) {
+            auto f = splitText(entry, ',');
+            f.resize(3);
+            list.push_back({number(f[0]), number(f[1]), number(f[2])});
+        }
     });
     read("t_accountLevel.xml",
          [&t](const tinyxml2::XMLElement& row) { t.levelExp[attr(row, "toLevel")] = attr(row, "exp"); });

@@ -11,6 +11,7 @@
 
 #include "core/AccountRoutes.h"
 #include "core/BattleRoutes.h"
+#include "core/DailyRoutes.h"
 #include "core/DevServer.h"
 #include "core/ExploreRoutes.h"
 #include "core/GeneralRoutes.h"
@@ -341,7 +342,10 @@ const std::vector<Route>& routeTable() {
         {"user/endbattle",
          "books a won battle (experience raises the level): 1#<id>#<cards>|5#<item>#<count>#0#0...; refusal 1 not won",
          withAccount(endBattle)},
-        {"User/CreateChallengeBattle_Pve", "challenge battles are not served yet: refusal 1", fixed("0#1")},
+        {"User/CreateChallengeBattle_Pve",
+         "starts the challenge battle \"id\" of today's bosses as user/creatbattle_pve1 does and counts the "
+         "challenge; refusals 11 not today's boss, 12 cleared, 13 none left (core/DailyRoutes.h)",
+         withAccount(startChallengeBattle)},
         {"User/MopUp", "the stage is not cleared: refusal 1", fixed("0#1")},
         {"user/Sp", "a strategy use or the friend assist in the running battle (core/StrategyRoutes.h)",
          withAccount(useStrategy)},
@@ -355,17 +359,19 @@ const std::vector<Route>& routeTable() {
              return ok(num(a.profile, "eventId") + "#" + num(a.profile, "eventEnd") + "#" +
                        num(a.profile, "eventStart"));
          })},
-        {"user/getuserranknum", "the player's event rank from the profile's eventRank: 1#<rank>",
-         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "eventRank")); })},
-        {"user/getrank", "the event ranking from the profile's eventRanking: 1#<ranking>",
-         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(a.profile["eventRanking"]); })},
-        {"user/BuyWeekBattle", "1#<clearsToday>#<gems>#<boughtToday>",
-         withAccount(
-             [](const ReceivedRequest&, GameState&, Account& a) { return ok("0#" + num(a.profile, "gems") + "#1"); })},
-        {"user/Createchallenge", "1#<b1,b2,b3>#<gems>", withAccount([](const ReceivedRequest&, GameState&, Account& a) {
-             return ok("0,0,0#" + num(a.profile, "gems"));
-         })},
-        {"user/Getchallenge", "1#<used>#<b1,b2,b3>#<c1,c2>", fixed("1#0##")},
+        {"user/getuserranknum", "the player's place among the accounts with event merit: 1#<rank> (0 none)",
+         withAccount(eventRank)},
+        {"user/getrank", "the accounts with event merit, best first: 1#<uid,name,merit,avatar,rank,level#...>",
+         withAccount(eventRanking)},
+        {"user/BuyWeekBattle",
+         "an event attempt at the price of the purchases made today, within the VIP level's \"weekbattle\": "
+         "1#<clearsToday>#<gems>#<boughtToday>; refusals 1 limit, 2 gems",
+         withAccount(buyEventAttempt)},
+        {"user/Createchallenge",
+         "redraws today's bosses for \"dailyChallengeRefreshPrice\" gems: 1#<b1,b2,b3>#<gems>; "
+         "refusals 1 gems, 2 challenges used",
+         withAccount(redrawChallenge)},
+        {"user/Getchallenge", "today's challenge: 1#<used>#<b1,b2,b3>#<cleared,...>", withAccount(challengeState)},
         {"user/getexpedition", "four empty expedition rows: 1#|||", fixed("1#|||")},
         {"user/resetexpedition", "1#<gems>#<usedToday>#<slots>",
          withAccount(
