@@ -77,6 +77,8 @@ enum class ResetOrder : int {
     GenFloatingWindow,
     PokerFloatingWindow,
     CLayerEnergyInfo,
+    // The daily challenge's boss popup, shown while a finger rests on a card.
+    CLayerChallengeBossInfo,
     // The profile survives the full reset: the next login record overwrites it.
     DB_User,
     // Other players' public records outlive the full reset as well.

@@ -471,4 +471,7 @@ void CWeb::resetChallenge() {
     send("user/Createchallenge", answer(note("ResetChallenge", Part::Raw), alert(), other));
 }
 
-void CWeb::getChallengeInfo() { send("user/Getchallenge", answer(note("GetChallengeInfo", Part::Payload))); }
+void CWeb::getChallengeInfo() {
+    send("user/Getchallenge",
+         answer(note("GetChallengeInfo", Part::Payload), note("GetChallengeInfoRefused", Part::Payload)));
+}

@@ -140,7 +140,8 @@ public:
     void getCurEventRankList();  // "user/getrank": bus 103 with P
     // "user/Createchallenge": "ResetChallenge" with R; a server error shows a toast.
     void resetChallenge();
-    void getChallengeInfo();  // "user/Getchallenge": "GetChallengeInfo" with P
+    // "user/Getchallenge": "GetChallengeInfo" with P; refused (final): "GetChallengeInfoRefused" with P.
+    void getChallengeInfo();
 
     // Ties to other parts of the game, settable so tests can record the
     // calls. The defaults call the real classes: the stored account, the

@@ -47,6 +47,7 @@ const char* const kNotifications[] = {
     "WEBDATA_GET_CURRENT_EVENT_MY_RANK",
     "ResetChallenge",
     "GetChallengeInfo",
+    "GetChallengeInfoRefused",
 };
 
 std::string describe(engine::Ref* object) {

@@ -295,7 +295,7 @@ const std::vector<Row>& rows() {
          "user/Getchallenge",
          {},
          {"note GetChallengeInfo $P"},
-         {},
+         {"note GetChallengeInfoRefused $P"},
          {}},
     };
     return table;

@@ -343,11 +343,11 @@ TEST_P(LevelUpFeatureTest, TheFirstFeatureOfTheNewLevelIsShown) {
 }
 
 // Level 12 opens features 7 and 13, level 15 features 8 and 14.
-const FeatureCase kFeatures[] = {{"Level3", 3, "Main Tasks"},
+const FeatureCase kFeatures[] = {{"Level3", 3, "Pillage"},
                                  {"Level2None", 2, "None"},
                                  {"Level12LowerId", 12, "Expedition I"},
                                  {"Level15LowerId", 15, "Expedition II"},
-                                 {"Level10", 10, "Arena"}};
+                                 {"Level10", 10, "Sweep"}};
 INSTANTIATE_TEST_SUITE_P(Features, LevelUpFeatureTest, ::testing::ValuesIn(kFeatures),
                          testsupport::caseNames(&FeatureCase::name));
 
@@ -383,14 +383,14 @@ TEST_F(BattleEndTest, TheLevelUpPopupShowsTheRecordAndClosesAfterItsShow) {
     EXPECT_EQ(CLayerBattleEndLevelUp::create(), nullptr) << "no level rise, no popup";
     DB_User::GetData()->setLevel(2);
     DB_User::GetData()->setExp(0);
-    DB_User::GetData()->addExp(400);  // to level 3, which opens the main tasks
+    DB_User::GetData()->addExp(400);  // to level 3, which opens the pillage battles
     CLayerBattleEndLevelUp* popup = CLayerBattleEndLevelUp::create();
     ASSERT_NE(popup, nullptr);
     engine::RefPtr<CLayerBattleEndLevelUp> keep(popup);
     scene()->addChild(popup, 0x7ffffffe);
     EXPECT_EQ(popup->getOldLevel(), 2);
     EXPECT_EQ(popup->getNewLevel(), 3);
-    EXPECT_EQ(popup->getFeatureName(), "Main Tasks");
+    EXPECT_EQ(popup->getFeatureName(), "Pillage");
     EXPECT_FALSE(fonts.contains("font file")) << "the level labels' font is in the sample set: " << fonts.joined();
     std::vector<std::string> values;
     for (const char* name : {"before", "after"})

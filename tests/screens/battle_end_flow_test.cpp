@@ -172,7 +172,7 @@ TEST_F(CampaignBattleTest, TheGuidesBattleIsWonBookedAndLeftThroughTheLevelUpPop
     ASSERT_EQ(shown<CLayerBattleEndLevelUp>(), 1u);
     CLayerBattleEndLevelUp* popup = engine::findAllOfType<CLayerBattleEndLevelUp>(director()->getRunningScene())[0];
     EXPECT_EQ(popup->getNewLevel(), 3);
-    EXPECT_EQ(popup->getFeatureName(), "Main Tasks") << "level 3 opens the main tasks";
+    EXPECT_EQ(popup->getFeatureName(), "Pillage") << "level 3 opens the pillage battles";
     EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_BATTLE) << "the battle stays behind the popup";
     ASSERT_TRUE(stepUntil([popup] { return popup->isClosable(); }, 4.f));
     dump("level-up.txt");
@@ -223,7 +223,7 @@ TEST_F(CampaignBattleTest, TheAutoBattleWinsTheGuidesBattleAndTheLevelUpPopupSho
     ASSERT_EQ(shown<CLayerBattleEndLevelUp>(), 1u);
     CLayerBattleEndLevelUp* popup = engine::findAllOfType<CLayerBattleEndLevelUp>(director()->getRunningScene())[0];
     EXPECT_EQ(popup->getNewLevel(), 5);
-    EXPECT_EQ(popup->getFeatureName(), "Daily Tasks") << "level 5 opens the daily tasks";
+    EXPECT_EQ(popup->getFeatureName(), "Daily Challenge") << "level 5 opens the daily challenge";
     ASSERT_TRUE(stepUntil([popup] { return popup->isClosable(); }, 4.f));
     tapAt(568, 600);
     pumpFor(1.5f);
