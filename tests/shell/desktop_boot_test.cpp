@@ -27,7 +27,6 @@
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
 #include "newBattle/BattleSKPlayerSprite.h"
-#include "newBattle/CLayerBattleEndRewardShow.h"
 #include "newBattle/NewBattleData.h"
 #include "newBattle/NewBattleLayer.h"
 #include "shell/WindowManager.h"
@@ -200,7 +199,7 @@ struct RunLog {
     std::vector<std::string> requests;  // the requests and the updater's steps, in order
     std::vector<std::string> lines;     // every line, sorted
     std::string scene;                  // the scene tree at the end
-    bool endScreen = false;             // the tutorial battle's end screen is shown
+    int battle = 0;                     // the battle on the screen at the end, or 0
     long frames = 0;
 };
 
@@ -244,7 +243,8 @@ protected:
                 out.frames = host::runFrames(config, GetParam().seconds);
             }
             EXPECT_FALSE(input.failed()) << log.joined();
-            out.endScreen = !engine::findAllOfType<CLayerBattleEndRewardShow>(director()->getRunningScene()).empty();
+            if (NewBattleLayer::hasInstance() && NewBattleLayer::getInstance()->isRunning())
+                out.battle = NewBattleData::getInstance()->getBattleId();
             // Where an animation stands at the end (a place, an opacity, a
             // frame of a frame animation) depends on the frame a reply came
             // in, which the wall clock decides in real time too.
@@ -288,17 +288,18 @@ TEST_P(FastModeTest, EndsAsTheRunInRealTimeEnds) {
     EXPECT_EQ(fast.requests, reference.requests);
     EXPECT_EQ(fast.lines, reference.lines);
     EXPECT_EQ(fast.scene, reference.scene);
-    EXPECT_EQ(fast.endScreen, reference.endScreen);
-    if (std::string(GetParam().name) == "TutorialBattle") EXPECT_TRUE(fast.endScreen);
+    EXPECT_EQ(fast.battle, reference.battle);
+    // The tutorial battle's script ends in the next guide's battle.
+    if (std::string(GetParam().name) == "TutorialBattle") EXPECT_EQ(fast.battle, 10101);
 }
 
 // The login is short enough to run in real time. The tutorial battle's
-// script lasts two and a half minutes of game time: its fast run is held to a
+// script lasts over three minutes of game time: its fast run is held to a
 // run whose every frame is answered before the next, which is what real time
 // is when the server answers within a frame.
 INSTANTIATE_TEST_SUITE_P(Runs, FastModeTest,
                          ::testing::Values(FastCase{"Login", "new-guest.input", 4.0, Pace::RealTime},
-                                           FastCase{"TutorialBattle", "tutorial-battle.input", 150.0,
+                                           FastCase{"TutorialBattle", "tutorial-battle.input", 200.0,
                                                     Pace::AnsweredEachFrame}),
                          testsupport::caseNames(&FastCase::name));
 
