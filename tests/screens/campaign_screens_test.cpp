@@ -398,4 +398,43 @@ INSTANTIATE_TEST_SUITE_P(Entries, CampaignEntryTest,
                                            EntryCase{"FromTheTaskBoard", 4, false}),
                          testsupport::caseNames(&EntryCase::name));
 
+// An opener may name a map without a row or an index past the tab's list:
+// the list selects a stage inside it, or none, and its buttons stay safe.
+struct OpenerCase {
+    const char* name;
+    int mapId, tab, index, entryCode;
+    size_t cells;
+    int selected;  // the battle the pane shows (-1 none)
+};
+
+class CampaignOpenerTest : public CampaignScreensTest, public ::testing::WithParamInterface<OpenerCase> {};
+
+TEST_P(CampaignOpenerTest, TheStageListNeverReadsPastItsList) {
+    const OpenerCase& c = GetParam();
+    signIn();
+    auto* argument = engine::Array::createWithObjects(
+        {engine::Integer::create(c.mapId), engine::Integer::create(c.tab), engine::Integer::create(c.index),
+         engine::Integer::create(c.entryCode), engine::Bool::create(true)});
+    WindowManager::Self()->pushWindow(BattleSelectView::create, argument);
+    pumpFor(0.5f);
+    auto* stages = top<BattleSelectView>();
+    ASSERT_NE(stages, nullptr);
+    EXPECT_EQ(stages->getCells().size(), c.cells);
+    EXPECT_EQ(stages->getSelectedBattle(), c.selected);
+    EXPECT_EQ(stages->getBossPortrait()->isVisible(), c.selected > 0);
+    if (c.selected > 0) return;
+    tapNamedIn(stages, "fight");
+    tapNamedIn(stages, "sweep1");
+    tapNamedIn(stages, "sweep10");
+    pump(2);
+    EXPECT_EQ(top<BattleSelectView>(), stages) << "nothing opens for no stage";
+    EXPECT_EQ(server_.requestsTo("User/MopUp").size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, CampaignOpenerTest,
+                         ::testing::Values(OpenerCase{"MapWithoutARow", 99, 0, 0, 1, 0u, -1},
+                                           OpenerCase{"IndexPastTheEliteList", 1, 1, 7, 4, 3u, 50103},
+                                           OpenerCase{"NegativeIndex", 2, 0, -3, 1, 5u, 10201}),
+                         testsupport::caseNames(&OpenerCase::name));
+
 }  // namespace
