@@ -7,6 +7,7 @@
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
 #include "base/UIConfig.h"
+#include "campaign/CampaignWindows.h"
 #include "campaign/DailyRules.h"
 #include "campaign/DailyWidgets.h"
 #include "data/CBattle.h"
@@ -34,7 +35,7 @@ constexpr int kTopZ = 0x7fffffff;
 const engine::Color3B kNoneLeft(255, 43, 43);
 const engine::Color3B kSomeLeft(2, 255, 8);
 
-const CBattle* battleRow(int id) { return GameData::BattleData()->getElementByID(id); }
+using campaign::battleRow;
 
 const CEnemy* bossOf(int battleId) {
     const CBattle* row = battleRow(battleId);

@@ -227,14 +227,6 @@ PillageFight pillageFight(int energy, int needEnergy, int runsLeft) {
     return runsLeft > 0 ? PillageFight::Fight : PillageFight::NoRuns;
 }
 
-PillageSweep pillageSweep(int level, int sweepLevel, bool medal, int runsLeft, int energy, int needEnergy) {
-    if (level < sweepLevel) return PillageSweep::Level;
-    if (!medal) return PillageSweep::NoMedal;
-    if (runsLeft <= 0) return PillageSweep::NoRuns;
-    if (energy < needEnergy) return PillageSweep::BuyEnergy;
-    return PillageSweep::Sweep;
-}
-
 ChallengeFight challengeFight(int used, int topMaximum, int ownMaximum, int selected) {
     if (used >= topMaximum) return ChallengeFight::TopLimit;
     if (used >= ownMaximum) return ChallengeFight::VipLimit;

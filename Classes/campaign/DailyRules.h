@@ -2,7 +2,7 @@
 // their screens: the weekday of a date and its name, the price of a bought
 // event attempt, the next merit reward and rank tier, the countdown to the
 // daily settlement, the reward and ranking texts of the event, and the
-// decisions of the fight, sweep, refresh and purchase buttons. Texts from the
+// decisions of the fight, refresh and purchase buttons. Texts from the
 // server and the tables are outside input: every reader here takes any text.
 #pragma once
 
@@ -105,9 +105,6 @@ bool parseChallengeRedraw(const std::string& reply, std::vector<int>& bosses, lo
 enum class PillageFight { NoEnergy, NoRuns, Fight };
 PillageFight pillageFight(int energy, int needEnergy, int runsLeft);
 
-enum class PillageSweep { Level, NoMedal, NoRuns, BuyEnergy, Sweep };
-PillageSweep pillageSweep(int level, int sweepLevel, bool medal, int runsLeft, int energy, int needEnergy);
-
 enum class ChallengeFight { TopLimit, VipLimit, Fight, NoChoice };
 ChallengeFight challengeFight(int used, int topMaximum, int ownMaximum, int selected);
 
@@ -129,5 +126,6 @@ EventButton eventButton(const EventButtonState& s);
 
 // The top VIP level, whose row holds every limit's highest value.
 constexpr int kTopVipLevel = 15;
+// A pillage sweep is decided as every sweep is (campaign::decideSweep).
 
 }  // namespace daily

@@ -1,6 +1,9 @@
 #include "campaign/DailyWidgets.h"
 
 #include "base/CLanguage.h"
+#include "campaign/BattleLegionSelectView.h"
+#include "campaign/BattleSweepView.h"
+#include "campaign/CampaignWindows.h"
 #include "base/UIConfig.h"
 #include "shell/DialogLayout.h"
 
@@ -8,7 +11,7 @@ namespace daily {
 
 std::string tr(const char* chinese) { return CLanguage::Self()->getData(chinese); }
 
-void toast(const char* chinese) { WindowManager::Self()->alert(tr(chinese)); }
+void toast(const char* chinese) { campaign::toast(chinese); }
 
 engine::Vec2 at(float x, float y) { return dialoglayout::fromCentre(x, y); }
 
@@ -27,9 +30,7 @@ engine::LabelTTF* label(const std::string& text, const char* font, float size, c
 
 CommonUtils::ButtonNode* button(const std::string& normal, const std::string& pressed, std::function<void()> fn,
                                 int priority, const std::string& name) {
-    auto* b = dialoglayout::button(normal, pressed, std::move(fn), priority);
-    b->setName(name);
-    return b;
+    return campaign::button(name, normal, pressed, std::move(fn), priority);
 }
 
 void claimTouches(engine::Layer* layer, int priority) {
@@ -100,18 +101,8 @@ void PageScrollView::ccTouchEnded(engine::Touch* touch, engine::Event* event) {
 
 namespace daily {
 
-WindowFactory legionChoice() {
-    return [](engine::Ref*, int) -> engine::Layer* {
-        engine::log("@@ DAILY: the legion choice is not built yet");
-        return nullptr;
-    };
-}
+WindowFactory legionChoice() { return BattleLegionSelectView::create; }
 
-WindowFactory sweepWindow() {
-    return [](engine::Ref*, int) -> engine::Layer* {
-        engine::log("@@ DAILY: the sweep window is not built yet");
-        return nullptr;
-    };
-}
+WindowFactory sweepWindow() { return BattleSweepView::create; }
 
 }  // namespace daily

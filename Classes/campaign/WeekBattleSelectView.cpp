@@ -4,6 +4,7 @@
 
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
+#include "campaign/CampaignWindows.h"
 #include "campaign/DailyRules.h"
 #include "campaign/DailyWidgets.h"
 #include "data/CBattle.h"
@@ -23,21 +24,15 @@ namespace {
 constexpr const char* kSelectPost = "BattleSelectPost453";
 constexpr const char* kSweepCountChange = "SYSTEM_SWEEP_COUNT_CHANGE";
 constexpr int kCellTag = 435;
-constexpr int kSweepFeature = 4;
 constexpr float kCancelMove = 5;
 constexpr size_t kRewardSlots = 6;
 const float kRewardSlot[kRewardSlots][2] = {{676, 283}, {785, 283}, {895, 283}, {676, 386}, {785, 386}, {895, 386}};
 const engine::Color3B kRunsLeft(14, 235, 8);
 const engine::Color3B kNoRuns(255, 18, 0);
 
-const CBattle* battleRow(int id) { return GameData::BattleData()->getElementByID(id); }
+using campaign::battleRow;
 
-int dailyRuns() { return StringToInt(CGlobalConfig::Self()->getData("dailyPillageBattleCount")); }
-
-int featureLevel(int feature) {
-    const CSystemUnlock* row = GameData::SystemUnlockData()->getElementByID(feature);
-    return row ? row->getOpenLevel() : 0;
-}
+int dailyRuns() { return campaign::dailyPillageRuns(); }
 
 }  // namespace
 
@@ -342,22 +337,20 @@ void WeekBattleSelectView::sweep() {
     if (fired_) return;
     fired_ = true;
     const int b = selectedBattle();
-    const CBattle* row = battleRow(b);
-    DB_User* user = DB_User::GetData();
-    const int sweepLevel = featureLevel(kSweepFeature);
-    switch (daily::pillageSweep(user->getLevel(), sweepLevel, PVEManager::Self()->isObtainCup(b), runsLeft(),
-                                user->getEnergy(), row ? row->getNeedEn() : 0)) {
-        case daily::PillageSweep::Level:
-            WindowManager::Self()->alert(formatText(daily::tr("军团等级达到%d级时解锁扫荡功能"), sweepLevel));
+    const campaign::SweepDecision decision = campaign::decideSweep(1, campaign::sweepFacts(b, false));
+    switch (decision.step) {
+        case campaign::SweepStep::LevelTooLow:
+            WindowManager::Self()->alert(formatText(daily::tr("军团等级达到%d级时解锁扫荡功能"), decision.value));
             break;
-        case daily::PillageSweep::NoMedal: daily::toast("需快速通关获得勋章后,才能开启关卡扫荡"); break;
-        case daily::PillageSweep::NoRuns: daily::toast("次数已用尽"); break;
-        case daily::PillageSweep::BuyEnergy: WindowManager::Self()->buyEnergy(); break;
-        case daily::PillageSweep::Sweep:
+        case campaign::SweepStep::NoMedal: daily::toast("需快速通关获得勋章后,才能开启关卡扫荡"); break;
+        case campaign::SweepStep::NoRunsLeft: daily::toast("次数已用尽"); break;
+        case campaign::SweepStep::BuyEnergy: WindowManager::Self()->buyEnergy(); break;
+        case campaign::SweepStep::Sweep:
             WindowManager::Self()->addWindow(
                 daily::sweepWindow(),
                 engine::Array::createWithObjects({engine::Integer::create(b), engine::Integer::create(1)}));
             break;
+        default: break;
     }
     fired_ = false;
 }

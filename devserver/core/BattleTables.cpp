@@ -62,6 +62,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         }
         for (const char* name : {"Loot1", "Loot2", "Loot3", "Loot4"})
             for (const auto& r : rewards(attrText(row, name))) s.loot.push_back(r);
+        s.sweepLoot = rewards(attrText(row, "Loot1"));
         s.firstLoot = rewards(attrText(row, "finish_Loot"));
         if (s.id != 0 && !s.waves.empty()) t.stages[s.id] = s;
     });
@@ -124,6 +125,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (key == "maxPlayerLevel") t.maxLevel = attr(row, "value");
         if (key == "dailyChallengeRefreshPrice") t.challengeRefreshPrice = attr(row, "value");
         if (key == "WeeklyEventDailyLimit") t.eventDailyLimit = attr(row, "value");
+        if (key == "dailyEliteBattleCount") t.dailyEliteRuns = attr(row, "value");
+        if (key == "dailyPillageBattleCount") t.dailyPillageRuns = attr(row, "value");
         std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
                                  : key == "skillExp"         ? &t.skillExp
                                                              : nullptr;
@@ -135,6 +138,13 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
         t.vipChallenges[attr(row, "viplv")] = attr(row, "challenge");
         t.vipEventBuys[attr(row, "viplv")] = attr(row, "weekbattle");
+        const std::string repeats = attrText(row, "E_MopUp");
+        if (repeats == "true" || number(repeats) != 0) t.vipRepeatedSweeps.insert(attr(row, "viplv"));
+    });
+    // The sweep's open level only; a folder without the unlock table opens
+    // sweeps at every level.
+    eachRow(dir + "system_open.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (attr(row, "array_id") == 4) t.sweepLevel = attr(row, "open_lv");
     });
     read("t_shopinfo.xml", [&t](const tinyxml2::XMLElement& row) {
         if (!row.Attribute("shopid")) return;

@@ -12,8 +12,6 @@ namespace {
 constexpr int kBossBattle = 4;
 constexpr int kEventBattle = 2;
 constexpr int kPillageBattle = 3;
-constexpr int64_t kServerOffset = 8 * 3600;
-constexpr int64_t kDayStart = 5 * 3600;
 // Gems of the n-th event attempt bought in a day.
 constexpr int64_t kAttemptPrices[] = {50, 50, 100, 100, 100, 100, 200, 200, 200, 300, 300, 300, 400};
 
@@ -76,21 +74,6 @@ int rankOf(const GameState& state, const Account& account) {
 
 }  // namespace
 
-int64_t serverDay(int64_t now) {
-    const int64_t t = now + kServerOffset - kDayStart;
-    return t >= 0 ? t / 86400 : (t - 86399) / 86400;
-}
-
-void rollChallengeDay(const GameState& state, Account& account) {
-    Profile& p = account.profile;
-    const int64_t today = serverDay(serverNow(state));
-    if (p.count("challengeDay") && profileInt(p, "challengeDay") == today) return;
-    setProfileInt(p, "challengeDay", today);
-    p["challengeUsed"] = "0";
-    p["challengeCleared"] = "";
-    p["challengeBosses"] = "";
-}
-
 std::vector<int> drawBosses(const GameState& state, int64_t draw) {
     std::vector<int> bosses;
     for (const auto& [id, stage] : state.tables.stages)
@@ -109,7 +92,6 @@ std::vector<int> drawBosses(const GameState& state, int64_t draw) {
 namespace {
 
 std::vector<int>& todaysBosses(const GameState& state, Account& account, std::vector<int>& out) {
-    rollChallengeDay(state, account);
     Profile& p = account.profile;
     out = ids(p["challengeBosses"]);
     if (out.empty()) {
@@ -209,7 +191,6 @@ void bookBattleEnd(GameState& state, Account& account, int stageId, int stageTyp
     Profile& p = account.profile;
     if (stageType == kPillageBattle) setProfileInt(p, "pillageCount", addCapped(profileInt(p, "pillageCount"), 1));
     if (stageType == kBossBattle) {
-        rollChallengeDay(state, account);
         std::vector<int> cleared = ids(p["challengeCleared"]);
         if (std::find(cleared.begin(), cleared.end(), stageId) == cleared.end()) cleared.push_back(stageId);
         p["challengeCleared"] = idText(cleared);

@@ -6,9 +6,9 @@
 // again at 05:00 server time (UTC+8).
 //
 // Profile keys: "challengeBosses" (ids joined by ','), "challengeCleared",
-// "challengeUsed", "challengeDraws" (draws made, the generator's position),
-// "challengeDay" (the day these belong to); "eventScore" (merit),
-// "eventClears", "eventTriesBought", "pillageCount".
+// "challengeUsed" (all three start again with the day, core/PlayerState.h),
+// "challengeDraws" (draws made, the generator's position); "eventScore"
+// (merit), "eventBest", "eventClears", "eventTriesBought", "pillageCount".
 //
 // Refusal codes:
 //   "user/Createchallenge": 1 gems, 2 every challenge of the day used
@@ -24,10 +24,6 @@
 
 namespace devserver {
 
-// The server day of a moment: days since the epoch of the clock moved to UTC+8, starting at 05:00.
-int64_t serverDay(int64_t now);
-// Starts the account's daily challenge state again when its day has passed.
-void rollChallengeDay(const GameState& state, Account& account);
 // The three bosses of a draw: type-4 stages in id order (easy to hard), picked by the seed and the draw number.
 std::vector<int> drawBosses(const GameState& state, int64_t draw);
 

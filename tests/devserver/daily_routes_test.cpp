@@ -21,8 +21,9 @@ constexpr int64_t kNow = 1700000000;
 class DailyRoutesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const devserver::Profile profile{{"gems", "100"},  {"vipLevel", "2"}, {"level", "20"},
-                                         {"energy", "60"}, {"name", "Ann"},   {"legions", "110001,120001,120002,120003"}};
+        const devserver::Profile profile{{"gems", "100"}, {"vipLevel", "2"},
+                                         {"level", "20"}, {"energy", "60"},
+                                         {"name", "Ann"}, {"legions", "110001,120001,120002,120003"}};
         ASSERT_TRUE(routes.start(profile, [](devserver::GameState& s) {
             s.fixedNow = kNow;
             s.challengeSeed = 3;

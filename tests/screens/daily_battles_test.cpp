@@ -21,7 +21,6 @@
 #include "campaign/EventPopups.h"
 #include "campaign/WeekBattleSelectView.h"
 #include "core/Battle.h"
-#include "core/DailyRoutes.h"
 #include "data/CScreenplay.h"
 #include "engine/inspect/Inspect.h"
 #include "model/DB_User.h"
@@ -209,10 +208,9 @@ TEST_F(DailyTest, TheChallengeIsFetchedRedrawnForGemsAndBookedOnBothSides) {
 }
 
 TEST_F(DailyTest, AClearedBossRefusesTapsAndKeepsTheChoice) {
-    start({{"challengeDay", "0"}});
+    start({});
     server_.withState([](devserver::GameState& s) {
         devserver::Profile& p = s.accounts[kUserId].profile;
-        p["challengeDay"] = std::to_string(devserver::serverDay(s.fixedNow));
         p["challengeBosses"] = "80001,80002,80003";
         p["challengeCleared"] = "80002";
         p["challengeUsed"] = "1";
@@ -242,7 +240,6 @@ TEST_P(ChallengeLimitTest, Answers) {
     start({{"vipLevel", c.vip}, {"gems", c.gems}});
     server_.withState([&c](devserver::GameState& s) {
         devserver::Profile& p = s.accounts[kUserId].profile;
-        p["challengeDay"] = std::to_string(devserver::serverDay(s.fixedNow));
         p["challengeBosses"] = "80001,80002,80003";
         p["challengeUsed"] = c.used;
     });

@@ -3,10 +3,11 @@
 // next better rank tier, the countdown to the daily settlement (server time,
 // with TZ elsewhere), the order of the merit rewards, tier and rank pictures,
 // the texts the server sends (ranking rows, challenge state), and the
-// decisions of the fight, sweep, redraw and event buttons.
+// decisions of the fight, pillage sweep, redraw and event buttons.
 #include <gtest/gtest.h>
 
 #include "base/CLanguage.h"
+#include "campaign/CampaignRules.h"
 #include "campaign/DailyRules.h"
 #include "support/CaseNames.h"
 #include "support/EngineFixture.h"
@@ -264,24 +265,34 @@ struct SweepCase {
     const char* name;
     int level;
     bool medal;
-    int runsLeft, energy;
-    PillageSweep sweep;
+    int pillageCount, energy;
+    campaign::SweepStep step;
 };
 
 class PillageSweepTest : public ::testing::TestWithParam<SweepCase> {};
 
-// The sweep opens at level 10; the battle needs 6 energy.
+// A pillage sweep of one run: the sweep opens at level 10, five runs a day,
+// the battle needs 6 energy.
 TEST_P(PillageSweepTest, ChecksInOrder) {
     const SweepCase& c = GetParam();
-    EXPECT_EQ(pillageSweep(c.level, 10, c.medal, c.runsLeft, c.energy, 6), c.sweep);
+    campaign::SweepFacts facts;
+    facts.type = campaign::kPillageBattle;
+    facts.level = c.level;
+    facts.sweepLevel = 10;
+    facts.medal = c.medal;
+    facts.dailyPillage = 5;
+    facts.pillageCount = c.pillageCount;
+    facts.energy = c.energy;
+    facts.needEnergy = 6;
+    EXPECT_EQ(campaign::decideSweep(1, facts).step, c.step);
 }
 
 const SweepCase kSweeps[] = {
-    {"Sweeps", 10, true, 1, 6, PillageSweep::Sweep},
-    {"BelowTheSweepLevel", 9, false, 0, 0, PillageSweep::Level},
-    {"NoMedal", 12, false, 0, 0, PillageSweep::NoMedal},
-    {"NoRuns", 12, true, 0, 0, PillageSweep::NoRuns},
-    {"EnergyShortOffersThePurchase", 12, true, 2, 5, PillageSweep::BuyEnergy},
+    {"Sweeps", 10, true, 4, 6, campaign::SweepStep::Sweep},
+    {"BelowTheSweepLevel", 9, false, 5, 0, campaign::SweepStep::LevelTooLow},
+    {"NoMedal", 12, false, 5, 0, campaign::SweepStep::NoMedal},
+    {"NoRuns", 12, true, 5, 0, campaign::SweepStep::NoRunsLeft},
+    {"EnergyShortOffersThePurchase", 12, true, 3, 5, campaign::SweepStep::BuyEnergy},
 };
 INSTANTIATE_TEST_SUITE_P(States, PillageSweepTest, ::testing::ValuesIn(kSweeps),
                          testsupport::caseNames(&SweepCase::name));
