@@ -1,6 +1,8 @@
 // The windows a scripted run opens by name (hollin-desktop's `open NAME`), as
 // the screen that leads to each would open it. "campaign" is the campaign map
-// list the hub's campaign building opens. A window opens only on the main
+// list the hub's campaign building opens; "pillage" the pillage set of the
+// server's weekday, "challenge" the daily boss challenge and "event" the
+// weekly event's page, as their hub buildings open them. A window opens only on the main
 // scene once its first window (the hub) is shown.
 #pragma once
 

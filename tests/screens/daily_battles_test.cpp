@@ -15,6 +15,8 @@
 #include "base/GameListener.h"
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
+#include "campaign/BattleLegionSelectView.h"
+#include "campaign/BattleSweepView.h"
 #include "campaign/CLayerChallenge.h"
 #include "campaign/CLayerEventEntrance.h"
 #include "campaign/CLayerEventMainPage.h"
@@ -153,6 +155,41 @@ TEST_F(DailyTest, PillageKeepsTheChoiceShowsLootAndRunsAndNamesTheLock) {
     EXPECT_EQ(DB_User::GetData()->getWeekBattleSelectedIndex(), 0);
 }
 
+TEST_F(DailyTest, APillageBattleIsFoughtAndSweptOnceAndTheNextLoginAgrees) {
+    start({{"medals", "70031"}, {"clearedBattles", "10000,70031"}});
+    auto* view = dynamic_cast<WeekBattleSelectView*>(openPillage());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getRunsLabel()->getString(), "5");
+    EXPECT_EQ(view->getRunsLabel()->getColor(), engine::Color3B(14, 235, 8));
+
+    // Sweep once: the campaign's sweep window with [70031, 1].
+    ASSERT_TRUE(tap(view, "sweep"));
+    auto* sweep = top<BattleSweepView>();
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->getBattleId(), 70031);
+    ASSERT_TRUE(waitForRequests("User/MopUp", 1));
+    EXPECT_EQ(sentParams("User/MopUp", "count"), std::vector<std::string>{"1"});
+    pumpFor(3.f);
+    EXPECT_EQ(serverProfile("pillageCount"), "1");
+    EXPECT_EQ(DB_User::GetData()->getPillageBattleCount(), 1);
+    EXPECT_EQ(view->getRunsLabel()->getString(), "4") << "the sweep window reports the runs";
+    ASSERT_TRUE(tap(sweep, "close"));
+    pumpFor(0.5f);
+    EXPECT_EQ(top<WeekBattleSelectView>(), view);
+
+    // Fight: the legion choice with the battle, which asks the server for it.
+    ASSERT_TRUE(tap(view, "fight"));
+    auto* legions = top<BattleLegionSelectView>();
+    ASSERT_NE(legions, nullptr);
+    EXPECT_EQ(legions->getBattleId(), 70031);
+    ASSERT_TRUE(tap(legions, "fight"));
+    ASSERT_TRUE(waitForRequests("user/creatbattle_pve1", 1));
+    EXPECT_EQ(sentParams("user/creatbattle_pve1", "id"), std::vector<std::string>{"70031"});
+
+    ASSERT_TRUE(testsupport::logIn());
+    EXPECT_EQ(DB_User::GetData()->getPillageBattleCount(), 1);
+}
+
 TEST_F(DailyTest, PillageEnergyIsCheckedBeforeTheRunsAndALockedBattleNamesItsLevel) {
     start({{"level", "2"}, {"energy", "5"}, {"pillageCount", "5"}});
     auto* view = dynamic_cast<WeekBattleSelectView*>(openPillage());
@@ -205,6 +242,23 @@ TEST_F(DailyTest, TheChallengeIsFetchedRedrawnForGemsAndBookedOnBothSides) {
     ASSERT_TRUE(tap(window, "back"));
     ASSERT_TRUE(testsupport::logIn());
     EXPECT_EQ(DB_User::GetData()->getRMB(), 80);
+}
+
+TEST_F(DailyTest, AChosenBossIsFoughtThroughTheLegionChoiceAndCounted) {
+    start({{"energy", "0"}});
+    auto* window = open<CLayerChallenge>(CLayerChallenge::create);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(tap(window, "boss2"));
+    const int boss = window->getBosses()[2];
+    ASSERT_TRUE(tap(window, "fight"));
+    auto* legions = top<BattleLegionSelectView>();
+    ASSERT_NE(legions, nullptr) << "the legion choice takes the challenge's place";
+    EXPECT_EQ(legions->getBattleId(), boss);
+    EXPECT_EQ(top<CLayerChallenge>(), nullptr);
+    ASSERT_TRUE(tap(legions, "fight"));
+    ASSERT_TRUE(waitForRequests("User/CreateChallengeBattle_Pve", 1));
+    EXPECT_EQ(sentParams("User/CreateChallengeBattle_Pve", "id"), std::vector<std::string>{std::to_string(boss)});
+    EXPECT_EQ(serverProfile("challengeUsed"), "1") << "a challenge needs no energy and counts at its start";
 }
 
 TEST_F(DailyTest, AClearedBossRefusesTapsAndKeepsTheChoice) {
