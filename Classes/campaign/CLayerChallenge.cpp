@@ -70,7 +70,8 @@ bool ChallengeBossCell::initCell(int battleId, bool cleared, int priority, std::
     callback_ = std::move(callback);
     index_ = index;
     anchor_ = engine::Vec2(568 + 265.f * index - 265, 320 + 80);
-    setName("boss" + std::to_string(index));
+    // The card is tapped on its frame, which carries the name scripts tap.
+    setName("card" + std::to_string(index));
     setContentSize(engine::Size(kWidth, kHeight));
     setTouchMode(engine::TouchMode::OneByOne);
     setTouchPriority(priority);
@@ -90,7 +91,7 @@ bool ChallengeBossCell::initCell(int battleId, bool cleared, int priority, std::
         {"ming_jiang_shi_lian_xiang_kuang_nan.png", "ming_jiang_shi_lian_nan.png"}};
     const int kind = std::clamp(index, 0, 2);
     frame_ = CommonUtils::loadSprite(kFrames[kind][0]);
-    frame_->setName("frame");
+    frame_->setName("boss" + std::to_string(index));
     frame_->setPosition(104, 168.5f);
     addChild(frame_, 2);
     auto* badge = CommonUtils::loadSprite("ming_jiang_shi_lian_hei.png");

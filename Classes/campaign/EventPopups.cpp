@@ -77,7 +77,8 @@ bool ItemCell::initCell(const std::string& entry, int merit) {
     if (!read.empty()) reward_ = read.front();
     reached_ = merit >= reward_.threshold;
     setContentSize(engine::Size(kRowWidth, 147));
-    picture(this, reached_ ? "bac_pai_hang_4.png" : "ren_wu_fang_kuang.png", engine::Vec2(413, 73), "background");
+    background_ = reached_ ? "bac_pai_hang_4.png" : "ren_wu_fang_kuang.png";
+    picture(this, background_, engine::Vec2(413, 73), "background");
     if (auto* avatar = CItemAvatar::create(reward_.item, reward_.count, true, false, -1073741822)) {
         avatar->setName("reward");
         avatar->setPosition(90, 73);
@@ -110,7 +111,8 @@ bool RankingItemCell::initCell(const std::string& tier) {
     const std::vector<daily::RankTier> read = daily::readRankTiers(tier);
     if (!read.empty()) tier_ = read.front();
     setContentSize(engine::Size(kRowWidth, 147));
-    picture(this, daily::tierBackground(tier_.bound), engine::Vec2(413, 73), "background");
+    background_ = daily::tierBackground(tier_.bound);
+    picture(this, background_, engine::Vec2(413, 73), "background");
     rewardPortraits(this, tier_.rewards, 542.5f, 95, 73 - 45);
     picture(this, daily::tierCaption(tier_.bound), engine::Vec2(160, 73), "caption");
     twice(this, daily::tr("第"), kFont, 28, engine::Vec2(110, 73), engine::Color3B(255, 255, 255), "place");
@@ -156,9 +158,9 @@ bool HeroItemCell::initCell(const daily::RankingRow& row, int) {
     merit->setAnchorPoint(engine::Vec2(0, 0.5f));
     merit->setPosition(layoutAt("HeroItemCell_zhanGongNum", engine::Vec2(630, 60)));
     addChild(merit);
-    const std::string medal = daily::rankMedal(row.rank);
-    if (!medal.empty()) {
-        picture(this, medal, engine::Vec2(80, 73), "medal");
+    medal_ = daily::rankMedal(row.rank);
+    if (!medal_.empty()) {
+        picture(this, medal_, engine::Vec2(80, 73), "medal");
     } else {
         auto* rank = engine::LabelBMFont::create(std::to_string(row.rank), "da_num_jun_tuan_new_new.fnt");
         rank->setName("rank");

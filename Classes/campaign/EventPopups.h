@@ -19,11 +19,13 @@ public:
     const char* getDescriptionClass() const override { return "ItemCell"; }
     bool isReached() const { return reached_; }
     const daily::MeritReward& getReward() const { return reward_; }
+    const std::string& getBackground() const { return background_; }
 
 private:
     bool initCell(const std::string& entry, int merit);
     daily::MeritReward reward_;
     bool reached_ = false;
+    std::string background_;
 };
 
 // A ranking-reward tier row.
@@ -32,10 +34,12 @@ public:
     static RankingItemCell* create(const std::string& tier);
     const char* getDescriptionClass() const override { return "RankingItemCell"; }
     const daily::RankTier& getTier() const { return tier_; }
+    const std::string& getBackground() const { return background_; }
 
 private:
     bool initCell(const std::string& tier);
     daily::RankTier tier_;
+    std::string background_;
 };
 
 // A row of the hero board.
@@ -44,10 +48,13 @@ public:
     static HeroItemCell* create(const daily::RankingRow& row, int index);
     const char* getDescriptionClass() const override { return "HeroItemCell"; }
     const daily::RankingRow& getRow() const { return row_; }
+    // The medal picture of ranks 1 to 3, "" for a rank shown as its number.
+    const std::string& getMedal() const { return medal_; }
 
 private:
     bool initCell(const daily::RankingRow& row, int index);
     daily::RankingRow row_;
+    std::string medal_;
 };
 
 // A battle (difficulty) of the event with its first-clear rewards.

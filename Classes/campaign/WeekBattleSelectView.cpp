@@ -53,7 +53,7 @@ bool WeekBattleSelectCell::initCell(int mapId, int index, int priority) {
     mask_ = CommonUtils::loadSprite("jie_liang_dao_xuan_zhong.png");
     mask_->setName("selected");
     addChild(mask_);
-    medal_ = engine::make<BattleClearAnimate>();
+    medal_ = engine::make<BattleClearAnimate>(&BattleClearAnimate::init);
     addChild(medal_);
     lock_ = CommonUtils::loadSprite("jie_liang_dao_wei_jie_suo.png");
     lock_->setName("locked");

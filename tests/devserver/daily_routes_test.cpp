@@ -151,7 +151,8 @@ TEST(DailyBookingTest, AWonBattleBooksItsRunItsBossOrItsMerit) {
     devserver::GameState state;
     state.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
     state.fixedNow = kNow;
-    devserver::Account account{"7", "pw", "", {{"eventId", "1"}, {"eventScore", "900"}, {"gems", "10"}}};
+    state.accounts["7"] = devserver::Account{"7", "pw", "", {{"eventId", "1"}, {"eventScore", "900"}, {"gems", "10"}}};
+    devserver::Account& account = state.accounts["7"];
     std::vector<std::string> records;
     devserver::bookBattleEnd(state, account, 70011, 3, 0, records);
     EXPECT_EQ(account.profile["pillageCount"], "1");

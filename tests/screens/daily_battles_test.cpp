@@ -428,7 +428,7 @@ TEST_F(EventTest, ARefusedPurchaseReleasesItsHoldAndIsNotResent) {
     server_.withState([](devserver::GameState& s) { s.cannedReplies["user/BuyWeekBattle"] = "0#1"; });
     CLayerEventMainPageGridBox* box = openPage();
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(tap(engine::findByName(box, "row1"), "fight"));
+    ASSERT_TRUE(tap(engine::findByName(box, "row0"), "fight"));
     ASSERT_TRUE(tap(top<CLayerConfirmationDialog>(), CLayerConfirmationDialog::kOkName));
     pumpFor(2.f);
     settle();

@@ -21,10 +21,6 @@ protected:
         if (layer) runScene()->addChild(layer);
         return dynamic_cast<T*>(layer);
     }
-    static std::string frameOf(engine::Node* row, const std::string& name) {
-        auto* sprite = dynamic_cast<engine::Sprite*>(engine::findByName(row, name));
-        return sprite ? sprite->getFrameName() : "(none)";
-    }
 };
 
 TEST_F(EventPopupsTest, MeritRewardsListTheUnreachedFirstAndStampTheReached) {
@@ -40,7 +36,7 @@ TEST_F(EventPopupsTest, MeritRewardsListTheUnreachedFirstAndStampTheReached) {
         EXPECT_EQ(row->getReward().threshold, thresholds[i]);
         const bool reached = thresholds[i] <= 250;
         EXPECT_EQ(row->isReached(), reached);
-        EXPECT_EQ(frameOf(row, "background"), reached ? "bac_pai_hang_4.png" : "ren_wu_fang_kuang.png");
+        EXPECT_EQ(row->getBackground(), reached ? "bac_pai_hang_4.png" : "ren_wu_fang_kuang.png");
         EXPECT_EQ(engine::findByName(row, "stamp") != nullptr, reached) << thresholds[i];
     }
 }
@@ -61,7 +57,7 @@ TEST_F(EventPopupsTest, RankingTiersTakeTheirPicturesByBound) {
     for (int i = 0; i < 3; ++i) {
         auto* row = dynamic_cast<RankingItemCell*>(popup->rowAt(i));
         ASSERT_NE(row, nullptr) << i;
-        EXPECT_EQ(frameOf(row, "background"), shown[i].background);
+        EXPECT_EQ(row->getBackground(), shown[i].background);
         auto* bound = dynamic_cast<engine::LabelBMFont*>(engine::findByName(row, "bound"));
         ASSERT_NE(bound, nullptr);
         EXPECT_EQ(bound->getFntFile(), shown[i].font);
@@ -79,13 +75,13 @@ TEST_F(EventPopupsTest, TheHeroBoardShowsMedalsForTheFirstThree) {
     ASSERT_EQ(popup->getRows().size(), 4u);
     const char* medals[] = {"icon_first_1.png", "icon_second_2.png", "icon_third_3.png"};
     for (int i = 0; i < 2; ++i) {
-        engine::Node* row = popup->rowAt(i);
+        auto* row = dynamic_cast<HeroItemCell*>(popup->rowAt(i));
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(frameOf(row, "medal"), medals[i]);
+        EXPECT_EQ(row->getMedal(), medals[i]);
     }
     // Rows beyond the table's height are built when scrolled to; built directly here.
     engine::RefPtr<HeroItemCell> fourth(HeroItemCell::create(popup->getRows()[3], 3));
-    EXPECT_EQ(engine::findByName(fourth.get(), "medal"), nullptr);
+    EXPECT_EQ(fourth->getMedal(), "");
     auto* number = dynamic_cast<engine::LabelBMFont*>(engine::findByName(fourth.get(), "rank"));
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->getString(), "4");
