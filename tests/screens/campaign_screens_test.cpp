@@ -123,14 +123,20 @@ protected:
     }
     // Sweeps the selected stage with the button and waits until the window
     // has shown every row and given the touch lock back.
-    BattleSweepView* sweepWith(BattleSelectView* stages, const char* button, size_t requestsBefore) {
+    // `reveals` (when given) gets each row count the table showed, with the
+    // table's vertical offset on the frame it changed.
+    BattleSweepView* sweepWith(BattleSelectView* stages, const char* button, size_t requestsBefore,
+                               std::vector<std::pair<int, float>>* reveals = nullptr) {
         tapNamedIn(stages, button);
         auto* sweep = top<BattleSweepView>();
         if (!sweep) return nullptr;
         EXPECT_TRUE(waitForRequests("User/MopUp", requestsBefore + 1));
         EXPECT_TRUE(stepUntil(
-            [sweep] {
-                return sweep->getRevealedRows() == static_cast<int>(sweep->getResults().size()) + 1 &&
+            [sweep, reveals] {
+                const int rows = sweep->getRevealedRows();
+                if (reveals && sweep->getTable() && (reveals->empty() || reveals->back().first != rows))
+                    reveals->push_back({rows, sweep->getTable()->getContentOffset().y});
+                return rows == static_cast<int>(sweep->getResults().size()) + 1 &&
                        CommonUtils::getTouchBlockCount() == 0;
             },
             60.f))
@@ -172,8 +178,18 @@ TEST_F(CampaignScreensTest, SweepsOnceAndTenAreBookedOnBothSidesAndTheNextLoginA
     pumpFor(0.5f);
     ASSERT_EQ(top<BattleSelectView>(), stages);
 
-    BattleSweepView* ten = sweepWith(stages, "sweep10", 1);
+    std::vector<std::pair<int, float>> reveals;
+    BattleSweepView* ten = sweepWith(stages, "sweep10", 1, &reveals);
     ASSERT_NE(ten, nullptr);
+    // One row at a time; from the third on, each shows scrolled a row down
+    // and then slides back to the top.
+    ASSERT_EQ(reveals.size(), 11u) << ::testing::PrintToString(reveals);
+    for (size_t i = 0; i < reveals.size(); ++i) {
+        EXPECT_EQ(reveals[i].first, static_cast<int>(i) + 1);
+        if (i >= 2) {
+            EXPECT_FLOAT_EQ(reveals[i].second, -BattleSweepView::kRowHeight) << "row " << i + 1;
+        }
+    }
     EXPECT_EQ(sentParams("User/MopUp", "count"), (std::vector<std::string>{"1", "10"}));
     EXPECT_EQ(ten->getResults().size(), 10u);
     EXPECT_EQ(ten->getRevealedRows(), 11);
