@@ -220,6 +220,30 @@ TEST_F(CampaignScreensTest, ARepeatedSweepBelowTheVipThatAllowsItAsksForTheVipAn
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
 }
 
+// The pillage screen opens the window for one run without a hold of the
+// touch lock: the window then lifts none, whoever holds the lock, and books
+// the day's pillage run on both sides with the runs left announced.
+TEST_F(CampaignScreensTest, OpenedWithoutAHoldTheSweepLiftsNoOnesLock) {
+    signIn({{"medals", "10203,50101,70011"}, {"pillageCount", "0"}});
+    std::vector<int> announced;
+    engine::NotificationCenter::getInstance()->addObserver(this, "SYSTEM_SWEEP_COUNT_CHANGE", [&](engine::Ref* runs) {
+        if (auto* n = engine::as<engine::Integer>(runs)) announced.push_back(n->getValue());
+    });
+    CommonUtils::blockTouch();  // another screen's block
+    auto* argument = engine::Array::createWithObjects({engine::Integer::create(70011), engine::Integer::create(1)});
+    auto* sweep = dynamic_cast<BattleSweepView*>(WindowManager::Self()->addWindow(BattleSweepView::create, argument));
+    ASSERT_NE(sweep, nullptr);
+    ASSERT_TRUE(waitForRequests("User/MopUp", 1));
+    ASSERT_TRUE(stepUntil([sweep] { return sweep->getRevealedRows() == 2 && sweep->getTouchHolds() == 0; }, 10.f));
+    pumpFor(2.f);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1) << "the other screen's block is its own";
+    CommonUtils::resumeTouch();
+    EXPECT_EQ(DB_User::GetData()->getPillageBattleCount(), 1);
+    EXPECT_EQ(serverProfile("pillageCount"), "1");
+    EXPECT_EQ(announced, std::vector<int>{4}) << "five a day, one used";
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
 // A refusal of the server (the medal the client thought won is not) shows its
 // texts and gives the stage list's hold of the touch lock back once.
 TEST_F(CampaignScreensTest, ARefusedSweepGivesTheTouchLockBackOnce) {
