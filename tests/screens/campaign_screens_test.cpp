@@ -98,6 +98,15 @@ protected:
         pumpFor(0.5f);
         return top<BattleSelectView>();
     }
+    // Map 2's medal stage (10203), its sweep-once button pressed: the sweep
+    // window, its request on its way.
+    BattleSweepView* sweepTheMedalStageOnce() {
+        BattleSelectView* stages = openMapTwo();
+        if (!stages) return nullptr;
+        tapNamedIn(stages, "stage2");
+        tapNamedIn(stages, "sweep1");
+        return top<BattleSweepView>();
+    }
     void tapNamedIn(engine::Node* root, const std::string& name) {
         ASSERT_TRUE(testsupport::tapNamed(root, name)) << name;
         pump(1);
@@ -249,11 +258,7 @@ TEST_F(CampaignScreensTest, OpenedWithoutAHoldTheSweepLiftsNoOnesLock) {
 TEST_F(CampaignScreensTest, ARefusedSweepGivesTheTouchLockBackOnce) {
     signIn();
     setServerProfile({{"medals", ""}});
-    BattleSelectView* stages = openMapTwo();
-    ASSERT_NE(stages, nullptr);
-    tapNamedIn(stages, "stage2");
-    tapNamedIn(stages, "sweep1");
-    auto* sweep = top<BattleSweepView>();
+    BattleSweepView* sweep = sweepTheMedalStageOnce();
     ASSERT_NE(sweep, nullptr);
     EXPECT_EQ(sweep->getTouchHolds(), 1) << "the stage list's hold";
     // Another screen's block stays through the sweep's answer.
@@ -358,11 +363,7 @@ TEST_F(CampaignScreensTest, EliteSweepsSendTheRunsLeftAndTheLabelFollowsABoughtR
 TEST_F(CampaignScreensTest, ASweepThatRaisesTheLevelOpensTheLevelUpWindowAfterTheCompletionRow) {
     // Level 11 needs 10000; one round brings 65.
     signIn({{"exp", "9950"}});
-    BattleSelectView* stages = openMapTwo();
-    ASSERT_NE(stages, nullptr);
-    tapNamedIn(stages, "stage2");
-    tapNamedIn(stages, "sweep1");
-    auto* sweep = top<BattleSweepView>();
+    BattleSweepView* sweep = sweepTheMedalStageOnce();
     ASSERT_NE(sweep, nullptr);
     ASSERT_TRUE(waitForRequests("User/MopUp", 1));
     auto popups = [this] {
