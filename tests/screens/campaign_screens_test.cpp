@@ -253,6 +253,21 @@ TEST_F(CampaignScreensTest, OpenedWithoutAHoldTheSweepLiftsNoOnesLock) {
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
 }
 
+// A success without a round has nothing to reveal: the stage list's hold
+// goes back at once and the totals are booked.
+TEST_F(CampaignScreensTest, ASweepAnsweredWithoutRoundsGivesTheTouchLockBack) {
+    signIn();
+    server_.withState([](devserver::GameState& s) { s.cannedReplies["User/MopUp"] = "1#0$10#0#63#1000"; });
+    BattleSweepView* sweep = sweepTheMedalStageOnce();
+    ASSERT_NE(sweep, nullptr);
+    ASSERT_TRUE(waitForRequests("User/MopUp", 1));
+    pump(2);
+    EXPECT_TRUE(sweep->getResults().empty());
+    EXPECT_EQ(sweep->getTouchHolds(), 0);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
+    EXPECT_EQ(DB_User::GetData()->getEnergy(), 63);
+}
+
 // A refusal of the server (the medal the client thought won is not) shows its
 // texts and gives the stage list's hold of the touch lock back once.
 TEST_F(CampaignScreensTest, ARefusedSweepGivesTheTouchLockBackOnce) {
