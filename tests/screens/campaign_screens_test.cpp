@@ -98,6 +98,15 @@ protected:
         pumpFor(0.5f);
         return top<BattleSelectView>();
     }
+    // Map 2's medal stage (10203), its sweep-once button pressed: the sweep
+    // window, its request on its way.
+    BattleSweepView* sweepTheMedalStageOnce() {
+        BattleSelectView* stages = openMapTwo();
+        if (!stages) return nullptr;
+        tapNamedIn(stages, "stage2");
+        tapNamedIn(stages, "sweep1");
+        return top<BattleSweepView>();
+    }
     void tapNamedIn(engine::Node* root, const std::string& name) {
         ASSERT_TRUE(testsupport::tapNamed(root, name)) << name;
         pump(1);
@@ -123,14 +132,20 @@ protected:
     }
     // Sweeps the selected stage with the button and waits until the window
     // has shown every row and given the touch lock back.
-    BattleSweepView* sweepWith(BattleSelectView* stages, const char* button, size_t requestsBefore) {
+    // `reveals` (when given) gets each row count the table showed, with the
+    // table's vertical offset on the frame it changed.
+    BattleSweepView* sweepWith(BattleSelectView* stages, const char* button, size_t requestsBefore,
+                               std::vector<std::pair<int, float>>* reveals = nullptr) {
         tapNamedIn(stages, button);
         auto* sweep = top<BattleSweepView>();
         if (!sweep) return nullptr;
         EXPECT_TRUE(waitForRequests("User/MopUp", requestsBefore + 1));
         EXPECT_TRUE(stepUntil(
-            [sweep] {
-                return sweep->getRevealedRows() == static_cast<int>(sweep->getResults().size()) + 1 &&
+            [sweep, reveals] {
+                const int rows = sweep->getRevealedRows();
+                if (reveals && sweep->getTable() && (reveals->empty() || reveals->back().first != rows))
+                    reveals->push_back({rows, sweep->getTable()->getContentOffset().y});
+                return rows == static_cast<int>(sweep->getResults().size()) + 1 &&
                        CommonUtils::getTouchBlockCount() == 0;
             },
             60.f))
@@ -172,8 +187,18 @@ TEST_F(CampaignScreensTest, SweepsOnceAndTenAreBookedOnBothSidesAndTheNextLoginA
     pumpFor(0.5f);
     ASSERT_EQ(top<BattleSelectView>(), stages);
 
-    BattleSweepView* ten = sweepWith(stages, "sweep10", 1);
+    std::vector<std::pair<int, float>> reveals;
+    BattleSweepView* ten = sweepWith(stages, "sweep10", 1, &reveals);
     ASSERT_NE(ten, nullptr);
+    // One row at a time; from the third on, each shows scrolled a row down
+    // and then slides back to the top.
+    ASSERT_EQ(reveals.size(), 11u) << ::testing::PrintToString(reveals);
+    for (size_t i = 0; i < reveals.size(); ++i) {
+        EXPECT_EQ(reveals[i].first, static_cast<int>(i) + 1);
+        if (i >= 2) {
+            EXPECT_FLOAT_EQ(reveals[i].second, -BattleSweepView::kRowHeight) << "row " << i + 1;
+        }
+    }
     EXPECT_EQ(sentParams("User/MopUp", "count"), (std::vector<std::string>{"1", "10"}));
     EXPECT_EQ(ten->getResults().size(), 10u);
     EXPECT_EQ(ten->getRevealedRows(), 11);
@@ -204,16 +229,51 @@ TEST_F(CampaignScreensTest, ARepeatedSweepBelowTheVipThatAllowsItAsksForTheVipAn
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
 }
 
+// The pillage screen opens the window for one run without a hold of the
+// touch lock: the window then lifts none, whoever holds the lock, and books
+// the day's pillage run on both sides with the runs left announced.
+TEST_F(CampaignScreensTest, OpenedWithoutAHoldTheSweepLiftsNoOnesLock) {
+    signIn({{"medals", "10203,50101,70011"}, {"pillageCount", "0"}});
+    std::vector<int> announced;
+    engine::NotificationCenter::getInstance()->addObserver(this, "SYSTEM_SWEEP_COUNT_CHANGE", [&](engine::Ref* runs) {
+        if (auto* n = engine::as<engine::Integer>(runs)) announced.push_back(n->getValue());
+    });
+    CommonUtils::blockTouch();  // another screen's block
+    auto* argument = engine::Array::createWithObjects({engine::Integer::create(70011), engine::Integer::create(1)});
+    auto* sweep = dynamic_cast<BattleSweepView*>(WindowManager::Self()->addWindow(BattleSweepView::create, argument));
+    ASSERT_NE(sweep, nullptr);
+    ASSERT_TRUE(waitForRequests("User/MopUp", 1));
+    ASSERT_TRUE(stepUntil([sweep] { return sweep->getRevealedRows() == 2 && sweep->getTouchHolds() == 0; }, 10.f));
+    pumpFor(2.f);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1) << "the other screen's block is its own";
+    CommonUtils::resumeTouch();
+    EXPECT_EQ(DB_User::GetData()->getPillageBattleCount(), 1);
+    EXPECT_EQ(serverProfile("pillageCount"), "1");
+    EXPECT_EQ(announced, std::vector<int>{4}) << "five a day, one used";
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+// A success without a round has nothing to reveal: the stage list's hold
+// goes back at once and the totals are booked.
+TEST_F(CampaignScreensTest, ASweepAnsweredWithoutRoundsGivesTheTouchLockBack) {
+    signIn();
+    server_.withState([](devserver::GameState& s) { s.cannedReplies["User/MopUp"] = "1#0$10#0#63#1000"; });
+    BattleSweepView* sweep = sweepTheMedalStageOnce();
+    ASSERT_NE(sweep, nullptr);
+    ASSERT_TRUE(waitForRequests("User/MopUp", 1));
+    pump(2);
+    EXPECT_TRUE(sweep->getResults().empty());
+    EXPECT_EQ(sweep->getTouchHolds(), 0);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
+    EXPECT_EQ(DB_User::GetData()->getEnergy(), 63);
+}
+
 // A refusal of the server (the medal the client thought won is not) shows its
 // texts and gives the stage list's hold of the touch lock back once.
 TEST_F(CampaignScreensTest, ARefusedSweepGivesTheTouchLockBackOnce) {
     signIn();
     setServerProfile({{"medals", ""}});
-    BattleSelectView* stages = openMapTwo();
-    ASSERT_NE(stages, nullptr);
-    tapNamedIn(stages, "stage2");
-    tapNamedIn(stages, "sweep1");
-    auto* sweep = top<BattleSweepView>();
+    BattleSweepView* sweep = sweepTheMedalStageOnce();
     ASSERT_NE(sweep, nullptr);
     EXPECT_EQ(sweep->getTouchHolds(), 1) << "the stage list's hold";
     // Another screen's block stays through the sweep's answer.
@@ -318,11 +378,7 @@ TEST_F(CampaignScreensTest, EliteSweepsSendTheRunsLeftAndTheLabelFollowsABoughtR
 TEST_F(CampaignScreensTest, ASweepThatRaisesTheLevelOpensTheLevelUpWindowAfterTheCompletionRow) {
     // Level 11 needs 10000; one round brings 65.
     signIn({{"exp", "9950"}});
-    BattleSelectView* stages = openMapTwo();
-    ASSERT_NE(stages, nullptr);
-    tapNamedIn(stages, "stage2");
-    tapNamedIn(stages, "sweep1");
-    auto* sweep = top<BattleSweepView>();
+    BattleSweepView* sweep = sweepTheMedalStageOnce();
     ASSERT_NE(sweep, nullptr);
     ASSERT_TRUE(waitForRequests("User/MopUp", 1));
     auto popups = [this] {

@@ -116,6 +116,14 @@ TEST_F(CampaignRunTest, TheScriptedCampaignIsBookedOnBothSidesAndTheNextLoginAgr
     EXPECT_NE(dynamic_cast<BattleMapSelectView*>(stack.back()->getWindow()), nullptr);
     EXPECT_TRUE(PVEManager::Self()->isBattleMapOpen(3));
     EXPECT_EQ(PVEManager::Self()->getNewBattleMap(), 0) << "its unlock was shown";
+    // The stage list showed the first battle's clear and the unlock it
+    // brought; the map's last stage, whose clear sent the list back to the
+    // map list, shows its clear at once when the list is opened again.
+    const BattleEnabledInfo* fourth = PVEManager::Self()->getBattleEnabledInfo(10204);
+    const BattleEnabledInfo* last = PVEManager::Self()->getBattleEnabledInfo(10205);
+    ASSERT_TRUE(fourth && last);
+    EXPECT_TRUE(fourth->clear && !fourth->clearToShow);
+    EXPECT_TRUE(last->clear && !last->isNew);
 
     std::vector<std::string> missing;
     for (const std::string& line : log.lines())
