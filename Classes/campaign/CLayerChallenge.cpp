@@ -128,7 +128,8 @@ bool ChallengeBossCell::ccTouchBegan(engine::Touch* touch, engine::Event*) {
         infoShown_ = true;
         CLayerChallengeBossInfo::Self()->open(battleId_, anchor_);
     }
-    return hits(frame_, touch);
+    // A touch that opened the popup is kept, so that its release closes it.
+    return hits(frame_, touch) || infoShown_;
 }
 
 void ChallengeBossCell::ccTouchMoved(engine::Touch* touch, engine::Event*) {

@@ -154,8 +154,9 @@ TEST_F(GameFlowTest, TheEventAnswersReachTheProfile) {
         s.profile["eventId"] = "7";
         s.profile["eventEnd"] = "1700100000";
         s.profile["eventStart"] = "1699900000";
-        s.profile["eventRank"] = "12";
-        s.profile["eventRanking"] = "Ann,900$Bob,800";
+        // The server ranks its accounts by their merit.
+        s.profile["name"] = "Ann";
+        s.profile["eventScore"] = "900";
     });
     startButtons();
     int rankUpdates = 0;
@@ -164,7 +165,8 @@ TEST_F(GameFlowTest, TheEventAnswersReachTheProfile) {
     guestLogin();
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
     DB_User* user = DB_User::GetData();
-    EXPECT_EQ(user->getCurRankList(), "Ann,900$Bob,800");
+    EXPECT_NE(user->getCurRankList().find(",Ann,900,"), std::string::npos) << user->getCurRankList();
+    EXPECT_EQ(user->getCurRank(), 1);
     EXPECT_EQ(rankUpdates, 1);
 }
 

@@ -278,6 +278,34 @@ TEST_F(DailyTest, AClearedBossRefusesTapsAndKeepsTheChoice) {
     EXPECT_EQ(window->getSelectedIndex(), 0);
 }
 
+TEST_F(DailyTest, TheBossPopupShowsWhileAFingerRestsOnTheMarkAndADragCancelsTheTap) {
+    start({});
+    auto* window = open<CLayerChallenge>(CLayerChallenge::create);
+    ASSERT_NE(window, nullptr);
+    auto* card = named<ChallengeBossCell>(window, "card0");
+    ASSERT_NE(card, nullptr);
+    auto worldOf = [](engine::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); };
+    engine::TouchDispatcher* touches = director()->getTouchDispatcher();
+    const engine::Vec2 mark = worldOf(card->getInfoMark());
+    touches->touchBegan(1, mark);
+    ASSERT_TRUE(CLayerChallengeBossInfo::Self()->isOpen());
+    EXPECT_EQ(CLayerChallengeBossInfo::Self()->getBattleId(), window->getBosses()[0]);
+    pumpFor(0.5f);
+    EXPECT_TRUE(CLayerChallengeBossInfo::Self()->isOpen()) << "while the finger rests";
+    touches->touchEnded(1, mark);
+    EXPECT_FALSE(CLayerChallengeBossInfo::Self()->isOpen());
+
+    const engine::Vec2 frame = worldOf(card->getFrame());
+    touches->touchBegan(2, frame);
+    touches->touchMoved(2, frame + engine::Vec2(11, 0));
+    touches->touchEnded(2, frame + engine::Vec2(11, 0));
+    EXPECT_EQ(window->getSelectedIndex(), -1) << "a drag of more than 10 is no tap";
+    touches->touchBegan(3, frame);
+    touches->touchMoved(3, frame + engine::Vec2(9, 0));
+    touches->touchEnded(3, frame);
+    EXPECT_EQ(window->getSelectedIndex(), 0);
+}
+
 struct ChallengeLimitCase {
     const char* name;
     const char* vip;
