@@ -145,11 +145,13 @@ void Server::addRoute(const std::string& path, RouteHandler handler) {
 }
 
 void Server::releaseHeldReplies() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++releases_;
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    const unsigned release = releases_++;
     stopped_.notify_all();
+    // Returns once every answer held before the release has left its hold, so
+    // that a caller who goes on from here (a test pumping frames) finds it on
+    // its way to the client instead of still counted as held.
+    unheld_.wait(lock, [&] { return heldSince_.empty() || heldSince_.begin()->first > release; });
 }
 
 size_t Server::heldReplies() const {
@@ -161,8 +163,11 @@ void Server::holdReply() {
     std::unique_lock<std::mutex> lock(mutex_);
     const unsigned release = releases_;
     ++held_;
+    ++heldSince_[release];
     stopped_.wait_for(lock, std::chrono::minutes(1), [&] { return stopping_ || releases_ != release; });
     --held_;
+    if (--heldSince_[release] == 0) heldSince_.erase(release);
+    unheld_.notify_all();
 }
 
 bool Server::handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,

@@ -118,7 +118,8 @@ public:
     void queueReply(const std::string& path, const std::string& body) { queueReply(path, ScriptedReply{body}); }
     void clearScriptedReplies();
     size_t scriptedRepliesLeft(const std::string& path) const;
-    // Lets every answer held by a hanging scripted reply go out now.
+    // Lets every answer held by a hanging scripted reply go out now; returns
+    // once each of them has left its hold (heldReplies() no longer counts it).
     void releaseHeldReplies();
     // Answers held at the moment.
     size_t heldReplies() const;
@@ -160,6 +161,10 @@ private:
     std::condition_variable stopped_;
     unsigned releases_ = 0;
     size_t held_ = 0;
+    // The answers held, by the release count at which their hold began; a
+    // release waits on unheld_ until none from before it is left.
+    std::map<unsigned, size_t> heldSince_;
+    std::condition_variable unheld_;
     bool stopping_ = false;
     GameState state_;
     std::map<std::string, std::deque<ScriptedReply>> scripted_;

@@ -108,9 +108,12 @@ TEST_F(DevServerTest, ControlInterfaceOverHttp) {
 }
 
 TEST_F(DevServerTest, AHeldReplyWaitsUntilReleasedOrTheServerStops) {
-    // Queued over the control interface; released by it, or by the stop.
-    for (bool byControl : {true, false}) {
-        SCOPED_TRACE(byControl ? "released" : "stopped");
+    // Queued over the control interface; released by it or in-process, or
+    // ended by the stop. A release returns once the answer has left its hold,
+    // so that a caller going on at once never finds it still counted as held.
+    enum End { ByControl, ByCall, ByStop };
+    for (End end : {ByControl, ByCall, ByStop}) {
+        SCOPED_TRACE(end == ByControl ? "released by control" : end == ByCall ? "released" : "stopped");
         ASSERT_TRUE(post("__control/queue", "path=User%2FHang&body=1%23late&hang=1"));
         std::promise<httplib::Result> answer;
         std::thread asker([this, &answer] {
@@ -121,14 +124,18 @@ TEST_F(DevServerTest, AHeldReplyWaitsUntilReleasedOrTheServerStops) {
         ASSERT_TRUE(testsupport::waitUntil([this] { return server.heldReplies() == 1; }));
         auto result = answer.get_future();
         EXPECT_EQ(result.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "held";
-        if (byControl) {
+        if (end == ByControl) {
             ASSERT_TRUE(post("__control/release", ""));
+            EXPECT_EQ(server.heldReplies(), 0u) << "released when the control call is answered";
+        } else if (end == ByCall) {
+            server.releaseHeldReplies();
+            EXPECT_EQ(server.heldReplies(), 0u) << "released when the call returns";
         } else {
             server.stop();
         }
         asker.join();
         auto r = result.get();
-        if (byControl) {
+        if (end != ByStop) {
             ASSERT_TRUE(r);
             EXPECT_EQ(r->body, "1#late");
         }

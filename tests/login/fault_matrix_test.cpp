@@ -163,8 +163,11 @@ protected:
         for (size_t n = server_.requestsTo(watchedPath()).size(); before < n; ++before) sent_.push_back(clock_);
         if (server_.heldReplies() > 0 && heldSince_ < 0) heldSince_ = clock_;
         if (heldSince_ >= 0 && clock_ - heldSince_ >= kHoldFor) {
+            // Returns once the answer has left the server's hold, so that the
+            // next frame waits for it to arrive instead of running the game's
+            // clock on while the server still counts it as held.
             server_.releaseHeldReplies();
-            heldSince_ = -1e9f;  // once
+            heldSince_ = -1.f;  // a later hold is timed from its own start
         }
         // The player agrees to bind the guest account to the social one.
         if (agreesToBind())

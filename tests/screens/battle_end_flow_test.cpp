@@ -191,6 +191,10 @@ TEST_F(CampaignBattleTest, TheGuidesBattleIsWonBookedAndLeftThroughTheLevelUpPop
 // battle is fought to its end without another touch.
 TEST_F(CampaignBattleTest, TheAutoBattleWinsTheGuidesBattleAndTheLevelUpPopupShows) {
     // 1590 of the 1600 experience that reach level 5; stage 10101 gives 30.
+    // The card choice runs at once instead of on a thread of its own, so the
+    // game clock waits for each turn's choice however busy the machine is
+    // (the thread itself is tested beside the auto battle's steps).
+    NewBattleLayer::autoWorker() = [](std::function<void()> job) { job(); };
     startFromTheGuide({{"level", "4"}, {"exp", "1590"}, {"money", "1000"}});
     ASSERT_FALSE(HasFatalFailure());
     NewBattleUI* hud = layer()->getBattleUI();
