@@ -122,6 +122,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (key == "baseMaxPower") t.baseMaxEnergy = attr(row, "value");
         if (key == "baseLvUpPower") t.levelUpEnergy = attr(row, "value");
         if (key == "maxPlayerLevel") t.maxLevel = attr(row, "value");
+        if (key == "expeditionRefreshPrice") t.expeditionRefreshPrice = attr(row, "value");
         std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
                                  : key == "skillExp"         ? &t.skillExp
                                                              : nullptr;
@@ -129,7 +130,46 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         for (const std::string& n : splitText(attrText(row, "value"), ',', false)) list->push_back(number(n));
     });
     read("t_vipinfo.xml", [&t](const tinyxml2::XMLElement& row) {
-        if (row.Attribute("viplv")) t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+        if (!row.Attribute("viplv")) return;
+        t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+        t.vipExpeditionGenerals[attr(row, "viplv")] = attr(row, "crusadeHeroCount");
+        t.vipExpeditionRefreshes[attr(row, "viplv")] = attr(row, "crusadeRefreshCount");
+    });
+    read("expedition.xml", [&t](const tinyxml2::XMLElement& row) {
+        int id = attr(row, "id");
+        if (id != 0 && row.Attribute("name") &&
+            std::find(t.expeditions.begin(), t.expeditions.end(), id) == t.expeditions.end())
+            t.expeditions.push_back(id);
+    });
+    read("system_open.xml", [&t](const tinyxml2::XMLElement& row) {
+        t.unlockLevels.emplace(attr(row, "array_id"), attr(row, "open_lv"));
+    });
+    auto taskRow = [](const tinyxml2::XMLElement& row) {
+        BattleTables::TaskRow r;
+        r.type = attr(row, "type");
+        r.startHour = attr(row, "starttime");
+        r.endHour = attr(row, "endtime");
+        r.info = attrText(row, "info");
+        r.target = row.Attribute("info") ? number(r.info) : 1;
+        r.next = attr(row, "next");
+        r.loot = rewards(attrText(row, "loot"));
+        return r;
+    };
+    read("t_dayquest.xml", [&](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("quest_id")) t.dailyTasks.emplace(attr(row, "quest_id"), taskRow(row));
+    });
+    read("t_questlist.xml", [&](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("quest_id")) t.mainTasks.emplace(attr(row, "quest_id"), taskRow(row));
+    });
+    read("t_event_quest.xml", [&](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("id")) t.eventTasks.emplace(attr(row, "id"), taskRow(row));
+    });
+    read("t_event_list.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (!row.Attribute("event_id")) return;
+        BattleTables::EventRow e;
+        for (const std::string& id : splitText(attrText(row, "eventlist"), ',', false)) e.tasks.push_back(number(id));
+        e.end = attrText(row, "endtime");
+        t.events.emplace(attr(row, "event_id"), e);
     });
     read("t_shopinfo.xml", [&t](const tinyxml2::XMLElement& row) {
         if (!row.Attribute("shopid")) return;
