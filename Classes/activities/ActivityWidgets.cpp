@@ -11,8 +11,7 @@ namespace activities {
 const char* const kFont = "Arial-BoldMT";
 
 CommonUtils::ButtonNode* button(const char* name, const std::string& normal, const std::string& pressed,
-                                std::function<void()> action, int priority, const std::string& caption,
-                                bool swallow) {
+                                std::function<void()> action, int priority, const std::string& caption, bool swallow) {
     CommonUtils::ButtonNode* b =
         CommonUtils::getButton(CommonUtils::loadSprite(normal), CommonUtils::loadSprite(pressed), std::move(action));
     if (!b) return nullptr;
@@ -43,7 +42,8 @@ void ask(const std::string& title, const std::string& body, std::function<void()
     data->text = text(body);
     data->okLabel = text("确定");
     data->okFunction = std::move(ok);
-    if (BaseDialog* dialog = BaseDialog::create(data, hollin::kOverlayPriority)) scene->addChild(dialog, hollin::kOverlayZ);
+    if (BaseDialog* dialog = BaseDialog::create(data, hollin::kOverlayPriority))
+        scene->addChild(dialog, hollin::kOverlayZ);
 }
 
 }  // namespace activities

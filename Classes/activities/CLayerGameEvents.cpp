@@ -296,10 +296,10 @@ void GameEventTaskCell::onEnter() {
     // The first five rows of a freshly selected event slide in one by one.
     const engine::Vec2 at = getPosition();
     setPosition(at.x + kTaskCellSize.width * 2, at.y);
-    runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.04f * static_cast<float>(position_)),
-         engine::MoveTo::create(0.08f, engine::Vec2(at.x + kTaskCellSize.width * 0.5f, at.y)),
-         engine::CallFunc::create([this, at] { setPosition(at); })}));
+    runAction(
+        engine::Sequence::create({engine::DelayTime::create(0.04f * static_cast<float>(position_)),
+                                  engine::MoveTo::create(0.08f, engine::Vec2(at.x + kTaskCellSize.width * 0.5f, at.y)),
+                                  engine::CallFunc::create([this, at] { setPosition(at); })}));
 }
 
 void GameEventTaskCell::onExit() {
@@ -338,9 +338,12 @@ void GameEventTaskCell::stateChange(int taskId, int position) {
     const bool bright = model->taskCanFinish(taskId);
     auto* normal = dynamic_cast<engine::Sprite*>(button_->getChildByTag(CommonUtils::kButtonNormalTag));
     auto* pressed = dynamic_cast<engine::Sprite*>(button_->getChildByTag(CommonUtils::kButtonPressedTag));
-    if (normal) normal->setDisplayFrame(CommonUtils::loadSpriteFrame(bright ? "jun_tuan_geng_xing_an.png" : "jun_tuan_hui_an.png"));
+    if (normal)
+        normal->setDisplayFrame(
+            CommonUtils::loadSpriteFrame(bright ? "jun_tuan_geng_xing_an.png" : "jun_tuan_hui_an.png"));
     if (pressed)
-        pressed->setDisplayFrame(CommonUtils::loadSpriteFrame(bright ? "jun_tuan_geng_xing_an_down.png" : "jun_tuan_hui_an.png"));
+        pressed->setDisplayFrame(
+            CommonUtils::loadSpriteFrame(bright ? "jun_tuan_geng_xing_an_down.png" : "jun_tuan_hui_an.png"));
     const int target = model->getTaskProgressMax(taskId);
     progress_->setString(formatText("%d/%d", std::min(model->getTaskProgressCurrent(taskId), target), target));
     mark_->setVisible(false);
@@ -397,15 +400,15 @@ void GameEventTaskCell::postSelect() {
                         self->afterGetNewGeneral();
                         // A general from an event task is shown under the task's title.
                         auto* list = engine::Array::createWithObjects(
-                            {engine::String::create(title),
-                             engine::String::create(std::to_string(general) + ",1")});
+                            {engine::String::create(title), engine::String::create(std::to_string(general) + ",1")});
                         WindowManager::Self()->addWindow(CLayerReceiveItemWindow::create, list);
                     }))) {
                 cover->setName("cover");
                 scene->addChild(cover, hollin::kOverlayZ);
             }
         } else {
-            auto* list = engine::Array::createWithObjects({engine::String::create(title), engine::String::create(loot)});
+            auto* list =
+                engine::Array::createWithObjects({engine::String::create(title), engine::String::create(loot)});
             WindowManager::Self()->addWindow(CLayerReceiveItemWindow::create, list);
         }
         engine::NotificationCenter::getInstance()->postNotification(kResetEvent);
@@ -486,9 +489,9 @@ void CLayerGameEvents::onEnterTransitionDidFinish() {
     const auto& events = column_->shownEvents();
     if (!events.empty()) post(kCellSelected, events.front());
     container_->setScale(1.0f);
-    container_->runAction(engine::Sequence::create({engine::ScaleTo::create(0.12f, 1.1f),
-                                                    engine::ScaleTo::create(0.08f, 0.95f),
-                                                    engine::ScaleTo::create(0.04f, 1.0f)}));
+    container_->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(0.12f, 1.1f), engine::ScaleTo::create(0.08f, 0.95f),
+                                  engine::ScaleTo::create(0.04f, 1.0f)}));
 }
 
 void CLayerGameEvents::onExit() {
@@ -504,7 +507,8 @@ void CLayerGameEvents::loadTaskPanel(int eventId) {
     event_ = eventId;
     table_->reloadData();
     taskPanelUpDate(eventId);
-    scheduleOnceKeyed("closeAnimate", [this](float) { animateRows_ = false; }, 0.5f);
+    scheduleOnceKeyed(
+        "closeAnimate", [this](float) { animateRows_ = false; }, 0.5f);
 }
 
 void CLayerGameEvents::taskPanelUpDate(int eventId) {
@@ -513,16 +517,17 @@ void CLayerGameEvents::taskPanelUpDate(int eventId) {
     const GameEventData* row = GameEventsData::Self()->getGameEventsData(eventId);
     if (!row) return;
     std::string text = row->text;
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
     auto* description = engine::LabelTTF::create(text, activities::kFont, 25, engine::Size(480, 55),
                                                  engine::TextAlignment::Center, engine::VerticalTextAlignment::Top);
     description->setName("text");
     description->setColor(engine::Color3B(255, 216, 0));
     description->setAnchorPoint(engine::Vec2(0.5f, 1));
     description_->addChild(description);
-    auto* period = activities::label(
-        eventPeriod(activities::text("%s月%s日%s--%s月%s日%s"), row->startTime, row->endTime), 26,
-        engine::Color3B(255, 255, 255));
+    auto* period =
+        activities::label(eventPeriod(activities::text("%s月%s日%s--%s月%s日%s"), row->startTime, row->endTime), 26,
+                          engine::Color3B(255, 255, 255));
     period->setName("text");
     date_->addChild(period);
 }

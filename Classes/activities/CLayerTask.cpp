@@ -231,7 +231,8 @@ void TaskCell::setButton(const char* name, const std::string& normal, const std:
 void TaskCell::completePanel() {
     progress_->setString(activities::text("已完成"));
     progress_->setPosition(inPanel(712, 35.5f));
-    setButton("claim", "ren_wu_lv_an.png", "ren_wu_lv_an_down.png", "ren_wu_ke_ling_qu_zi.png", [this] { postSelect(); });
+    setButton("claim", "ren_wu_lv_an.png", "ren_wu_lv_an_down.png", "ren_wu_ke_ling_qu_zi.png",
+              [this] { postSelect(); });
     button_->setVisible(true);
 }
 
@@ -349,7 +350,8 @@ void TaskCell::openFeature(TaskGoTarget target) {
                 open(nullptr, "arena", false);
             return;
         case TaskGo::WeekBattle: {
-            const WeekScreenplay* set = CWeekScreenplayData::Self()->getElementByIndex(DB_User::GetData()->getDay() - 1);
+            const WeekScreenplay* set =
+                CWeekScreenplayData::Self()->getElementByIndex(DB_User::GetData()->getDay() - 1);
             open(elsewhere.weekBattle, "pillage", false, engine::Integer::create(set ? set->id : 0));
             return;
         }
@@ -439,9 +441,9 @@ void CLayerTask::onEnter() {
 
 void CLayerTask::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    container_->runAction(engine::Sequence::create({engine::ScaleTo::create(0.12f, 1.1f),
-                                                    engine::ScaleTo::create(0.08f, 0.95f),
-                                                    engine::ScaleTo::create(0.04f, 1.0f)}));
+    container_->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(0.12f, 1.1f), engine::ScaleTo::create(0.08f, 0.95f),
+                                  engine::ScaleTo::create(0.04f, 1.0f)}));
 }
 
 void CLayerTask::onExit() {
@@ -461,8 +463,11 @@ void CLayerTask::upDateNode(engine::Ref*) {
 void CLayerTask::resetTaskListView() {
     fillLists();
     table_->stopAllActions();
-    table_->setContentOffset(engine::Vec2(0, 0), false);
     table_->reloadData();
+    // The list shows its top again.
+    float top = table_->getViewSize().height - table_->getContentSize().height;
+    top = std::min(std::max(top, table_->getMinContainerOffset().y), table_->getMaxContainerOffset().y);
+    table_->setContentOffset(engine::Vec2(0, top), false);
 }
 
 void CLayerTask::changeSelectedTab(int tab) {
@@ -472,15 +477,14 @@ void CLayerTask::changeSelectedTab(int tab) {
 
 void CLayerTask::close() {
     engine::RefPtr<CLayerTask> self(this);
-    container_->runAction(engine::Sequence::create(
-        {engine::ScaleTo::create(0.16f, 0.5f), engine::CallFunc::create([self] { social::closeWindowOf(self.get()); })}));
+    container_->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(0.16f, 0.5f),
+                                  engine::CallFunc::create([self] { social::closeWindowOf(self.get()); })}));
 }
 
 engine::Size CLayerTask::cellSizeForTable(engine::TableView*) { return kRowSize; }
 
-ssize_t CLayerTask::numberOfCellsInTableView(engine::TableView*) {
-    return static_cast<ssize_t>(shownTasks().size());
-}
+ssize_t CLayerTask::numberOfCellsInTableView(engine::TableView*) { return static_cast<ssize_t>(shownTasks().size()); }
 
 engine::TableViewCell* CLayerTask::tableCellAtIndex(engine::TableView* table, ssize_t idx) {
     engine::TableViewCell* row = table->dequeueCell();

@@ -145,8 +145,8 @@ bool ExpeditionGeneralSelectView::init(std::function<void(int)> start, int prior
     addChild(container);
     container->addChild(CommonUtils::loadSprite("bac_yuan_zheng_08.png"));
     if (auto* back = activities::button(
-            "return", "but_kai_shi_yuan_zheng.png", "but_kai_shi_yuan_zheng_down.png",
-            [this] { removeFromParent(); }, controlPriority_, "txt_fan_hui_yuan_zheng.png")) {
+            "return", "but_kai_shi_yuan_zheng.png", "but_kai_shi_yuan_zheng_down.png", [this] { removeFromParent(); },
+            controlPriority_, "txt_fan_hui_yuan_zheng.png")) {
         back->setPosition(-110, -150);
         container->addChild(back, 2);
     }

@@ -82,9 +82,9 @@ private:
 
 // The three thresholds the explanation names and whether each is reached.
 struct DispatchRows {
-    int level = 0;   // the open level of the extra-general unlock
-    int vip1 = -1;   // the first VIP level with expedition generals
-    int vip2 = -1;   // the next VIP level with more
+    int level = 0;  // the open level of the extra-general unlock
+    int vip1 = -1;  // the first VIP level with expedition generals
+    int vip2 = -1;  // the next VIP level with more
     bool reached[3] = {false, false, false};
 };
 DispatchRows dispatchRows(int accountLevel, int vipLevel);

@@ -289,9 +289,8 @@ void ExpeditionViewCell::eventGeneralSelect(int nation) {
     if (!scene) return;
     const int tab = tab_, index = index_;
     auto start = [tab, index](int general) {
-        CExpeditionConfig::Self()->startExpedition(tab, index, general, [] {
-            engine::NotificationCenter::getInstance()->postNotification(kInfoChange);
-        });
+        CExpeditionConfig::Self()->startExpedition(
+            tab, index, general, [] { engine::NotificationCenter::getInstance()->postNotification(kInfoChange); });
     };
     if (auto* chooser = ExpeditionGeneralSelectView::create(start, priority_ - 100000, nation)) {
         scene->addChild(chooser, hollin::kOverlayZ);
@@ -368,8 +367,7 @@ engine::TableViewCell* ExpeditionViewTableViewPage::tableCellAtIndex(engine::Tab
     // outlives its cells, and a change already asked for is not asked twice.
     auto finished = [this] {
         scheduleOnceKeyed(
-            "finished",
-            [](float) { engine::NotificationCenter::getInstance()->postNotification(kInfoChange); }, 0);
+            "finished", [](float) { engine::NotificationCenter::getInstance()->postNotification(kInfoChange); }, 0);
     };
     ExpeditionViewCell* cell = ExpeditionViewCell::create(tab_, static_cast<int>(idx), priority_, finished);
     cell->refreshItems(slots_[static_cast<size_t>(idx)], tab_, static_cast<int>(idx));
@@ -490,8 +488,7 @@ void ExpeditionView::infoChange() {
 }
 
 void ExpeditionView::setHighlightStatus() {
-    for (int tab = 0; tab < expedition::kRowCount; ++tab)
-        dots_[tab]->setVisible(CExpeditionConfig::Self()->check(tab));
+    for (int tab = 0; tab < expedition::kRowCount; ++tab) dots_[tab]->setVisible(CExpeditionConfig::Self()->check(tab));
 }
 
 void ExpeditionView::addGeneral() { WindowManager::Self()->addWindow(ExpeditionDispatch::create); }

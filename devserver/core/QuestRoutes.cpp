@@ -270,8 +270,7 @@ RouteReply expeditionEnd(const ReceivedRequest& req, GameState& state, Account& 
     int64_t now = serverNow(state);
     if (!s || s->general == 0 || now < s->end) return refuse(1);
     const bool bonus = nextRandom(a.profile) % 4 == 0;
-    for (const auto& r : {s->first, s->second})
-        bookReward(state, a, static_cast<int>(r[0]), bonus ? r[2] : r[1], now);
+    for (const auto& r : {s->first, s->second}) bookReward(state, a, static_cast<int>(r[0]), bonus ? r[2] : r[1], now);
     *s = offer(state, a.profile, static_cast<int>(row));
     a.profile["expedition"] = writeRows(rows);
     return ok(slotText(*s) + "#" + (bonus ? "1" : "0"));

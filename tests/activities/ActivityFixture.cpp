@@ -13,6 +13,7 @@
 #include "model/GameSave.h"
 #include "model/NewWeb.h"
 #include "shell/GameScene.h"
+#include "shell/NewGameGuideManager.h"
 #include "shell/WindowManager.h"
 #include "support/PumpUntil.h"
 #include "support/ShellScene.h"
@@ -88,6 +89,10 @@ void ActivityTest::login() {
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
     settle();
     ASSERT_TRUE(TimeManager::getInstance()->isStarted()) << "the login record starts the clock";
+    // No tutorial guide stands over the windows under test (a cleared
+    // village gate starts the next guide).
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::NewGameGuideManager});
+    NewGameGuideManager::Self()->setPendingGuides({});
 }
 
 void ActivityTest::advance(long seconds) {
@@ -106,14 +111,15 @@ bool ActivityTest::settle() {
 bool ActivityTest::waitFor(const std::string& route, size_t count) {
     return testsupport::pumpUntil(
         [&] {
-            return server_.requestsTo(route).size() >= count && engine::HttpClient::getInstance()->pendingCount() == 0 &&
-                   NewWeb::getInstance()->pendingCount() == 0;
+            return server_.requestsTo(route).size() >= count &&
+                   engine::HttpClient::getInstance()->pendingCount() == 0 && NewWeb::getInstance()->pendingCount() == 0;
         },
         5.0, kWaitFrame);
 }
 
 std::string ActivityTest::post(const std::string& route, const std::map<std::string, std::string>& params) {
-    std::string body = std::string("userid=") + kPlayer + "&pwd=" + devserver::percentEncode(kPassword) + "&clientver=2";
+    std::string body =
+        std::string("userid=") + kPlayer + "&pwd=" + devserver::percentEncode(kPassword) + "&clientver=2";
     for (const auto& [k, v] : params) body += "&" + devserver::percentEncode(k) + "=" + devserver::percentEncode(v);
     httplib::Client client("127.0.0.1", server_.port());
     client.set_read_timeout(5, 0);

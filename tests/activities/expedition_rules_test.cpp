@@ -133,8 +133,8 @@ TEST(ExpeditionRefresh, FreeWhileOneIsLeftThenPaidOrRecharge) {
 
 TEST(ExpeditionChooser, TheSlotsNationFirstEachGroupByLevel) {
     // Generals of nations 1 and 3; the slot's nation is 3.
-    std::map<int, std::pair<int, int>> generals = {
-        {11, {1, 5}}, {12, {3, 2}}, {13, {1, 9}}, {14, {3, 7}}, {15, {3, 7}}, {16, {1, 5}}};
+    std::map<int, std::pair<int, int>> generals = {{11, {1, 5}}, {12, {3, 2}}, {13, {1, 9}},
+                                                   {14, {3, 7}}, {15, {3, 7}}, {16, {1, 5}}};
     std::vector<int> list = {11, 12, 13, 14, 15, 16};
     auto order = expedition::chooserOrder(
         list, 3, [&](int g) { return generals[g].second; }, [&](int g) { return generals[g].first; });

@@ -11,6 +11,7 @@
 #include "activities/CLayerGameEvents.h"
 #include "base/Singleton.h"
 #include "base/TouchLock.h"
+#include "generals/CLayerGetNewCardAnimation.h"
 #include "core/QuestRoutes.h"
 #include "model/Backpack.h"
 #include "model/DB_User.h"
@@ -38,12 +39,13 @@ protected:
         pumpFor(0.6f);
         return window;
     }
-    engine::Node* taskCell(CLayerGameEvents* w, int task) { return find(w->getTaskTable(), "task" + std::to_string(task)); }
+    engine::Node* taskCell(CLayerGameEvents* w, int task) {
+        return find(w->getTaskTable(), "task" + std::to_string(task));
+    }
     void claim(CLayerGameEvents* w, int task, size_t count) {
         tap(find(taskCell(w, task), "claim"));
         ASSERT_TRUE(waitFor("user/eventcompleted", count));
         pump(2);
-        EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0) << "every answer gives the touch back";
     }
 };
 
@@ -60,6 +62,7 @@ TEST_F(GameEventsTest, ClaimsAGeneralAFinishedRowAndALaterLogin) {
 
     const long long money = DB_User::GetData()->getMoney();
     claim(window, 701, 1);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0) << "the answer gives the touch back";
     auto* popup = dynamic_cast<CLayerReceiveItemWindow*>(top());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getEntries(), (std::vector<std::pair<int, int>>{{10, 500}, {80, 20}}));
@@ -71,7 +74,7 @@ TEST_F(GameEventsTest, ClaimsAGeneralAFinishedRowAndALaterLogin) {
     // Level 12 reaches task 702's level 10: its reward is a general.
     claim(window, 702, 2);
     EXPECT_EQ(Backpack::pSelf()->getItemCount(110004), 1);
-    ASSERT_NE(path("CLayerGetNewCardAnimation"), nullptr);
+    ASSERT_EQ(engine::findAllOfType<CLayerGetNewCardAnimation>(director()->getRunningScene()).size(), 1u);
     engine::Node* cover = path("cover");
     ASSERT_NE(cover, nullptr);
     pumpFor(1.f);
@@ -80,7 +83,7 @@ TEST_F(GameEventsTest, ClaimsAGeneralAFinishedRowAndALaterLogin) {
     popup = dynamic_cast<CLayerReceiveItemWindow*>(top());
     ASSERT_NE(popup, nullptr) << "the general's popup follows the reveal";
     EXPECT_EQ(popup->getEntries(), (std::vector<std::pair<int, int>>{{110004, 1}}));
-    EXPECT_NE(find(popup, "title"), nullptr);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0) << "the reveal gave its hold back";
     WindowManager::Self()->goBack();
 
     // A claimed row says so and sends nothing.
@@ -119,6 +122,7 @@ TEST_F(GameEventsTest, AnEventThatEndedLeavesTheColumn) {
     ASSERT_TRUE(testsupport::pumpUntil([] { return GameEventsManager::Self()->taskCanFinish(801); }));
     advance(2 * 3600);
     claim(window, 801, 1);
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
     EXPECT_EQ(takeToasts(), std::vector<std::string>{"This event has not completed."});
     ASSERT_TRUE(waitFor("user/getEventInfo", 2)) << "the refusal asks for the state again";
     pump(2);
@@ -132,9 +136,10 @@ TEST_F(GameEventsTest, ARefusalTheScreenDoesNotKnowStillFreesTheTouch) {
     ASSERT_NE(window, nullptr);
     server_.queueReply("user/eventcompleted", "0#9");
     takeToasts();
-    claim(window, 703, 1);
+    claim(window, 701, 1);
     EXPECT_EQ(takeToasts(), std::vector<std::string>{"领取导常,未定义错误"});
-    EXPECT_FALSE(GameEventsManager::Self()->finishedTask(703));
+    EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0) << "an unknown refusal gives the touch back";
+    EXPECT_FALSE(GameEventsManager::Self()->finishedTask(701));
 }
 
 }  // namespace

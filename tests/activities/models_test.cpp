@@ -107,8 +107,7 @@ TEST_P(TaskBadgeTest, DailyAndMainListsAnswerApart) {
     EXPECT_EQ(tasks->taskCanFinish(TaskType_None), c.any);
 }
 
-INSTANTIATE_TEST_SUITE_P(Badges, TaskBadgeTest, ::testing::ValuesIn(kBadges),
-                         testsupport::caseNames(&BadgeCase::name));
+INSTANTIATE_TEST_SUITE_P(Badges, TaskBadgeTest, ::testing::ValuesIn(kBadges), testsupport::caseNames(&BadgeCase::name));
 
 TEST_F(ModelTest, TaskProgressOfNoKindAndBeforeInit) {
     TaskManager* tasks = TaskManager::getInstance();
@@ -194,7 +193,8 @@ TEST_F(ModelTest, TaskClaimsAnsweredByTheServer) {
     EXPECT_EQ(results, (std::vector<std::pair<int, int>>{{1007, TaskError_Claimed}}));
     EXPECT_EQ(tasks->findTask(1007), nullptr);
     EXPECT_NE(tasks->findTask(1002), nullptr);
-    EXPECT_EQ(posted_, (std::vector<std::string>{"TaskInfoSingleUpdatePost326 1007", "TaskInfoSingleUpdatePost326 1002"}));
+    EXPECT_EQ(posted_,
+              (std::vector<std::string>{"TaskInfoSingleUpdatePost326 1007", "TaskInfoSingleUpdatePost326 1002"}));
 
     // Local refusals send nothing.
     const size_t sent = sent_.size();

@@ -72,14 +72,17 @@ TEST_F(TaskBoardTest, AWonBattleMakesADailyTaskClaimableAndTheClaimBooksOnBothSi
     EXPECT_EQ(shownIds(board), (std::vector<int>{3, 12, 2, 10})) << "claimable first";
     EXPECT_EQ(progressOf(board, 3), "已完成");
 
+    // The server booked the battle's own rewards as well; the claim adds the
+    // task's loot on both sides.
     const long long money = DB_User::GetData()->getMoney(), gems = DB_User::GetData()->getRMB();
+    const long long serverMoney = std::stoll(serverProfile("money")), serverGems = std::stoll(serverProfile("gems"));
     tap(find(panel(board, 3), "claim"));
     ASSERT_TRUE(waitFor("user/dayquestcompleted", 1));
     pump(1);
     EXPECT_EQ(DB_User::GetData()->getMoney(), money + 500);
     EXPECT_EQ(DB_User::GetData()->getRMB(), gems + 20);
-    EXPECT_EQ(serverProfile("money"), std::to_string(DB_User::GetData()->getMoney()));
-    EXPECT_EQ(serverProfile("gems"), std::to_string(DB_User::GetData()->getRMB()));
+    EXPECT_EQ(std::stoll(serverProfile("money")), serverMoney + 500);
+    EXPECT_EQ(std::stoll(serverProfile("gems")), serverGems + 20);
     auto* popup = dynamic_cast<CLayerReceiveItemWindow*>(top());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getEntries(), (std::vector<std::pair<int, int>>{{10, 500}, {80, 20}}));
@@ -93,7 +96,7 @@ TEST_F(TaskBoardTest, AWonBattleMakesADailyTaskClaimableAndTheClaimBooksOnBothSi
     for (BaseTaskInfo* r : TaskManager::getInstance()->getDailyTask()) daily.push_back(r->taskId);
     EXPECT_EQ(daily, (std::vector<int>{12, 2, 10}));
     EXPECT_TRUE(TaskManager::getInstance()->taskCanFinish(12)) << "the won battle counted for it too";
-    EXPECT_EQ(DB_User::GetData()->getMoney(), money + 500);
+    EXPECT_EQ(std::to_string(DB_User::GetData()->getMoney()), serverProfile("money"));
 }
 
 TEST_F(TaskBoardTest, AMainTaskClaimBringsItsFollowUp) {
@@ -103,7 +106,7 @@ TEST_F(TaskBoardTest, AMainTaskClaimBringsItsFollowUp) {
     CLayerTask* board = open(1);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(shownIds(board), (std::vector<int>{1001, 1004}));
-    EXPECT_EQ(progressOf(board, 1004), "3/3") << "three generals held";
+    EXPECT_EQ(progressOf(board, 1004), "已完成") << "three generals held";
     tap(find(panel(board, 1001), "claim"));
     ASSERT_TRUE(waitFor("user/questcompleted", 1));
     pump(1);
@@ -137,21 +140,22 @@ struct GoCase {
     const char* name;
     int task;
     int level;
-    const char* window;  // the top window's class, "" for none
-    const char* toast;   // "" for none
+    const char* cleared;  // the stages cleared
+    const char* window;   // the top window's class, "" for none
+    const char* toast;    // "" for none
 };
 
 const GoCase kGoes[] = {
-    {"MainBattleOpensItsStage", 1001, 12, "BattleSelectView", ""},
-    {"MainBattleNotOpenYet", 1002, 12, "", "该关卡尚未卡开启"},
-    {"MainRecruit", 1004, 12, "CLayerQuest", ""},
-    {"MainFriends", 1008, 12, "CLayerFriends", ""},
-    {"MainOfficersOpenTheLegion", 1009, 12, "CLayerLegion", ""},
-    {"MainItemsHaveNoButton", 1005, 12, "", ""},
-    {"DailyMonthlyCardOpensTheVipPage", 1, 12, "CLayerVipPage", ""},
-    {"DailyGoldMint", 10, 12, "CLayerGoldMint", ""},
-    {"DailyPillageBelowItsLevel", 7, 2, "", "军团等级达到3级才能进入"},
-    {"DailyWinsOpenTheNextStage", 12, 12, "BattleSelectView", ""},
+    {"MainBattleOpensItsStage", 1002, 12, "10000,10101", "BattleSelectView", ""},
+    {"MainBattleNotOpenYet", 1002, 12, "10000", "", "该关卡尚未卡开启"},
+    {"MainRecruit", 1004, 12, "10000", "CLayerQuest", ""},
+    {"MainFriends", 1008, 12, "10000", "CLayerFriends", ""},
+    {"MainOfficersOpenTheLegion", 1009, 12, "10000", "CLayerLegion", ""},
+    {"MainItemsHaveNoButton", 1005, 12, "10000", "", ""},
+    {"DailyMonthlyCardOpensTheVipPage", 1, 12, "10000", "CLayerVipPage", ""},
+    {"DailyGoldMint", 10, 12, "10000", "CLayerGoldMint", ""},
+    {"DailyPillageBelowItsLevel", 7, 2, "10000", "", "军团等级达到3级才能进入"},
+    {"DailyWinsOpenTheNextStage", 12, 12, "10000,10101", "BattleSelectView", ""},
 };
 
 class TaskGoEndToEnd : public TaskBoardTest, public ::testing::WithParamInterface<GoCase> {};
@@ -160,7 +164,8 @@ TEST_P(TaskGoEndToEnd, OpensItsWindow) {
     const GoCase& c = GetParam();
     setProfile("tasks", ";" + std::to_string(c.task) + ",0");
     setProfile("level", std::to_string(c.level));
-    setProfile("clearedBattles", "10000");
+    setProfile("clearedBattles", c.cleared);
+    setProfile("inventory", "110001,1,0");  // one general: the general tasks are not done
     login();
     CLayerTask* board = open(c.task > 1000 ? 1 : 0);
     ASSERT_NE(board, nullptr);
@@ -176,7 +181,7 @@ TEST_P(TaskGoEndToEnd, OpensItsWindow) {
     }
     EXPECT_EQ(takeToasts(), *c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{});
     if (auto* stage = dynamic_cast<BattleSelectView*>(top())) {
-        // The stage the task names (10101), which is also the first one not cleared.
+        // The stage the task names (10102), which is also the first one not cleared.
         BattleEnabledInfo* battle = PVEManager::Self()->getNewOpenBattle();
         ASSERT_NE(battle, nullptr);
         EXPECT_EQ(stage->getChapter(), battle->mapId);

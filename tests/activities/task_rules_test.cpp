@@ -43,8 +43,7 @@ TEST_P(TaskStateTest, ReadsTheTwoParts) {
     EXPECT_EQ(s.progress, c.progress);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, TaskStateTest, ::testing::ValuesIn(kStates),
-                         testsupport::caseNames(&StateCase::name));
+INSTANTIATE_TEST_SUITE_P(States, TaskStateTest, ::testing::ValuesIn(kStates), testsupport::caseNames(&StateCase::name));
 
 struct PushCase {
     const char* name;
@@ -80,12 +79,9 @@ struct HourCase {
 };
 
 const HourCase kHours[] = {
-    {"Before", 12, 14, 11, tasks::HourWindow::Before, 0},
-    {"AtTheStart", 12, 14, 12, tasks::HourWindow::Inside, 1},
-    {"Inside", 12, 14, 13, tasks::HourWindow::Inside, 1},
-    {"AtTheEnd", 12, 14, 14, tasks::HourWindow::After, 0},
-    {"NoHours", 0, 0, 13, tasks::HourWindow::None, 0},
-    {"StartAfterEnd", 20, 8, 21, tasks::HourWindow::None, 0},
+    {"Before", 12, 14, 11, tasks::HourWindow::Before, 0}, {"AtTheStart", 12, 14, 12, tasks::HourWindow::Inside, 1},
+    {"Inside", 12, 14, 13, tasks::HourWindow::Inside, 1}, {"AtTheEnd", 12, 14, 14, tasks::HourWindow::After, 0},
+    {"NoHours", 0, 0, 13, tasks::HourWindow::None, 0},    {"StartAfterEnd", 20, 8, 21, tasks::HourWindow::None, 0},
 };
 
 class TaskHourTest : public ::testing::TestWithParam<HourCase> {};
@@ -114,18 +110,10 @@ struct MainCase {
 // level 7, 3 friends, 2 generals at position 3 or above, 6 pairs, 5 arena
 // battles, 2 wins.
 const MainCase kMains[] = {
-    {"BattleCleared", 1, "10101", 1, 1},
-    {"BattleNotCleared", 2, "50101", 0, 1},
-    {"Generals", 3, "3", 4, 3},
-    {"Counselors", 4, "1", 1, 1},
-    {"Strategies", 5, "5,3", 2, 5},
-    {"Level", 6, "10", 7, 10},
-    {"Friends", 7, "1", 3, 1},
-    {"GeneralsAtPosition", 8, "2,3", 2, 2},
-    {"PositionMissing", 8, "2", -1, 2},
-    {"HandType", 9, "5,1", 6, 5},
-    {"ArenaBattles", 10, "3", 5, 3},
-    {"ArenaWins", 11, "1", 2, 1},
+    {"BattleCleared", 1, "10101", 1, 1}, {"BattleNotCleared", 2, "50101", 0, 1}, {"Generals", 3, "3", 4, 3},
+    {"Counselors", 4, "1", 1, 1},        {"Strategies", 5, "5,3", 2, 5},         {"Level", 6, "10", 7, 10},
+    {"Friends", 7, "1", 3, 1},           {"GeneralsAtPosition", 8, "2,3", 2, 2}, {"PositionMissing", 8, "2", -1, 2},
+    {"HandType", 9, "5,1", 6, 5},        {"ArenaBattles", 10, "3", 5, 3},        {"ArenaWins", 11, "1", 2, 1},
     {"UnknownKind", 12, "1", -1, 0},
 };
 
@@ -193,8 +181,7 @@ TEST_P(TaskClaimTest, TheAnswerDecidesTheRecord) {
     if (c.setProgress) EXPECT_EQ(o.progress, c.progress);
 }
 
-INSTANTIATE_TEST_SUITE_P(Claims, TaskClaimTest, ::testing::ValuesIn(kClaims),
-                         testsupport::caseNames(&ClaimCase::name));
+INSTANTIATE_TEST_SUITE_P(Claims, TaskClaimTest, ::testing::ValuesIn(kClaims), testsupport::caseNames(&ClaimCase::name));
 
 struct GoCase {
     const char* name;
@@ -205,30 +192,18 @@ struct GoCase {
 };
 
 const GoCase kGoes[] = {
-    {"MainBattle", true, 1, TaskGo::Battle, 0},
-    {"MainElite", true, 2, TaskGo::EliteBattle, 0},
-    {"MainRecruit", true, 3, TaskGo::Recruit, 0},
-    {"MainItemsNothing", true, 4, TaskGo::None, 0},
-    {"MainStrategiesNothing", true, 5, TaskGo::None, 0},
-    {"MainLevel", true, 6, TaskGo::NewOpenBattle, 0},
-    {"MainFriends", true, 7, TaskGo::Friends, 0},
-    {"MainOfficers", true, 8, TaskGo::Legion, 0},
-    {"MainHands", true, 9, TaskGo::NewOpenBattle, 0},
-    {"MainArena", true, 10, TaskGo::Arena, 6},
-    {"MainArenaWins", true, 11, TaskGo::Arena, 6},
-    {"DailyMonthlyCard", false, 1, TaskGo::VipPage, 0},
-    {"DailyEnergyNothing", false, 2, TaskGo::None, 0},
-    {"DailyBattles", false, 3, TaskGo::NewOpenBattle, 0},
-    {"DailyElite", false, 4, TaskGo::NewOpenElite, 0},
-    {"DailyLegion", false, 5, TaskGo::Legion, 0},
-    {"DailyDraws", false, 6, TaskGo::NewOpenBattle, 0},
-    {"DailyPillage", false, 7, TaskGo::WeekBattle, 1},
-    {"DailyEvent", false, 8, TaskGo::EventPage, 3},
-    {"DailyChallenge", false, 9, TaskGo::Challenge, 2},
-    {"DailyGoldMint", false, 10, TaskGo::GoldMint, 0},
-    {"DailyTraining", false, 11, TaskGo::NewOpenBattle, 0},
-    {"DailyWins", false, 12, TaskGo::NewOpenBattle, 0},
-    {"DailyUnknown", false, 13, TaskGo::None, 0},
+    {"MainBattle", true, 1, TaskGo::Battle, 0},          {"MainElite", true, 2, TaskGo::EliteBattle, 0},
+    {"MainRecruit", true, 3, TaskGo::Recruit, 0},        {"MainItemsNothing", true, 4, TaskGo::None, 0},
+    {"MainStrategiesNothing", true, 5, TaskGo::None, 0}, {"MainLevel", true, 6, TaskGo::NewOpenBattle, 0},
+    {"MainFriends", true, 7, TaskGo::Friends, 0},        {"MainOfficers", true, 8, TaskGo::Legion, 0},
+    {"MainHands", true, 9, TaskGo::NewOpenBattle, 0},    {"MainArena", true, 10, TaskGo::Arena, 6},
+    {"MainArenaWins", true, 11, TaskGo::Arena, 6},       {"DailyMonthlyCard", false, 1, TaskGo::VipPage, 0},
+    {"DailyEnergyNothing", false, 2, TaskGo::None, 0},   {"DailyBattles", false, 3, TaskGo::NewOpenBattle, 0},
+    {"DailyElite", false, 4, TaskGo::NewOpenElite, 0},   {"DailyLegion", false, 5, TaskGo::Legion, 0},
+    {"DailyDraws", false, 6, TaskGo::NewOpenBattle, 0},  {"DailyPillage", false, 7, TaskGo::WeekBattle, 1},
+    {"DailyEvent", false, 8, TaskGo::EventPage, 3},      {"DailyChallenge", false, 9, TaskGo::Challenge, 2},
+    {"DailyGoldMint", false, 10, TaskGo::GoldMint, 0},   {"DailyTraining", false, 11, TaskGo::NewOpenBattle, 0},
+    {"DailyWins", false, 12, TaskGo::NewOpenBattle, 0},  {"DailyUnknown", false, 13, TaskGo::None, 0},
 };
 
 class TaskGoTest : public ::testing::TestWithParam<GoCase> {};
