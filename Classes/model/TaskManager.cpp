@@ -108,7 +108,7 @@ std::vector<int> numbers(const std::string& text, const char* separator) {
 State parseState(const std::string& text) {
     State s;
     auto parts = split(text, ";");
-    if (!parts.empty() && !parts[0].empty()) s.create = numbers(parts[0], ",");
+    if (!parts.empty() && !parts[0].empty()) s.toCreate = numbers(parts[0], ",");
     if (parts.size() > 1 && !parts[1].empty()) {
         for (const auto& entry : split(parts[1], "#")) {
             auto n = numbers(entry, ",");
@@ -177,7 +177,7 @@ ClaimOutcome claimOutcome(bool ok, const std::string& payload, bool daily) {
     auto n = numbers(payload, ",");
     if (ok) {
         o.remove = true;
-        o.create = n.empty() ? 0 : n[0];
+        o.followUp = n.empty() ? 0 : n[0];
         o.result = TaskError_Claimed;
         return o;
     }
@@ -195,7 +195,7 @@ ClaimOutcome claimOutcome(bool ok, const std::string& payload, bool daily) {
         case 3:
             o.result = static_cast<TaskErrorType>(n[0]);
             o.remove = true;
-            o.create = n.size() > 1 ? n[1] : 0;
+            o.followUp = n.size() > 1 ? n[1] : 0;
             break;
         default: o.result = TaskError_OtherCode; break;
     }
@@ -289,7 +289,7 @@ void TaskManager::resetTaskState(const std::string& text) {
     for (int id : held) dropObservers(id);
     daily_.clear();
     main_.clear();
-    for (int id : state.create) createTask(id, 0);
+    for (int id : state.toCreate) createTask(id, 0);
     for (const auto& [id, progress] : state.progress) createTask(id, progress);
 }
 
@@ -491,9 +491,9 @@ void TaskManager::answer(int id, bool ok, const std::string& payload) {
         if (DailyTaskInfo* daily = findDailyTask(id)) daily->progress = o.progress;
     if (o.remove) removeTask(id);
     if (ok) postSingleUpdate(id);
-    if (o.create != 0) {
-        createTask(o.create, 0);
-        postSingleUpdate(o.create);
+    if (o.followUp != 0) {
+        createTask(o.followUp, 0);
+        postSingleUpdate(o.followUp);
     }
     if (!ok) postSingleUpdate(id);
     if (d) d(id, o.result);

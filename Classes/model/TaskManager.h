@@ -101,7 +101,7 @@ TaskType taskTypeOf(int id);
 // progress 0 and the entries with a progress (entries with fewer than two
 // numbers are skipped). Empty fields and separators at the ends are dropped.
 struct State {
-    std::vector<int> create;
+    std::vector<int> toCreate;
     std::vector<std::pair<int, int>> progress;
 };
 State parseState(const std::string& text);
@@ -143,7 +143,7 @@ struct ClaimOutcome {
     bool resend = false;  // a refusal without a code: resent like a failure
     TaskErrorType result = TaskError_Claimed;
     bool remove = false;
-    int create = 0;  // a task to create with progress 0
+    int followUp = 0;  // a task to create with progress 0
     bool setProgress = false;
     int progress = 0;
 };

@@ -20,7 +20,7 @@ TEST(TaskKinds, FollowFromTheId) {
 struct StateCase {
     const char* name;
     const char* text;
-    std::vector<int> create;
+    std::vector<int> toCreate;
     std::vector<std::pair<int, int>> progress;
 };
 
@@ -39,7 +39,7 @@ class TaskStateTest : public ::testing::TestWithParam<StateCase> {};
 TEST_P(TaskStateTest, ReadsTheTwoParts) {
     const StateCase& c = GetParam();
     tasks::State s = tasks::parseState(c.text);
-    EXPECT_EQ(s.create, c.create);
+    EXPECT_EQ(s.toCreate, c.toCreate);
     EXPECT_EQ(s.progress, c.progress);
 }
 
@@ -176,7 +176,7 @@ TEST_P(TaskClaimTest, TheAnswerDecidesTheRecord) {
     if (c.resend) return;
     EXPECT_EQ(o.result, c.result);
     EXPECT_EQ(o.remove, c.remove);
-    EXPECT_EQ(o.create, c.create);
+    EXPECT_EQ(o.followUp, c.create);
     EXPECT_EQ(o.setProgress, c.setProgress);
     if (c.setProgress) EXPECT_EQ(o.progress, c.progress);
 }
