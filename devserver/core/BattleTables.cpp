@@ -62,6 +62,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         }
         for (const char* name : {"Loot1", "Loot2", "Loot3", "Loot4"})
             for (const auto& r : rewards(attrText(row, name))) s.loot.push_back(r);
+        s.sweepLoot = rewards(attrText(row, "Loot1"));
         s.firstLoot = rewards(attrText(row, "finish_Loot"));
         if (s.id != 0 && !s.waves.empty()) t.stages[s.id] = s;
     });
@@ -123,6 +124,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (key == "baseLvUpPower") t.levelUpEnergy = attr(row, "value");
         if (key == "maxPlayerLevel") t.maxLevel = attr(row, "value");
         if (key == "expeditionRefreshPrice") t.expeditionRefreshPrice = attr(row, "value");
+        if (key == "dailyEliteBattleCount") t.dailyEliteRuns = attr(row, "value");
+        if (key == "dailyPillageBattleCount") t.dailyPillageRuns = attr(row, "value");
         std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
                                  : key == "skillExp"         ? &t.skillExp
                                                              : nullptr;
@@ -134,15 +137,21 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
         t.vipExpeditionGenerals[attr(row, "viplv")] = attr(row, "crusadeHeroCount");
         t.vipExpeditionRefreshes[attr(row, "viplv")] = attr(row, "crusadeRefreshCount");
+        const std::string repeats = attrText(row, "E_MopUp");
+        if (repeats == "true" || number(repeats) != 0) t.vipRepeatedSweeps.insert(attr(row, "viplv"));
     });
-    read("expedition.xml", [&t](const tinyxml2::XMLElement& row) {
+    // The sweep's open level only; a folder without the unlock table opens
+    // sweeps at every level.
+    eachRow(dir + "system_open.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (attr(row, "array_id") == 4) t.sweepLevel = attr(row, "open_lv");
+        t.unlockLevels.emplace(attr(row, "array_id"), attr(row, "open_lv"));
+    });
+    // The expedition, task and event tables; a folder without them has none.
+    eachRow(dir + "expedition.xml", [&t](const tinyxml2::XMLElement& row) {
         int id = attr(row, "id");
         if (id != 0 && row.Attribute("name") &&
             std::find(t.expeditions.begin(), t.expeditions.end(), id) == t.expeditions.end())
             t.expeditions.push_back(id);
-    });
-    read("system_open.xml", [&t](const tinyxml2::XMLElement& row) {
-        t.unlockLevels.emplace(attr(row, "array_id"), attr(row, "open_lv"));
     });
     auto taskRow = [](const tinyxml2::XMLElement& row) {
         BattleTables::TaskRow r;
@@ -155,16 +164,16 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         r.loot = rewards(attrText(row, "loot"));
         return r;
     };
-    read("t_dayquest.xml", [&](const tinyxml2::XMLElement& row) {
+    eachRow(dir + "t_dayquest.xml", [&](const tinyxml2::XMLElement& row) {
         if (row.Attribute("quest_id")) t.dailyTasks.emplace(attr(row, "quest_id"), taskRow(row));
     });
-    read("t_questlist.xml", [&](const tinyxml2::XMLElement& row) {
+    eachRow(dir + "t_questlist.xml", [&](const tinyxml2::XMLElement& row) {
         if (row.Attribute("quest_id")) t.mainTasks.emplace(attr(row, "quest_id"), taskRow(row));
     });
-    read("t_event_quest.xml", [&](const tinyxml2::XMLElement& row) {
+    eachRow(dir + "t_event_quest.xml", [&](const tinyxml2::XMLElement& row) {
         if (row.Attribute("id")) t.eventTasks.emplace(attr(row, "id"), taskRow(row));
     });
-    read("t_event_list.xml", [&t](const tinyxml2::XMLElement& row) {
+    eachRow(dir + "t_event_list.xml", [&t](const tinyxml2::XMLElement& row) {
         if (!row.Attribute("event_id")) return;
         BattleTables::EventRow e;
         for (const std::string& id : splitText(attrText(row, "eventlist"), ',', false)) e.tasks.push_back(number(id));
