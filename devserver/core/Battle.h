@@ -95,7 +95,6 @@ struct BattleTables {
         int refreshCount = 0;
     };
     std::map<int, ShopRow> shops;
-<<<<<<< HEAD
     // Expeditions, tasks and timed events: the expedition ids ("expedition.xml"),
     // the VIP levels' expedition generals and free refreshes, the paid
     // refresh's price, the feature-unlock levels ("system_open.xml"), the task
@@ -123,7 +122,6 @@ struct BattleTables {
         std::string end;  // "year/month/day/hour", server time
     };
     std::map<int, EventRow> events;
-=======
     // Sweeps: the elite runs and pillage runs a day ("dailyEliteBattleCount",
     // "dailyPillageBattleCount"), the level sweeps open at (row 4 of
     // "system_open.xml") and the VIP levels whose row allows repeated sweeps
@@ -132,7 +130,6 @@ struct BattleTables {
     int dailyPillageRuns = 0;
     int sweepLevel = 0;
     std::set<int> vipRepeatedSweeps;
->>>>>>> main
     bool empty() const { return stages.empty(); }
 };
 
