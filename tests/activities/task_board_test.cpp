@@ -184,10 +184,11 @@ TEST_P(TaskGoEndToEnd, OpensItsWindow) {
         // The stage the task names (10102), which is also the first one not cleared.
         BattleEnabledInfo* battle = PVEManager::Self()->getNewOpenBattle();
         ASSERT_NE(battle, nullptr);
-        EXPECT_EQ(stage->getChapter(), battle->mapId);
-        EXPECT_EQ(stage->getListKind(), 0);
-        EXPECT_EQ(stage->getIndex(), battle->index);
-        EXPECT_EQ(stage->getMode(), 4);
+        EXPECT_EQ(stage->getMapId(), battle->mapId);
+        EXPECT_EQ(stage->getTab(), 0);
+        EXPECT_EQ(stage->getInitialIndex(), battle->index);
+        EXPECT_EQ(stage->getEntryCode(), 4);
+        EXPECT_EQ(stage->getSelectedBattle(), 10102);
     }
 }
 
