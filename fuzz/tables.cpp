@@ -10,7 +10,10 @@
 #include "data/GameData.h"
 #include "data/CSkillData.h"
 #include "data/CVipLevelData.h"
+#include "model/CExpeditionConfig.h"
+#include "model/GameEventsManager.h"
 #include "model/GeneralInfoManager.h"
+#include "model/TaskManager.h"
 #include "model/ServerManage.h"
 #include "base/CAudio.h"
 #include "base/CLanguage.h"
@@ -65,6 +68,11 @@ const TableFile kFiles[] = {
     {"Data/t_filter.txt", {{ResetOrder::FilterManager}, {}}},
     {"Data/server.xml", {{ResetOrder::ServerManage}, {}}},
     {"audio.xml", {{ResetOrder::CAudioData}, {}}},
+    {"Data/t_dayquest.xml", {{ResetOrder::TaskData}, {}}},
+    {"Data/t_questlist.xml", {{ResetOrder::TaskData}, {}}},
+    {"Data/t_event_list.xml", {{ResetOrder::GameEventsData}, {}}},
+    {"Data/t_event_quest.xml", {{ResetOrder::GameEventsData}, {}}},
+    {"Data/expedition.xml", {{ResetOrder::ExpeditionData}, {}}},
 };
 
 // Every table a file above feeds; once they are loaded this reads nothing.
@@ -95,6 +103,9 @@ void readTables() {
     UIConfig::Self();
     FilterManager::Self();
     CAudioData::Self();
+    TaskData::getInstance();
+    GameEventsData::Self();
+    ExpeditionData::Self();
 }
 
 void derivedValues() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "activities/ExpeditionPopups.h"
 #include "base/DesignCanvas.h"
 #include "base/TimeManager.h"
 #include "data/CItem.h"
@@ -11,6 +12,7 @@
 #include "hub/MainPage.h"
 #include "login/UpdateLayer.h"
 #include "model/Backpack.h"
+#include "model/CExpeditionConfig.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
 #include "model/GeneralLevel.h"
@@ -95,6 +97,7 @@ void installLinks() {
     NewGameGuideManager::Battle& guideBattle = NewGameGuideManager::battle();
     guideBattle.currentSP.install([] { return NewBattleData::getInstance()->getCurrentSP(); });
     guideBattle.startBattle.install([](int battleId) { NewBattleData::getInstance()->requestBattleStart(battleId); });
+    CExpeditionConfig::rewardView().install(ExpeditionRewardView::show);
     PVPManager::guideDone().install([](int guideId) { return NewGameGuideManager::Self()->chackGuide(guideId); });
 
     // The scenes and widgets of the shell show the login layer, the hub, its

@@ -127,6 +127,8 @@ enum class ResetOrder : int {
     CWeekScreenplayData,
     CFriendGeneralData,
     CNoticeData,
+    // The expedition names, for the process.
+    ExpeditionData,
     PokerPatternData,
     BattleSkillMap,
     BattleEffectMap,
@@ -149,6 +151,8 @@ enum class ResetOrder : int {
     XmlLoadOutcome,
     // The push observers the event and arena models registered last.
     PushObserverIds,
+    // The timed event the events screen selected last.
+    GameEventSelection,
     // The bus's listener map, emptied once every listener above has gone.
     EventBus,
 };

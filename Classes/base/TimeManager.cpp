@@ -46,6 +46,8 @@ hollin::Singleton<TimeManager> gClock{"TimeManager",
 
 TimeManager* TimeManager::getInstance() { return gClock.get(); }
 
+TimeManager* TimeManager::peekInstance() { return gClock.peek(); }
+
 hollin::Seam<long()>& TimeManager::serverTime() {
     static hollin::Seam<long()> seam{"TimeManager serverTime",
                                      [] { return static_cast<long>(engine::platform::nowEpochSeconds()); }};

@@ -43,6 +43,8 @@ public:
 
     // The clock singleton, created on first use; the full reset stops it.
     static TimeManager* getInstance();
+    // The clock if it exists, else null (an owner of observers going away).
+    static TimeManager* peekInstance();
 
     // The server time in seconds (the profile's server clock).
     long getCurrentTimeStamp();

@@ -1,7 +1,7 @@
 #include "hub/FirstBuy.h"
 
 #include "base/CLanguage.h"
-#include "hub/CLayerGameEvents.h"
+#include "activities/CLayerGameEvents.h"
 #include "hub/CLayerVipPage.h"
 #include "model/DB_User.h"
 #include "shell/DialogLayout.h"

@@ -2,7 +2,6 @@
 
 #include "hub/CLayerAccount.h"
 #include "hub/CLayerGoldMint.h"
-#include "hub/CLayerGameEvents.h"
 #include "model/ServiceCalls.h"
 #include "shell/WindowManager.h"
 
@@ -19,8 +18,4 @@ void MainPage::accountInfo() {
 
 CLayerGoldMint* CLayerGoldMint::create(engine::Ref* argument, int priority) {
     return createWindow<CLayerGoldMint>(argument, priority);
-}
-
-CLayerGameEvents* CLayerGameEvents::create(engine::Ref* argument, int priority) {
-    return createWindow<CLayerGameEvents>(argument, priority);
 }

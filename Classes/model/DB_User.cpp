@@ -548,8 +548,9 @@ void DB_User::parseUserInfo(const LoginRecord& f) {
         }
     }
 
-    if (!f[F::ExpeditionState].empty()) CExpeditionConfig::Self()->initWithInfo(f[F::ExpeditionState]);
-    CExpeditionConfig::Self()->setFreeResetTimes(toInt(f[F::FreeExpeditionResets]));
+    // Every login replaces the expedition rows (an empty field empties them,
+    // so that no account keeps another's) and reads the limits again.
+    CExpeditionConfig::Self()->initWithLogin(f[F::ExpeditionState], toInt(f[F::FreeExpeditionResets]));
     if (!f[F::SkillRecords].empty()) {
         noteHandOver("GeneralLevel::setGeneralSkilllv", f[F::SkillRecords]);
         GeneralLevel::Self()->setGeneralSkilllv(f[F::SkillRecords]);

@@ -36,6 +36,7 @@ bool WindowFrame::initWithUI() {
                 windowGoBack();
             },
             priority_)) {
+        back->setName("back");
         back->setPosition(fromCentre(74.03f, 47.23f));
         container_->addChild(back, 0, kTagBack);
     }

@@ -106,6 +106,33 @@ struct BattleTables {
     std::map<int, int> vipChallenges;
     std::map<int, int> vipEventBuys;
     std::map<int, std::vector<std::array<int, 3>>> eventMeritRewards;
+    // Expeditions, tasks and timed events: the expedition ids ("expedition.xml"),
+    // the VIP levels' expedition generals and free refreshes, the paid
+    // refresh's price, the feature-unlock levels ("system_open.xml"), the task
+    // rows ("t_dayquest.xml", "t_questlist.xml") and the events with their
+    // tasks ("t_event_list.xml", "t_event_quest.xml").
+    std::vector<int> expeditions;
+    std::map<int, int> vipExpeditionGenerals;
+    std::map<int, int> vipExpeditionRefreshes;
+    int expeditionRefreshPrice = 0;
+    std::map<int, int> unlockLevels;
+    struct TaskRow {
+        int type = 0;
+        int startHour = 0;
+        int endHour = 0;
+        int target = 1;
+        std::string info;
+        int next = 0;
+        std::vector<std::pair<int, int>> loot;
+    };
+    std::map<int, TaskRow> dailyTasks;
+    std::map<int, TaskRow> mainTasks;
+    std::map<int, TaskRow> eventTasks;  // info: the target
+    struct EventRow {
+        std::vector<int> tasks;
+        std::string end;  // "year/month/day/hour", server time
+    };
+    std::map<int, EventRow> events;
     // Sweeps: the elite runs and pillage runs a day ("dailyEliteBattleCount",
     // "dailyPillageBattleCount"), the level sweeps open at (row 4 of
     // "system_open.xml") and the VIP levels whose row allows repeated sweeps

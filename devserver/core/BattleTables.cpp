@@ -125,6 +125,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (key == "maxPlayerLevel") t.maxLevel = attr(row, "value");
         if (key == "dailyChallengeRefreshPrice") t.challengeRefreshPrice = attr(row, "value");
         if (key == "WeeklyEventDailyLimit") t.eventDailyLimit = attr(row, "value");
+        if (key == "expeditionRefreshPrice") t.expeditionRefreshPrice = attr(row, "value");
         if (key == "dailyEliteBattleCount") t.dailyEliteRuns = attr(row, "value");
         if (key == "dailyPillageBattleCount") t.dailyPillageRuns = attr(row, "value");
         std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
@@ -138,6 +139,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
         t.vipChallenges[attr(row, "viplv")] = attr(row, "challenge");
         t.vipEventBuys[attr(row, "viplv")] = attr(row, "weekbattle");
+        t.vipExpeditionGenerals[attr(row, "viplv")] = attr(row, "crusadeHeroCount");
+        t.vipExpeditionRefreshes[attr(row, "viplv")] = attr(row, "crusadeRefreshCount");
         const std::string repeats = attrText(row, "E_MopUp");
         if (repeats == "true" || number(repeats) != 0) t.vipRepeatedSweeps.insert(attr(row, "viplv"));
     });
@@ -145,6 +148,41 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
     // sweeps at every level.
     eachRow(dir + "system_open.xml", [&t](const tinyxml2::XMLElement& row) {
         if (attr(row, "array_id") == 4) t.sweepLevel = attr(row, "open_lv");
+        t.unlockLevels.emplace(attr(row, "array_id"), attr(row, "open_lv"));
+    });
+    // The expedition, task and event tables; a folder without them has none.
+    eachRow(dir + "expedition.xml", [&t](const tinyxml2::XMLElement& row) {
+        int id = attr(row, "id");
+        if (id != 0 && row.Attribute("name") &&
+            std::find(t.expeditions.begin(), t.expeditions.end(), id) == t.expeditions.end())
+            t.expeditions.push_back(id);
+    });
+    auto taskRow = [](const tinyxml2::XMLElement& row) {
+        BattleTables::TaskRow r;
+        r.type = attr(row, "type");
+        r.startHour = attr(row, "starttime");
+        r.endHour = attr(row, "endtime");
+        r.info = attrText(row, "info");
+        r.target = row.Attribute("info") ? number(r.info) : 1;
+        r.next = attr(row, "next");
+        r.loot = rewards(attrText(row, "loot"));
+        return r;
+    };
+    eachRow(dir + "t_dayquest.xml", [&](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("quest_id")) t.dailyTasks.emplace(attr(row, "quest_id"), taskRow(row));
+    });
+    eachRow(dir + "t_questlist.xml", [&](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("quest_id")) t.mainTasks.emplace(attr(row, "quest_id"), taskRow(row));
+    });
+    eachRow(dir + "t_event_quest.xml", [&](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("id")) t.eventTasks.emplace(attr(row, "id"), taskRow(row));
+    });
+    eachRow(dir + "t_event_list.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (!row.Attribute("event_id")) return;
+        BattleTables::EventRow e;
+        for (const std::string& id : splitText(attrText(row, "eventlist"), ',', false)) e.tasks.push_back(number(id));
+        e.end = attrText(row, "endtime");
+        t.events.emplace(attr(row, "event_id"), e);
     });
     read("t_shopinfo.xml", [&t](const tinyxml2::XMLElement& row) {
         if (!row.Attribute("shopid")) return;

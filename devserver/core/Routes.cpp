@@ -19,6 +19,7 @@
 #include "core/LegionRoutes.h"
 #include "core/LoadoutRoutes.h"
 #include "core/PlayerState.h"
+#include "core/QuestRoutes.h"
 #include "core/ShopRoutes.h"
 #include "core/SocialRoutes.h"
 #include "core/StrategyRoutes.h"
@@ -170,8 +171,15 @@ RouteReply push(const ReceivedRequest&, GameState&, Account& a) {
 
 RouteReply orderId(const ReceivedRequest&, GameState& state) { return ok(std::to_string(state.nextOrderId++) + "#"); }
 
-RouteReply expeditionStart(const ReceivedRequest& req, GameState& state) {
-    return ok(std::to_string(serverNow(state) + 3600) + "#" + param(req, "general"));
+// A route whose success counts an action on the account's daily tasks
+// (core/QuestRoutes.h); `times` reads how often from the request.
+RouteHandler counting(AccountHandler fn, TaskAction action,
+                      std::function<int64_t(const ReceivedRequest&)> times = nullptr) {
+    return withAccount([fn, action, times](const ReceivedRequest& req, GameState& state, Account& a) {
+        RouteReply reply = fn(req, state, a);
+        if (!reply.body.empty() && reply.body[0] == '1') countTaskAction(state, a, action, times ? times(req) : 1);
+        return reply;
+    });
 }
 
 RouteReply signIn(const ReceivedRequest&, GameState& state) {
@@ -220,7 +228,12 @@ const std::vector<Route>& routeTable() {
         {"user/GoldToCash",
          "gold mint of \"count\" uses (1-10): 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; "
          "refusals 1 gems, 3 count",
-         withAccount(goldToCash)},
+         counting(goldToCash, TaskAction::GoldMint,
+                  [](const ReceivedRequest& req) {
+                      int64_t count = 1;
+                      boundedInt(param(req, "count"), 1, kMintUsesAtOnce, count);
+                      return count;
+                  })},
         {"user/SetName",
          "renames (free once, then 100 gems): 1#<name>#<gems>; refusals 1 empty, 2 separator "
          "characters, 3 gems",
@@ -295,11 +308,11 @@ const std::vector<Route>& routeTable() {
         {"User/explore",
          "one draw: 1#<gems>#<money>#<currency>#<counter>|0#<item>#<count>#<time>#<alternative>; "
          "refusals 1 currency, 2 free used up, 3 cooling down, 4 kind",
-         withAccount(exploreOnce)},
+         counting(exploreOnce, TaskAction::Draw)},
         {"User/explore10",
          "ten draws at the price \"money\": record 0 as User/explore, then ten item records; "
          "refusals 1 currency, 4 kind or price",
-         withAccount(exploreTen)},
+         counting(exploreTen, TaskAction::Draw, [](const ReceivedRequest&) { return int64_t{10}; })},
 
         // Battles.
         {"user/creatbattle_pve1",
@@ -312,7 +325,7 @@ const std::vector<Route>& routeTable() {
         {"user/getscores", "1#<kill score>#<cards played>; refusal 1 no battle", withAccount(battleScores)},
         {"user/endbattle",
          "books a won battle (experience raises the level): 1#<id>#<cards>|5#<item>#<count>#0#0...; refusal 1 not won",
-         withAccount(endBattle)},
+         counting(endBattle, TaskAction::BattleWon)},
         {"User/CreateChallengeBattle_Pve",
          "starts the challenge battle \"id\" of today's bosses as user/creatbattle_pve1 does and counts the "
          "challenge; refusals 11 not today's boss, 12 cleared, 13 none left (core/DailyRoutes.h)",
@@ -347,17 +360,24 @@ const std::vector<Route>& routeTable() {
          "refusals 1 gems, 2 challenges used",
          withAccount(redrawChallenge)},
         {"user/Getchallenge", "today's challenge: 1#<used>#<b1,b2,b3>#<cleared,...>", withAccount(challengeState)},
-        {"user/getexpedition", "four empty expedition rows: 1#|||", fixed("1#|||")},
-        {"user/resetexpedition", "1#<gems>#<usedToday>#<slots>",
-         withAccount(
-             [](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "#1#"); })},
-        {"user/expedition", "1#<end>#<generalId>", expeditionStart},
-        {"user/cancel_expedition", "the emptied slot: 1#", fixed("1#")},
-        {"user/end_expedition", "1#<slot>#<bonus flag>", fixed("1##0")},
-        {"user/questcompleted", "no follow-up task: 1#0", fixed("1#0")},
-        {"user/dayquestcompleted", "no follow-up task: 1#0", fixed("1#0")},
-        {"user/getEventInfo", "no timed events: 1#;;", fixed("1#;;")},
-        {"user/eventcompleted", "nothing to complete: refusal 1", fixed("0#1")},
+        // Expeditions, tasks and timed events (core/QuestRoutes.h).
+        {"user/getexpedition", "the expedition rows, seeded offers where a row is empty", withAccount(expeditionState)},
+        {"user/resetexpedition",
+         "new offers for a row's idle slots: 1#<gems>#<usedToday>#<slots>; refusals 1 row, 2 no free refresh, 3 gems",
+         withAccount(expeditionRefresh)},
+        {"user/expedition",
+         "sends a general: 1#<end>#<generalId>; refusals 1 slot, 2 busy, 3 general, 4 dispatch limit",
+         withAccount(expeditionStart)},
+        {"user/cancel_expedition", "the slot idle again: 1#<slot>; refusal 1 not running",
+         withAccount(expeditionCancel)},
+        {"user/end_expedition", "books the rewards and offers anew: 1#<slot>#<bonus flag>; refusal 1 not finished",
+         withAccount(expeditionEnd)},
+        {"user/questcompleted", "books a main task's loot, holds its follow-up: 1#<next>; refusals 1,<progress>, 2",
+         withAccount(taskClaim)},
+        {"user/dayquestcompleted", "books a daily task's loot: 1#0; refusals 1,<progress>, 2", withAccount(taskClaim)},
+        {"user/getEventInfo", "the timed events: 1#<events;task,progress#...;finished>", withAccount(eventState)},
+        {"user/eventcompleted", "books an event task's loot: 1#0|5#<item>#<count>#<time>#0...; refusals 2, 1, 3",
+         withAccount(eventClaim)},
 
         // Arena.
         {"User/GetPVPInfo", "rank%best%points%claimed%reports%left%next%changes%opponents%bought",
@@ -388,7 +408,8 @@ const std::vector<Route>& routeTable() {
 
         // A general's development, from the account's general records and inventory.
         {"User/lvup", "trains one level: 1#<money>#<generalId>#<level>; refusals 1 general, 2 money, 3 account level",
-         withAccount([](const ReceivedRequest& r, GameState& s, Account& a) { return trainGeneral(r, s, a, 1); })},
+         counting([](const ReceivedRequest& r, GameState& s, Account& a) { return trainGeneral(r, s, a, 1); },
+                  TaskAction::Training)},
         {"User/maxlvup", "trains up to ten levels: 1#<money>#<generalId>#<level>; refusals as User/lvup",
          withAccount([](const ReceivedRequest& r, GameState& s, Account& a) { return trainGeneral(r, s, a, 10); })},
         {"User/general_lvup", "promotes: 1#<generalId>#<position>; refusals 1 general, 2 highest, 3 pieces missing",

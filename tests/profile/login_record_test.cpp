@@ -107,8 +107,8 @@ TEST_F(LoginRecordTest, FullRecordFillsTheProfileAndEveryModel) {
 
     // The neighbouring models.
     EXPECT_EQ(FriendsManage::Self()->getFriends(), (std::vector<int>{100002, 100003}));
-    EXPECT_EQ(TaskManager::getInstance()->getStateText(), "tasks-state");
-    EXPECT_EQ(GameEventsManager::Self()->getStateText(), "events-state");
+    EXPECT_EQ(testsupport::journal("TaskManager::init tasks-state").size(), 1u);
+    EXPECT_EQ(testsupport::journal("GameEventsManager::init events-state").size(), 1u);
     ASSERT_NE(PVPManager::Self()->getPVPRanks(), nullptr);
     EXPECT_EQ(PVPManager::Self()->getPVPRanks()->getUserRank(), 321);
     EXPECT_EQ(NewBattleData::getInstance()->getBattleCheckValue(), "check-43");
@@ -172,6 +172,7 @@ TEST_F(LoginRecordTest, ModelsAreCalledInTheFixedOrder) {
 // Empty fields that mean "leave it as it is".
 TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
     SystemSetup::Self()->setSystemSetup(SYSTEMSETUPTYPE_PVPATTACK, true);
+    CExpeditionConfig::Self()->initWithInfo("1$0$1$10,1,2$20,3,4$0$0");
     testsupport::clearJournal();
     devserver::LoginRecordBuilder record = sampleRecord();
     record.set(LoginField::FriendIds, "")
@@ -182,7 +183,8 @@ TEST_F(LoginRecordTest, EmptyOptionalFieldsLeaveTheirModelsAlone) {
     DB_User::GetData()->parseUserInfo(record.build());
 
     EXPECT_FALSE(FriendsManage::hasInstance());
-    EXPECT_TRUE(testsupport::journal("CExpeditionConfig::initWithInfo").empty());
+    // An empty expedition field empties the rows: no account keeps another's.
+    EXPECT_TRUE(CExpeditionConfig::Self()->getExpeditionItemPage(0).empty());
     EXPECT_TRUE(testsupport::journal("GeneralLevel::setGeneralSkilllv").empty());
     EXPECT_TRUE(testsupport::journal("request User/setup").empty());
     EXPECT_TRUE(SystemSetup::Self()->checkOpen(SYSTEMSETUPTYPE_PVPATTACK));

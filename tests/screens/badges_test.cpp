@@ -51,9 +51,11 @@ protected:
         }
         return -1;
     }
+    // Main task 1007 of the sample tables asks for level 5.
     static void completableMainTask() {
-        TaskManager::getInstance()->setTaskList(TaskType_Main, {11});
-        TaskManager::getInstance()->setActiveTask(11, {3, 3});
+        engine::FileUtils::getInstance()->addSearchPath(std::string(HOLLIN_ASSET_DIR) + "/Data/", false);
+        DB_User::GetData()->setLevel(5);
+        TaskManager::getInstance()->init("1007");
     }
     static void freeDraw(QuestType type, long now) {
         QuestInfo info;
@@ -106,8 +108,7 @@ TEST_F(BadgeTest, TheTaskCheckTellsOncePerChangedModule) {
     wait(3);
     EXPECT_EQ(updates_, 0) << "nothing changed";
     completableMainTask();
-    TaskManager::getInstance()->setTaskList(TaskType_Daily, {21});
-    TaskManager::getInstance()->setActiveTask(21, {5, 5});
+    TaskManager::getInstance()->createTask(12, 1);  // daily task 12 asks for one won battle
     EXPECT_LE(secondsUntil([] { return flag(GameTipsModules_DailyTask); }), 2);
     EXPECT_TRUE(flag(GameTipsModules_MainTask));
     EXPECT_EQ(updates_, 2);

@@ -16,7 +16,7 @@
 #include "engine/inspect/Inspect.h"
 #include "host/DesktopHost.h"
 #include "host/HostActivity.h"
-#include "hub/CLayerGameEvents.h"
+#include "activities/CLayerGameEvents.h"
 #include "hub/CLayerVipPage.h"
 #include "hub/FirstBuy.h"
 #include "model/CWeb.h"
