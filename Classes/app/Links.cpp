@@ -6,7 +6,9 @@
 #include "base/TimeManager.h"
 #include "data/CItem.h"
 #include "data/CPeople.h"
+#include "hub/CLayerGameEvents.h"
 #include "hub/CLayerGoldMint.h"
+#include "hub/FeatureStandIn.h"
 #include "hub/CLayerVipPage.h"
 #include "hub/MainPage.h"
 #include "login/UpdateLayer.h"
@@ -118,6 +120,25 @@ void installLinks() {
     WindowManager::Screens& scenes = WindowManager::screens();
     scenes.mainPage.install(
         [](engine::Ref* argument, int priority) -> engine::Layer* { return MainPage::create(argument, priority); });
+    // The feature windows the hub opens; the features still to come have
+    // stand-ins until their screens land.
+    auto standIn = [](const char* className) {
+        return [className](engine::Ref* argument, int priority) -> engine::Layer* {
+            return FeatureStandIn::create(className, argument, priority);
+        };
+    };
+    scenes.campaignMap.install(standIn("BattleMapSelectView"));
+    scenes.pillage.install(standIn("WeekBattleSelectView"));
+    scenes.challenge.install(standIn("CLayerChallenge"));
+    scenes.weeklyEvent.install(standIn("CLayerEventMainPageAndSelector"));
+    scenes.arena.install(standIn("CLayerPVPMainPage"));
+    scenes.expedition.install(standIn("ExpeditionView"));
+    scenes.taskBoard.install(standIn("CLayerTask"));
+    scenes.openTimedEvents.install([] {
+        WindowManager::Self()->addWindow([](engine::Ref* argument, int priority) -> engine::Layer* {
+            return CLayerGameEvents::create(argument, priority);
+        });
+    });
     GameManage::resumeBattle().install(
         [](const std::string& text) { return NewBattleData::getInstance()->parseExistBattle(text); });
     scenes.battleLayer.install([]() -> engine::Node* { return NewBattleLayer::getInstance(); });

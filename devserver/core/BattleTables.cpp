@@ -129,7 +129,9 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         for (const std::string& n : splitText(attrText(row, "value"), ',', false)) list->push_back(number(n));
     });
     read("t_vipinfo.xml", [&t](const tinyxml2::XMLElement& row) {
-        if (row.Attribute("viplv")) t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+        if (!row.Attribute("viplv")) return;
+        t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+        if (row.Attribute("BuyCash")) t.vipBuyCash[attr(row, "viplv")] = attr(row, "BuyCash");
     });
     read("t_shopinfo.xml", [&t](const tinyxml2::XMLElement& row) {
         if (!row.Attribute("shopid")) return;
