@@ -39,9 +39,7 @@ constexpr int kGeneralItemType = 11;
 
 std::string tr(const char* chinese) { return CLanguage::Self()->getData(chinese); }
 
-void spin(engine::Node* node) {
-    node->runAction(engine::RepeatForever::create(engine::RotateTo::create(8.f, 720.f)));
-}
+void spin(engine::Node* node) { node->runAction(engine::RepeatForever::create(engine::RotateTo::create(8.f, 720.f))); }
 
 }  // namespace
 
@@ -165,8 +163,8 @@ bool CLayerEverydaySignIn::init(engine::Ref*, int priority) {
     closeNormal->setPreferredSize(engine::Size(106, 62));
     auto* closePressed = CommonUtils::loadScale9Sprite("jun_tuan_fan_hui_an_down.png");
     closePressed->setPreferredSize(engine::Size(106, 62));
-    if (CommonUtils::ButtonNode* closeButton = CommonUtils::getButton(closeNormal, closePressed, [this] { close(); },
-                                                                     engine::Size(106, 62))) {
+    if (CommonUtils::ButtonNode* closeButton = CommonUtils::getButton(
+            closeNormal, closePressed, [this] { close(); }, engine::Size(106, 62))) {
         closeButton->setName("close");
         closeButton->setPriority(childPriority_);
         closeButton->setPosition(0, -215);
@@ -186,8 +184,7 @@ void CLayerEverydaySignIn::onEnter() {
     setTouchPriority(priority_);
     setSwallowsTouches(true);
     setTouchEnabled(true);
-    engine::NotificationCenter::getInstance()->addObserver(this, kRecharged,
-                                                           [this](engine::Ref* o) { updateData(o); });
+    engine::NotificationCenter::getInstance()->addObserver(this, kRecharged, [this](engine::Ref* o) { updateData(o); });
 }
 
 void CLayerEverydaySignIn::onExit() {
@@ -214,14 +211,15 @@ void CLayerEverydaySignIn::showItemList() {
         const EveryDayItem& day = list_[static_cast<size_t>(j)];
         auto* cell = engine::Node::create();
         cell->setName("cell" + std::to_string(j));
-        cell->setPosition(133.f * static_cast<float>(j % kColumns), h - kCell * static_cast<float>(j / kColumns) - 134.f);
+        cell->setPosition(133.f * static_cast<float>(j % kColumns),
+                          h - kCell * static_cast<float>(j / kColumns) - 134.f);
         content->addChild(cell);
         auto* frame = CommonUtils::loadScale9Sprite("qian_dao_bei_jing_kuang.png");
         frame->setPreferredSize(engine::Size(127, 124));
         auto* pressed = CommonUtils::loadScale9Sprite("qian_dao_bei_jing_kuang.png");
         pressed->setPreferredSize(engine::Size(127, 124));
-        if (CommonUtils::ButtonNode* button =
-                CommonUtils::getButton(frame, pressed, [this, j] { button_event(j); }, engine::Size(127, 124))) {
+        if (CommonUtils::ButtonNode* button = CommonUtils::getButton(
+                frame, pressed, [this, j] { button_event(j); }, engine::Size(127, 124))) {
             button->setName("day" + std::to_string(j));
             button->setTag(j);
             button->setPriority(childPriority_);
@@ -303,18 +301,17 @@ void CLayerEverydaySignIn::replaceFrameAnimation(const char* name) {
 
 void CLayerEverydaySignIn::button_event(int day) {
     switch (hub::signInTap(day, currentDay_, todayState_, doubleLevel(), vipLevel_)) {
-        case hub::SignInTap::Claim:
-            sendRequest();
-            break;
+        case hub::SignInTap::Claim: sendRequest(); break;
         case hub::SignInTap::AskRecharge: {
             auto* arguments = engine::Array::createWithObjects(
-                {engine::String::create(formatText(tr("当日奖励已领取。升级至VIP%d可领取双倍奖励，是否充值？"), doubleLevel())),
-                 engine::String::create(tr("充值提醒")), engine::CallFunc::create(this, &CLayerEverydaySignIn::openVipPage)});
+                {engine::String::create(
+                     formatText(tr("当日奖励已领取。升级至VIP%d可领取双倍奖励，是否充值？"), doubleLevel())),
+                 engine::String::create(tr("充值提醒")),
+                 engine::CallFunc::create(this, &CLayerEverydaySignIn::openVipPage)});
             WindowManager::Self()->addWindow(CLayerConfirmationDialog::create, arguments);
             break;
         }
-        case hub::SignInTap::Ignored:
-            break;
+        case hub::SignInTap::Ignored: break;
     }
 }
 
@@ -348,10 +345,10 @@ void CLayerEverydaySignIn::receiveItemCallBack(engine::Ref* object) {
     if ((item && item->getItemType() == kGeneralItemType) || general != 0) {
         engine::Scene* scene = WindowManager::sceneToShowOn("CLayerEverydaySignIn");
         auto* done = engine::CallFuncO::create([this](engine::Ref* closer) { callShowFinish(closer); }, nullptr);
-        auto* show = CLayerGetNewCardAnimation::create(
-            CLayerGetNewCardAnimation::paramAdapter(general != 0 ? general : itemId, owned ? 1 : 0, general, count,
-                                                    done),
-            priority_);
+        auto* show =
+            CLayerGetNewCardAnimation::create(CLayerGetNewCardAnimation::paramAdapter(
+                                                  general != 0 ? general : itemId, owned ? 1 : 0, general, count, done),
+                                              priority_);
         if (scene && show) {
             scene->addChild(show, kTopZ);
             scene->addChild(CLayerCoverSignIn::create(priority_, [this] { afterGetNewGeneral(); }), kTopZ);
@@ -380,10 +377,10 @@ void CLayerEverydaySignIn::afterGetNewGeneral() {
 
 void CLayerEverydaySignIn::showSignInWindow(int itemId, int count) {
     CommonUtils::resumeTouch();
-    auto* arguments = engine::Array::createWithObjects(
-        {engine::String::create(tr("每日签到奖励")),
-         engine::String::create(std::to_string(itemId) + "," + std::to_string(count)),
-         engine::CallFunc::create(this, &CLayerEverydaySignIn::showSignInAnima)});
+    auto* arguments =
+        engine::Array::createWithObjects({engine::String::create(tr("每日签到奖励")),
+                                          engine::String::create(std::to_string(itemId) + "," + std::to_string(count)),
+                                          engine::CallFunc::create(this, &CLayerEverydaySignIn::showSignInAnima)});
     WindowManager::Self()->addWindow(CLayerReceiveItemWindow::create, arguments);
 }
 

@@ -72,8 +72,10 @@ bool CLayerGetEnergy::init(engine::Ref*, int priority) {
         const char* image;
         float x, y;
         int z;
-    } pieces[] = {{"jun_tuan_san_jie_biao.png", 0, 240, 3},    {"txt_mei_tian_ling_ti_li.png", 0, 245, 4},
-                  {"bac_ling_ti_li_03.png", 0, 90, 1},         {"bac_ling_ti_li_04.png", 0, -44.5f, 1},
+    } pieces[] = {{"jun_tuan_san_jie_biao.png", 0, 240, 3},
+                  {"txt_mei_tian_ling_ti_li.png", 0, 245, 4},
+                  {"bac_ling_ti_li_03.png", 0, 90, 1},
+                  {"bac_ling_ti_li_04.png", 0, -44.5f, 1},
                   {"ling_ti_li_kuang_3.png", -0.5f, -44.5f, 3}};
     for (const auto& piece : pieces) {
         auto* sprite = CommonUtils::loadSprite(piece.image);
@@ -93,8 +95,9 @@ bool CLayerGetEnergy::init(engine::Ref*, int priority) {
     }
     showBuns();
 
-    if (CommonUtils::ButtonNode* closeButton = CommonUtils::getButton(
-            "jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png", [this] { close(); })) {
+    if (CommonUtils::ButtonNode* closeButton =
+            CommonUtils::getButton(CommonUtils::loadSprite("jun_tuan_guan_bi_an.png"),
+                                   CommonUtils::loadSprite("jun_tuan_guan_bi_an_down.png"), [this] { close(); })) {
         closeButton->setName("close");
         closeButton->setPriority(priority_ - 100);
         closeButton->setPosition(250, 220);
@@ -104,8 +107,8 @@ bool CLayerGetEnergy::init(engine::Ref*, int priority) {
     claimNormal->setPreferredSize(engine::Size(173, 62));
     auto* claimPressed = CommonUtils::loadScale9Sprite("tian_jia_hao_you_an_niu_down.png");
     claimPressed->setPreferredSize(engine::Size(173, 62));
-    if (CommonUtils::ButtonNode* claim = CommonUtils::getButton(claimNormal, claimPressed,
-                                                                [this] { getEnergyFunc(); }, engine::Size(173, 62))) {
+    if (CommonUtils::ButtonNode* claim = CommonUtils::getButton(
+            claimNormal, claimPressed, [this] { getEnergyFunc(); }, engine::Size(173, 62))) {
         claim->setName("claim");
         claim->setPriority(priority_ - 100);
         claim->setPosition(0, -200);
@@ -225,7 +228,8 @@ void CLayerGetEnergy::getEnergySuccessCallBack(engine::Ref* object) {
 }
 
 void CLayerGetEnergy::getEnergyFailCallBack(engine::Ref* object) {
-    const std::vector<int> fields = hollin::readInts(textOf(object), "#", hollin::kSplitInt);
+    // A refusal without its reason ("0#") has one field.
+    const std::vector<int> fields = hollin::readInts(textOf(object), "#", hollin::kIntPieces);
     if (fields.size() < 2) return toast("领取体力失败");
     if (fields[1] == 1) toast("今天的体力已经全部领完了~明早5点后再来吧");
     if (fields[1] == 2) toast("请稍后再回来领取体力，包子还在制作中");
@@ -247,6 +251,7 @@ void CLayerGetEnergy::stuffedBunReduce() {
 }
 
 void CLayerGetEnergy::close() {
-    panel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.16f, 0.5f),
-                                               engine::CallFunc::create([] { WindowManager::Self()->goBack(nullptr); })));
+    panel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.16f, 0.5f), engine::CallFunc::create([] {
+                                                   WindowManager::Self()->goBack(nullptr);
+                                               })));
 }

@@ -253,7 +253,8 @@ bool CLayerGoldMint::init(engine::Ref*, int priority) {
 
     const int buttonPriority = priority_ - 100;
     if (CommonUtils::ButtonNode* one = CommonUtils::getButton(
-            "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu_down.png", [this] { mintAction(); })) {
+            CommonUtils::loadSprite("tian_jia_hao_you_an_niu.png"),
+            CommonUtils::loadSprite("tian_jia_hao_you_an_niu_down.png"), [this] { mintAction(); })) {
         one->setName("mint");
         one->setPriority(buttonPriority);
         one->setPosition(-120, 10);
@@ -261,7 +262,8 @@ bool CLayerGoldMint::init(engine::Ref*, int priority) {
         panel_->addChild(one, 5);
     }
     if (CommonUtils::ButtonNode* ten = CommonUtils::getButton(
-            "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu_down.png", [this] { mint10Action(); })) {
+            CommonUtils::loadSprite("tian_jia_hao_you_an_niu.png"),
+            CommonUtils::loadSprite("tian_jia_hao_you_an_niu_down.png"), [this] { mint10Action(); })) {
         ten->setName("mintTen");
         ten->setPriority(buttonPriority);
         ten->setPosition(120, 10);
@@ -273,8 +275,9 @@ bool CLayerGoldMint::init(engine::Ref*, int priority) {
         ten->addChild(batchLabel_, 3);
         panel_->addChild(ten, 5);
     }
-    if (CommonUtils::ButtonNode* closeButton = CommonUtils::getButton(
-            "jun_tuan_guan_bi_an.png", "jun_tuan_guan_bi_an_down.png", [this] { close(); })) {
+    if (CommonUtils::ButtonNode* closeButton =
+            CommonUtils::getButton(CommonUtils::loadSprite("jun_tuan_guan_bi_an.png"),
+                                   CommonUtils::loadSprite("jun_tuan_guan_bi_an_down.png"), [this] { close(); })) {
         closeButton->setName("close");
         closeButton->setPriority(buttonPriority);
         closeButton->setPosition(260, 230);
@@ -321,7 +324,8 @@ void CLayerGoldMint::updateDataAndUI() {
     remaining_->setString(std::to_string(dailyLimit_ - usesToday_));
     remaining_->setColor(dailyLimit_ < usesToday_ ? kRed : kGold);
     limit_->setString("/ " + std::to_string(dailyLimit_));
-    limit_->setPosition(remaining_->getPositionX() + remaining_->getContentSize().width + 4, remaining_->getPositionY());
+    limit_->setPosition(remaining_->getPositionX() + remaining_->getContentSize().width + 4,
+                        remaining_->getPositionY());
     offer_->removeAllChildren();
     if (usesToday_ < dailyLimit_)
         showChangePart();
@@ -366,8 +370,8 @@ void CLayerGoldMint::updateBatch() {
 }
 
 void CLayerGoldMint::question(const std::string& text, const std::string& title, engine::CallFunc* confirm) {
-    auto* arguments = engine::Array::createWithObjects(
-        {engine::String::create(text), engine::String::create(title), confirm});
+    auto* arguments =
+        engine::Array::createWithObjects({engine::String::create(text), engine::String::create(title), confirm});
     WindowManager::Self()->addWindow(CLayerConfirmationDialog::create, arguments);
 }
 
@@ -467,6 +471,7 @@ void CLayerGoldMint::openVipPage() {
 }
 
 void CLayerGoldMint::close() {
-    panel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.16f, 0.5f),
-                                               engine::CallFunc::create([] { WindowManager::Self()->goBack(nullptr); })));
+    panel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.16f, 0.5f), engine::CallFunc::create([] {
+                                                   WindowManager::Self()->goBack(nullptr);
+                                               })));
 }

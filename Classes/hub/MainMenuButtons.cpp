@@ -194,8 +194,8 @@ const RingButton kRingButtons[] = {
 };
 
 // From the toggle outwards.
-const char* const kAnimationOrder[] = {"mail",    "friends", "achievements", "tasks",
-                                       "counselor", "legion", "generals",     "collection"};
+const char* const kAnimationOrder[] = {"mail",      "friends", "achievements", "tasks",
+                                       "counselor", "legion",  "generals",     "collection"};
 
 }  // namespace
 

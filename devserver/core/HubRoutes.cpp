@@ -62,7 +62,8 @@ void rollDay(GameState& state, Account& a) {
     setProfileInt(p, "signInDate", today);
     if (firstDay) return;
     setProfileInt(p, "signInToday", 0);
-    if (profileInt(p, "signInReceived") >= static_cast<int64_t>(daysOf(p).size())) setProfileInt(p, "signInReceived", 0);
+    if (profileInt(p, "signInReceived") >= static_cast<int64_t>(daysOf(p).size()))
+        setProfileInt(p, "signInReceived", 0);
 }
 
 uint32_t nextRandom(uint32_t& x) {

@@ -34,8 +34,8 @@ protected:
 const char* kDays = "10,1000,0,0#80,10,2,0#110002,1,0,1";
 
 TEST_F(HubRoutesTest, SignInGrantsTheDayOnceAndTheDoubleHalfFromItsVipLevel) {
-    start({{"signInDays", kDays}, {"vipLevel", "1"}, {"money", "0"}, {"gems", "0"}, {"inventory", ""},
-           {"generals", ""}});
+    start(
+        {{"signInDays", kDays}, {"vipLevel", "1"}, {"money", "0"}, {"gems", "0"}, {"inventory", ""}, {"generals", ""}});
     EXPECT_EQ(routes.post("User/GetEveryDayView"), std::string("1#") + kDays);
     EXPECT_EQ(routes.post("User/GetEveryDayCount"), "1#0,0");
     EXPECT_EQ(routes.post("User/GetEveryDay"), "1#0|0#10#1000#" + std::to_string(kNow) + "#0");
@@ -71,8 +71,11 @@ class HubMintTest : public HubRoutesTest, public ::testing::WithParamInterface<M
 
 TEST_P(HubMintTest, RefusalsBeforeAnyBooking) {
     const MintCase& c = GetParam();
-    start({{"mintTimes", std::to_string(c.used)}, {"vipLevel", std::to_string(c.vip)},
-           {"gems", std::to_string(c.gems)}, {"money", "0"}, {"level", "10"}});
+    start({{"mintTimes", std::to_string(c.used)},
+           {"vipLevel", std::to_string(c.vip)},
+           {"gems", std::to_string(c.gems)},
+           {"money", "0"},
+           {"level", "10"}});
     EXPECT_EQ(routes.post("user/GoldToCash", "&count=" + std::to_string(c.count)), c.reply);
     EXPECT_EQ(profile("gems"), std::to_string(c.gems));
     EXPECT_EQ(profile("mintTimes"), std::to_string(c.used));
@@ -89,8 +92,8 @@ const MintCase kMintCases[] = {
 INSTANTIATE_TEST_SUITE_P(Mint, HubMintTest, ::testing::ValuesIn(kMintCases), testsupport::caseNames(&MintCase::name));
 
 TEST_F(HubRoutesTest, MintChargesTheEscalatingPricesAndPaysTheLevelsYields) {
-    start({{"mintTimes", "4"}, {"vipLevel", "4"}, {"gems", "1000"}, {"money", "0"}, {"level", "10"},
-           {"mintSeed", "7"}});
+    start(
+        {{"mintTimes", "4"}, {"vipLevel", "4"}, {"gems", "1000"}, {"money", "0"}, {"level", "10"}, {"mintSeed", "7"}});
     const std::string reply = routes.post("user/GoldToCash", "&count=3");
     ASSERT_EQ(reply.substr(0, 2), "1#");
     const auto parts = devserver::splitText(reply.substr(2), '#');

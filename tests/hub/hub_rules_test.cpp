@@ -41,8 +41,7 @@ const TapCase kTapCases[] = {
     {"AtTheOpenLevel", 10, 10, false, 6, 6, false, true},
     {"OneLevelBelow", 10, 10, false, 5, 6, false, false},
 };
-INSTANTIATE_TEST_SUITE_P(Town, BuildingTapTest, ::testing::ValuesIn(kTapCases),
-                         testsupport::caseNames(&TapCase::name));
+INSTANTIATE_TEST_SUITE_P(Town, BuildingTapTest, ::testing::ValuesIn(kTapCases), testsupport::caseNames(&TapCase::name));
 
 TEST(HubTown, PillageSetByWeekdayAndParallaxAcrossTheTown) {
     const int weekdays[][2] = {{1, 0}, {3, 2}, {7, 6}, {0, -1}, {8, -1}};

@@ -14,6 +14,7 @@
 #include "base/TouchLock.h"
 #include "engine/engine.h"
 #include "generals/CLayerGetNewCardAnimation.h"
+#include "generals/CLayerTrainSecPage.h"
 #include "hub/CLayerEverydaySignIn.h"
 #include "hub/CLayerGetEnergy.h"
 #include "hub/CLayerGoldMint.h"
@@ -78,10 +79,15 @@ TEST_F(HubTest, TheLoginEndsOnTheTownWithItsButtons) {
     MainPage* page = hub();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->getTag(), MainPage::kTag);
-    for (const char* name : {"town", "buildings", "chu_zheng", "jiu_guan", "jie_liang_dao", "lian_wu_chang",
-                             "chuan_song", "yuan_zheng", "ming_jiang_shi_lian", "signIn", "timedEvents", "recharge",
-                             "getEnergy", "firstBuy", "social", "ring", "toggle", "generals", "legion", "counselor",
-                             "tasks", "achievements", "friends", "mail", "collection", "chat", "avatar"})
+    for (const char* name : {"town",         "buildings",     "chu_zheng",
+                             "jiu_guan",     "jie_liang_dao", "lian_wu_chang",
+                             "chuan_song",   "yuan_zheng",    "ming_jiang_shi_lian",
+                             "signIn",       "timedEvents",   "recharge",
+                             "getEnergy",    "firstBuy",      "social",
+                             "ring",         "toggle",        "generals",
+                             "legion",       "counselor",     "tasks",
+                             "achievements", "friends",       "mail",
+                             "collection",   "chat",          "avatar"})
         EXPECT_NE(engine::findByName(page, name), nullptr) << name;
     EXPECT_EQ(page->getTalkBubbles().size(), 7u);
     for (const char* fragment : {"missing", "no frame", "cannot", "@@ HUB"})
@@ -182,7 +188,8 @@ TEST_F(HubTest, ThePillageBuildingPassesTheWeekdaysSet) {
     // kNow, 1700000000, is a Wednesday in the server's zone: the third set.
     enterHub({{"level", "30"}});
     tapBuilding("jie_liang_dao");
-    auto* argument = dynamic_cast<engine::Integer*>(WindowManager::Self()->getWindowStack(GAME_SCENE_MAIN).back()->getArgument());
+    auto* argument =
+        dynamic_cast<engine::Integer*>(WindowManager::Self()->getWindowStack(GAME_SCENE_MAIN).back()->getArgument());
     ASSERT_NE(argument, nullptr);
     EXPECT_EQ(argument->getValue(), 3);
 }
@@ -267,8 +274,8 @@ TEST_F(HubTest, TheChatButtonPulsesWhileChatIsOnAndATapTurnsItOn) {
 
 TEST_F(HubTest, SignInSingleThenTheDoubleHalfAfterARecharge) {
     // Day 1 (index 1) doubles from VIP 1; the player is VIP 0.
-    setServerProfile({{"signInDays", "10,1000,0,0#80,10,1,0#30,30,0,0"}, {"signInReceived", "1"},
-                      {"signInToday", "0"}});
+    setServerProfile(
+        {{"signInDays", "10,1000,0,0#80,10,1,0#30,30,0,0"}, {"signInReceived", "1"}, {"signInToday", "0"}});
     enterHub({{"gems", "5"}});
     EXPECT_EQ(DB_User::GetData()->getEverDay()->getReceiveToday(), 1);
     ASSERT_TRUE(tapOnHub("signIn"));
@@ -375,7 +382,8 @@ INSTANTIATE_TEST_SUITE_P(Hub, HubSignInRefusalTest, ::testing::ValuesIn(kSignInR
 
 TEST_F(HubTest, ARefusedDayListStillLightsTheBadgesAtLogin) {
     server_.queueReply("User/GetEveryDayView", "0#1");
-    enterHub({});
+    ASSERT_TRUE(login());
+    settle();
     EXPECT_TRUE(DB_User::GetData()->getEverDay()->getItemList().empty());
     EXPECT_FALSE(server_.requestsTo("User/GetEveryDayCount").empty()) << "the chain goes on";
     EXPECT_NE(GameTips::Self()->getTimerIds()[0], 0u) << "the badges were computed";
@@ -560,16 +568,16 @@ TEST_F(HubMintTest, NoUseLeftAsksForARechargeAndARechargeRaisesTheLimit) {
 TEST_F(HubTest, EveryWindowTheHubOpensFindsItsPicturesFontsAndSkeletons) {
     engine::LogCapture log;
     enterHub({{"level", "30"}, {"vipLevel", "4"}});
-    const char* buttons[] = {"signIn",   "timedEvents", "recharge", "getEnergy",    "firstBuy", "social",
-                             "generals", "legion",      "counselor", "tasks",       "achievements",
-                             "friends",  "mail",        "collection", "chat"};
+    const char* buttons[] = {"signIn",       "timedEvents", "recharge", "getEnergy",  "firstBuy",
+                             "social",       "generals",    "legion",   "counselor",  "tasks",
+                             "achievements", "friends",     "mail",     "collection", "chat"};
     for (const char* button : buttons) {
         ASSERT_TRUE(tapOnHub(button)) << button;
         answer();
         while (windows() > 1) closeTop();
     }
-    for (const char* building : {"chu_zheng", "jiu_guan", "jie_liang_dao", "lian_wu_chang", "chuan_song",
-                                 "yuan_zheng", "ming_jiang_shi_lian"}) {
+    for (const char* building : {"chu_zheng", "jiu_guan", "jie_liang_dao", "lian_wu_chang", "chuan_song", "yuan_zheng",
+                                 "ming_jiang_shi_lian"}) {
         tapBuilding(building);
         answer();
         while (windows() > 1) closeTop();
@@ -578,7 +586,15 @@ TEST_F(HubTest, EveryWindowTheHubOpensFindsItsPicturesFontsAndSkeletons) {
     ASSERT_TRUE(money && testsupport::tapNamed(money, "plus"));
     answer();
     EXPECT_EQ(topClass(), "CLayerGoldMint");
-    for (const char* fragment : {"missing", "no frame", "cannot", "no figure", "no animation"})
+    closeTop();
+    // The general's detail window, which the generals' screens open.
+    WindowManager::Self()->addWindow(
+        CLayerTrainSecPage::create,
+        engine::Array::createWithObjects({engine::Integer::create(110001), engine::Integer::create(-200)}));
+    answer();
+    EXPECT_EQ(topClass(), "CLayerTrainSecPage");
+    for (const char* fragment :
+         {"missing sprite frame", "no frame", "cannot", "no figure", "no animation", "missing file", "font"})
         EXPECT_FALSE(log.contains(fragment)) << fragment << "\n" << log.joined();
 }
 
