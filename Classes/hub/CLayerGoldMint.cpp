@@ -205,8 +205,8 @@ CLayerGoldMint* CLayerGoldMint::create(engine::Ref* argument, int priority) {
     return engine::make<CLayerGoldMint>([&](CLayerGoldMint* w) { return w->init(argument, priority); });
 }
 
-bool CLayerGoldMint::init(engine::Ref*, int priority) {
-    if (!engine::Layer::init()) return false;
+bool CLayerGoldMint::init(engine::Ref* argument, int priority) {
+    if (!initWindow(argument, priority)) return false;
     setName("CLayerGoldMint");
     priority_ = priority;
     CAudio::Self()->playEffect("popup_window");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "hub/HubWindowLayer.h"
 
 // The outcome list below the offer: rows appear one after another, 0.28 s
 // apart; the touch lock is released after the last.
@@ -42,7 +43,7 @@ private:
     float listHeight_ = 0.f;
 };
 
-class CLayerGoldMint : public engine::Layer {
+class CLayerGoldMint : public HubWindowLayer {
 public:
     static CLayerGoldMint* create(engine::Ref* argument, int priority);
     const char* getDescriptionClass() const override { return "CLayerGoldMint"; }

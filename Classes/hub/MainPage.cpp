@@ -183,7 +183,9 @@ void MainPage::initWithUI() {
         addChild(p.node, 100);
     }
     auto* avatar = engine::make<UserInfoPanelAvatar>([this](UserInfoPanelAvatar* a) {
-        return a->init(engine::CallFunc::create(this, &MainPage::accountInfo), kChildPriority);
+        // The portrait is the page's own child: its action holds no reference
+        // to the page.
+        return a->init(engine::CallFunc::create([this] { accountInfo(); }), kChildPriority);
     });
     if (avatar) {
         avatar->setName("avatar");
@@ -407,8 +409,10 @@ void MainPage::hideTextList() {
 void MainPage::ActionRandomshowText() {
     if (talkArmed_) return;
     const int wait = random()(8, 10);
+    // The action is the page's own and goes with it, so it holds no
+    // reference to the page (a page never shown is freed all the same).
     runAction(engine::Sequence::create(engine::DelayTime::create(static_cast<float>(wait)),
-                                       engine::CallFunc::create(this, &MainPage::randomshowText)));
+                                       engine::CallFunc::create([this] { randomshowText(); })));
     talkArmed_ = true;
 }
 
