@@ -4,6 +4,7 @@
 
 #include "base/DesignCanvas.h"
 #include "base/TimeManager.h"
+#include "campaign/BattleMapSelectView.h"
 #include "data/CItem.h"
 #include "data/CPeople.h"
 #include "hub/CLayerGameEvents.h"
@@ -127,7 +128,8 @@ void installLinks() {
             return FeatureStandIn::create(className, argument, priority);
         };
     };
-    scenes.campaignMap.install(standIn("BattleMapSelectView"));
+    scenes.campaignMap.install(
+        [](engine::Ref* argument, int priority) { return BattleMapSelectView::create(argument, priority); });
     scenes.pillage.install(standIn("WeekBattleSelectView"));
     scenes.challenge.install(standIn("CLayerChallenge"));
     scenes.weeklyEvent.install(standIn("CLayerEventMainPageAndSelector"));
