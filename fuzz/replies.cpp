@@ -62,6 +62,7 @@ const std::vector<std::function<void()>>& requests() {
         [] { DB_User::GetData()->getEverDay()->updateItemList([] {}); },
         [] { DB_User::GetData()->getEverDay()->updateReceiveInfo([] {}); },
         [] { CExpeditionConfig::Self()->getExpeditionInfo([](bool) {}); },
+        [] { DB_User::GetData()->getEverDay()->getEveryDayReward([](_CReward) {}); },
     };
     return list;
 }

@@ -2,12 +2,21 @@
 
 #include <string>
 
+#include "activities/CLayerGameEvents.h"
+#include "activities/CLayerTask.h"
 #include "activities/ExpeditionPopups.h"
+#include "activities/ExpeditionView.h"
 #include "base/DesignCanvas.h"
 #include "base/TimeManager.h"
+#include "campaign/BattleMapSelectView.h"
+#include "campaign/CLayerChallenge.h"
+#include "campaign/CLayerEventMainPage.h"
+#include "campaign/WeekBattleSelectView.h"
+#include "model/GameEventsManager.h"
 #include "data/CItem.h"
 #include "data/CPeople.h"
 #include "hub/CLayerGoldMint.h"
+#include "hub/FeatureStandIn.h"
 #include "hub/CLayerVipPage.h"
 #include "hub/MainPage.h"
 #include "login/UpdateLayer.h"
@@ -121,6 +130,47 @@ void installLinks() {
     WindowManager::Screens& scenes = WindowManager::screens();
     scenes.mainPage.install(
         [](engine::Ref* argument, int priority) -> engine::Layer* { return MainPage::create(argument, priority); });
+    // The feature windows the hub opens; the arena's main page keeps its
+    // stand-in until its screen lands.
+    auto standIn = [](const char* className) {
+        return [className](engine::Ref* argument, int priority) -> engine::Layer* {
+            return FeatureStandIn::create(className, argument, priority);
+        };
+    };
+    scenes.campaignMap.install(
+        [](engine::Ref* argument, int priority) { return BattleMapSelectView::create(argument, priority); });
+    scenes.pillage.install(
+        [](engine::Ref* argument, int priority) { return WeekBattleSelectView::create(argument, priority); });
+    scenes.challenge.install(
+        [](engine::Ref* argument, int priority) { return CLayerChallenge::create(argument, priority); });
+    scenes.weeklyEvent.install(
+        [](engine::Ref* argument, int priority) { return CLayerEventMainPageAndSelector::create(argument, priority); });
+    scenes.arena.install(standIn("CLayerPVPMainPage"));
+    scenes.expedition.install(
+        [](engine::Ref* argument, int priority) { return ExpeditionView::create(argument, priority); });
+    scenes.taskBoard.install(
+        [](engine::Ref* argument, int priority) { return CLayerTask::create(argument, priority); });
+    // The timed events are fetched again first; a refusal ends the menu's flow.
+    scenes.openTimedEvents.install([] {
+        GameEventsManager::Self()->resetGameEventInfo([](bool ok) {
+            if (!ok) return;
+            WindowManager::Self()->addWindow([](engine::Ref* argument, int priority) -> engine::Layer* {
+                return CLayerGameEvents::create(argument, priority);
+            });
+        });
+    });
+    // A task's "go" opens the same windows the hub opens.
+    TaskGoWindows& go = TaskGoWindows::get();
+    go.weekBattle = [](engine::Ref* argument, int priority) {
+        return WindowManager::screens().pillage(argument, priority);
+    };
+    go.eventPage = [](engine::Ref* argument, int priority) {
+        return WindowManager::screens().weeklyEvent(argument, priority);
+    };
+    go.challenge = [](engine::Ref* argument, int priority) {
+        return WindowManager::screens().challenge(argument, priority);
+    };
+    go.arena = [](engine::Ref* argument, int priority) { return WindowManager::screens().arena(argument, priority); };
     GameManage::resumeBattle().install(
         [](const std::string& text) { return NewBattleData::getInstance()->parseExistBattle(text); });
     scenes.battleLayer.install([]() -> engine::Node* { return NewBattleLayer::getInstance(); });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Seam.h"
+#include "data/RewardRecords.h"
 
 struct EveryDayItem {
     int itemId = 0;
@@ -35,10 +36,20 @@ public:
     // below the entry's or the entry has none, else 2 - s; 0 without an entry.
     int getReceiveToday() const;
 
-    // Sends "User/GetEveryDayView" and, once the answer is applied, calls done.
+    // Sends "User/GetEveryDayView" and, once the answer is applied, calls
+    // done. A refusal is final: the list stays empty and done runs all the
+    // same, so that the login chain goes on.
     void updateItemList(std::function<void()> done);
-    // Sends "User/GetEveryDayCount" and, once the answer is applied, calls done.
+    // Sends "User/GetEveryDayCount" and, once the answer is applied, calls
+    // done; a refusal leaves nothing claimed and goes on the same way.
     void updateReceiveInfo(std::function<void()> done);
+    // Claims today's reward ("User/GetEveryDay"). A server message or a
+    // refusal releases the touch lock and shows its text; other failures are
+    // sent again. A success books the reward in the inventory (whether the
+    // item was held is read before), calls done and posts
+    // "GetSignInItem_SUCCESS" with the answer. The reward: item, count,
+    // flag = the item was held before, extra = the answer's fourth number.
+    void getEveryDayReward(std::function<void(_CReward)> done);
     // The answers: day records joined by '#' (four numbers joined by ','), and
     // received and today's state joined by ','.
     void updateItemList(const std::string& payload);

@@ -29,6 +29,8 @@ bool vipOpensQuestDraw() { return DB_User::GetData()->getVipLevel() >= CVipLevel
 
 GameTips* GameTips::Self() { return gTips.get(); }
 
+GameTips* GameTips::peek() { return gTips.peek(); }
+
 void GameTips::reset() {
     ServiceCalls::record("GameTips::reset");
     gTips.drop();

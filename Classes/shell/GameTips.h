@@ -37,6 +37,9 @@ public:
     // The service, created on first use; creation subscribes to the models'
     // notifications but computes nothing.
     static GameTips* Self();
+    // The service if it exists, without creating it (observers leaving after
+    // a reset).
+    static GameTips* peek();
     // Destroys the service (full reset).
     static void reset();
 

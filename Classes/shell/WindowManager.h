@@ -120,6 +120,19 @@ public:
         hollin::Seam<const CBattle*()> currentBattle{"WindowManager currentBattle", nullptr};
         // Whether the battle layer replays an arena fight.
         hollin::Seam<bool()> arenaReplay{"WindowManager arenaReplay", nullptr};
+        // The feature windows the hub opens, one factory per feature (the
+        // app installs each; a feature still to come has a stand-in).
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> campaignMap{"WindowManager campaignMap", nullptr};
+        // The argument: an engine integer holding the day's pillage set id.
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> pillage{"WindowManager pillage", nullptr};
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> challenge{"WindowManager challenge", nullptr};
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> weeklyEvent{"WindowManager weeklyEvent", nullptr};
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> arena{"WindowManager arena", nullptr};
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> expedition{"WindowManager expedition", nullptr};
+        // The argument: an engine integer, 0 the daily tasks, 1 the achievements.
+        hollin::Seam<engine::Layer*(engine::Ref*, int)> taskBoard{"WindowManager taskBoard", nullptr};
+        // Refreshes the timed events and then opens their screen.
+        hollin::Seam<void()> openTimedEvents{"WindowManager openTimedEvents", nullptr};
     };
     static Screens& screens();
 

@@ -66,6 +66,7 @@ struct BattleTables {
     std::map<int, std::vector<int>> generalTroops;
     // The VIP points each VIP level needs to rise to the next one.
     std::map<int, int> vipNeedPoints;
+    std::map<int, int> vipBuyCash;  // gold-mint uses a day by VIP level
     // The experience that reaches each player level from the one below
     // ("t_accountLevel.xml"), and the energy rules of a level rise
     // ("baseMaxPower", "baseLvUpPower"), and the level cap ("maxPlayerLevel",

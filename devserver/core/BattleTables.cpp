@@ -141,6 +141,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         t.vipEventBuys[attr(row, "viplv")] = attr(row, "weekbattle");
         t.vipExpeditionGenerals[attr(row, "viplv")] = attr(row, "crusadeHeroCount");
         t.vipExpeditionRefreshes[attr(row, "viplv")] = attr(row, "crusadeRefreshCount");
+        if (row.Attribute("BuyCash")) t.vipBuyCash[attr(row, "viplv")] = attr(row, "BuyCash");
         const std::string repeats = attrText(row, "E_MopUp");
         if (repeats == "true" || number(repeats) != 0) t.vipRepeatedSweeps.insert(attr(row, "viplv"));
     });

@@ -16,6 +16,7 @@
 #include "core/DevServer.h"
 #include "core/ExploreRoutes.h"
 #include "core/GeneralRoutes.h"
+#include "core/HubRoutes.h"
 #include "core/LegionRoutes.h"
 #include "core/LoadoutRoutes.h"
 #include "core/PlayerState.h"
@@ -31,11 +32,6 @@ namespace {
 
 constexpr const char* kUnknownAccount = "0#99";
 constexpr int64_t kEnergyPerPurchase = 60;
-constexpr int64_t kEnergyPerClaim = 60;
-constexpr int64_t kClaimInterval = 3 * 3600;
-constexpr int64_t kMintGems = 10;  // gems per gold-mint use
-constexpr int64_t kMintMoney = 1000;
-constexpr int64_t kMintUsesAtOnce = 10;
 
 
 std::string joinText(const std::vector<std::string>& parts, char sep) {
@@ -129,34 +125,9 @@ RouteReply buyElite(const ReceivedRequest& req, GameState&, Account& a) {
     return ok(id + "#" + num(p, "money") + "#" + num(p, "gems"));
 }
 
-RouteReply claimEnergy(const ReceivedRequest&, GameState& state, Account& a) {
-    Profile& p = a.profile;
-    int64_t now = serverNow(state);
-    if (profileInt(p, "energyClaimsLeft") <= 0) return refuse(1);
-    if (now < profileInt(p, "nextEnergyTime")) return refuse(2);
-    setProfileInt(p, "energy", addCapped(profileInt(p, "energy"), kEnergyPerClaim));
-    setProfileInt(p, "energyClaimsLeft", profileInt(p, "energyClaimsLeft") - 1);
-    setProfileInt(p, "nextEnergyTime", addCapped(now, kClaimInterval));
-    return ok(num(p, "energy") + "#" + num(p, "nextEnergyTime") + "#" + num(p, "energyClaimsLeft"));
-}
-
 RouteReply monthlyCard(const ReceivedRequest&, GameState&, Account& a) {
     setProfileInt(a.profile, "monthlyCardDays", 30);
     return ok("30#" + num(a.profile, "vipPoints") + "#" + num(a.profile, "gems"));
-}
-
-RouteReply goldToCash(const ReceivedRequest& req, GameState&, Account& a) {
-    Profile& p = a.profile;
-    // One use, or up to ten in a row; any other count is a general failure.
-    int64_t count = 1;
-    if (req.params.count("count") && !boundedInt(param(req, "count"), 1, kMintUsesAtOnce, count)) return refuse(3);
-    if (profileInt(p, "gems") < kMintGems * count) return refuse(1);
-    setProfileInt(p, "gems", profileInt(p, "gems") - kMintGems * count);
-    setProfileInt(p, "money", addCapped(profileInt(p, "money"), kMintMoney * count));
-    setProfileInt(p, "mintTimes", addCapped(profileInt(p, "mintTimes"), count));
-    std::string outcome = std::to_string(kMintMoney) + "," + std::to_string(kMintGems) + ",1";
-    std::vector<std::string> outcomes(static_cast<size_t>(count), outcome);
-    return ok(num(p, "money") + "#" + num(p, "gems") + "#" + num(p, "mintTimes") + "#" + joinText(outcomes, '%'));
 }
 
 // The account's queued push records, or its energy record when nothing else
@@ -180,10 +151,6 @@ RouteHandler counting(AccountHandler fn, TaskAction action,
         if (!reply.body.empty() && reply.body[0] == '1') countTaskAction(state, a, action, times ? times(req) : 1);
         return reply;
     });
-}
-
-RouteReply signIn(const ReceivedRequest&, GameState& state) {
-    return ok("0|0#10#1000#" + std::to_string(serverNow(state)) + "#0");
 }
 
 }  // namespace
@@ -218,17 +185,20 @@ const std::vector<Route>& routeTable() {
          "energy purchase at the price of the purchases made today: 1#<energy>#<gems>#<boughtToday>; "
          "refusals 1 full, 2 limit, 3 gems",
          withAccount(buyEnergy)},
-        {"user/GetEn", "free energy claim: 1#<energy>#<nextClaim>#<claimsLeft>; refusals 1 none left, 2 too early",
-         withAccount(claimEnergy)},
+        {"user/GetEn",
+         "free energy claim (core/HubRoutes.h): 1#<energy>#<nextClaim>#<claimsLeft>; refusals 1 none left, 2 too "
+         "early, 3 energy 600 or more",
+         withAccount(claimFreeEnergy)},
         {"User/AddGold",
          "books a purchase record \"data\" once (core/ShopRoutes.h): "
          "1#<gems>#<rechargeId>#<vipPoints>#<vipLevel>#<payIndex>; refusals 4 without a record, 8 booked before",
          withAccount(rechargeRecord)},
         {"user/buycard", "monthly card: 1#<days>#<vipPoints>#<gems>", withAccount(monthlyCard)},
         {"user/GoldToCash",
-         "gold mint of \"count\" uses (1-10): 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; "
-         "refusals 1 gems, 3 count",
-         counting(goldToCash, TaskAction::GoldMint,
+         "gold mint of \"count\" uses (1-10) at the escalating prices, critical multipliers 1, 2, 5, 10 "
+         "(core/HubRoutes.h): 1#<money>#<gems>#<usesToday>#<money,gems,multiplier%...>; refusals 1 gems, 2 no use "
+         "left of the VIP level's, 3 count",
+         counting(goldMint, TaskAction::GoldMint,
                   [](const ReceivedRequest& req) {
                       int64_t count = 1;
                       boundedInt(param(req, "count"), 1, kMintUsesAtOnce, count);
@@ -248,10 +218,14 @@ const std::vector<Route>& routeTable() {
          "books a store purchase of gems once by its order id (core/ShopRoutes.h) and queues the recharge push: "
          "1#; refusals 2 order booked before, 3 no order id",
          storePurchase},
-        {"User/GetEveryDayView", "sign-in days item,count,doubleVip,highlight joined by '#'",
-         fixed("1#10,1000,0,0#80,10,0,0#30,30,0,1")},
-        {"User/GetEveryDayCount", "sign-in state received,state: 1#0,0", fixed("1#0,0")},
-        {"User/GetEveryDay", "sign-in claim: 1#0|0#<item>#<count>#<time>#0", signIn},
+        {"User/GetEveryDayView",
+         "the month's sign-in days item,count,doubleVip,highlight joined by '#' (core/HubRoutes.h)",
+         withAccount(signInDays)},
+        {"User/GetEveryDayCount", "the sign-in state received,state", withAccount(signInCount)},
+        {"User/GetEveryDay",
+         "claims today's sign-in reward: 1#0|0#<item>#<count>#<time>#<general or 0>; refusals 1 no day, 2 claimed, "
+         "3 VIP below the double level",
+         withAccount(signInClaim)},
         {"User/GetStore",
          "the stores, restocked at their refresh hours (core/ShopRoutes.h): "
          "1#<count,hour_item,stock,currency,price,discount_...%...>",

@@ -105,7 +105,7 @@ TEST_F(ServerRoutes, StatefulRoutesAnswerAndRefuseByCode) {
         {"User/EditBattleArray", "id=5&info=x", "0#1"},
         {"User/ChangeBattleArray", "id=1", "1#1"},
         {"user/UpdateTutorial", "text=1%2C3", "1#"},
-        {"user/GoldToCash", "count=2", "1#12000#80#2#1000,10,1%1000,10,1"},
+        {"user/GoldToCash", "count=2", "1#74511#80#2#21363,10,1%43148,10,2"},  // seed 1: a double second
         {"User/AddGold", "", "0#4"},
         {"User/AddGold", "data=receipt", "1#140#1#60#0#0"},
         {"user/push", "", "1#4#120"},
@@ -122,7 +122,7 @@ TEST_F(ServerRoutes, StatefulRoutesAnswerAndRefuseByCode) {
         << "the new lord's own legion first";
     EXPECT_EQ(fields[static_cast<int>(LoginField::FocusedLegion)], "1");
     EXPECT_EQ(fields[static_cast<int>(LoginField::TutorialIds)], "1,3");
-    EXPECT_EQ(fields[static_cast<int>(LoginField::Money)], "12000");
+    EXPECT_EQ(fields[static_cast<int>(LoginField::Money)], "74511");
     EXPECT_EQ(fields[static_cast<int>(LoginField::Gems)], "140");
     EXPECT_EQ(fields[static_cast<int>(LoginField::FreeEnergyClaimsLeft)], "1");
 }
@@ -207,11 +207,11 @@ TEST_F(ServerRoutes, GoldMintTakesOneToTenUsesAndKeepsAmountsInRange) {
         const char* reply;
     };
     const std::vector<Case> cases = {
-        {"count=1", "0", "1#1000#90#1#1000,10,1"},
-        {"", "0", "1#1000#90#1#1000,10,1"},  // no count: one use
+        {"count=1", "0", "1#21363#190#1#21363,10,1"},
+        {"", "0", "1#21363#190#1#21363,10,1"},  // no count: one use
         {"count=10", "0",
-         "1#10000#0#10#1000,10,1%1000,10,1%1000,10,1%1000,10,1%1000,10,1%1000,10,1%1000,10,1%"
-         "1000,10,1%1000,10,1%1000,10,1"},
+         "1#355339#50#10#21363,10,1%43148,10,2%21786,10,1%109985,10,5%22209,10,1%22420,20,1%45264,20,2%"
+         "22843,20,1%23055,20,1%23266,20,1"},
         {"count=11", "0", "0#3"},
         {"count=0", "0", "0#3"},
         {"count=-5", "0", "0#3"},
@@ -223,21 +223,23 @@ TEST_F(ServerRoutes, GoldMintTakesOneToTenUsesAndKeepsAmountsInRange) {
         {"count=9223372036854775807", "0", "0#3"},
         {"count=99999999999999999999", "0", "0#3"},
         // Money already at the 64-bit limit stays there.
-        {"count=1", "9223372036854775807", "1#9223372036854775807#90#1#1000,10,1"},
+        {"count=1", "9223372036854775807", "1#9223372036854775807#190#1#21363,10,1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         server->withState([&](devserver::GameState& s) {
             auto& p = s.accounts.at(userId).profile;
-            p["gems"] = "100";
+            p["gems"] = "200";
             p["money"] = c.money;
             p["mintTimes"] = "0";
+            p["vipLevel"] = "4";  // eleven uses a day
+            p["mintSeed"] = "1";
         });
         EXPECT_EQ(post("user/GoldToCash", c.count), c.reply);
         if (std::string(c.reply).rfind("0#", 0) == 0) {
             auto fields = loginFields();
             ASSERT_EQ(fields.size(), 55u);
-            EXPECT_EQ(fields[static_cast<int>(LoginField::Gems)], "100") << "a refused mint took gems";
+            EXPECT_EQ(fields[static_cast<int>(LoginField::Gems)], "200") << "a refused mint took gems";
             EXPECT_EQ(fields[static_cast<int>(LoginField::Money)], c.money);
         }
     }

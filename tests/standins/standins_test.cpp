@@ -211,9 +211,12 @@ TEST_F(StandInTest, SignInRequestsApplyTheirAnswers) {
     day.updateReceiveInfo([&] { ++done; });
     EXPECT_EQ(day.getReceive(), 5);
     EXPECT_EQ(day.curReceive(), 1);
+    // A refusal is final: nothing is claimed and the login chain goes on.
     answerWith(false);
     day.updateReceiveInfo([&] { ++done; });
-    EXPECT_EQ(done, 2);
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(day.getReceive(), 0);
+    EXPECT_EQ(day.curReceive(), 0);
     ASSERT_EQ(sent_.size(), 3u);
     EXPECT_EQ(sent_[0].path, "User/GetEveryDayView");
     EXPECT_EQ(sent_[1].path, "User/GetEveryDayCount");
