@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AccountRoutes.h"
+#include "core/ArenaTeamRoutes.h"
 #include "core/BattleRoutes.h"
 #include "core/DevServer.h"
 #include "core/ExploreRoutes.h"
@@ -396,8 +397,15 @@ const std::vector<Route>& routeTable() {
          withAccount(
              [](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "_0_"); })},
         {"User/GetBattleReport", "no reports: 1#0", fixed("1#0")},
-        {"User/EditPvPTeam", "stores the attack team \"team\": 1#", storeParam("team", "arenaAttackTeam")},
-        {"User/EditPvPDefTeam", "stores the defence team \"team\": 1#", storeParam("team", "arenaDefenceTeam")},
+        {"User/EditPvPTeam",
+         "stores the attack team \"team\" of five owned generals and poker skills: 1#; refusal: a text",
+         withAccount([](const ReceivedRequest& r, GameState& s, Account& a) {
+             return saveArenaTeam(r, s, a, "arenaAttackTeam");
+         })},
+        {"User/EditPvPDefTeam", "stores the defence team \"team\" as User/EditPvPTeam does: 1#; refusal: a text",
+         withAccount([](const ReceivedRequest& r, GameState& s, Account& a) {
+             return saveArenaTeam(r, s, a, "arenaDefenceTeam");
+         })},
 
         // Resource update (GET; the packages themselves are served under "download/").
         {"version", "the update offer: <dataVersion>#<imageVersion>#<size>", versionCheck},

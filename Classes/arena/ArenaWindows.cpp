@@ -1,0 +1,45 @@
+#include "arena/ArenaWindows.h"
+
+#include "base/CLanguage.h"
+#include "base/DesignCanvas.h"
+#include "shell/BaseDialog.h"
+#include "shell/CLayerConfirmationDialog.h"
+#include "shell/WindowManager.h"
+#include "widgets/UserInfoPanel.h"
+
+namespace arenaui {
+
+void question(const std::string& message, const std::string& titleSource, std::function<void()> ok, bool cancel) {
+    engine::Scene* scene = WindowManager::sceneToShowOn("the arena question \"" + message + "\"");
+    if (!scene) return;
+    DialogData* data = DialogData::create();
+    data->text = message;
+    data->title = CLanguage::Self()->getData(titleSource);
+    data->okLabel = CLanguage::Self()->getData("确定");
+    data->cancelLabel = CLanguage::Self()->getData("取消");
+    data->style = cancel ? DialogData::OkAndCancel : DialogData::OneCentred;
+    data->okFunction = std::move(ok);
+    scene->addChild(BaseDialog::create(data, hollin::kOverlayPriority), hollin::kOverlayZ);
+}
+
+void confirmation(const std::string& message, const std::string& titleSource, std::function<void()> ok) {
+    auto* arguments = engine::Array::createWithObjects({engine::String::create(message),
+                                                        engine::String::create(CLanguage::Self()->getData(titleSource)),
+                                                        engine::CallFunc::create(std::move(ok))});
+    WindowManager::Self()->addWindow(CLayerConfirmationDialog::create, arguments);
+}
+
+void openRecharge() { WindowManager::Self()->addWindow(UserInfoPanel::windows().vipPage.function(), nullptr); }
+
+void openRules() { engine::log("@@ ARENA: the rules window is not built yet"); }
+
+void startReplay(const std::string& script) {
+    // The replay playback of the battle screen takes the script from here.
+    engine::log("@@ ARENA: replay of %zu bytes asked; the playback is not built yet", script.size());
+}
+
+void rechargeConfirmation(const std::string& messageSource, const std::string& titleSource) {
+    confirmation(CLanguage::Self()->getData(messageSource), titleSource, openRecharge);
+}
+
+}  // namespace arenaui
