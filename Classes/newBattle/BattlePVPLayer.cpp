@@ -285,7 +285,6 @@ void BattlePVPLayer::clearPlayback() {
     round_ = -1;
     current_ = pvp::PlayerTypePVP_None;
     state_ = DirectorStatePVP_None;
-    attackers_.clear();
     attackerSerial_.clear();
     attacksStarted_ = 0;
     handLevel_ = 0;
@@ -294,6 +293,11 @@ void BattlePVPLayer::clearPlayback() {
     resultShown_ = false;
     pendingBanners_ = 0;
     pendingFigures_ = 0;
+    for (auto& [index, attacker] : attackers_)
+        if (attacker.figure && attacker.figure->getParent()) attacker.figure->removeFromParent();
+    attackers_.clear();
+    if (NewBattleLayer::hasInstance())
+        if (engine::Node* flying = battle()->getLayerByIndex(kFlyingCards)) flying->removeChildByTag(kDimTag);
     for (auto& [side, cards] : pokers_)
         for (auto& card : cards)
             if (card) card->removeFromParent();
@@ -676,6 +680,7 @@ void BattlePVPLayer::attack() {
 }
 
 void BattlePVPLayer::addUnit() {
+    if (state_ != DirectorStatePVP_Attack) return;
     const pvp::ReplayTurn* turn = turnOf(current_);
     const size_t count = turn ? turn->attacks.size() : 0;
     if (count == 0) {
@@ -820,7 +825,10 @@ void BattlePVPLayer::unitDisappear(unsigned index) {
     attackers_.erase(found);
     attackerSerial_.erase(index);
     if (sequential) addUnit();
-    if (battle()->delAndCheckSignalCount(BS_ATTACK_MOVED) && state_ == DirectorStatePVP_Attack)
+    // The turn ends with its last attack, once every attack has started.
+    const pvp::ReplayTurn* turn = turnOf(current_);
+    const bool allStarted = !turn || attacksStarted_ >= turn->attacks.size();
+    if (battle()->delAndCheckSignalCount(BS_ATTACK_MOVED) && allStarted && state_ == DirectorStatePVP_Attack)
         director(DirectorStatePVP_EndTurn);
 }
 
