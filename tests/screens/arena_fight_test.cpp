@@ -32,28 +32,27 @@
 namespace {
 
 constexpr const char* kOther = "100002";
-constexpr const char* kOtherPassword = "pw-other";
+constexpr const char* kOtherPassword = "pw-bob";
 constexpr float kFrame = 1.f / 30.f;
-const std::string kTeam = "110001,210103#110002,210102#110003,210101#110004,210103#110005,210102";
 
 class ArenaFightTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
-        server_.withState([](devserver::GameState& s) {
-            s.arenaBotCount = 0;
+        // The arena scenario's two lords: Ann (the player, rank 2) and Bob (rank 1).
+        devserver::GameState arena;
+        std::string error;
+        ASSERT_TRUE(
+            devserver::loadScenario(std::string(HOLLIN_ASSET_DIR) + "/scenarios/arena-two-lords.json", arena, &error))
+            << error;
+        server_.withState([&arena](devserver::GameState& s) {
+            s.arenaBotCount = arena.arenaBotCount;
             s.arenaBots.clear();
-            devserver::Account other{kOther, kOtherPassword, "", s.profile};
-            other.profile["name"] = "Bob";
-            s.accounts[kOther] = other;
-            for (auto& [id, account] : s.accounts) {
-                account.profile["arenaAttackTeam"] = kTeam;
-                account.profile["arenaDefenceTeam"] = kTeam;
-                account.profile["cost"] = "100";
+            for (const auto& [id, account] : arena.accounts) {
+                const std::string password = s.accounts.count(id) ? s.accounts[id].password : account.password;
+                s.accounts[id] = account;
+                s.accounts[id].password = password;
             }
-            s.accounts[kOther].profile["arenaRank"] = "1";
-            s.accounts[kUserId].profile["arenaRank"] = "2";
-            s.accounts[kUserId].profile["name"] = "Ann";
         });
         BattlePVPLayer::watch().phase = [this](int phase) { phases_.push_back(phase); };
         BattlePVPLayer::watch().influence = [this](int type, int, const std::string&) { influences_.push_back(type); };
