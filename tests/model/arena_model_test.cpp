@@ -379,7 +379,7 @@ TEST_F(ArenaRequestTest, RankPushSetsTheRankAndRefetchesTheReports) {
     EXPECT_EQ(arena()->getPVPRanks()->getUserRank(), 9);
     answer("User/GetBattleReport", 1);
     ASSERT_EQ(arena()->getBattleReportManager()->getReports().size(), 1u);
-    EXPECT_EQ(arena()->getBattleReportManager()->getReports()[0].rankChange, 6);
+    EXPECT_EQ(arena()->getBattleReportManager()->getReports()[0].rankChange, -6) << "from 9 up to 3";
     EXPECT_EQ(log.count("PVPNOtificationNewBattleReport"), 1);
 }
 
