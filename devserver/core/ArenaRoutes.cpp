@@ -28,7 +28,7 @@ constexpr int64_t kDayStart = (5 - 8) * 3600;
 int64_t num(const Profile& p, const char* key, int64_t fallback = 0) { return profileInt(p, key, fallback); }
 std::string text(int64_t n) { return std::to_string(n); }
 // A number of a request or record text; 0 when it is none.
-int64_t numberOf(const std::string& t) { return numberOf(t); }
+int64_t numberOf(const std::string& t) { return profileInt(Profile{{"v", t}}, "v"); }
 
 // A name inside the arena's ',' and '#' records.
 std::string recordName(const std::string& name) {
