@@ -69,6 +69,8 @@ enum class ResetOrder : int {
     CLayerLoading,
     AppDelegate,
     NewBattleLayer,
+    // The arena replay's layer, which plays on the battle layer.
+    BattlePVPLayer,
     // The shake in progress runs on the battle layer's runner node.
     BattleShakeScreen,
     // The widgets' overlays that sit on the running scene.
@@ -125,6 +127,8 @@ enum class ResetOrder : int {
     CWeekScreenplayData,
     CFriendGeneralData,
     CNoticeData,
+    // The arena's skill factors, read from the configuration once.
+    PokerSkillModulusData,
     PokerPatternData,
     BattleSkillMap,
     BattleEffectMap,

@@ -129,7 +129,13 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         for (const std::string& n : splitText(attrText(row, "value"), ',', false)) list->push_back(number(n));
     });
     read("t_vipinfo.xml", [&t](const tinyxml2::XMLElement& row) {
-        if (row.Attribute("viplv")) t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+        if (!row.Attribute("viplv")) return;
+        t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
+        t.vipArenaBuys[attr(row, "viplv")] = attr(row, "buyArena");
+    });
+    // The arena's point rewards are optional: a folder without them offers none.
+    eachRow(dir + "pvpPointReward.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("pvpPoint")) t.pointRewards[attr(row, "pvpPoint")] = attrText(row, "reward");
     });
     read("t_shopinfo.xml", [&t](const tinyxml2::XMLElement& row) {
         if (!row.Attribute("shopid")) return;

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,8 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
     if (doc.HasMember("nextUserId") && doc["nextUserId"].IsInt64()) s.nextUserId = doc["nextUserId"].GetInt64();
     if (doc.HasMember("now") && doc["now"].IsInt64()) s.fixedNow = doc["now"].GetInt64();
     if (doc.HasMember("battleSeed") && doc["battleSeed"].IsUint()) s.battleSeed = doc["battleSeed"].GetUint();
+    if (doc.HasMember("arenaBots") && doc["arenaBots"].IsInt())
+        s.arenaBotCount = std::clamp(doc["arenaBots"].GetInt(), 0, 100);
     if (doc.HasMember("replies") && doc["replies"].IsObject())
         for (const auto& m : doc["replies"].GetObject()) s.cannedReplies[m.name.GetString()] = text(m.value);
     if (doc.HasMember("giftCodes") && doc["giftCodes"].IsObject())
