@@ -1,6 +1,8 @@
 #include "arena/ArenaWindows.h"
 
+#include "arena/CLayerPVPRules.h"
 #include "base/CLanguage.h"
+#include "newBattle/BattlePVPLayer.h"
 #include "base/DesignCanvas.h"
 #include "shell/BaseDialog.h"
 #include "shell/CLayerConfirmationDialog.h"
@@ -31,11 +33,14 @@ void confirmation(const std::string& message, const std::string& titleSource, st
 
 void openRecharge() { WindowManager::Self()->addWindow(UserInfoPanel::windows().vipPage.function(), nullptr); }
 
-void openRules() { engine::log("@@ ARENA: the rules window is not built yet"); }
+void openRules() { WindowManager::Self()->addWindow(CLayerPVPRules::create, nullptr); }
 
 void startReplay(const std::string& script) {
-    // The replay playback of the battle screen takes the script from here.
-    engine::log("@@ ARENA: replay of %zu bytes asked; the playback is not built yet", script.size());
+    // A script that did not read whole is not played; the playback tells
+    // its outcome instead.
+    BattlePVPLayer* replay = BattlePVPLayer::getInstance();
+    replay->parsePVPData(script);
+    replay->switchToPVP();
 }
 
 void rechargeConfirmation(const std::string& messageSource, const std::string& titleSource) {

@@ -62,9 +62,9 @@ void ArenaTest::TearDown() {
 
 std::map<std::string, std::string> ArenaTest::arenaPlayer(int cost) {
     std::string generals, inventory;
-    for (int id = 110001; id <= 110006; ++id) {
+    for (int id : {110001, 110002, 110003, 110004, 110005, 110006, 110013}) {
         generals += (generals.empty() ? "" : "#") + std::to_string(id) + ",1,1,0,0,0,0,0,0,0,0,0,1";
-        inventory += (inventory.empty() ? "" : "#") + std::to_string(id) + ",1,0";
+        if (id != 110013) inventory += (inventory.empty() ? "" : "#") + std::to_string(id) + ",1,0";
     }
     for (int id = 210101; id <= 210105; ++id) inventory += "#" + std::to_string(id) + ",1,0";
     return {{"generals", generals}, {"inventory", inventory}, {"cost", std::to_string(cost)}};

@@ -22,7 +22,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A player with six generals (110001 to 110006), the five poker skills
+    // A player with seven generals (110001 to 110006 and 110013), the five poker skills
     // (210101 to 210105, costs 20, 15, 10, 8 and 5) and this cost.
     static std::map<std::string, std::string> arenaPlayer(int cost);
 
