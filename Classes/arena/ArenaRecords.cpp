@@ -90,8 +90,8 @@ bool CLayerPVPBattlePoint::init(int priority) {
         picture->setPosition(-400, 210 - 70.f * static_cast<float>(i));
         content_->addChild(picture);
     }
-    if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
-                                         [this] { close(); }, priority - 100)) {
+    if (auto* back = social::frameButton(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { close(); }, priority - 100)) {
         back->setName("back");
         back->setPosition(fromTopLeft(74.03f, 47.23f));
         addChild(back, 10);
@@ -156,9 +156,8 @@ void CLayerPVPBattlePoint::initRewardList() {
         highlight->setVisible(false);
         node->addChild(highlight, 2);
         highlights_[i] = highlight;
-        auto* panel =
-            social::nineSlice(i == 0 ? "bac_yun_ying_huo_dong.png" : "bac_yun_ying_huo_dong_done.png",
-                              engine::Size(650, 125));
+        auto* panel = social::nineSlice(i == 0 ? "bac_yun_ying_huo_dong.png" : "bac_yun_ying_huo_dong_done.png",
+                                        engine::Size(650, 125));
         panel->setPosition(440, 0);
         node->addChild(panel);
         auto* ready = CommonUtils::loadSprite("ren_wu_ke_ling_qu_zi.png");
@@ -485,10 +484,9 @@ bool PVPRankCell::init(const Opponent& entry) {
     power->setPosition(config->getData("PVPRankCell_powerStr").position);
     anchor->addChild(power, 2);
     std::string badge = arena::rankBadge(entry.rank);
-    engine::Node* rank = badge.empty()
-                             ? static_cast<engine::Node*>(
-                                   engine::LabelBMFont::create(std::to_string(entry.rank), "da_num_jun_tuan_new_new.fnt"))
-                             : CommonUtils::loadSprite(badge);
+    engine::Node* rank = badge.empty() ? static_cast<engine::Node*>(engine::LabelBMFont::create(
+                                             std::to_string(entry.rank), "da_num_jun_tuan_new_new.fnt"))
+                                       : CommonUtils::loadSprite(badge);
     rank->setName(badge.empty() ? "rankNumber" : "rankBadge");
     rank->setPosition(-360, 0);
     anchor->addChild(rank, 2);
@@ -536,8 +534,9 @@ bool CLayerPVPRank::init(int priority) {
     auto* note = label(text("每日21:00点进行结算并发放奖励"), kFont, 20, engine::Color3B(255, 255, 255));
     note->setPosition(config->getData("CLayerPVPRank_txtTTF").position);
     content->addChild(note, 3);
-    if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
-                                         [this] { social::closeWindowOf(this); }, priority - 100)) {
+    if (auto* back = social::frameButton(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { social::closeWindowOf(this); },
+            priority - 100)) {
         back->setName("back");
         back->setPosition(fromTopLeft(74.03f, 47.23f));
         content->addChild(back, 5);

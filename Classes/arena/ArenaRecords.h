@@ -75,9 +75,7 @@ private:
     engine::Node* replay_ = nullptr;
 };
 
-class CLayerPVPBattleReport : public WindowFrame,
-                              public engine::TableViewDataSource,
-                              public engine::TableViewDelegate {
+class CLayerPVPBattleReport : public WindowFrame, public engine::TableViewDataSource, public engine::TableViewDelegate {
 public:
     static engine::Layer* create(engine::Ref* argument, int priority);
     const char* getDescriptionClass() const override { return "CLayerPVPBattleReport"; }

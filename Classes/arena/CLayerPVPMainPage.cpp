@@ -251,8 +251,8 @@ void CLayerPVPMainPage::initWithUI() {
     content_->addChild(social::nineSlice("jun_tuan_bian_kuang_ti_1.png", engine::Size(844, 500)));
     content_->addChild(social::nineSlice("jun_tuan_bian_kuang_ti.png", engine::Size(864, 520)));
     const std::pair<const char*, engine::Vec2> pictures[] = {{"bac_yan_wu_chang_02.png", fromTopLeft(568, 200)},
-                                                              {"bac_yan_wu_chang_03.png", fromTopLeft(568, 420)},
-                                                              {"bac_yan_wu_chang_04.png", fromTopLeft(568, 560)}};
+                                                             {"bac_yan_wu_chang_03.png", fromTopLeft(568, 420)},
+                                                             {"bac_yan_wu_chang_04.png", fromTopLeft(568, 612)}};
     for (const auto& [frame, at] : pictures) {
         auto* sprite = CommonUtils::loadSprite(frame);
         sprite->setPosition(at);
@@ -265,17 +265,19 @@ void CLayerPVPMainPage::initWithUI() {
     auto* gems = UserInfoPanelRMB::create();
     money->setButtonStatus(false);
     gems->setButtonStatus(false);
-    const std::pair<engine::Node*, float> counters[] = {{gems, left + 323}, {arenaMoney, left + 582}, {money, left + 830}};
+    const std::pair<engine::Node*, float> counters[] = {
+        {gems, left + 323}, {arenaMoney, left + 582}, {money, left + 830}};
     for (const auto& [counter, x] : counters) {
         counter->setPosition(x, y);
         addChild(counter, 100);
     }
-    if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
-                                         [this] {
-                                             engine::RefPtr<CLayerPVPMainPage> self(this);
-                                             social::closeWindowOf(this);
-                                         },
-                                         controlPriority_)) {
+    if (auto* back = social::frameButton(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
+            [this] {
+                engine::RefPtr<CLayerPVPMainPage> self(this);
+                social::closeWindowOf(this);
+            },
+            controlPriority_)) {
         back->setName("back");
         back->setPosition(fromTopLeft(74.03f, 47.23f));
         content_->addChild(back, 10);
@@ -325,8 +327,9 @@ void CLayerPVPMainPage::initUserInfoUI() {
         avatar->setPosition(fromTopLeft(220, 145));
         content_->addChild(avatar, 2);
     }
-    if (auto* plus = social::frameButton("zhu_jie_mian_jia_hao.png", "zhu_jie_mian_jia_hao_down.png",
-                                         [this] { addBattleCount(); }, controlPriority_, engine::Size(39, 39))) {
+    if (auto* plus = social::frameButton(
+            "zhu_jie_mian_jia_hao.png", "zhu_jie_mian_jia_hao_down.png", [this] { addBattleCount(); }, controlPriority_,
+            engine::Size(39, 39))) {
         plus->setName("plus");
         plus->setPosition(fromTopLeft(760, 130));
         content_->addChild(plus, 3);
@@ -335,32 +338,34 @@ void CLayerPVPMainPage::initUserInfoUI() {
 
 void CLayerPVPMainPage::initLowerPartUI() {
     auto* priceIcon = CommonUtils::loadSprite("geng_hua_price.png");
-    priceIcon->setPosition(fromTopLeft(860, 560));
+    priceIcon->setPosition(fromTopLeft(880, 612));
     content_->addChild(priceIcon, 2);
     priceLabel_ = label(getChangePriceText(), kFont, 20, kWhite);
     priceLabel_->setName("changePrice");
-    priceLabel_->setPosition(fromTopLeft(900, 560));
+    priceLabel_->setPosition(fromTopLeft(920, 612));
     content_->addChild(priceLabel_, 2);
-    if (auto* rules = social::frameButton("but_small_01.png", "but_small_01_down.png", [this] { openRulePage(); },
-                                          controlPriority_, engine::Size(), "txt_gui_ze.png")) {
+    if (auto* rules = social::frameButton(
+            "but_small_01.png", "but_small_01_down.png", [this] { openRulePage(); }, controlPriority_, engine::Size(),
+            "txt_gui_ze.png")) {
         rules->setName("rules");
-        rules->setPosition(fromTopLeft(200, 560));
+        rules->setPosition(fromTopLeft(150, 612));
         content_->addChild(rules, 3);
     }
     auto* panel = CommonUtils::loadSprite("bac_sheng_yu_shi_jian.png");
     panel->setName("coolDown");
-    panel->setPosition(fromTopLeft(568, 560));
+    panel->setPosition(fromTopLeft(568, 612));
     content_->addChild(panel, 2);
     engine::LabelTTF* captionShadow = nullptr;
-    auto* caption = shadowed(content_, text("剩余时间"), kFont, 20, kGold, fromTopLeft(530, 560), &captionShadow);
-    timeLabel_ = shadowed(content_, "0:00", kFont, 20, kWhite, fromTopLeft(610, 560), &timeShadow_);
+    auto* caption = shadowed(content_, text("剩余时间"), kFont, 20, kGold, fromTopLeft(530, 612), &captionShadow);
+    timeLabel_ = shadowed(content_, "0:00", kFont, 20, kWhite, fromTopLeft(610, 612), &timeShadow_);
     timeLabel_->setName("time");
     coolDown_ = {panel, caption, captionShadow, timeLabel_, timeShadow_};
     showCountdown(false);
-    if (auto* change = social::frameButton("bug_fang_01.png", "bug_fang_01_down.png", [this] { changeOpponent(); },
-                                           controlPriority_, engine::Size(), "txt_huan_yi_pi.png")) {
+    if (auto* change = social::frameButton(
+            "bug_fang_01.png", "bug_fang_01_down.png", [this] { changeOpponent(); }, controlPriority_, engine::Size(),
+            "txt_huan_yi_pi.png")) {
         change->setName("change");
-        change->setPosition(fromTopLeft(960, 560));
+        change->setPosition(fromTopLeft(1010, 612));
         content_->addChild(change, 3);
     }
 }
@@ -475,12 +480,11 @@ void CLayerPVPMainPage::showKnivesAction() {
     struct Drop {
         float x, duration, delay;
     };
-    const Drop drops[] = {{652, 0.2f, 0.28f}, {488, 0.162f, 0.24f}, {324, 0.12f, 0.2f}, {160, 0.08f, 0.16f},
-                          {816, 0.08f, 0.32f}};
+    const Drop drops[] = {
+        {652, 0.2f, 0.28f}, {488, 0.162f, 0.24f}, {324, 0.12f, 0.2f}, {160, 0.08f, 0.16f}, {816, 0.08f, 0.32f}};
     const int n = arena::knifeDrops(cards_.size());
     for (int i = 0; i < n; ++i)
-        cards_[static_cast<size_t>(i)]->showKnifeAnima(engine::Vec2(drops[i].x, 20), drops[i].duration,
-                                                       drops[i].delay);
+        cards_[static_cast<size_t>(i)]->showKnifeAnima(engine::Vec2(drops[i].x, 20), drops[i].duration, drops[i].delay);
     engine::RefPtr<CLayerPVPMainPage> self(this);
     runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
                                        engine::CallFunc::create([self] { self->releaseHold(); })));

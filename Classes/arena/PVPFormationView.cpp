@@ -148,8 +148,9 @@ void PVPFormationCell::setSelected(bool on) { check_->setVisible(on); }
 bool PVPFormationCell::isSelected() const { return check_->isVisible(); }
 
 PVPFormationGeneralCell* PVPFormationGeneralCell::create(int id, int priority) {
-    return engine::make<PVPFormationGeneralCell>(
-        [&](PVPFormationGeneralCell* c) { return c->initCell(id, priority, GeneralItemAvatar::create(id), kGeneralChange); });
+    return engine::make<PVPFormationGeneralCell>([&](PVPFormationGeneralCell* c) {
+        return c->initCell(id, priority, GeneralItemAvatar::create(id), kGeneralChange);
+    });
 }
 
 void PVPFormationGeneralCell::postSelected() {
@@ -169,8 +170,8 @@ void PVPFormationGeneralCell::resetSelected() {
 }
 
 void PVPFormationGeneralCell::infoAlert(float) {
-    GenFloatingWindow::getInstance()->open(id_, true, convertToWorldSpace(engine::Vec2(kCellWidth / 2, kCellHeight / 2)),
-                                           kCellWidth);
+    GenFloatingWindow::getInstance()->open(
+        id_, true, convertToWorldSpace(engine::Vec2(kCellWidth / 2, kCellHeight / 2)), kCellWidth);
 }
 
 void PVPFormationGeneralCell::closeInfo() { GenFloatingWindow::getInstance()->close(); }
@@ -201,9 +202,8 @@ void PVPFormationPokerSkillCell::resetSelected() {
 }
 
 void PVPFormationPokerSkillCell::infoAlert(float) {
-    PokerFloatingWindow::getInstance()->open(id_, true,
-                                             convertToWorldSpace(engine::Vec2(kCellWidth / 2, kCellHeight / 2)),
-                                             kCellHeight);
+    PokerFloatingWindow::getInstance()->open(
+        id_, true, convertToWorldSpace(engine::Vec2(kCellWidth / 2, kCellHeight / 2)), kCellHeight);
 }
 
 void PVPFormationPokerSkillCell::closeInfo() { PokerFloatingWindow::getInstance()->close(); }
@@ -295,8 +295,9 @@ bool PVPFormationTabLabel::initTabs() {
     for (int i = 0; i < 2; ++i) {
         auto tab = static_cast<PVPFormationViewTab>(i);
         auto* look = social::nineSlice("jun_tuan_geng_shai_an.png", engine::Size(153, 62));
-        auto* button = social::frameButton("jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an.png",
-                                           [this, tab] { clickEvent(tab); }, 0, engine::Size(153, 62), captions[i]);
+        auto* button = social::frameButton(
+            "jun_tuan_geng_xing_an.png", "jun_tuan_geng_xing_an.png", [this, tab] { clickEvent(tab); }, 0,
+            engine::Size(153, 62), captions[i]);
         if (!button) return false;
         button->setName(names[i]);
         button->setPosition(186.f * static_cast<float>(i), 0);
@@ -391,8 +392,8 @@ void PVPFormationView::initWithUI() {
     }
     if (skillList_) skillList_->setVisible(false);
 
-    if (auto* back = social::frameButton("jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
-                                         [this] { goBack(); }, priority_ - 10)) {
+    if (auto* back = social::frameButton(
+            "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png", [this] { goBack(); }, priority_ - 10)) {
         back->setName("back");
         back->setPosition(fromTopLeft(74.03f, 47.23f));
         content_->addChild(back, 5);
@@ -412,9 +413,9 @@ void PVPFormationView::initWithUI() {
     costLabel_->setName("cost");
     costLabel_->setPosition(fromTopLeft(930, 455));
     content_->addChild(costLabel_, 4);
-    if (auto* automatic =
-            social::frameButton("tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu_down.png",
-                                [this] { autoSet(); }, priority_ - 10, engine::Size(), "txt_yi_jian_bu_zhen.png")) {
+    if (auto* automatic = social::frameButton(
+            "tian_jia_hao_you_an_niu.png", "tian_jia_hao_you_an_niu_down.png", [this] { autoSet(); }, priority_ - 10,
+            engine::Size(), "txt_yi_jian_bu_zhen.png")) {
         automatic->setName("auto");
         automatic->setPosition(fromTopLeft(888.5f, 508));
         content_->addChild(automatic, 4);
@@ -624,9 +625,9 @@ void PVPFormationATKView::postConfirm() {
     switch (arena::attackConfirm(pvp->getBattleCount(), t->chackTeam())) {
         case arena::AttackConfirm::OfferPurchase: {
             engine::RefPtr<PVPFormationATKView> self(this);
-            arenaui::question(formatText(CLanguage::Self()->getData("是否花费%d元宝购买1次挑战次数?"),
-                                         pvp->getBuyBattleCountMoney()),
-                              "购买次数", [self] { self->buyBattle(); });
+            arenaui::question(
+                formatText(CLanguage::Self()->getData("是否花费%d元宝购买1次挑战次数?"), pvp->getBuyBattleCountMoney()),
+                "购买次数", [self] { self->buyBattle(); });
             return;
         }
         case arena::AttackConfirm::Incomplete: social::toast("阵型未满"); return;
@@ -661,9 +662,8 @@ void PVPFormationATKView::buyBattle() {
     switch (arena::battlePurchase(pvp->getBattleResetCount(), PVPManager::getBattleCountUpperLimit(user->getVipLevel()),
                                   user->getRMB(), pvp->getBuyBattleCountMoney())) {
         case arena::BattlePurchase::Buy:
-            pvp->BuyBattleCount([](PVPError, int) {
-                engine::NotificationCenter::getInstance()->postNotification(kBattleCountChange);
-            });
+            pvp->BuyBattleCount(
+                [](PVPError, int) { engine::NotificationCenter::getInstance()->postNotification(kBattleCountChange); });
             return;
         case arena::BattlePurchase::NeedGems:
             arenaui::question(CLanguage::Self()->getData("元宝不足,是否充值？"), "充值元宝", arenaui::openRecharge);
