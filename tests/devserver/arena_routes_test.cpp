@@ -30,16 +30,9 @@ protected:
         }));
     }
     std::string post(const std::string& path, const std::string& params = "", const std::string& account = "") {
-        if (account.empty()) return routes.post(path, params);
-        auto r = routes.client->Post(("/" + path).c_str(), account + "&clientver=2" + params,
-                                     "application/x-www-form-urlencoded");
-        return r ? r->body : "no answer";
+        return routes.postAs(account, path, params);
     }
-    std::string profile(const std::string& user, const std::string& key) {
-        std::string out;
-        routes.server->withState([&](devserver::GameState& s) { out = s.accounts[user].profile[key]; });
-        return out;
-    }
+    std::string profile(const std::string& user, const std::string& key) { return routes.profile(user, key); }
     void setProfile(const std::string& user, const std::string& key, const std::string& value) {
         routes.server->withState([&](devserver::GameState& s) { s.accounts[user].profile[key] = value; });
     }
