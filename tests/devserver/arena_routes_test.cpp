@@ -101,7 +101,7 @@ TEST_P(ArenaRefusalTest, FightsAreRefusedWithTheirCodes) {
     if (!GetParam().key.empty()) setProfile("7", GetParam().key, GetParam().value);
     const std::string reply = post("User/PVPBattle", GetParam().params);
     EXPECT_EQ(reply.substr(0, GetParam().prefix.size()), GetParam().prefix) << reply;
-    EXPECT_EQ(profile("7", "arenaBattlesLeft"), GetParam().prefix == "0#2#" ? "0" : "5") << "nothing is spent";
+    EXPECT_EQ(profile("7", "arenaBattlesLeft"), GetParam().key == "arenaBattlesLeft" ? "0" : "5") << "nothing is spent";
 }
 
 INSTANTIATE_TEST_SUITE_P(
