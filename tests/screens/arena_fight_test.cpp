@@ -234,9 +234,22 @@ TEST_F(ArenaScriptTest, TurnsWithoutAttacksShortHandsAndMissingCardsStillEnd) {
     ASSERT_FALSE(stepUntil([] { return replay()->getCurrentState() != DirectorStatePVP_Attack; }, 0.7f));
     ASSERT_TRUE(stepUntil([] { return replay()->getCurrentState() != DirectorStatePVP_Attack; }, 0.3f));
     ASSERT_TRUE(stepUntil([] { return resultWindow() != nullptr; }, 30.f)) << "the skipped attack does not hold it";
-    EXPECT_NE(dynamic_cast<CLayerBattleEndGameOver*>(resultWindow()), nullptr) << "Bob won";
+    auto* defeat = dynamic_cast<CLayerBattleEndGameOver*>(resultWindow());
+    ASSERT_NE(defeat, nullptr) << "Bob won";
     EXPECT_EQ(std::vector<int>(influences_.end() - 3, influences_.end()),
               (std::vector<int>{pvp::kInfluenceHP, pvp::kInfluenceHP, pvp::kInfluenceResult}));
+    // The defeat window offers watching again beside leaving.
+    ASSERT_TRUE(stepUntil([defeat] { return !defeat->isBusy(); }, 3.f));
+    ASSERT_NE(defeat->getChildByName("watchAgain"), nullptr);
+    ASSERT_NE(defeat->getChildByName("confirm"), nullptr);
+    const int parses = replay()->getParseCount();
+    phases_.clear();
+    defeat->watchAgain();
+    ASSERT_TRUE(stepUntil([this] { return phases_.size() >= 2; }, 10.f));
+    EXPECT_EQ(phases_[0], DirectorStatePVP_Start);
+    EXPECT_EQ(replay()->getCurrentRound(), 0);
+    EXPECT_EQ(replay()->getParseCount(), parses);
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_BATTLE);
 }
 
 TEST_F(ArenaScriptTest, TheSkipDialogPausesAndOpensOnce) {
