@@ -17,7 +17,8 @@
 // --input drive the screens as a person would: taps on nodes by their name
 // path, the back key and waits (host/InputScript.h), read from a file or given
 // on the command line (commands separated by ';'); both may be given, the
-// file's commands first.
+// file's commands first. A script's `open NAME` opens a window by name
+// (app/ScriptWindows.h).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "host/HostLoop.h"
 #include "host/InputScript.h"
 #include "app/AppDelegate.h"
+#include "app/ScriptWindows.h"
 
 namespace {
 
@@ -145,7 +147,7 @@ int main(int argc, char** argv) {
     // The renderer's initialisation entry, as the host calls it with the surface size.
     rendererInit(static_cast<int>(hollin::kDesignWidth), static_cast<int>(hollin::kDesignHeight));
     // A scripted run ends shortly after its script; --seconds stays the cap.
-    host::InputScriptPlayer input(std::move(commands));
+    host::InputScriptPlayer input(std::move(commands), hollin::openScriptWindow);
     input.start();
     double ran = 0.0;
     long frames = host::runScript(config, seconds, input, &ran);

@@ -90,7 +90,12 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
                 c.path = w[1];
                 c.seconds = kDefaultWaitForSeconds;
                 if (w.size() == 3 && !seconds(w[2], c.seconds)) return bad("'" + w[2] + "' is not a number of seconds");
-            } else if (w[0] == "tap" || w[0] == "back" || w[0] == "wait" || w[0] == "wait-for") {
+            } else if (w[0] == "open" && (w.size() == 2 || w.size() == 3)) {
+                c.kind = InputCommand::Open;
+                c.path = w[1];
+                c.seconds = kDefaultWaitForSeconds;
+                if (w.size() == 3 && !seconds(w[2], c.seconds)) return bad("'" + w[2] + "' is not a number of seconds");
+            } else if (w[0] == "tap" || w[0] == "back" || w[0] == "wait" || w[0] == "wait-for" || w[0] == "open") {
                 return bad("wrong arguments for '" + w[0] + "'");
             } else {
                 return bad("unknown command '" + w[0] + "'");
@@ -126,7 +131,8 @@ void tapNode(engine::Node* node) {
     engine::Director::getInstance()->getTouchDispatcher()->tap(at);
 }
 
-InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands) : commands_(std::move(commands)) {}
+InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener)
+    : commands_(std::move(commands)), opener_(std::move(opener)) {}
 
 InputScriptPlayer::~InputScriptPlayer() {
     if (scheduled_ && engine::Director::hasInstance())
@@ -181,8 +187,27 @@ void InputScriptPlayer::step(float dt) {
                 engine::log("@@ INPUT: back key");
                 engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
                 break;
+            case InputCommand::Open: {
+                waited_ += dt;
+                dt = 0.f;
+                const OpenResult result = opener_ ? opener_(c.path) : OpenResult::Unknown;
+                if (result == OpenResult::Unknown) {
+                    engine::log("@@ INPUT: line %d: no window %s to open", c.line, c.path.c_str());
+                    stop(true);
+                    return;
+                }
+                if (result == OpenResult::NotYet) {
+                    if (waited_ < c.seconds) return;
+                    engine::log("@@ INPUT: line %d: %s could not be opened within %.1f s", c.line, c.path.c_str(),
+                                c.seconds);
+                    stop(true);
+                    return;
+                }
+                engine::log("@@ INPUT: open %s", c.path.c_str());
+                break;
+            }
         }
-        const bool yields = c.kind == InputCommand::Tap || c.kind == InputCommand::Back;
+        const bool yields = c.kind == InputCommand::Tap || c.kind == InputCommand::Back || c.kind == InputCommand::Open;
         ++next_;
         waited_ = 0.0;
         if (yields) break;

@@ -9,6 +9,9 @@
 //   wait-for UpdateLayer/guest 5 ... at most 5 s
 //   tap UpdateLayer/guest        tap the middle of that node
 //   back                         press the back key
+//   open campaign                open a window by the name the game gives it,
+//                                as its screen would (at most 30 s for the
+//                                game to be ready; "open campaign 5" for 5 s)
 //
 // A name path is node names joined by '/': the first node of the running
 // scene with the first name (depth first), then the first node below it with
@@ -16,6 +19,7 @@
 // the script with a log line ("@@ INPUT: ...").
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,13 +31,18 @@ class Node;
 namespace host {
 
 struct InputCommand {
-    enum Kind { Tap, Back, Wait, WaitFor } kind = Wait;
-    std::string path;      // Tap, WaitFor
-    double seconds = 0.0;  // Wait; WaitFor's bound
+    enum Kind { Tap, Back, Wait, WaitFor, Open } kind = Wait;
+    std::string path;      // Tap, WaitFor; Open: the window's name
+    double seconds = 0.0;  // Wait; WaitFor's and Open's bound
     int line = 0;          // where it was written (1-based)
 };
 
 constexpr double kDefaultWaitForSeconds = 30.0;
+
+// What the game answers to `open NAME`: the window opened, it cannot be
+// opened yet (the scene it belongs to is not shown), or no window has that name.
+enum class OpenResult { Opened, NotYet, Unknown };
+using WindowOpener = std::function<OpenResult(const std::string& name)>;
 
 // Parses a script; false with the reason ("line 3: unknown command 'tpa'")
 // when a command is malformed, leaving `out` empty.
@@ -48,7 +57,8 @@ void tapNode(engine::Node* node);
 // A tap or the back key takes a frame of its own; waits count frame time.
 class InputScriptPlayer {
 public:
-    explicit InputScriptPlayer(std::vector<InputCommand> commands);
+    // `opener` carries out the script's `open` commands (none: they fail).
+    explicit InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener = nullptr);
     ~InputScriptPlayer();
     InputScriptPlayer(const InputScriptPlayer&) = delete;
     InputScriptPlayer& operator=(const InputScriptPlayer&) = delete;
@@ -65,6 +75,7 @@ private:
     void stop(bool failed);
 
     std::vector<InputCommand> commands_;
+    WindowOpener opener_;
     size_t next_ = 0;
     double waited_ = 0.0;
     bool failed_ = false;

@@ -407,16 +407,23 @@ void CWeb::createChallengeBattle_Pve(int id) {
          {{"id", IntToString(id)}});
 }
 
-void CWeb::Battle_MopUp(int id, int count) {
-    send("User/MopUp",
-         answer(note("WEBDATA_MopUp_SUCCESS", Part::Raw),
-                then(resumeTouch(), codeToasts({{1, "未完成"},
-                                                {2, "VIP等级不足"},
-                                                {3, "只能扫荡普通战斗或每日战斗"},
-                                                {5, "en不足"},
-                                                {6, "劫粮库次数不足"},
-                                                {7, "精英关次数不足"}}))),
-         {{"id", IntToString(id)}, {"count", IntToString(count)}});
+void CWeb::Battle_MopUp(int id, int count, std::function<void(const WebResponseInfo&)> answered) {
+    // The sweep window holds the touch lock while it waits (when its opener
+    // took one) and lifts it itself on every outcome, so nothing here lifts
+    // a lock that another screen holds.
+    Reaction tell = [answered](const WebResponseInfo& r) {
+        if (answered) answered(r);
+    };
+    send(
+        "User/MopUp",
+        answer(then(note("WEBDATA_MopUp_SUCCESS", Part::Raw), tell), then(codeToasts({{1, "未完成"},
+                                                                                      {2, "VIP等级不足"},
+                                                                                      {3, "只能扫荡普通战斗或每日战斗"},
+                                                                                      {5, "en不足"},
+                                                                                      {6, "劫粮库次数不足"},
+                                                                                      {7, "精英关次数不足"}}),
+                                                                          tell)),
+        {{"id", IntToString(id)}, {"count", IntToString(count)}});
 }
 
 void CWeb::strategySelect(int itemid, const std::string& list, int num) {

@@ -120,9 +120,10 @@ public:
 
     // "User/CreateChallengeBattle_Pve": every answer goes to the battle model (request kind 17).
     void createChallengeBattle_Pve(int id);
-    // "User/MopUp": "WEBDATA_MopUp_SUCCESS" with R. Refused: resume the touch
-    // lock, a toast for the code, then a toast of P.
-    void Battle_MopUp(int id, int count);
+    // "User/MopUp": "WEBDATA_MopUp_SUCCESS" with R. Refused: a toast for the
+    // code, then a toast of P. `answered` (optional) then hears the success or
+    // the refusal; the touch lock its sender holds is the sender's to lift.
+    void Battle_MopUp(int id, int count, std::function<void(const WebResponseInfo&)> answered = nullptr);
     // "user/Sp" {"itemid","list","num"}: "WEBDATA_STRATEGY_USE_SUCCESS" / "..._ERROR" with R.
     void strategySelect(int itemid, const std::string& list, int num);
     // "user/end_wait" {"index_list","change_list"}: "WEB_SelectedPoker_success" with P.

@@ -93,12 +93,17 @@ void PVEManager::buildMaps() {
         const CScreenplay* chapter = chapters->getElementByID(mapId);
         auto& normal = campaign_[mapId];
         const auto& battles = chapter->getBattleList();
-        for (size_t i = 0; i < battles.size(); ++i)
+        // A stage's record carries the medal the login named as won.
+        for (size_t i = 0; i < battles.size(); ++i) {
             normal.push_back(makeRecord(battles[i], mapId, static_cast<int>(i), false));
+            normal.back().cup = isObtainCup(battles[i]);
+        }
         auto& elite = elite_[mapId];
         const auto& eliteBattles = chapter->getEliteBattleList();
-        for (size_t i = 0; i < eliteBattles.size(); ++i)
+        for (size_t i = 0; i < eliteBattles.size(); ++i) {
             elite.push_back(makeRecord(eliteBattles[i], mapId, static_cast<int>(i), true));
+            elite.back().cup = isObtainCup(eliteBattles[i]);
+        }
     }
     newBattleMap_ = 0;
     for (const WeekScreenplay& set : CWeekScreenplayData::Self()->getElementByAll()) {

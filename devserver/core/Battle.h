@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ struct StageRow {
     std::vector<std::vector<int>> waves;         // three enemy ids per wave (0: empty slot)
     std::vector<std::pair<int, int>> loot;       // item id, count: every win
     std::vector<std::pair<int, int>> firstLoot;  // the first win only
+    std::vector<std::pair<int, int>> sweepLoot;  // "Loot1": what a sweep's round may bring
 };
 
 struct EnemyRow {
@@ -97,6 +99,14 @@ struct BattleTables {
         int refreshCount = 0;
     };
     std::map<int, ShopRow> shops;
+    // Sweeps: the elite runs and pillage runs a day ("dailyEliteBattleCount",
+    // "dailyPillageBattleCount"), the level sweeps open at (row 4 of
+    // "system_open.xml") and the VIP levels whose row allows repeated sweeps
+    // ("E_MopUp").
+    int dailyEliteRuns = 0;
+    int dailyPillageRuns = 0;
+    int sweepLevel = 0;
+    std::set<int> vipRepeatedSweeps;
     bool empty() const { return stages.empty(); }
 };
 

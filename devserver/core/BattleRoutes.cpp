@@ -420,6 +420,11 @@ RouteReply endBattle(const ReceivedRequest&, GameState& state, Account& account)
     if (addToList(p, "clearedBattles", b.stage))
         rewards.insert(rewards.end(), stage.firstLoot.begin(), stage.firstLoot.end());
     if (b.cardsPlayed < stage.minCards) addToList(p, "medals", b.stage);
+    // An elite stage counts its runs of the day.
+    if (b.type == 5) {
+        const std::string id = std::to_string(b.stage);
+        p["eliteRuns"] = withBattleCount(p["eliteRuns"], id, battleCount(p["eliteRuns"], id) + 1);
+    }
     for (const auto& [item, count] : rewards) {
         bookReward(state, account, item, count, 0);
         records.push_back("5#" + std::to_string(item) + "#" + std::to_string(count) + "#0#0");

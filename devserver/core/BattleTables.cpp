@@ -62,6 +62,7 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         }
         for (const char* name : {"Loot1", "Loot2", "Loot3", "Loot4"})
             for (const auto& r : rewards(attrText(row, name))) s.loot.push_back(r);
+        s.sweepLoot = rewards(attrText(row, "Loot1"));
         s.firstLoot = rewards(attrText(row, "finish_Loot"));
         if (s.id != 0 && !s.waves.empty()) t.stages[s.id] = s;
     });
@@ -122,6 +123,8 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (key == "baseMaxPower") t.baseMaxEnergy = attr(row, "value");
         if (key == "baseLvUpPower") t.levelUpEnergy = attr(row, "value");
         if (key == "maxPlayerLevel") t.maxLevel = attr(row, "value");
+        if (key == "dailyEliteBattleCount") t.dailyEliteRuns = attr(row, "value");
+        if (key == "dailyPillageBattleCount") t.dailyPillageRuns = attr(row, "value");
         std::vector<int>* list = key == "fragsNeededToBreak" ? &t.fragmentsToBreak
                                  : key == "skillExp"         ? &t.skillExp
                                                              : nullptr;
@@ -132,10 +135,17 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         if (!row.Attribute("viplv")) return;
         t.vipNeedPoints[attr(row, "viplv")] = attr(row, "needpoint");
         t.vipArenaBuys[attr(row, "viplv")] = attr(row, "buyArena");
+        const std::string repeats = attrText(row, "E_MopUp");
+        if (repeats == "true" || number(repeats) != 0) t.vipRepeatedSweeps.insert(attr(row, "viplv"));
     });
     // The arena's point rewards are optional: a folder without them offers none.
     eachRow(dir + "pvpPointReward.xml", [&t](const tinyxml2::XMLElement& row) {
         if (row.Attribute("pvpPoint")) t.pointRewards[attr(row, "pvpPoint")] = attrText(row, "reward");
+    });
+    // The sweep's open level only; a folder without the unlock table opens
+    // sweeps at every level.
+    eachRow(dir + "system_open.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (attr(row, "array_id") == 4) t.sweepLevel = attr(row, "open_lv");
     });
     read("t_shopinfo.xml", [&t](const tinyxml2::XMLElement& row) {
         if (!row.Attribute("shopid")) return;

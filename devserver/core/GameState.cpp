@@ -58,6 +58,7 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
     if (doc.HasMember("battleSeed") && doc["battleSeed"].IsUint()) s.battleSeed = doc["battleSeed"].GetUint();
     if (doc.HasMember("arenaBots") && doc["arenaBots"].IsInt())
         s.arenaBotCount = std::clamp(doc["arenaBots"].GetInt(), 0, 100);
+    if (doc.HasMember("sweepSeed") && doc["sweepSeed"].IsUint()) s.sweepSeed = doc["sweepSeed"].GetUint();
     if (doc.HasMember("replies") && doc["replies"].IsObject())
         for (const auto& m : doc["replies"].GetObject()) s.cannedReplies[m.name.GetString()] = text(m.value);
     if (doc.HasMember("giftCodes") && doc["giftCodes"].IsObject())

@@ -85,6 +85,10 @@ struct GameState {
     // are refused), and the seed of every deal.
     BattleTables tables;
     uint32_t battleSeed = 1;
+    // The seed of the sweeps' drops (the scenario's "sweepSeed") and the
+    // generator's state, started from the seed at the first sweep.
+    uint32_t sweepSeed = 1;
+    uint32_t sweepRandom = 0;
     // The battles being fought, by user id.
     std::map<std::string, ServerBattle> battles;
     // The chat room and the mailboxes.
@@ -101,7 +105,7 @@ struct GameState {
 //   { "accounts": [{"userid": "...", "pwd": "...", "profile": {...}, "push": [...]}],
 //     "nextUserId": 100001, "now": 1700000000,
 //     "profile": {"name": "value", ...}, "push": ["record", ...],
-//     "replies": {"path": "1#payload", ...}, "battleSeed": 7,
+//     "replies": {"path": "1#payload", ...}, "battleSeed": 7, "sweepSeed": 3,
 //     "update": {"dataVersion": 1, "imageVersion": 2, "size": 3072, "packages": "folder"},
 //     "giftCodes": {"CODE": "itemId,count$itemId,count", ...}, "arenaBots": 5 }
 // Profile keys are the login record's field keys (core/LoginRecord.h). An

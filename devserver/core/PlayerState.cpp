@@ -21,7 +21,50 @@ Account* authenticate(GameState& state, const ReceivedRequest& request) {
     if (id == request.params.end() || pwd == request.params.end()) return nullptr;
     auto it = state.accounts.find(id->second);
     if (it == state.accounts.end() || it->second.password != pwd->second) return nullptr;
+    rollOverDay(state, it->second);
     return &it->second;
+}
+
+int64_t countsDay(int64_t now) {
+    // 05:00 in UTC+8 is 21:00 UTC of the day before: a day starts 3 hours
+    // before midnight UTC.
+    constexpr int64_t kDayStartShift = 3 * 3600;
+    constexpr int64_t kDay = 86400;
+    const int64_t shifted = now + kDayStartShift;
+    return shifted >= 0 ? shifted / kDay : -((-shifted + kDay - 1) / kDay);
+}
+
+void rollOverDay(const GameState& state, Account& account) {
+    Profile& p = account.profile;
+    const int64_t today = countsDay(serverNow(state));
+    auto known = p.find("countsDay");
+    const bool newDay = known != p.end() && !known->second.empty() && profileInt(p, "countsDay") != today;
+    setProfileInt(p, "countsDay", today);
+    if (!newDay) return;
+    for (const char* count : {"energyBought", "mintTimes", "eventClears", "eventTriesBought", "pillageCount"})
+        setProfileInt(p, count, 0);
+    for (const char* record : {"eliteRuns", "eliteBuys"}) p[record] = "";
+}
+
+int64_t battleCount(const std::string& record, const std::string& battleId) {
+    for (const auto& entry : splitText(record, '#', false)) {
+        auto fields = splitText(entry, ',');
+        if (fields.size() >= 2 && fields[0] == battleId) return profileInt(Profile{{"v", fields[1]}}, "v");
+    }
+    return 0;
+}
+
+std::string withBattleCount(const std::string& record, const std::string& battleId, int64_t count) {
+    std::string out;
+    bool found = false;
+    for (const auto& entry : splitText(record, '#', false)) {
+        auto fields = splitText(entry, ',');
+        const bool same = fields.size() >= 2 && fields[0] == battleId;
+        out += (out.empty() ? "" : "#") + (same ? battleId + "," + std::to_string(count) : entry);
+        found = found || same;
+    }
+    if (!found) out += (out.empty() ? "" : "#") + battleId + "," + std::to_string(count);
+    return out;
 }
 
 Account& createAccount(GameState& state, const std::string& deviceId) {

@@ -15,7 +15,8 @@ namespace devserver {
 // Seconds since the epoch: the scenario's fixed clock, else the real one.
 int64_t serverNow(const GameState& state);
 
-// The account whose "userid" and "pwd" the request carries, or null.
+// The account whose "userid" and "pwd" the request carries, or null. Its
+// daily counts are those of today (rollOverDay).
 Account* authenticate(GameState& state, const ReceivedRequest& request);
 
 // A new account with the next user id, a fresh random password, a copy of
@@ -39,6 +40,21 @@ std::string param(const ReceivedRequest& request, const std::string& key);
 // Pieces of a record text between separators. With `keepEmpty`, empty pieces
 // stay (a trailing separator gives a last empty piece); without, they go.
 std::vector<std::string> splitText(const std::string& text, char sep, bool keepEmpty = true);
+
+// The count of one battle in a "battleId,count#..." record (the elite runs
+// and resets of the day); 0 when absent. withBattleCount gives the record
+// with that battle's count set (added when absent).
+int64_t battleCount(const std::string& record, const std::string& battleId);
+std::string withBattleCount(const std::string& record, const std::string& battleId, int64_t count);
+
+// The server's day of the daily counts: days change at 05:00 server time
+// (UTC+8), whatever the zone the server runs in.
+int64_t countsDay(int64_t now);
+// A request of a new day sets the account's daily counts back to nothing
+// (energy purchases, gold mint uses, weekly-event clears and attempts bought,
+// elite runs and resets, pillage runs); the day is kept as "countsDay". An
+// account without a day starts counting today with what it has.
+void rollOverDay(const GameState& state, Account& account);
 
 // A success "1#<payload>" and a refusal "0#<code>".
 RouteReply ok(const std::string& payload = "");

@@ -13,6 +13,7 @@
 #include "core/ArenaTeamRoutes.h"
 #include "core/ArenaRoutes.h"
 #include "core/BattleRoutes.h"
+#include "core/CampaignRoutes.h"
 #include "core/DevServer.h"
 #include "core/ExploreRoutes.h"
 #include "core/GeneralRoutes.h"
@@ -44,11 +45,6 @@ std::string joinText(const std::vector<std::string>& parts, char sep) {
         out += parts[i];
     }
     return out;
-}
-
-int64_t toInt(const std::string& text, int64_t fallback = 0) {
-    Profile p{{"v", text}};
-    return profileInt(p, "v", fallback);
 }
 
 // A route that answers the same text to every request.
@@ -103,31 +99,6 @@ int64_t priceAfter(int64_t bought, const int64_t (&table)[N]) {
 }
 constexpr int64_t kEnergyPrices[] = {50, 50, 100, 100, 100, 100, 200, 200, 200, 300, 300, 300, 400};
 constexpr int64_t kElitePrices[] = {20, 50, 50, 100, 100, 200, 200, 400};
-
-// The count of one battle in a "battleId,count#..." record; 0 when absent.
-int64_t battleCount(const std::string& record, const std::string& battleId) {
-    for (const auto& entry : splitText(record, '#', false)) {
-        auto fields = splitText(entry, ',');
-        if (fields.size() >= 2 && fields[0] == battleId) return toInt(fields[1]);
-    }
-    return 0;
-}
-
-std::string withBattleCount(const std::string& record, const std::string& battleId, int64_t count) {
-    std::vector<std::string> entries;
-    bool found = false;
-    for (const auto& entry : splitText(record, '#', false)) {
-        auto fields = splitText(entry, ',');
-        if (fields.size() >= 2 && fields[0] == battleId) {
-            entries.push_back(battleId + "," + std::to_string(count));
-            found = true;
-        } else {
-            entries.push_back(entry);
-        }
-    }
-    if (!found) entries.push_back(battleId + "," + std::to_string(count));
-    return joinText(entries, '#');
-}
 
 RouteReply buyEnergy(const ReceivedRequest&, GameState&, Account& a) {
     Profile& p = a.profile;
@@ -344,7 +315,11 @@ const std::vector<Route>& routeTable() {
          "books a won battle (experience raises the level): 1#<id>#<cards>|5#<item>#<count>#0#0...; refusal 1 not won",
          withAccount(endBattle)},
         {"User/CreateChallengeBattle_Pve", "challenge battles are not served yet: refusal 1", fixed("0#1")},
-        {"User/MopUp", "the stage is not cleared: refusal 1", fixed("0#1")},
+        {"User/MopUp",
+         "sweeps stage \"id\" \"count\" times (core/CampaignRoutes.h): "
+         "1#<count>$<round>|5#<item>#<count>#0#0...$...$<level>#<exp>#<energy>#<money>; refusals 1 no medal, "
+         "2 VIP, 3 stage, 4 level or count, 5 energy, 6 pillage runs, 7 elite runs",
+         withAccount(sweepStage)},
         {"user/Sp", "a strategy use or the friend assist in the running battle (core/StrategyRoutes.h)",
          withAccount(useStrategy)},
         {"user/end_wait", "takes offered cards into the hand (core/StrategyRoutes.h)", withAccount(endWait)},

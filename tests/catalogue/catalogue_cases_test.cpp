@@ -102,13 +102,15 @@ TEST_F(Catalogue, RefusalTextsFollowTheirCodes) {
         {"User/BuyEn", "0#3", {"toast 元宝不足", "toast 3"}},
         {"User/BuyEn", "0#9", {"toast 9"}},
         {"User/BuyEn", "0", {"toast "}},  // a one-character reply reads as "0#"
-        {"User/MopUp", "0#2", {"resumeTouch", "toast VIP等级不足", "toast 2"}},
-        {"User/MopUp", "0#3", {"resumeTouch", "toast 只能扫荡普通战斗或每日战斗", "toast 3"}},
-        {"User/MopUp", "0#4", {"resumeTouch", "toast 4"}},
-        {"User/MopUp", "0#5", {"resumeTouch", "toast en不足", "toast 5"}},
-        {"User/MopUp", "0#6", {"resumeTouch", "toast 劫粮库次数不足", "toast 6"}},
-        {"User/MopUp", "0#7#x", {"resumeTouch", "toast 精英关次数不足", "toast 7#x"}},
-        {"User/MopUp", "0#8", {"resumeTouch", "toast 8"}},
+        // The sweep window lifts its own touch lock once it hears the answer.
+        {"User/MopUp", "0#1", {"toast 未完成", "toast 1", "answered 1"}},
+        {"User/MopUp", "0#2", {"toast VIP等级不足", "toast 2", "answered 2"}},
+        {"User/MopUp", "0#3", {"toast 只能扫荡普通战斗或每日战斗", "toast 3", "answered 3"}},
+        {"User/MopUp", "0#4", {"toast 4", "answered 4"}},
+        {"User/MopUp", "0#5", {"toast en不足", "toast 5", "answered 5"}},
+        {"User/MopUp", "0#6", {"toast 劫粮库次数不足", "toast 6", "answered 6"}},
+        {"User/MopUp", "0#7#x", {"toast 精英关次数不足", "toast 7#x", "answered 7#x"}},
+        {"User/MopUp", "0#8", {"toast 8", "answered 8"}},
         {"user/Sp", "0#2", {"goBack", "resumeTouch"}},
         {"user/Sp", "0#", {"goBack", "resumeTouch"}},
     };
@@ -121,7 +123,8 @@ TEST_F(Catalogue, RefusalTextsFollowTheirCodes) {
         if (path == "User/BuyEn")
             CWeb::Request()->RaiseEnergy();
         else if (path == "User/MopUp")
-            CWeb::Request()->Battle_MopUp(1, 1);
+            CWeb::Request()->Battle_MopUp(
+                1, 1, [this](const WebResponseInfo& r) { events.push_back("answered " + r.payload); });
         else
             CWeb::Request()->friendAttack(1, 2, 3);
         ASSERT_TRUE(waitForAnswers(c.path, 1));

@@ -238,7 +238,7 @@ const std::vector<Row>& rows() {
          "User/MopUp",
          {{"id", "56"}, {"count", "10"}},
          {"note WEBDATA_MopUp_SUCCESS $R"},
-         {"resumeTouch", "toast 未完成", "toast $P"},
+         {"toast 未完成", "toast $P"},
          {}},
         {"strategySelect",
          [](CWeb* w) { w->strategySelect(57, "1,2", 2); },

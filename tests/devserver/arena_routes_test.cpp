@@ -30,16 +30,9 @@ protected:
         }));
     }
     std::string post(const std::string& path, const std::string& params = "", const std::string& account = "") {
-        if (account.empty()) return routes.post(path, params);
-        auto r = routes.client->Post(("/" + path).c_str(), account + "&clientver=2" + params,
-                                     "application/x-www-form-urlencoded");
-        return r ? r->body : "no answer";
+        return routes.postAs(account, path, params);
     }
-    std::string profile(const std::string& user, const std::string& key) {
-        std::string out;
-        routes.server->withState([&](devserver::GameState& s) { out = s.accounts[user].profile[key]; });
-        return out;
-    }
+    std::string profile(const std::string& user, const std::string& key) { return routes.profile(user, key); }
     void setProfile(const std::string& user, const std::string& key, const std::string& value) {
         routes.server->withState([&](devserver::GameState& s) { s.accounts[user].profile[key] = value; });
     }
@@ -108,7 +101,7 @@ TEST_P(ArenaRefusalTest, FightsAreRefusedWithTheirCodes) {
     if (!GetParam().key.empty()) setProfile("7", GetParam().key, GetParam().value);
     const std::string reply = post("User/PVPBattle", GetParam().params);
     EXPECT_EQ(reply.substr(0, GetParam().prefix.size()), GetParam().prefix) << reply;
-    EXPECT_EQ(profile("7", "arenaBattlesLeft"), GetParam().prefix == "0#2#" ? "0" : "5") << "nothing is spent";
+    EXPECT_EQ(profile("7", "arenaBattlesLeft"), GetParam().key == "arenaBattlesLeft" ? "0" : "5") << "nothing is spent";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -626,7 +626,7 @@ TEST_F(ItemSourceTest, BattlesReadInTheDropListsOrderAndATapOpensTheStage) {
     tapRow(rows[0]);
     auto* stage = dynamic_cast<BattleSelectView*>(topWindow());
     ASSERT_NE(stage, nullptr);
-    EXPECT_EQ(std::vector<int>({stage->getChapter(), stage->getListKind(), stage->getIndex(), stage->getMode()}),
+    EXPECT_EQ(std::vector<int>({stage->getMapId(), stage->getTab(), stage->getInitialIndex(), stage->getEntryCode()}),
               std::vector<int>({1, 0, 2, 1}));
     WindowManager::Self()->goBack();
     EXPECT_EQ(topWindow(), below);
@@ -641,7 +641,7 @@ TEST_F(ItemSourceTest, BattlesReadInTheDropListsOrderAndATapOpensTheStage) {
     tapRow(rows[1]);
     stage = dynamic_cast<BattleSelectView*>(topWindow());
     ASSERT_NE(stage, nullptr);
-    EXPECT_EQ(std::vector<int>({stage->getChapter(), stage->getListKind(), stage->getIndex()}),
+    EXPECT_EQ(std::vector<int>({stage->getMapId(), stage->getTab(), stage->getInitialIndex()}),
               std::vector<int>({1, 1, 0}));
     WindowManager::Self()->goBack();
 

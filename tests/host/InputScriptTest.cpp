@@ -50,6 +50,9 @@ TEST(InputScriptParse, RefusesMalformedCommandsWithTheirLine) {
         {"tap a b", "line 1: wrong arguments for 'tap'"},
         {"back now", "line 1: wrong arguments for 'back'"},
         {"wait-for x 2s", "line 1: '2s' is not a number of seconds"},
+        {"open", "line 1: wrong arguments for 'open'"},
+        {"open campaign 5 more", "line 1: wrong arguments for 'open'"},
+        {"open campaign soon", "line 1: 'soon' is not a number of seconds"},
     };
     for (const auto& c : cases) {
         std::vector<InputCommand> commands{InputCommand{}};
@@ -186,6 +189,50 @@ TEST_F(InputScriptPlayTest, ANodeThatNeverShowsEndsTheScript) {
         player.start();
         pumpFor(1.f, 0.1f);
         EXPECT_TRUE(player.failed()) << c.script;
+        EXPECT_TRUE(events_.empty()) << c.script;
+        EXPECT_TRUE(log.contains(c.log)) << log.joined();
+    }
+}
+
+// `open NAME` asks the game's opener: a window it opens lets the script go
+// on; one it cannot open yet is asked again each frame until the command's
+// bound; a name it does not know, or no opener, ends the script.
+TEST_F(InputScriptPlayTest, OpenWaitsUntilTheGameCanOpenTheWindow) {
+    int asked = 0;
+    bool ready = false;
+    auto opener = [&](const std::string& name) {
+        ++asked;
+        if (name != "campaign") return host::OpenResult::Unknown;
+        return ready ? host::OpenResult::Opened : host::OpenResult::NotYet;
+    };
+    host::InputScriptPlayer player(script("open campaign 2; tap Screen/menu/ok"), opener);
+    player.start();
+    pumpFor(1.f, 0.1f);
+    EXPECT_GT(asked, 1);
+    EXPECT_TRUE(events_.empty()) << "the tap waits for the window";
+    ready = true;
+    pump(3);
+    EXPECT_EQ(events_, std::vector<std::string>{"ok"});
+    EXPECT_TRUE(player.finished());
+    EXPECT_FALSE(player.failed());
+
+    struct Case {
+        const char* script;
+        bool withOpener;
+        const char* log;
+    } cases[] = {
+        {"open campaign 0.5; tap Screen/menu/ok", true, "line 1: campaign could not be opened within 0.5 s"},
+        {"open arena; tap Screen/menu/ok", true, "line 1: no window arena to open"},
+        {"open campaign; tap Screen/menu/ok", false, "line 1: no window campaign to open"},
+    };
+    ready = false;
+    for (const auto& c : cases) {
+        events_.clear();
+        engine::LogCapture log;
+        host::InputScriptPlayer failing(script(c.script), c.withOpener ? host::WindowOpener(opener) : nullptr);
+        failing.start();
+        pumpFor(1.f, 0.1f);
+        EXPECT_TRUE(failing.failed()) << c.script;
         EXPECT_TRUE(events_.empty()) << c.script;
         EXPECT_TRUE(log.contains(c.log)) << log.joined();
     }

@@ -216,12 +216,7 @@ class ArenaRequestTest : public ArenaModelTest {
 protected:
     void SetUp() override {
         ArenaModelTest::SetUp();
-        ASSERT_TRUE(server_.start(0));
-        std::ofstream(writableDir_ + "server.xml", std::ios::binary)
-            << "<servers><server server_id=\"1\" name=\"S1\" ip=\"ip1\" indexURL=\"" << server_.baseUrl()
-            << "\" status=\"3\"/></servers>";
-        engine::FileUtils::getInstance()->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/"});
-        hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
+        ASSERT_TRUE(serveRealm(server_));
         arena()->getPVPRanks()->setUserRank(30);
         arena()->getOpponentManager()->parseOpponentData("100002,110002,20,Bob,900,12#100003,110003,21,Cid,800,25");
     }

@@ -46,6 +46,8 @@ protected:
             devserver::loadScenario(std::string(HOLLIN_ASSET_DIR) + "/scenarios/arena-two-lords.json", arena, &error))
             << error;
         server_.withState([&arena](devserver::GameState& s) {
+            // The server fights with the sample tables' hit points and skill levels.
+            s.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
             s.arenaBotCount = arena.arenaBotCount;
             s.arenaBots.clear();
             for (const auto& [id, account] : arena.accounts) {
@@ -119,7 +121,9 @@ TEST_F(ArenaFightTest, FightPlaysToItsResultThenTheOtherLordAttacks) {
     const bool won = fight.ownSideWon();
     EXPECT_EQ(dynamic_cast<PVPBattleEndSuccess*>(resultWindow()) != nullptr, won);
     // The phases of a round: begins, then each side's start, attacks and end.
-    ASSERT_GE(phases_.size(), 7u);
+    std::string seen;
+    for (int p : phases_) seen += std::to_string(p);
+    ASSERT_GE(phases_.size(), 8u) << seen << " script " << script;
     EXPECT_EQ(std::vector<int>(phases_.begin(), phases_.begin() + 8), (std::vector<int>{1, 2, 3, 4, 5, 3, 4, 5}));
     EXPECT_EQ(phases_.back(), 7);
     EXPECT_EQ(std::count(phases_.begin(), phases_.end(), 2), replay()->getCurrentRound() + 1);
@@ -164,6 +168,12 @@ TEST_F(ArenaFightTest, FightPlaysToItsResultThenTheOtherLordAttacks) {
     const int waitingParses = replay()->getParseCount();
     const std::string bobRank = serverValue(kOther, "arenaRank");
     const std::string annRank = serverValue(kUserId, "arenaRank");
+    auto queue = [this](const char* account) {
+        std::vector<std::string> records;
+        server_.withState([&](devserver::GameState& s) { records = s.accounts[account].push; });
+        return records;
+    };
+    const size_t bobQueued = queue(kOther).size();
     httplib::Client client("127.0.0.1", server_.port());
     auto answer = client.Post("/User/PVPBattle",
                               std::string("userid=") + kOther + "&pwd=" + kOtherPassword +
@@ -172,11 +182,9 @@ TEST_F(ArenaFightTest, FightPlaysToItsResultThenTheOtherLordAttacks) {
                               "application/x-www-form-urlencoded");
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->body.substr(0, 2), "1#") << answer->body;
-    std::vector<std::string> otherQueue;
-    server_.withState([&otherQueue](devserver::GameState& s) { otherQueue = s.accounts[kOther].push; });
-    EXPECT_TRUE(std::none_of(otherQueue.begin(), otherQueue.end(), [](const std::string& r) {
-        return r.rfind("5#", 0) == 0;
-    })) << "the push goes to the defender only";
+    EXPECT_EQ(queue(kOther).size(), bobQueued) << "the attacker gets no push";
+    EXPECT_EQ(queue(kUserId), std::vector<std::string>{"5#" + serverValue(kUserId, "arenaRank")})
+        << "the defender's own queue";
     ASSERT_TRUE(stepUntil(
         [this, arena] {
             return server_.requestsTo("User/GetBattleReport").size() >= 1 &&
@@ -226,9 +234,22 @@ TEST_F(ArenaScriptTest, TurnsWithoutAttacksShortHandsAndMissingCardsStillEnd) {
     ASSERT_FALSE(stepUntil([] { return replay()->getCurrentState() != DirectorStatePVP_Attack; }, 0.7f));
     ASSERT_TRUE(stepUntil([] { return replay()->getCurrentState() != DirectorStatePVP_Attack; }, 0.3f));
     ASSERT_TRUE(stepUntil([] { return resultWindow() != nullptr; }, 30.f)) << "the skipped attack does not hold it";
-    EXPECT_NE(dynamic_cast<CLayerBattleEndGameOver*>(resultWindow()), nullptr) << "Bob won";
+    auto* defeat = dynamic_cast<CLayerBattleEndGameOver*>(resultWindow());
+    ASSERT_NE(defeat, nullptr) << "Bob won";
     EXPECT_EQ(std::vector<int>(influences_.end() - 3, influences_.end()),
               (std::vector<int>{pvp::kInfluenceHP, pvp::kInfluenceHP, pvp::kInfluenceResult}));
+    // The defeat window offers watching again beside leaving.
+    ASSERT_TRUE(stepUntil([defeat] { return !defeat->isBusy(); }, 3.f));
+    ASSERT_NE(defeat->getChildByName("watchAgain"), nullptr);
+    ASSERT_NE(defeat->getChildByName("confirm"), nullptr);
+    const int parses = replay()->getParseCount();
+    phases_.clear();
+    defeat->watchAgain();
+    ASSERT_TRUE(stepUntil([this] { return phases_.size() >= 2; }, 10.f));
+    EXPECT_EQ(phases_[0], DirectorStatePVP_Start);
+    EXPECT_EQ(replay()->getCurrentRound(), 0);
+    EXPECT_EQ(replay()->getParseCount(), parses);
+    EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_BATTLE);
 }
 
 TEST_F(ArenaScriptTest, TheSkipDialogPausesAndOpensOnce) {
@@ -251,11 +272,11 @@ TEST_F(ArenaScriptTest, TheSkipDialogPausesAndOpensOnce) {
     replay()->requestExit();
     replay()->doExit();
     ASSERT_TRUE(stepUntil([] { return resultWindow() != nullptr; }, 2.f));
-    auto* victory = dynamic_cast<PVPBattleEndSuccess*>(resultWindow());
-    ASSERT_NE(victory, nullptr);
+    engine::RefPtr<PVPBattleEndSuccess> victory(dynamic_cast<PVPBattleEndSuccess*>(resultWindow()));
+    ASSERT_NE(victory.get(), nullptr);
     // Taps before the button shows do nothing; afterwards one tap leaves once.
     victory->leave();
-    EXPECT_EQ(resultWindow(), victory);
+    EXPECT_EQ(resultWindow(), victory.get());
     ASSERT_TRUE(stepUntil([victory] { return victory->isButtonShown(); }, 3.f));
     victory->leave();
     victory->leave();

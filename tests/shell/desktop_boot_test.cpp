@@ -34,6 +34,7 @@
 #include "support/EngineFixture.h"
 #include "support/GameReset.h"
 #include "support/PumpUntil.h"
+#include "WholeRunSetup.h"
 
 namespace {
 
@@ -112,59 +113,12 @@ struct WholeRun {
     bool battle;         // the script plays the tutorial battle and the next guide's battle
 };
 
-// What a whole run has before the launch: the local game server with the
-// new-guest scenario, the engine booted as hollin-desktop boots it on the
-// sample assets and the writable folder, the server list naming the server,
-// and the script's commands. False (with the test failed) when one is missing.
-struct WholeRunSetup {
-    std::unique_ptr<devserver::Server> server;
-    host::HostConfig config;
-    std::string base;  // the server's URL
-    std::vector<host::InputCommand> commands;
-};
-
-bool prepareWholeRun(const char* script, const std::string& writable, bool realTime, WholeRunSetup& out) {
-    devserver::GameState state;
-    std::string error;
-    if (!devserver::loadScenario(HOLLIN_ASSET_DIR "/scenarios/new-guest.json", state, &error)) {
-        ADD_FAILURE() << error;
-        return false;
-    }
-    EXPECT_NE(state.fixedNow, 0) << "the scenario fixes the server clock";
-    const int64_t secondsOfDay = (state.fixedNow + 8 * 3600) % 86400;  // server time is UTC+8
-    EXPECT_GT(std::abs(secondsOfDay - 5 * 3600), 3600) << "an hour or more away from the 05:00 reset";
-    state.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data", &error);
-    out.server = std::make_unique<devserver::Server>(std::move(state));
-    if (!out.server->start(0)) {
-        ADD_FAILURE() << "the local game server did not start";
-        return false;
-    }
-    out.config.assetDir = HOLLIN_ASSET_DIR;
-    out.config.writableDir = writable;
-    out.config.realTime = realTime;
-    host::bootEngine(out.config);
-    out.base = out.server->baseUrl();
-    const std::string& base = out.base;
-    std::string text;
-    if (!engine::FileUtils::writeFileAtomically(
-            writable + "Update/server.xml",
-            "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" + base +
-                "\" checkVerURL=\"" + base + "version?ver=\" downloadURL=\"" + base +
-                "download/\" status=\"1\"/></servers>") ||
-        !engine::FileUtils::readFile(std::string(HOLLIN_ASSET_DIR "/scenarios/") + script, text) ||
-        !host::parseInputScript(text, out.commands, &error)) {
-        ADD_FAILURE() << "the server list or the script " << script << ": " << error;
-        return false;
-    }
-    return true;
-}
-
 class WholeRunTest : public DesktopBootTest, public ::testing::WithParamInterface<WholeRun> {};
 
 TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
     const WholeRun& run = GetParam();
-    WholeRunSetup setup;
-    ASSERT_TRUE(prepareWholeRun(run.script, writableDir_, false, setup));
+    shelltest::WholeRunSetup setup;
+    ASSERT_TRUE(shelltest::prepareWholeRun("new-guest.json", run.script, writableDir_, false, setup));
     std::vector<host::InputCommand>& commands = setup.commands;
 
     engine::LogCapture log;
@@ -265,8 +219,9 @@ protected:
     RunLog run(Pace pace) {
         testsupport::resetEngine();
         const std::string writable = testsupport::makeTempDir("fast");
-        WholeRunSetup setup;
-        if (!prepareWholeRun(GetParam().script, writable, pace == Pace::RealTime, setup)) return RunLog();
+        shelltest::WholeRunSetup setup;
+        if (!shelltest::prepareWholeRun("new-guest.json", GetParam().script, writable, pace == Pace::RealTime, setup))
+            return RunLog();
         const std::string& base = setup.base;
         host::HostConfig& config = setup.config;
         std::vector<host::InputCommand>& commands = setup.commands;
