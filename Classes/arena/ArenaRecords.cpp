@@ -504,13 +504,7 @@ bool CLayerPVPRank::init(int priority) {
     setTouchMode(engine::TouchMode::OneByOne);
     setTouchPriority(priority);
     setSwallowsTouches(true);
-    auto* content = engine::Node::create();
-    content->setName("content");
-    content->setPosition(social::kScreenWidth / 2, social::kScreenHeight / 2);
-    addChild(content);
-    auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
-    background->setScale(1.44f);
-    content->addChild(background);
+    auto* content = arenaui::fullScreenContent(this);
     content->addChild(social::nineSlice("jun_tuan_bian_kuang_ti_1.png", engine::Size(838, 489)));
     content->addChild(social::nineSlice("jun_tuan_bian_kuang_ti.png", engine::Size(864, 503)));
     auto* icon = CommonUtils::loadSprite("icon_pai_hang_03.png");

@@ -7,9 +7,21 @@
 #include "shell/BaseDialog.h"
 #include "shell/CLayerConfirmationDialog.h"
 #include "shell/WindowManager.h"
+#include "widgets/CommonUtils.h"
 #include "widgets/UserInfoPanel.h"
 
 namespace arenaui {
+
+engine::Node* fullScreenContent(engine::Layer* window) {
+    auto* content = engine::Node::create();
+    content->setName("content");
+    content->setPosition(hollin::kDesignWidth / 2, hollin::kDesignHeight / 2);
+    window->addChild(content);
+    auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
+    background->setScale(1.44f);
+    content->addChild(background);
+    return content;
+}
 
 void question(const std::string& message, const std::string& titleSource, std::function<void()> ok, bool cancel) {
     engine::Scene* scene = WindowManager::sceneToShowOn("the arena question \"" + message + "\"");

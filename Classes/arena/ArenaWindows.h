@@ -5,7 +5,16 @@
 #include <functional>
 #include <string>
 
+namespace engine {
+class Layer;
+class Node;
+}  // namespace engine
+
 namespace arenaui {
+
+// The content node of a full-screen arena window: at the centre of the design
+// area, with the windows' background picture; added to `window`.
+engine::Node* fullScreenContent(engine::Layer* window);
 
 // A question dialog (BaseDialog) on the running scene with the message as
 // given and the title looked up; OK runs `ok`. `cancel` adds a cancel button.

@@ -241,13 +241,7 @@ void CLayerPVPMainPage::onExit() {
 }
 
 void CLayerPVPMainPage::initWithUI() {
-    content_ = engine::Node::create();
-    content_->setName("content");
-    content_->setPosition(social::kScreenWidth / 2, social::kScreenHeight / 2);
-    addChild(content_);
-    auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
-    background->setScale(1.44f);
-    content_->addChild(background);
+    content_ = arenaui::fullScreenContent(this);
     content_->addChild(social::nineSlice("jun_tuan_bian_kuang_ti_1.png", engine::Size(844, 500)));
     content_->addChild(social::nineSlice("jun_tuan_bian_kuang_ti.png", engine::Size(864, 520)));
     const std::pair<const char*, engine::Vec2> pictures[] = {{"bac_yan_wu_chang_02.png", fromTopLeft(568, 200)},

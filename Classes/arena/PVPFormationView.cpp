@@ -350,13 +350,7 @@ bool PVPFormationView::initView(int priority, int focus) {
 }
 
 void PVPFormationView::initWithUI() {
-    content_ = engine::Node::create();
-    content_->setName("content");
-    content_->setPosition(social::kScreenWidth / 2, social::kScreenHeight / 2);
-    addChild(content_);
-    auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
-    background->setScale(1.44f);
-    content_->addChild(background);
+    content_ = arenaui::fullScreenContent(this);
     frame_ = CommonUtils::loadSprite("bac_fang_shou_zhen_rong.png");
     frame_->setName("frame");
     frame_->setPosition(fromTopLeft(567, 359.5f));

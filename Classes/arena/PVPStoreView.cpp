@@ -186,13 +186,7 @@ bool PVPStoreView::init(int priority) {
 }
 
 void PVPStoreView::initWithUI() {
-    auto* content = engine::Node::create();
-    content->setName("content");
-    content->setPosition(social::kScreenWidth / 2, social::kScreenHeight / 2);
-    addChild(content);
-    auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
-    background->setScale(1.44f);
-    content->addChild(background);
+    auto* content = arenaui::fullScreenContent(this);
     auto* panel = CommonUtils::loadSprite("bac_shang_dian_03.png");
     panel->setPosition(fromTopLeft(567, 359.5f));
     content->addChild(panel);
