@@ -69,6 +69,8 @@ enum class ResetOrder : int {
     CLayerLoading,
     AppDelegate,
     NewBattleLayer,
+    // The arena replay's layer, which plays on the battle layer.
+    BattlePVPLayer,
     // The shake in progress runs on the battle layer's runner node.
     BattleShakeScreen,
     // The widgets' overlays that sit on the running scene.
@@ -129,6 +131,8 @@ enum class ResetOrder : int {
     CNoticeData,
     // The expedition names, for the process.
     ExpeditionData,
+    // The arena's skill factors, read from the configuration once.
+    PokerSkillModulusData,
     PokerPatternData,
     BattleSkillMap,
     BattleEffectMap,

@@ -68,15 +68,6 @@ bool parseStoreText(const std::string& text, int storeId, ParsedStore& out) {
     return true;
 }
 
-long long balanceOf(int currency) {
-    DB_User* user = DB_User::GetData();
-    switch (currency) {
-        case Goods::kMoney: return user->getMoney();
-        case Goods::kGems: return user->getRMB();
-        case Goods::kBattleMoney: return user->getBattleMoney();
-        default: return 0;
-    }
-}
 
 // Money, gems and battle money from three fields from `first` on.
 void setBalances(const std::vector<std::string>& f, size_t first) {
@@ -89,6 +80,16 @@ void setBalances(const std::vector<std::string>& f, size_t first) {
 void post(const char* name) { engine::NotificationCenter::getInstance()->postNotification(name); }
 
 }  // namespace
+
+long long Goods::balanceOf(int currency) {
+    DB_User* user = DB_User::GetData();
+    switch (currency) {
+        case Goods::kMoney: return user->getMoney();
+        case Goods::kGems: return user->getRMB();
+        case Goods::kBattleMoney: return user->getBattleMoney();
+        default: return 0;
+    }
+}
 
 long long Goods::shownPrice() const { return static_cast<long long>(price) * (discount / 100) / 100; }
 
@@ -158,7 +159,7 @@ void Store::buyGoods(int index, std::function<void(StoreError)> callback) {
         return;
     }
     // The player pays the price the store shows, the discount taken off.
-    if (balanceOf(slot->currency) < slot->shownPrice()) {
+    if (Goods::balanceOf(slot->currency) < slot->shownPrice()) {
         if (callback) callback(StoreError_NotEnough);
         return;
     }

@@ -48,6 +48,8 @@ struct Goods {
     int discount = kFullPrice;
     int storeId = 0;  // filled by the parser
 
+    // The player's balance of a currency (0 for another value).
+    static long long balanceOf(int currency);
     // The price the store screens show and the player pays:
     // price x (discount / 100) / 100, in whole numbers.
     long long shownPrice() const;

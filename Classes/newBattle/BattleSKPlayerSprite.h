@@ -198,6 +198,8 @@ protected:
     CPokerManager* typeBanHand(int buffId) const;
     // The hand type the ban kind's value names.
     static int bannedType(int buffId);
+    // The card state an arena replay's buff gives its side's cards (60 or 40), else 0.
+    static int arenaCardState(int buffId);
     // The battle field's figure at a location (none when no unit stands there).
     static BattleSKPlayerSprite* figureAt(int location);
 

@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
 #include "newBattle/BattleClock.h"
+#include "newBattle/BattlePVPLayer.h"
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/BattleShakeScreen.h"
 #include "newBattle/CPokerManager.h"
@@ -541,8 +542,9 @@ void BattleSKPlayerSprite::addBuff(int buffId, int missType) {
     buff->changeState(BuffState_Started, false);
     buffs_[buffId] = buff;
     buff->react(BRS_Added);
-    // The arena's card states belong to the arena replay, which is not here.
     if (CPokerManager* hand = typeBanHand(buffId)) hand->triggerTypeBan(bannedType(buffId));
+    // In the arena replay two buff kinds mark the cards of the figure's side.
+    if (const int state = arenaCardState(buffId)) BattlePVPLayer::getInstance()->addPokerState(location_, state);
 }
 
 void BattleSKPlayerSprite::delBuff(int buffId, bool dispelled) {
@@ -552,6 +554,15 @@ void BattleSKPlayerSprite::delBuff(int buffId, bool dispelled) {
     buffs_.erase(found);
     buff->changeState(BuffState_Ending, dispelled);
     if (CPokerManager* hand = typeBanHand(buffId)) hand->cancelTypeBan(bannedType(buffId));
+    if (const int state = arenaCardState(buffId)) BattlePVPLayer::getInstance()->delPokerState(location_, state);
+}
+
+int BattleSKPlayerSprite::arenaCardState(int buffId) {
+    if (!NewBattleLayer::hasInstance() ||
+        NewBattleLayer::getInstance()->getBattleMode() != NewBattleLayer::kModeArenaReplay)
+        return 0;
+    const int kind = NewBattleBuff::kindOf(buffId);
+    return kind == 40060 ? 60 : kind == 40040 ? 40 : 0;
 }
 
 void BattleSKPlayerSprite::delAllBuff() {

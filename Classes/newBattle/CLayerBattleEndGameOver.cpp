@@ -1,6 +1,7 @@
 #include "newBattle/CLayerBattleEndGameOver.h"
 
 #include "base/CAudio.h"
+#include "base/CLanguage.h"
 #include "newBattle/BattleEndParts.h"
 #include "newBattle/CLayerBattleEndRewardShow.h"
 #include "widgets/CommonUtils.h"
@@ -73,6 +74,36 @@ void CLayerBattleEndGameOver::showHints() {
     caption->setName("confirmCaption");
     caption->setPosition(Vec2(568, 60));
     addChild(caption, kPartsZ);
+    // An action as the second argument (the arena replay's) is offered as
+    // watching again, beside the confirm button.
+    auto* again = dynamic_cast<CallFunc*>(second_.get());
+    if (!again) return;
+    button->setPosition(Vec2(768, 60));
+    caption->setPosition(Vec2(768, 60));
+    CommonUtils::ButtonNode* replay =
+        CommonUtils::getButton(CommonUtils::loadSprite("jun_tuan_geng_shai_an.png"),
+                               CommonUtils::loadSprite("jun_tuan_geng_shai_an_down.png"), [this] { watchAgain(); });
+    if (!replay) return;
+    replay->setName("watchAgain");
+    replay->setPriority(kButtonPriority);
+    replay->setSwallow(true);
+    replay->setPosition(Vec2(368, 60));
+    addChild(replay, kPartsZ);
+    LabelTTF* text = LabelTTF::create(CLanguage::Self()->getData("再看一次"), "HelveticaNeue-Medium", 24);
+    text->setPosition(Vec2(368, 60));
+    addChild(text, kPartsZ);
+}
+
+void CLayerBattleEndGameOver::watchAgain() {
+    if (busy_) return;
+    busy_ = true;
+    RefPtr<CLayerBattleEndGameOver> self(this);
+    CAudio::Self()->playEffect("click_normal");
+    RefPtr<Ref> again = second_;
+    closed_ = nullptr;
+    removeFromParent();
+    if (auto* action = dynamic_cast<CallFunc*>(again.get())) action->execute();
+    second_ = nullptr;
 }
 
 void CLayerBattleEndGameOver::close() {

@@ -1,8 +1,9 @@
 // The defeat screen: the failure title and three hint pictures over the
 // battle. Once the hints are shown, a tap anywhere (or, in mode 1, the
 // confirm button) closes it and runs the close action the opener gave (the
-// PVE battle cancels the battle). The second action is kept for the arena
-// replay and released with the screen, never run.
+// PVE battle cancels the battle). In mode 1 an action (engine::CallFunc) as
+// the second argument is offered as watching again (the arena replay); any
+// other second object is only kept until the screen goes.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,8 @@ public:
     void ccTouchEnded(engine::Touch*, engine::Event*) override { close(); }
     // Closes the screen once the hints are shown.
     void close();
+    // Closes the screen and runs the second action instead of the close action.
+    void watchAgain();
 
     bool isBusy() const { return busy_; }
     int getMode() const { return mode_; }

@@ -119,6 +119,11 @@ NewBattleData::NewBattleData() {
 
 NewBattleData* NewBattleData::getInstance() { return gInstance.get(); }
 
+int NewBattleData::nextHitId() {
+    gHitCounterReset.touch();
+    return ++gHitCounter;
+}
+
 bool NewBattleData::hasInstance() { return gInstance.exists(); }
 
 void NewBattleData::destroyInstance() { gInstance.drop(); }

@@ -69,6 +69,8 @@ public:
     static bool hasInstance();
     // Deletes the model; the next getInstance creates an empty one.
     static void destroyInstance();
+    // The next hit id of the process-wide hit counter (the arena replay numbers its hits with it).
+    static int nextHitId();
 
     // ---- Lifecycle ----
     // Empties the model unless it was already emptied since the last reset.

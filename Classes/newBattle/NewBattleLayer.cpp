@@ -12,6 +12,7 @@
 #include "engine/base/Values.h"
 #include "engine/display/Sprite.h"
 #include "newBattle/BattleDialogue.h"
+#include "newBattle/BattlePVPLayer.h"
 #include "newBattle/BattleSKPlayerSprite.h"
 #include "newBattle/BattleShakeScreen.h"
 #include "newBattle/BattleSkillMap.h"
@@ -176,6 +177,8 @@ void NewBattleLayer::onEnter() {
         court->setPosition(engine::Vec2(0.f, kScreenHeight));
         subLayers_[kBackground]->addChild(court);
         background_ = court;
+        BattlePVPLayer* replay = BattlePVPLayer::getInstance();
+        if (!replay->getParent()) subLayers_[kDialogs]->addChild(replay);
         resumeTouch();
         return;
     }
@@ -291,7 +294,14 @@ void NewBattleLayer::post(float delay, int signal, int index) {
 // ---- Units ----
 
 NewBattleLayer::ArenaHooks& NewBattleLayer::arena() {
-    static ArenaHooks hooks;
+    static ArenaHooks hooks{{"NewBattleLayer arenaSignal",
+                             [](int signal, unsigned index, BattleSKPlayerSprite* figure) {
+                                 BattlePVPLayer::getInstance()->battleSignal(signal, index, figure);
+                             }},
+                            {"NewBattleLayer arenaUnit", [](int location) {
+                                 return BattlePVPLayer::hasInstance() ? BattlePVPLayer::getInstance()->unitAt(location)
+                                                                      : BattleUnit();
+                             }}};
     return hooks;
 }
 

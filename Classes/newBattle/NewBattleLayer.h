@@ -66,10 +66,9 @@ public:
     static hollin::Seam<void(int, const std::vector<engine::Ref*>&)>& signalSink();
     // Starts the playback of a turn; replaced the same way.
     static hollin::Seam<void()>& fightStarter();
-    // The arena replay's director, which lives above the battle and installs
-    // these while it runs a replay: the figures' reports of its states 6 and
-    // 9 (signal, key, figure), and its unit of a location. The defaults hear
-    // nothing and know no unit.
+    // The arena replay's director (BattlePVPLayer): the figures' reports of
+    // its states 6 and 9 (signal, key, figure), and its unit of a location.
+    // The defaults reach the replay layer; tests replace them.
     struct ArenaHooks {
         hollin::Seam<void(int, unsigned, BattleSKPlayerSprite*)> signal{"NewBattleLayer arenaSignal", nullptr};
         hollin::Seam<BattleUnit(int)> unit{"NewBattleLayer arenaUnit", nullptr};

@@ -244,7 +244,12 @@ void UserInfoPanelVIP::initWithUI() {
 
 void UserInfoPanelVIP::infoChange() { value_->setString(IntToString(DB_User::GetData()->getVipLevel())); }
 
+UserInfoPanelBattleMoney* UserInfoPanelBattleMoney::create() {
+    return engine::make<UserInfoPanelBattleMoney>(&UserInfoPanelBattleMoney::init);
+}
+
 void UserInfoPanelBattleMoney::initWithUI() {
+    setName("arenaMoney");
     addIcon(HollinCommonData::currencyIcon(HollinCommonData::CurrencyType_ArenaCurrency), 100);
     value_ = addNumber(Vec2(0.5f, 0.5f), Vec2(-7, -5));
     plus_->setVisible(false);

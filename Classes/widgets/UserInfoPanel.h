@@ -160,6 +160,7 @@ public:
 // Shows no plus.
 class UserInfoPanelBattleMoney : public UserInfoPanelDisplay {
 public:
+    static UserInfoPanelBattleMoney* create();
     const char* getDescriptionClass() const override { return "UserInfoPanelBattleMoney"; }
     void initWithUI() override;
     void infoChange() override;

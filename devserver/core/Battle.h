@@ -67,6 +67,10 @@ struct BattleTables {
     // The VIP points each VIP level needs to rise to the next one.
     std::map<int, int> vipNeedPoints;
     std::map<int, int> vipBuyCash;  // gold-mint uses a day by VIP level
+    // The arena battles each VIP level may buy a day ("buyArena"), and the
+    // arena's point rewards by threshold ("pvpPointReward.xml").
+    std::map<int, int> vipArenaBuys;
+    std::map<int, std::string> pointRewards;
     // The experience that reaches each player level from the one below
     // ("t_accountLevel.xml"), and the energy rules of a level rise
     // ("baseMaxPower", "baseLvUpPower"), and the level cap ("maxPlayerLevel",
@@ -147,7 +151,7 @@ struct BattleTables {
 
 // Reads "t_battleinfo.xml", "t_enemy.xml", "t_general.xml", "t_troops.xml",
 // "buff_config.xml", "t_iteminfo.xml", "t_exchange.xml", "globalConfig.xml",
-// "t_vipinfo.xml", "t_shopinfo.xml" and "t_accountLevel.xml" from a folder;
+// "t_vipinfo.xml", "pvpPointReward.xml", "t_shopinfo.xml" and "t_accountLevel.xml" from a folder;
 // tables that cannot be read stay empty (and `error` names them).
 BattleTables loadBattleTables(const std::string& dataDir, std::string* error = nullptr);
 

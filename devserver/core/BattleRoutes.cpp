@@ -27,8 +27,6 @@ int number(const std::string& text, int fallback = 0) {
     return static_cast<int>(profileInt(Profile{{"v", text}}, "v", fallback));
 }
 
-int rankOf(int value) { return value == 1 ? 14 : value; }
-
 // The deal: xorshift32, seeded per battle.
 uint32_t nextRandom(ServerBattle& b) {
     uint32_t x = b.rng;
@@ -111,6 +109,10 @@ void startWave(const GameState& state, ServerBattle& b, int wave) {
         b.enemies[slot] = makeEnemy(state, stage.waves[static_cast<size_t>(wave)][static_cast<size_t>(slot)]);
 }
 
+}  // namespace
+
+int rankOf(int value) { return value == 1 ? 14 : value; }
+
 // Damage of one counted card: by its rank, times the hand type's percentage.
 int typePercent(int type) {
     static const std::map<int, int> percent = {{0, 100}, {1, 150}, {2, 175}, {3, 200},  {4, 225},
@@ -118,8 +120,6 @@ int typePercent(int type) {
     auto it = percent.find(type);
     return it == percent.end() ? 100 : it->second;
 }
-
-}  // namespace
 
 int lowestAlive(const ServerBattle& b) {
     for (int slot = 0; slot < 3; ++slot)

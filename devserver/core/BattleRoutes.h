@@ -34,6 +34,9 @@ struct Rating {
     std::vector<size_t> counted;
 };
 Rating rateCards(const std::vector<int>& values);
+// A card value's rank (the Ace 14) and a hand type's damage percent.
+int rankOf(int value);
+int typePercent(int type);
 
 // Books a reward as the client's inventory books it: money (10), energy (30),
 // troops (40), gems (80), arena currency (81) and cost (82) on their

@@ -142,8 +142,13 @@ BattleTables loadBattleTables(const std::string& dataDir, std::string* error) {
         t.vipExpeditionGenerals[attr(row, "viplv")] = attr(row, "crusadeHeroCount");
         t.vipExpeditionRefreshes[attr(row, "viplv")] = attr(row, "crusadeRefreshCount");
         if (row.Attribute("BuyCash")) t.vipBuyCash[attr(row, "viplv")] = attr(row, "BuyCash");
+        t.vipArenaBuys[attr(row, "viplv")] = attr(row, "buyArena");
         const std::string repeats = attrText(row, "E_MopUp");
         if (repeats == "true" || number(repeats) != 0) t.vipRepeatedSweeps.insert(attr(row, "viplv"));
+    });
+    // The arena's point rewards are optional: a folder without them offers none.
+    eachRow(dir + "pvpPointReward.xml", [&t](const tinyxml2::XMLElement& row) {
+        if (row.Attribute("pvpPoint")) t.pointRewards[attr(row, "pvpPoint")] = attrText(row, "reward");
     });
     // The sweep's open level only; a folder without the unlock table opens
     // sweeps at every level.

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,8 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
     if (doc.HasMember("battleSeed") && doc["battleSeed"].IsUint()) s.battleSeed = doc["battleSeed"].GetUint();
     if (doc.HasMember("challengeSeed") && doc["challengeSeed"].IsUint())
         s.challengeSeed = doc["challengeSeed"].GetUint();
+    if (doc.HasMember("arenaBots") && doc["arenaBots"].IsInt())
+        s.arenaBotCount = std::clamp(doc["arenaBots"].GetInt(), 0, 100);
     if (doc.HasMember("sweepSeed") && doc["sweepSeed"].IsUint()) s.sweepSeed = doc["sweepSeed"].GetUint();
     if (doc.HasMember("replies") && doc["replies"].IsObject())
         for (const auto& m : doc["replies"].GetObject()) s.cannedReplies[m.name.GetString()] = text(m.value);

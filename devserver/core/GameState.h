@@ -57,6 +57,16 @@ struct GiftCode {
     std::set<std::string> redeemedBy;  // user ids
 };
 
+// A generated arena opponent: the ladder's other lords beside the accounts.
+struct ArenaBot {
+    std::string userId;
+    std::string name;
+    int level = 1;
+    int power = 0;
+    int64_t rank = 0;
+    std::string team;  // the defence team text, "general,skill" joined by '#'
+};
+
 struct GameState {
     std::map<std::string, Account> accounts;  // by user id
     int64_t nextUserId = 100001;
@@ -87,6 +97,10 @@ struct GameState {
     SocialWorld social;
     // Gift codes by code.
     std::map<std::string, GiftCode> giftCodes;
+    // The arena's generated opponents (created at the first arena request,
+    // ranks 1 to `arenaBotCount`; the accounts rank after them).
+    int arenaBotCount = 5;
+    std::vector<ArenaBot> arenaBots;
 };
 
 // Reads a scenario file (JSON):
@@ -95,7 +109,7 @@ struct GameState {
 //     "profile": {"name": "value", ...}, "push": ["record", ...],
 //     "replies": {"path": "1#payload", ...}, "battleSeed": 7, "sweepSeed": 3, "challengeSeed": 3,
 //     "update": {"dataVersion": 1, "imageVersion": 2, "size": 3072, "packages": "folder"},
-//     "giftCodes": {"CODE": "itemId,count$itemId,count", ...} }
+//     "giftCodes": {"CODE": "itemId,count$itemId,count", ...}, "arenaBots": 5 }
 // Profile keys are the login record's field keys (core/LoginRecord.h). An
 // account without a profile of its own starts from "profile"; one with a
 // profile starts from "profile" with its own values on top. "push" are the

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/AccountRoutes.h"
+#include "core/ArenaTeamRoutes.h"
+#include "core/ArenaRoutes.h"
 #include "core/BattleRoutes.h"
 #include "core/DailyRoutes.h"
 #include "core/CampaignRoutes.h"
@@ -354,25 +356,37 @@ const std::vector<Route>& routeTable() {
          withAccount(eventClaim)},
 
         // Arena.
-        {"User/GetPVPInfo", "rank%best%points%claimed%reports%left%next%changes%opponents%bought",
-         fixed("1#0%0%0%0%0%5%0%0%%0")},
-        {"User/BuyPvP_CoolDown", "1#<gems>",
-         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems")); })},
-        {"User/BuyPvPCount", "1#<gems>#<battlesLeft>",
-         withAccount([](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "#5"); })},
+        {"User/GetPVPInfo",
+         "the arena state: rank%best%points%claimed%reports%left%next%changes%opponents%bought (core/ArenaRoutes.h)",
+         withAccount(arenaInfo)},
+        {"User/BuyPvP_CoolDown", "clears the cool-down for 50 gems: 1#<gems>; refusals 1 none, 2 gems",
+         withAccount(arenaClearCoolDown)},
+        {"User/BuyPvPCount",
+         "buys a battle at (bought / 2 + 1) x 50 gems: 1#<gems>#<battlesLeft>; refusals 1#<gems>, 2#<bought> limit",
+         withAccount(arenaBuyBattle)},
         {"User/getPVPTeam", "1#<attack team>%<defence team>",
          withAccount([](const ReceivedRequest&, GameState&, Account& a) {
              return ok(a.profile["arenaAttackTeam"] + "%" + a.profile["arenaDefenceTeam"]);
          })},
-        {"User/PVPBattle", "no opponents: refusal 4", fixed("0#4")},
-        {"User/GetPvPPointItem", "too few points: refusal 1#<points>", fixed("0#1#0")},
-        {"User/GetPvPRanks", "empty ranking: 1#", fixed("1#")},
-        {"User/ResetOpponent", "1#<gems>_<changes>_<opponents>",
-         withAccount(
-             [](const ReceivedRequest&, GameState&, Account& a) { return ok(num(a.profile, "gems") + "_0_"); })},
-        {"User/GetBattleReport", "no reports: 1#0", fixed("1#0")},
-        {"User/EditPvPTeam", "stores the attack team \"team\": 1#", storeParam("team", "arenaAttackTeam")},
-        {"User/EditPvPDefTeam", "stores the defence team \"team\": 1#", storeParam("team", "arenaDefenceTeam")},
+        {"User/PVPBattle",
+         "fights the attack team against the opponent's defence team: 1#<replay script>; refusals 1#<next>, "
+         "2#<left>, 3#<opponents>, 4#<opponents>, 5",
+         withAccount(arenaBattle)},
+        {"User/GetPvPPointItem", "claims the next point reward \"point\": 1#<reward>; refusals 1#<points>, 2#<claimed>",
+         withAccount(arenaPointReward)},
+        {"User/GetPvPRanks", "the ladder's first 20: 1#<uid,rank,name,level,avatar,power#...>",
+         withAccount(arenaRanking)},
+        {"User/ResetOpponent", "1#<gems>_<changes>_<opponents>; refusal 2 gems", withAccount(arenaResetOpponents)},
+        {"User/GetBattleReport", "the player's reports joined by '(' (none: 0)", withAccount(arenaReports)},
+        {"User/EditPvPTeam",
+         "stores the attack team \"team\" of five owned generals and poker skills: 1#; refusal: a text",
+         withAccount([](const ReceivedRequest& r, GameState& s, Account& a) {
+             return saveArenaTeam(r, s, a, "arenaAttackTeam");
+         })},
+        {"User/EditPvPDefTeam", "stores the defence team \"team\" as User/EditPvPTeam does: 1#; refusal: a text",
+         withAccount([](const ReceivedRequest& r, GameState& s, Account& a) {
+             return saveArenaTeam(r, s, a, "arenaDefenceTeam");
+         })},
 
         // Resource update (GET; the packages themselves are served under "download/").
         {"version", "the update offer: <dataVersion>#<imageVersion>#<size>", versionCheck},

@@ -18,7 +18,6 @@ int number(const std::string& text, int fallback = 0) {
     return static_cast<int>(profileInt(Profile{{"v", text}}, "v", fallback));
 }
 
-int rankOf(int value) { return value == 1 ? 14 : value; }
 
 std::string joined(const std::vector<std::string>& parts, char sep) {
     std::string out;

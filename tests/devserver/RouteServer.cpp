@@ -25,4 +25,16 @@ std::string RouteServer::post(const std::string& path, const std::string& params
     return r ? r->body : "no answer";
 }
 
+std::string RouteServer::postAs(const std::string& account, const std::string& path, const std::string& params) {
+    if (account.empty()) return post(path, params);
+    auto r = client->Post(("/" + path).c_str(), account + "&clientver=2" + params, "application/x-www-form-urlencoded");
+    return r ? r->body : "no answer";
+}
+
+std::string RouteServer::profile(const std::string& user, const std::string& key) {
+    std::string out;
+    server->withState([&](devserver::GameState& s) { out = s.accounts[user].profile[key]; });
+    return out;
+}
+
 }  // namespace devservertest

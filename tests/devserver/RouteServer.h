@@ -21,6 +21,10 @@ public:
                devserver::ServerOptions options = {});
     // The reply body of a request with the account's credentials and `params` ("&k=v...").
     std::string post(const std::string& path, const std::string& params = "");
+    // The same as another account: `account` is its "userid=...&pwd=..." prefix ("" the account "7").
+    std::string postAs(const std::string& account, const std::string& path, const std::string& params = "");
+    // A profile value of an account of the server's state.
+    std::string profile(const std::string& user, const std::string& key);
 
     std::unique_ptr<devserver::Server> server;
     std::unique_ptr<httplib::Client> client;

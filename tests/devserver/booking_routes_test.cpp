@@ -24,17 +24,10 @@ protected:
         }));
     }
     // A request of account 7, or of another ("userid=...&pwd=..." prefix).
-    std::string post(const std::string& path, const std::string& params, const std::string& account = "") {
-        if (account.empty()) return routes.post(path, params);
-        auto r = routes.client->Post(("/" + path).c_str(), account + "&clientver=2" + params,
-                                     "application/x-www-form-urlencoded");
-        return r ? r->body : "no answer";
+    std::string post(const std::string& path, const std::string& params = "", const std::string& account = "") {
+        return routes.postAs(account, path, params);
     }
-    std::string profile(const std::string& user, const std::string& key) {
-        std::string out;
-        routes.server->withState([&](devserver::GameState& s) { out = s.accounts[user].profile[key]; });
-        return out;
-    }
+    std::string profile(const std::string& user, const std::string& key) { return routes.profile(user, key); }
     static std::string storePurchase(const std::string& data) {
         return "&inapp_purchase_data=" + devserver::percentEncode(data) + "&inapp_data_signature=sig";
     }

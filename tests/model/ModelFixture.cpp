@@ -1,7 +1,10 @@
 #include "ModelFixture.h"
 
+#include <fstream>
+
 #include "base/CLanguage.h"
 #include "base/ResourceManager.h"
+#include "base/Singleton.h"
 #include "base/StringHelpers.h"
 #include "model/SystemSetup.h"
 #include "shell/WindowManager.h"
@@ -50,6 +53,16 @@ void ModelTest::SetUp() {
 }
 
 void ModelTest::TearDown() { EngineTest::TearDown(); }
+
+bool ModelTest::serveRealm(devserver::Server& server) {
+    if (!server.start(0)) return false;
+    std::ofstream(writableDir_ + "server.xml", std::ios::binary)
+        << "<servers><server server_id=\"1\" name=\"S1\" ip=\"ip1\" indexURL=\"" << server.baseUrl()
+        << "\" status=\"3\"/></servers>";
+    engine::FileUtils::getInstance()->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/"});
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
+    return true;
+}
 
 void ModelTest::setAccount(int level, int maxLevel) {
     DB_User::GetData()->setLevel(level);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DevServer.h"
 #include "data/GameData.h"
 #include "engine/engine.h"
 #include "model/Backpack.h"
@@ -49,6 +50,9 @@ protected:
     // Owns a general with the given progress: inventory, progress and display record.
     void own(int id, int level, int post, int rarity, const std::vector<int>& flags = {0, 0, 0, 0, 0, 0}, int eAtk = 0,
              int eDef = 0, int eHp = 0);
+    // Starts the server on a free port and makes it the only realm of the
+    // client's server list; false when it did not start.
+    bool serveRealm(devserver::Server& server);
     const CGeneral* general(int id) const { return GameData::GeneralData()->getElementByID(id); }
     const CTroop* troop(int id) const { return GameData::TroopData()->getElementByID(id); }
 };

@@ -179,12 +179,7 @@ class EliteResetPurchaseTest : public CampaignTest {
 protected:
     void SetUp() override {
         CampaignTest::SetUp();
-        ASSERT_TRUE(server_.start(0));
-        std::ofstream(writableDir_ + "server.xml", std::ios::binary)
-            << "<servers><server server_id=\"1\" name=\"S1\" ip=\"ip1\" indexURL=\"" << server_.baseUrl()
-            << "\" status=\"3\"/></servers>";
-        engine::FileUtils::getInstance()->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/"});
-        hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
+        ASSERT_TRUE(serveRealm(server_));
         login("", "");
         pve()->initEliteRunInfo("50101,3");
     }
