@@ -67,11 +67,11 @@ SKAnimationSprite* playOnce(const std::string& skeleton, const std::string& atla
         sprite->setPosition(at);
         parent->addChild(sprite, z);
         if (sprite->setAnimationByName(animation, false)) {
-            engine::RefPtr<SKAnimationSprite> held(sprite);
+            // The sprite comes with its callback; holding it there would keep it for good.
             sprite->addCallbackX(
                 NSK_E_End,
-                [held, ended](NewSKBaseSprite*) {
-                    battleRemoveSoon(held.get(), NewBattleLayer::kNextFrame);
+                [ended](NewSKBaseSprite* self) {
+                    battleRemoveSoon(self, NewBattleLayer::kNextFrame);
                     battleLater(NewBattleLayer::kNextFrame, ended);
                 },
                 false);
