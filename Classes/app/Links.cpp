@@ -6,6 +6,7 @@
 #include "activities/CLayerTask.h"
 #include "activities/ExpeditionPopups.h"
 #include "activities/ExpeditionView.h"
+#include "arena/CLayerPVPMainPage.h"
 #include "base/DesignCanvas.h"
 #include "base/TimeManager.h"
 #include "campaign/BattleMapSelectView.h"
@@ -16,7 +17,6 @@
 #include "data/CItem.h"
 #include "data/CPeople.h"
 #include "hub/CLayerGoldMint.h"
-#include "hub/FeatureStandIn.h"
 #include "hub/CLayerVipPage.h"
 #include "hub/MainPage.h"
 #include "login/UpdateLayer.h"
@@ -130,13 +130,7 @@ void installLinks() {
     WindowManager::Screens& scenes = WindowManager::screens();
     scenes.mainPage.install(
         [](engine::Ref* argument, int priority) -> engine::Layer* { return MainPage::create(argument, priority); });
-    // The feature windows the hub opens; the arena's main page keeps its
-    // stand-in until its screen lands.
-    auto standIn = [](const char* className) {
-        return [className](engine::Ref* argument, int priority) -> engine::Layer* {
-            return FeatureStandIn::create(className, argument, priority);
-        };
-    };
+    // The feature windows the hub opens.
     scenes.campaignMap.install(
         [](engine::Ref* argument, int priority) { return BattleMapSelectView::create(argument, priority); });
     scenes.pillage.install(
@@ -145,7 +139,8 @@ void installLinks() {
         [](engine::Ref* argument, int priority) { return CLayerChallenge::create(argument, priority); });
     scenes.weeklyEvent.install(
         [](engine::Ref* argument, int priority) { return CLayerEventMainPageAndSelector::create(argument, priority); });
-    scenes.arena.install(standIn("CLayerPVPMainPage"));
+    scenes.arena.install(
+        [](engine::Ref* argument, int priority) { return CLayerPVPMainPage::create(argument, priority); });
     scenes.expedition.install(
         [](engine::Ref* argument, int priority) { return ExpeditionView::create(argument, priority); });
     scenes.taskBoard.install(
