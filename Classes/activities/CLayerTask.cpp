@@ -344,8 +344,8 @@ void TaskCell::openFeature(TaskGoTarget target) {
         case TaskGo::VipPage: windows->addWindow(CLayerVipPage::create); return;
         case TaskGo::GoldMint: windows->addWindow(CLayerGoldMint::create); return;
         case TaskGo::Arena:
-            if (elsewhere.arena)
-                windows->addWindow(elsewhere.arena);
+            if (elsewhere.arenaPage)
+                windows->addWindow(elsewhere.arenaPage);
             else
                 open(nullptr, "arena", false);
             return;
@@ -356,7 +356,7 @@ void TaskCell::openFeature(TaskGoTarget target) {
             return;
         }
         case TaskGo::EventPage: open(elsewhere.eventPage, "weekly event", true); return;
-        case TaskGo::Challenge: open(elsewhere.challenge, "challenge", true); return;
+        case TaskGo::Challenge: open(elsewhere.challengePage, "challenge", true); return;
         case TaskGo::None: return;
     }
 }

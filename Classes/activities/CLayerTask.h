@@ -48,8 +48,8 @@ TaskGoTarget dailyTaskGo(int type);
 struct TaskGoWindows {
     WindowFactory weekBattle;  // argument: the weekday's battle set id (boxed)
     WindowFactory eventPage;
-    WindowFactory challenge;
-    WindowFactory arena;
+    WindowFactory challengePage;
+    WindowFactory arenaPage;
     static TaskGoWindows& get();
 };
 

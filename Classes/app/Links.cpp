@@ -162,10 +162,12 @@ void installLinks() {
     go.eventPage = [](engine::Ref* argument, int priority) {
         return WindowManager::screens().weeklyEvent(argument, priority);
     };
-    go.challenge = [](engine::Ref* argument, int priority) {
+    go.challengePage = [](engine::Ref* argument, int priority) {
         return WindowManager::screens().challenge(argument, priority);
     };
-    go.arena = [](engine::Ref* argument, int priority) { return WindowManager::screens().arena(argument, priority); };
+    go.arenaPage = [](engine::Ref* argument, int priority) {
+        return WindowManager::screens().arena(argument, priority);
+    };
     GameManage::resumeBattle().install(
         [](const std::string& text) { return NewBattleData::getInstance()->parseExistBattle(text); });
     scenes.battleLayer.install([]() -> engine::Node* { return NewBattleLayer::getInstance(); });

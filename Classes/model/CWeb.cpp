@@ -192,7 +192,12 @@ void CWeb::GetBattle(const std::string&) {
     send("User/GetBattle", answer(note("GetBattle", Part::Raw), note("GetBattle", Part::Raw)));
 }
 
-void CWeb::UpdateTutorial(const std::string& text) { send("user/UpdateTutorial", answer(nothing()), {{"text", text}}); }
+void CWeb::UpdateTutorial(const std::string& text, std::function<void()> answered) {
+    auto done = [answered](const WebResponseInfo&) {
+        if (answered) answered();
+    };
+    send("user/UpdateTutorial", answer(done, then(alert(), done)), {{"text", text}});
+}
 
 // ---- Economy ----
 

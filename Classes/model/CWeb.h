@@ -49,7 +49,8 @@ public:
     // "User/GetBattle": notification "GetBattle" with R, on success and on refusal.
     void GetBattle(const std::string& unused = "");
     // "user/UpdateTutorial" {"text": the finished ids joined by ','}; success changes nothing.
-    void UpdateTutorial(const std::string& text);
+    // `answered` runs on the final answer (success or refusal; other failures are resent).
+    void UpdateTutorial(const std::string& text, std::function<void()> answered = nullptr);
 
     // ---- Economy ----
 

@@ -371,7 +371,22 @@ bool DB_User::isTutorialEnd(int id) const {
 
 void DB_User::endTutorial(int id) {
     tutorialIds_.push_back(id);
-    CWeb::Request()->UpdateTutorial(vectorToString(tutorialIds_));
+    sendTutorial();
+}
+
+void DB_User::sendTutorial() {
+    if (tutorialSending_) {
+        tutorialPending_ = true;  // sent with the newest list once the one out is answered
+        return;
+    }
+    tutorialSending_ = true;
+    CWeb::Request()->UpdateTutorial(vectorToString(tutorialIds_), [] {
+        DB_User* user = DB_User::GetData();
+        user->tutorialSending_ = false;
+        if (!user->tutorialPending_) return;
+        user->tutorialPending_ = false;
+        user->sendTutorial();
+    });
 }
 
 void DB_User::initPokerPatternCount(const std::string& text) {

@@ -433,6 +433,11 @@ private:
     int levelUpRecord_[6] = {};
 
     std::vector<int> tutorialIds_;
+    // One tutorial update at a time: each carries the whole list, and two in
+    // flight could reach the server out of order, leaving the older list.
+    bool tutorialSending_ = false;
+    bool tutorialPending_ = false;
+    void sendTutorial();
     std::map<int, int> pokerPatternCounts_;
     bool needFireCardLongTouch_ = true;
 

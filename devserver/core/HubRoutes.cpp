@@ -16,7 +16,6 @@ namespace {
 constexpr int kGeneralCard = 11;  // item type
 constexpr int64_t kDayStart = 5 * 3600;
 constexpr int64_t kServerZone = 8 * 3600;
-constexpr int64_t kMintsAtOnce = 10;
 constexpr int64_t kEnergyPerClaim = 60;
 constexpr int64_t kClaimInterval = 3 * 3600;
 constexpr int64_t kEnergyClaimCap = 600;

@@ -22,6 +22,8 @@
 // too early, 3 the energy is 600 or more.
 #pragma once
 
+#include <cstdint>
+
 #include "core/DevServer.h"
 
 namespace devserver {
@@ -29,6 +31,8 @@ namespace devserver {
 RouteReply signInDays(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply signInCount(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply signInClaim(const ReceivedRequest& req, GameState& state, Account& account);
+// The most gold-mint uses one request may ask for ("count").
+constexpr int64_t kMintsAtOnce = 10;
 RouteReply goldMint(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply claimFreeEnergy(const ReceivedRequest& req, GameState& state, Account& account);
 

@@ -203,7 +203,7 @@ const std::vector<Route>& routeTable() {
          counting(goldMint, TaskAction::GoldMint,
                   [](const ReceivedRequest& req) {
                       int64_t count = 1;
-                      boundedInt(param(req, "count"), 1, kMintUsesAtOnce, count);
+                      boundedInt(param(req, "count"), 1, kMintsAtOnce, count);
                       return count;
                   })},
         {"user/SetName",

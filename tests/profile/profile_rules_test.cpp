@@ -342,6 +342,25 @@ TEST_F(ProfileRulesTest, EndingATutorialStepSendsTheWholeList) {
     EXPECT_EQ(user->getTutorial(), (std::vector<int>{1, 3, 3, 8}));
 }
 
+// Two steps ended while the first update is still out: the second waits for
+// its answer, so the server can never end up with the older list.
+TEST_F(ProfileRulesTest, ATutorialUpdateWaitsForTheOneStillOut) {
+    DB_User::GetData()->parseUserInfo(sampleRecord().set(devserver::LoginField::TutorialIds, "1,3").build());
+    devserver::ScriptedReply held{"1#"};
+    held.hang = true;
+    server_.queueReply("user/UpdateTutorial", held);
+    user->endTutorial(3);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server_.heldReplies() == 1; }));
+    user->endTutorial(8);
+    for (int i = 0; i < 20; ++i) director()->tick(0.05f);
+    EXPECT_EQ(server_.requestsTo("user/UpdateTutorial").size(), 1u) << "no second update while the first is out";
+    server_.releaseHeldReplies();
+    ASSERT_TRUE(waitForRequests("user/UpdateTutorial", 2));
+    auto sent = server_.requestsTo("user/UpdateTutorial");
+    EXPECT_EQ(sent[1].params.at("text"), "1,3,3,8");
+    EXPECT_EQ(serverProfile("tutorial"), "1,3,3,8");
+}
+
 TEST_F(ProfileRulesTest, DayOfTheWeekIsTakenInTheServersZone) {
     struct Case {
         long serverTime;
