@@ -48,8 +48,8 @@ void profilePart(Picture& p) {
 void inventoryPart(Picture& p) {
     // An entry at 0 is an item no longer held; the currencies' entries are
     // the profile's counters, which the profile part compares.
-    static const std::set<int> currencies{Backpack::kMoneyId,  Backpack::kExpId,         Backpack::kEnergyId,
-                                          Backpack::kTroopsId, Backpack::kGemsId,        Backpack::kBattleMoneyId,
+    static const std::set<int> currencies{Backpack::kMoneyId,  Backpack::kExpId,  Backpack::kEnergyId,
+                                          Backpack::kTroopsId, Backpack::kGemsId, Backpack::kBattleMoneyId,
                                           Backpack::kCostId};
     for (const auto& [id, info] : Backpack::pSelf()->getAllItems())
         if (info.count > 0 && !currencies.count(id)) p["item." + std::to_string(id)] = std::to_string(info.count);
@@ -121,9 +121,9 @@ void expeditionPart(Picture& p) {
         for (size_t s = 0; s < slots.size(); ++s) {
             const _expeditionBattleInfo& slot = slots[s];
             if (slot.openLevel != 0) continue;  // a locked place, not a slot of the server's
-            p["expedition." + std::to_string(row) + "." + std::to_string(s)] = std::to_string(slot.expeditionId) +
-                                                                               "," + std::to_string(slot.generalId) +
-                                                                               "," + std::to_string(slot.endTime);
+            p["expedition." + std::to_string(row) + "." + std::to_string(s)] = std::to_string(slot.expeditionId) + "," +
+                                                                               std::to_string(slot.generalId) + "," +
+                                                                               std::to_string(slot.endTime);
         }
     }
 }
@@ -134,9 +134,8 @@ void mailPart(ClientPicture& out) {
         return;
     }
     for (const auto& [index, mail] : CMailboxs::Self()->getMails())
-        out.values["mail." + std::to_string(index)] = std::to_string(mail->getType()) + "," +
-                                                      std::to_string(mail->getSender()) + "," +
-                                                      mail->getAttachmentText();
+        out.values["mail." + std::to_string(index)] =
+            std::to_string(mail->getType()) + "," + std::to_string(mail->getSender()) + "," + mail->getAttachmentText();
     out.areas.insert("mail");
 }
 

@@ -46,9 +46,8 @@ std::string idList(const std::string& text) {
 void profileLines(const Profile& p, Lines& out) {
     out["profile.name"] = oneLine(value(p, "name"));
     const std::pair<const char*, const char*> numbers[] = {
-        {"level", "level"},       {"exp", "exp"},           {"money", "money"},
-        {"gems", "gems"},         {"energy", "energy"},     {"vipLevel", "vipLevel"},
-        {"vipPoints", "vipPoints"}, {"arenaCurrency", "battleMoney"}};
+        {"level", "level"},   {"exp", "exp"},           {"money", "money"},         {"gems", "gems"},
+        {"energy", "energy"}, {"vipLevel", "vipLevel"}, {"vipPoints", "vipPoints"}, {"arenaCurrency", "battleMoney"}};
     for (const auto& [name, key] : numbers) out[std::string("profile.") + name] = std::to_string(profileInt(p, key));
 }
 
@@ -118,9 +117,8 @@ void expeditionLines(const Profile& p, Lines& out) {
         for (size_t s = 0; s < slots.size(); ++s) {
             auto f = splitText(slots[s], '$');
             if (f.size() < 7) continue;
-            out["expedition." + std::to_string(r) + "." + std::to_string(s)] = std::to_string(number(f[0])) + "," +
-                                                                               std::to_string(number(f[5])) + "," +
-                                                                               std::to_string(number(f[6]));
+            out["expedition." + std::to_string(r) + "." + std::to_string(s)] =
+                std::to_string(number(f[0])) + "," + std::to_string(number(f[5])) + "," + std::to_string(number(f[6]));
         }
     }
 }

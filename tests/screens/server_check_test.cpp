@@ -46,8 +46,7 @@ protected:
         ScreensTest::SetUp();
         devserver::GameState state;
         std::string error;
-        ASSERT_TRUE(
-            devserver::loadScenario(std::string(HOLLIN_ASSET_DIR) + "/scenarios/new-guest.json", state, &error))
+        ASSERT_TRUE(devserver::loadScenario(std::string(HOLLIN_ASSET_DIR) + "/scenarios/new-guest.json", state, &error))
             << error;
         devserver::Profile profile = state.profile;
         profile["name"] = "Lord Check";
@@ -95,8 +94,9 @@ protected:
             if (line.find("@@ CHECK: ") == 0 && line.find(": client ") != std::string::npos)
                 out.push_back(line.substr(10));
         if (count >= 0)
-            EXPECT_TRUE(log.contains("@@ CHECK: " + std::to_string(count) + (count == 1 ? " difference" : " differences")))
-            << log.joined();
+            EXPECT_TRUE(
+                log.contains("@@ CHECK: " + std::to_string(count) + (count == 1 ? " difference" : " differences")))
+                << log.joined();
         if (logText) *logText = log.joined();
         return out;
     }
@@ -189,11 +189,11 @@ const ChangeCase kChanges[] = {
     {"arena claimed", [](State&, Profile& p) { p["arenaClaimed"] = "20"; }, "ladder.claimed"},
     {"daily task", [](State&, Profile& p) { p["tasks"] = "1003;3,2"; }, "task.3"},
     {"main task", [](State&, Profile& p) { p["tasks"] = ";3,1"; }, "task.1003"},
-    {"expedition", [](State&, Profile& p) { p["expedition"] = "2$0$1$10,500,1000$20,100,200$0$0"; },
-     "expedition.0.0"},
+    {"expedition", [](State&, Profile& p) { p["expedition"] = "2$0$1$10,500,1000$20,100,200$0$0"; }, "expedition.0.0"},
     {"mail", [](State& s, Profile&) { devserver::deliverMail(s, kUserId, devserver::MailRecord{}); }, "mail.1"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fields, ServerChangeTest, ::testing::ValuesIn(kChanges), testsupport::caseNames(&ChangeCase::name));
+INSTANTIATE_TEST_SUITE_P(Fields, ServerChangeTest, ::testing::ValuesIn(kChanges),
+                         testsupport::caseNames(&ChangeCase::name));
 
 }  // namespace

@@ -27,11 +27,12 @@ TEST(GoldenLinesTest, KeepTheStableLinesWithoutStampsAndOrderAnswersThatComeToge
                     "@@ INPUT: tap BattleSelectView/fight",
                     "@@ CHECK: 0 differences",
                     "@@ MPA  : Attack String: 6#12#"};
-    EXPECT_EQ(testsupport::goldenLines(log),
-              (Lines{"@@ SCENE: main shown", "@@ HTTPD: User/explore answered 0#2", "@@ HTTPD: user/GetActivity answered 1",
-                     "@@ HTTPD: user/getrank answered 1", "@@ WINDOW: BattleSelectView shown",
-                     "@@ HTTPD: user/getrank answered 1", "@@ BOOK: item 10 +500 (battle)",
-                     "@@ INPUT: tap BattleSelectView/fight", "@@ CHECK: 0 differences"}));
+    EXPECT_EQ(
+        testsupport::goldenLines(log),
+        (Lines{"@@ SCENE: main shown", "@@ HTTPD: User/explore answered 0#2", "@@ HTTPD: user/GetActivity answered 1",
+               "@@ HTTPD: user/getrank answered 1", "@@ WINDOW: BattleSelectView shown",
+               "@@ HTTPD: user/getrank answered 1", "@@ BOOK: item 10 +500 (battle)",
+               "@@ INPUT: tap BattleSelectView/fight", "@@ CHECK: 0 differences"}));
 }
 
 Lines numbered(int n) {

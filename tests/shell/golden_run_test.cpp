@@ -74,8 +74,7 @@ protected:
         shelltest::WholeRunSetup setup;
         devserver::ServerOptions withControl = options;
         withControl.controlRoutes = true;
-        if (!shelltest::prepareWholeRun(run.scenario, run.script, writableDir_, false, setup, withControl))
-            return out;
+        if (!shelltest::prepareWholeRun(run.scenario, run.script, writableDir_, false, setup, withControl)) return out;
         host::InputCommand check;
         check.kind = host::InputCommand::CheckServer;
         check.seconds = host::kDefaultWaitForSeconds;

@@ -44,8 +44,7 @@ std::vector<Step> editScript(const std::vector<std::string>& a, const std::vecto
     size_t head = 0;
     while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
     size_t tail = 0;
-    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-        ++tail;
+    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
     const size_t n = a.size() - head - tail, m = b.size() - head - tail;
     std::vector<Step> out;
     for (size_t i = 0; i < head; ++i) out.push_back({' ', i, i});
@@ -128,8 +127,8 @@ std::string unifiedDiff(const std::vector<std::string>& expected, const std::vec
             if (steps[s].kind != '+') ++removed;
             if (steps[s].kind != '-') ++added;
         }
-        out << "@@ -" << steps[begin].expected + 1 << "," << removed << " +" << steps[begin].actual + 1 << ","
-            << added << " @@\n";
+        out << "@@ -" << steps[begin].expected + 1 << "," << removed << " +" << steps[begin].actual + 1 << "," << added
+            << " @@\n";
         for (size_t s = begin; s < stop; ++s)
             out << steps[s].kind << (steps[s].kind == '+' ? actual[steps[s].actual] : expected[steps[s].expected])
                 << "\n";
@@ -138,7 +137,9 @@ std::string unifiedDiff(const std::vector<std::string>& expected, const std::vec
     return out.str();
 }
 
-std::string goldenFile(const std::string& run) { return std::string(HOLLIN_SOURCE_DIR) + "/tests/golden/" + run + ".log"; }
+std::string goldenFile(const std::string& run) {
+    return std::string(HOLLIN_SOURCE_DIR) + "/tests/golden/" + run + ".log";
+}
 
 ::testing::AssertionResult matchesGolden(const std::string& run, const std::vector<std::string>& lines) {
     const std::string file = goldenFile(run);
