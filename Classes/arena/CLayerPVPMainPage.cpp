@@ -664,7 +664,8 @@ void CLayerPVPMainPage::checkBeforeAdd() {
             case PVPError_None: self->changeBattleCount(); break;
             case PVPError_Gems: WindowManager::Self()->alert(formatText(text("%s不足"), text("宝石"))); break;
             case PVPError_NoBattles: social::toast("购买次数已达上限"); break;
-            default: break;
+            // Only a reply that could not be read comes here (unknown codes call nothing).
+            default: social::toast("数据错误，请重试"); break;
         }
     });
 }
