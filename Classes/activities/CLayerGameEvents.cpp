@@ -10,6 +10,7 @@
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/GameData.h"
 #include "generals/CLayerGeneralHandbook.h"
@@ -436,7 +437,7 @@ CLayerGameEvents* CLayerGameEvents::create(engine::Ref*, int priority) {
 bool CLayerGameEvents::init(int priority) {
     engine::Layer::init();
     priority_ = priority - 1;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     return initWithUI();
 }
 

@@ -9,6 +9,7 @@
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CProgressData.h"
 #include "data/GameData.h"
 #include "model/CFormationConfig.h"
@@ -148,10 +149,7 @@ bool PVPOpponentCell::init(const Opponent& opponent, int listPosition, int pageP
 
 void PVPOpponentCell::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_, false);
 }
 
 void PVPOpponentCell::onExit() {
@@ -192,7 +190,7 @@ bool CLayerPVPMainPage::init(int priority) {
     setName("CLayerPVPMainPage");
     priority_ = priority;
     controlPriority_ = priority - 1;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     engine::RefPtr<CLayerPVPMainPage> self(this);
     arenaModel()->resetPVPInfo([self](PVPError e) { self->stateArrived(e); });
     return true;

@@ -5,6 +5,7 @@
 #include "base/Numbers.h"
 #include "base/TimeManager.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "engine/base/Log.h"
 #include "hub/HubRules.h"
 #include "model/CWeb.h"
@@ -138,10 +139,7 @@ bool CLayerGetEnergy::init(engine::Ref*, int priority) {
 
 void CLayerGetEnergy::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
     auto* centre = engine::NotificationCenter::getInstance();
     centre->addObserver(this, kSuccess, [this](engine::Ref* o) { getEnergySuccessCallBack(o); });
     centre->addObserver(this, kError, [this](engine::Ref* o) { getEnergyFailCallBack(o); });

@@ -8,6 +8,7 @@
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
+#include "base/WindowEntry.h"
 #include "data/CVipLevelData.h"
 #include "engine/base/Log.h"
 #include "hub/CLayerVipPage.h"
@@ -299,10 +300,7 @@ bool CLayerGoldMint::init(engine::Ref* argument, int priority) {
 
 void CLayerGoldMint::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
     auto* centre = engine::NotificationCenter::getInstance();
     centre->addObserver(this, kSuccess, [this](engine::Ref* o) { turnGoldToCashSuccess(o); });
     centre->addObserver(this, kError, [this](engine::Ref* o) { turnGoldToCashError(o); });

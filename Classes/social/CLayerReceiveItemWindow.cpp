@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/GameData.h"
 #include "base/StringHelpers.h"
@@ -75,7 +76,7 @@ bool CLayerReceiveItemWindow::init(const std::string& title, const std::string& 
     title_ = title;
     callback_ = callback;
     entries_ = parseReceivedItems(entries);
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     build();
     return true;
 }
