@@ -490,9 +490,7 @@ void CLayerGameEvents::onEnterTransitionDidFinish() {
     const auto& events = column_->shownEvents();
     if (!events.empty()) post(kCellSelected, events.front());
     container_->setScale(1.0f);
-    container_->runAction(
-        engine::Sequence::create({engine::ScaleTo::create(0.12f, 1.1f), engine::ScaleTo::create(0.08f, 0.95f),
-                                  engine::ScaleTo::create(0.04f, 1.0f)}));
+    hollin::popIn(container_);
 }
 
 void CLayerGameEvents::onExit() {

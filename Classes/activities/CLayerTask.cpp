@@ -442,9 +442,7 @@ void CLayerTask::onEnter() {
 
 void CLayerTask::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    container_->runAction(
-        engine::Sequence::create({engine::ScaleTo::create(0.12f, 1.1f), engine::ScaleTo::create(0.08f, 0.95f),
-                                  engine::ScaleTo::create(0.04f, 1.0f)}));
+    hollin::popIn(container_);
 }
 
 void CLayerTask::onExit() {

@@ -9,4 +9,10 @@ void takeTouches(engine::Layer* layer, int priority, bool swallow) {
     layer->setTouchEnabled(true);
 }
 
+void popIn(engine::Node* panel) {
+    panel->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
+                                              engine::ScaleTo::create(0.08f, 0.95f),
+                                              engine::ScaleTo::create(0.04f, 1.f)));
+}
+
 }  // namespace hollin

@@ -130,9 +130,7 @@ bool CLayerGetEnergy::init(engine::Ref*, int priority) {
 
     setButtonStatus();
     panel_->setScale(0.f);
-    panel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
-                                               engine::ScaleTo::create(0.08f, 0.95f),
-                                               engine::ScaleTo::create(0.04f, 1.f)));
+    hollin::popIn(panel_);
     CAudio::Self()->playEffect("popup_window");
     return true;
 }

@@ -80,9 +80,7 @@ int contiguousPayIds() {
 
 void popIn(engine::Node* node) {
     node->setScale(0.f);
-    node->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
-                                             engine::ScaleTo::create(0.08f, 0.95f),
-                                             engine::ScaleTo::create(0.04f, 1.f)));
+    hollin::popIn(node);
 }
 
 }  // namespace

@@ -117,9 +117,7 @@ void BaseDialog::onEnter() {
 void BaseDialog::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     if (closing_) return;
-    box_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
-                                             engine::ScaleTo::create(0.08f, 0.95f),
-                                             engine::ScaleTo::create(0.04f, 1.0f)));
+    hollin::popIn(box_);
 }
 
 void BaseDialog::onExit() { engine::Layer::onExit(); }

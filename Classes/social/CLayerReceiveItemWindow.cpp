@@ -151,9 +151,7 @@ void CLayerReceiveItemWindow::build() {
 
 void CLayerReceiveItemWindow::onEnter() {
     engine::Layer::onEnter();
-    panel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
-                                               engine::ScaleTo::create(0.08f, 0.95f),
-                                               engine::ScaleTo::create(0.04f, 1.f)));
+    hollin::popIn(panel_);
 }
 
 void CLayerReceiveItemWindow::onExit() {
