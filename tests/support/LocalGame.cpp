@@ -56,8 +56,7 @@ std::string postAs(const devserver::Server& server, const std::string& userId, c
     return r ? r->body : "<no answer>";
 }
 
-std::vector<std::map<std::string, std::string>> paramsSentTo(const devserver::Server& server,
-                                                             const std::string& path) {
+std::vector<std::map<std::string, std::string>> paramsSentTo(const devserver::Server& server, const std::string& path) {
     std::vector<std::map<std::string, std::string>> out;
     for (const auto& r : server.requestsTo(path)) {
         auto params = r.params;
@@ -67,8 +66,7 @@ std::vector<std::map<std::string, std::string>> paramsSentTo(const devserver::Se
     return out;
 }
 
-std::vector<std::string> sentParams(const devserver::Server& server, const std::string& path,
-                                    const std::string& key) {
+std::vector<std::string> sentParams(const devserver::Server& server, const std::string& path, const std::string& key) {
     std::vector<std::string> out;
     for (const auto& request : server.requestsTo(path)) {
         auto it = request.params.find(key);
