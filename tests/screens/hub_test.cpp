@@ -25,6 +25,7 @@
 #include "hub/CLayerGoldMint.h"
 #include "hub/MainMenuButtons.h"
 #include "hub/MainPage.h"
+#include "model/CExpeditionConfig.h"
 #include "model/DB_User.h"
 #include "model/EveryDay.h"
 #include "newBattle/BattlePVPLayer.h"
@@ -746,10 +747,19 @@ public:
     void arenaPages() {
         visitBuilding("lian_wu_chang");
         pumpFor(2.f);
-        for (const char* button : {"defence", "store", "ranking", "reports", "points", "rules"}) {
+        // Each window with what opens from it: a good's purchase, the hand guide.
+        const std::pair<const char*, const char*> pages[] = {
+            {"defence", nullptr}, {"store", "PVPStoreView/goods0/background"},
+            {"ranking", nullptr}, {"reports", nullptr},
+            {"points", nullptr},  {"rules", "CLayerPVPRules/handGuide"}};
+        for (const auto& [button, inner] : pages) {
             ASSERT_TRUE(tapPath(std::string("CLayerPVPMainPage/") + button)) << button;
             pumpFor(1.f);
             EXPECT_GT(windows(), 2u) << button;
+            if (inner) {
+                ASSERT_TRUE(tapPath(inner)) << inner;
+                EXPECT_GT(windows(), 3u) << inner;
+            }
             while (windows() > 2) closeTop();
         }
         ASSERT_TRUE(tapPath("CLayerPVPMainPage/opponent0/challenge"));
@@ -809,6 +819,15 @@ public:
             ASSERT_TRUE(tapPath(std::string("CLayerGameEvents/") + event)) << event;
         closeAll();
         visitBuilding("yuan_zheng");
+        for (const char* tab : {"tab1", "tab2", "tab3", "tab0"})
+            ASSERT_TRUE(tapPath(std::string("ExpeditionView/") + tab));
+        ASSERT_TRUE(tapPath("ExpeditionView/dispatch"));
+        EXPECT_EQ(topClass(), "ExpeditionDispatch");
+        closeTop();
+        // The reward view as a claim shows it, with the bonus's medal.
+        CExpeditionConfig::rewardView()({{10, 1000}, {130001, 1}}, 110001, 1);
+        pump(2);
+        ASSERT_TRUE(tapPath("ExpeditionRewardView/confirm"));
         ASSERT_TRUE(tapPath("ExpeditionView/slot0/choose"));
         EXPECT_NE(engine::findByName(WindowManager::Self()->getRunScene(), "ExpeditionGeneralSelectView"), nullptr);
     }
