@@ -74,6 +74,9 @@ struct GameState {
     Profile profile;
     // The server clock in seconds; 0 means the real clock.
     int64_t fixedNow = 0;
+    // Seconds the clock has been moved on (POST /__control/clock), added to
+    // the fixed or the real clock.
+    int64_t clockAdvance = 0;
     int64_t nextOrderId = 1;
     // Push records every account of the scenario and every new account finds
     // waiting at its first poll (each account has its own queue, Account::push).
