@@ -7,7 +7,8 @@
 //
 // Boots the engine on the sample assets, starts the game through the
 // renderer's initialisation entry, runs the frame loop for N seconds of frame
-// time (default 3; in real time unless --fast; a scripted run ends 2 s after
+// time (default 3; in real time unless --fast, whose device clock follows the
+// frames' time; a scripted run ends 2 s after
 // its script's last command, N being its cap), prints the log as it goes
 // (each line behind the seconds since launch) and, with --dump, the scene
 // tree at the end. --server points the game at a game server (the local one
@@ -30,6 +31,7 @@
 #include "base/DesignCanvas.h"
 #include "base/Singleton.h"
 #include "engine/engine.h"
+#include "host/DeviceClock.h"
 #include "host/HostLoop.h"
 #include "host/InputScript.h"
 #include "app/AppDelegate.h"
@@ -142,6 +144,7 @@ int main(int argc, char** argv) {
     }
 
     host::bootEngine(config);
+    host::installDeviceClock(!config.realTime);
     if (!serverUrl.empty()) {
         if (!writeServerList(config.writableDir, serverUrl)) return 1;
     }
@@ -158,6 +161,7 @@ int main(int argc, char** argv) {
         std::printf("%s", engine::dumpTree(engine::Director::getInstance()->getRunningScene()).c_str());
     }
     host::stopTransfers();
+    host::removeDeviceClock();
     hollin::SingletonRegistry::resetAll();
     host::shutdownEngine();
     return 0;
