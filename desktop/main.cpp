@@ -19,7 +19,10 @@
 // path, the back key and waits (host/InputScript.h), read from a file or given
 // on the command line (commands separated by ';'); both may be given, the
 // file's commands first. A script's `open NAME` opens a window by name
-// (app/ScriptWindows.h).
+// (app/ScriptWindows.h); its `clock SECONDS` moves the server's clock (the
+// local server's control route) and the device's on at once.
+#include <curl/curl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +80,48 @@ void stampLogLines() {
         const double cpuMs = static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) * 1e-6;
         std::fprintf(stderr, "[%9.3f %7.1f ms] %s\n", at, cpuMs, line.c_str());
     });
+}
+
+size_t keepReply(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// The local game server's clock moves on by its control route (a server run
+// with --control answers "ok <server time>").
+bool moveServerClock(const std::string& serverUrl, long seconds) {
+    std::string url = serverUrl;
+    if (url.empty() || url.back() != '/') url += '/';
+    url += "__control/clock";
+    const std::string body = "advance=" + std::to_string(seconds);
+    std::string reply;
+    long status = 0;
+    CURL* curl = curl_easy_init();
+    if (!curl) return false;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK || status != 200 || reply.compare(0, 3, "ok ") != 0) {
+        engine::log("@@ DESKTOP: the server's clock did not move (%s, HTTP %ld)", curl_easy_strerror(result), status);
+        return false;
+    }
+    engine::log("@@ DESKTOP: server time now %s", reply.substr(3).c_str());
+    return true;
+}
+
+// The script's `clock SECONDS`: time passes for the player at once. The
+// server's clock moves first, then the device clock by as much, so that the
+// game's server time goes on agreeing with the server's.
+bool moveClocks(const std::string& serverUrl, long seconds) {
+    if (!serverUrl.empty() && !moveServerClock(serverUrl, seconds)) return false;
+    host::moveDeviceClock(seconds);
+    return true;
 }
 
 }  // namespace
@@ -152,7 +197,8 @@ int main(int argc, char** argv) {
     // The renderer's initialisation entry, as the host calls it with the surface size.
     rendererInit(static_cast<int>(hollin::kDesignWidth), static_cast<int>(hollin::kDesignHeight));
     // A scripted run ends shortly after its script; --seconds stays the cap.
-    host::InputScriptPlayer input(std::move(commands), hollin::openScriptWindow);
+    host::InputScriptPlayer input(std::move(commands), hollin::openScriptWindow,
+                                  [&serverUrl](long moved) { return moveClocks(serverUrl, moved); });
     input.start();
     double ran = 0.0;
     long frames = host::runScript(config, seconds, input, &ran);

@@ -13,6 +13,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/touch/KeypadDispatcher.h"
 #include "engine/touch/TouchDispatcher.h"
+#include "engine/widgets/EditBox.h"
 
 namespace host {
 
@@ -52,6 +53,8 @@ engine::Node* shownNode(const std::string& path) {
 }
 
 constexpr int kMaxIncludeDepth = 8;
+// The longest move of `clock`: a year, as far as the local server moves.
+constexpr double kMaxClockMove = 366.0 * 86400.0;
 
 bool readScriptFile(const std::string& path, std::string& text, std::string* error, int depth) {
     std::string file;
@@ -121,12 +124,17 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
         while (start <= content.size()) {
             size_t end = content.find(';', start);
             if (end == std::string::npos) end = content.size();
-            const std::vector<std::string> w = words(trimmed(content.substr(start, end - start)));
+            const std::string command = trimmed(content.substr(start, end - start));
+            const std::vector<std::string> w = words(command);
             start = end + 1;
             if (w.empty()) continue;
             InputCommand c;
             c.line = line;
-            if (w[0] == "tap" && w.size() == 2) {
+            if (w[0] == "type" && w.size() >= 2) {
+                // The text as written, its inner spaces kept.
+                c.kind = InputCommand::Type;
+                c.path = trimmed(command.substr(w[0].size()));
+            } else if (w[0] == "tap" && w.size() == 2) {
                 c.kind = InputCommand::Tap;
                 c.path = w[1];
             } else if (w[0] == "back" && w.size() == 1) {
@@ -144,7 +152,13 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
                 c.path = w[1];
                 c.seconds = kDefaultWaitForSeconds;
                 if (w.size() == 3 && !seconds(w[2], c.seconds)) return bad("'" + w[2] + "' is not a number of seconds");
-            } else if (w[0] == "tap" || w[0] == "back" || w[0] == "wait" || w[0] == "wait-for" || w[0] == "open") {
+            } else if (w[0] == "clock" && w.size() == 2) {
+                c.kind = InputCommand::Clock;
+                if (!seconds(w[1], c.seconds) || c.seconds < 1.0 || c.seconds != std::floor(c.seconds) ||
+                    c.seconds > kMaxClockMove)
+                    return bad("'" + w[1] + "' is not a whole number of seconds from 1 to a year");
+            } else if (w[0] == "tap" || w[0] == "back" || w[0] == "wait" || w[0] == "wait-for" || w[0] == "open" ||
+                       w[0] == "clock" || w[0] == "type") {
                 return bad("wrong arguments for '" + w[0] + "'");
             } else {
                 return bad("unknown command '" + w[0] + "'");
@@ -199,8 +213,8 @@ void tapNode(engine::Node* node) {
     engine::Director::getInstance()->getTouchDispatcher()->tap(at);
 }
 
-InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener)
-    : commands_(std::move(commands)), opener_(std::move(opener)) {}
+InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener, ClockMover clock)
+    : commands_(std::move(commands)), opener_(std::move(opener)), clock_(std::move(clock)) {}
 
 InputScriptPlayer::~InputScriptPlayer() {
     if (scheduled_ && engine::Director::hasInstance())
@@ -274,8 +288,34 @@ void InputScriptPlayer::step(float dt) {
                 engine::log("@@ INPUT: open %s", c.path.c_str());
                 break;
             }
+            case InputCommand::Type: {
+                engine::EditBox* box = engine::EditBox::getEditingBox();
+                if (!box) {
+                    engine::log("@@ INPUT: line %d: no text box is being edited to type in", c.line);
+                    stop(true);
+                    return;
+                }
+                engine::log("@@ INPUT: type %s", c.path.c_str());
+                box->typeText(c.path);
+                box->endEditing();
+                break;
+            }
+            case InputCommand::Clock: {
+                const long moved = static_cast<long>(c.seconds);
+                if (!clock_ || !clock_(moved)) {
+                    engine::log("@@ INPUT: line %d: the clock could not be moved on %ld s", c.line, moved);
+                    stop(true);
+                    return;
+                }
+                engine::log("@@ INPUT: clock moved on %ld s", moved);
+                break;
+            }
         }
-        const bool yields = c.kind == InputCommand::Tap || c.kind == InputCommand::Back || c.kind == InputCommand::Open;
+        // The game sees a tap, the back key, an opened window, typed text or a
+        // later clock on a frame of its own before the next command.
+        const bool yields = c.kind == InputCommand::Tap || c.kind == InputCommand::Back ||
+                            c.kind == InputCommand::Open || c.kind == InputCommand::Clock ||
+                            c.kind == InputCommand::Type;
         ++next_;
         waited_ = 0.0;
         if (yields) break;

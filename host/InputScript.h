@@ -14,6 +14,12 @@
 //                                game to be ready; "open campaign 5" for 5 s)
 //   include whole-game/arena.input  the commands of that file, read from the
 //                                including file's folder (script files only)
+//   type Shall we fight?         types the text into the box being edited (a
+//                                tap on a text box opens its keyboard), then
+//                                closes the keyboard
+//   clock 3600                   an hour passes at once for the player: the
+//                                game server's clock and the device's move on
+//                                (whole seconds, at least 1)
 //
 // A name path is node names joined by '/': the first node of the running
 // scene with the first name (depth first), then the first node below it with
@@ -33,9 +39,9 @@ class Node;
 namespace host {
 
 struct InputCommand {
-    enum Kind { Tap, Back, Wait, WaitFor, Open } kind = Wait;
-    std::string path;      // Tap, WaitFor; Open: the window's name
-    double seconds = 0.0;  // Wait; WaitFor's and Open's bound
+    enum Kind { Tap, Back, Wait, WaitFor, Open, Clock, Type } kind = Wait;
+    std::string path;      // Tap, WaitFor; Open: the window's name; Type: the text
+    double seconds = 0.0;  // Wait; WaitFor's and Open's bound; Clock: the seconds that pass
     int line = 0;          // where it was written (1-based)
 };
 
@@ -45,6 +51,9 @@ constexpr double kDefaultWaitForSeconds = 30.0;
 // opened yet (the scene it belongs to is not shown), or no window has that name.
 enum class OpenResult { Opened, NotYet, Unknown };
 using WindowOpener = std::function<OpenResult(const std::string& name)>;
+// What the host does for `clock SECONDS`: moves the clocks on; false when it
+// could not (the script then ends).
+using ClockMover = std::function<bool(long seconds)>;
 
 // Parses a script; false with the reason ("line 3: unknown command 'tpa'")
 // when a command is malformed, leaving `out` empty.
@@ -65,8 +74,10 @@ void tapNode(engine::Node* node);
 // A tap or the back key takes a frame of its own; waits count frame time.
 class InputScriptPlayer {
 public:
-    // `opener` carries out the script's `open` commands (none: they fail).
-    explicit InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener = nullptr);
+    // `opener` carries out the script's `open` commands, `clock` its `clock`
+    // commands (none: they fail).
+    explicit InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener = nullptr,
+                               ClockMover clock = nullptr);
     ~InputScriptPlayer();
     InputScriptPlayer(const InputScriptPlayer&) = delete;
     InputScriptPlayer& operator=(const InputScriptPlayer&) = delete;
@@ -84,6 +95,7 @@ private:
 
     std::vector<InputCommand> commands_;
     WindowOpener opener_;
+    ClockMover clock_;
     size_t next_ = 0;
     double waited_ = 0.0;
     bool failed_ = false;
