@@ -435,6 +435,7 @@ CLayerGameEvents* CLayerGameEvents::create(engine::Ref*, int priority) {
 
 bool CLayerGameEvents::init(int priority) {
     engine::Layer::init();
+    setName("CLayerGameEvents");
     priority_ = priority - 1;
     social::makeModal(this, priority);
     return initWithUI();

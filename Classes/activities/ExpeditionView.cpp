@@ -382,6 +382,7 @@ engine::Layer* ExpeditionView::create(engine::Ref*, int priority) {
 
 bool ExpeditionView::init(int priority) {
     engine::Layer::init();
+    setName("ExpeditionView");
     priority_ = priority - 10;
     controlPriority_ = priority - 10;
     social::makeModal(this, priority);

@@ -243,6 +243,7 @@ engine::Layer* CLayerChatRoom::create(engine::Ref*, int priority) {
 
 bool CLayerChatRoom::init(int priority) {
     engine::Layer::init();
+    setName("CLayerChatRoom");
     priority_ = priority;
     controlPriority_ = priority - 1;
     social::makeModal(this, priority);

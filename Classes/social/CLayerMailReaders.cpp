@@ -198,6 +198,7 @@ engine::Layer* CLayerMailInvite::create(engine::Ref* argument, int priority) {
 
 bool CLayerMailInvite::init(CMail* mail, int priority) {
     engine::Layer::init();
+    setName("CLayerMailInvite");
     controlPriority_ = priority - 100;
     index_ = mail->getIndex();
     // The mailbox lists an invitation once its sender's record is cached.
@@ -288,6 +289,7 @@ engine::Layer* CLayerWriteMail::create(engine::Ref* argument, int priority) {
 
 bool CLayerWriteMail::init(int recipient, int priority) {
     engine::Layer::init();
+    setName("CLayerWriteMail");
     controlPriority_ = priority - 100;
     recipient_ = recipient;
     social::makeModal(this, priority);
