@@ -8,7 +8,8 @@
 //
 // Boots the engine on the sample assets, starts the game through the
 // renderer's initialisation entry, runs the frame loop for N seconds of frame
-// time (default 3; in real time unless --fast; a scripted run ends 2 s after
+// time (default 3; in real time unless --fast, whose device clock follows the
+// frames' time; a scripted run ends 2 s after
 // its script's last command, N being its cap), prints the log as it goes
 // (each line behind the seconds since launch) and, with --dump, the scene
 // tree at the end. --server points the game at a game server (the local one
@@ -22,7 +23,10 @@
 // (app/ScriptWindows.h), its `check-server` compares the game's models with
 // the local server's state (model/ServerCheck.h); --check-server adds one at
 // the end of the script. A check that finds a difference, or cannot compare,
-// makes the run exit with 1.
+// makes the run exit with 1. Its `clock SECONDS` moves the server's clock (the
+// local server's control route) and the device's on at once.
+#include <curl/curl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +38,7 @@
 #include "base/DesignCanvas.h"
 #include "base/Singleton.h"
 #include "engine/engine.h"
+#include "host/DeviceClock.h"
 #include "host/HostLoop.h"
 #include "host/InputScript.h"
 #include "app/AppDelegate.h"
@@ -80,6 +85,48 @@ void stampLogLines() {
         const double cpuMs = static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) * 1e-6;
         std::fprintf(stderr, "[%9.3f %7.1f ms] %s\n", at, cpuMs, line.c_str());
     });
+}
+
+size_t keepReply(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// The local game server's clock moves on by its control route (a server run
+// with --control answers "ok <server time>").
+bool moveServerClock(const std::string& serverUrl, long seconds) {
+    std::string url = serverUrl;
+    if (url.empty() || url.back() != '/') url += '/';
+    url += "__control/clock";
+    const std::string body = "advance=" + std::to_string(seconds);
+    std::string reply;
+    long status = 0;
+    CURL* curl = curl_easy_init();
+    if (!curl) return false;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK || status != 200 || reply.compare(0, 3, "ok ") != 0) {
+        engine::log("@@ DESKTOP: the server's clock did not move (%s, HTTP %ld)", curl_easy_strerror(result), status);
+        return false;
+    }
+    engine::log("@@ DESKTOP: server time now %s", reply.substr(3).c_str());
+    return true;
+}
+
+// The script's `clock SECONDS`: time passes for the player at once. The
+// server's clock moves first, then the device clock by as much, so that the
+// game's server time goes on agreeing with the server's.
+bool moveClocks(const std::string& serverUrl, long seconds) {
+    if (!serverUrl.empty() && !moveServerClock(serverUrl, seconds)) return false;
+    host::moveDeviceClock(seconds);
+    return true;
 }
 
 }  // namespace
@@ -152,6 +199,7 @@ int main(int argc, char** argv) {
     }
 
     host::bootEngine(config);
+    host::installDeviceClock(!config.realTime);
     if (!serverUrl.empty()) {
         if (!writeServerList(config.writableDir, serverUrl)) return 1;
     }
@@ -159,7 +207,8 @@ int main(int argc, char** argv) {
     // The renderer's initialisation entry, as the host calls it with the surface size.
     rendererInit(static_cast<int>(hollin::kDesignWidth), static_cast<int>(hollin::kDesignHeight));
     // A scripted run ends shortly after its script; --seconds stays the cap.
-    host::InputScriptPlayer input(std::move(commands), hollin::openScriptWindow, servercheck::checkAgainstServer);
+    host::InputScriptPlayer input(std::move(commands), hollin::openScriptWindow, servercheck::checkAgainstServer,
+                                  [&serverUrl](long moved) { return moveClocks(serverUrl, moved); });
     input.start();
     double ran = 0.0;
     long frames = host::runScript(config, seconds, input, &ran);
@@ -168,6 +217,7 @@ int main(int argc, char** argv) {
         std::printf("%s", engine::dumpTree(engine::Director::getInstance()->getRunningScene()).c_str());
     }
     host::stopTransfers();
+    host::removeDeviceClock();
     hollin::SingletonRegistry::resetAll();
     host::shutdownEngine();
     if (input.checksRun() > 0 && (input.serverDifferences() > 0 || input.checkFailed())) {

@@ -1,5 +1,6 @@
 #include "host/InputScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/touch/KeypadDispatcher.h"
 #include "engine/touch/TouchDispatcher.h"
+#include "engine/widgets/EditBox.h"
 
 namespace host {
 
@@ -51,6 +53,8 @@ engine::Node* shownNode(const std::string& path) {
 }
 
 constexpr int kMaxIncludeDepth = 8;
+// The longest move of `clock`: a year, as far as the local server moves.
+constexpr double kMaxClockMove = 366.0 * 86400.0;
 
 bool readScriptFile(const std::string& path, std::string& text, std::string* error, int depth) {
     std::string file;
@@ -120,12 +124,17 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
         while (start <= content.size()) {
             size_t end = content.find(';', start);
             if (end == std::string::npos) end = content.size();
-            const std::vector<std::string> w = words(trimmed(content.substr(start, end - start)));
+            const std::string command = trimmed(content.substr(start, end - start));
+            const std::vector<std::string> w = words(command);
             start = end + 1;
             if (w.empty()) continue;
             InputCommand c;
             c.line = line;
-            if (w[0] == "tap" && w.size() == 2) {
+            if (w[0] == "type" && w.size() >= 2) {
+                // The text as written, its inner spaces kept.
+                c.kind = InputCommand::Type;
+                c.path = trimmed(command.substr(w[0].size()));
+            } else if (w[0] == "tap" && w.size() == 2) {
                 c.kind = InputCommand::Tap;
                 c.path = w[1];
             } else if (w[0] == "back" && w.size() == 1) {
@@ -147,8 +156,13 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
                 c.kind = InputCommand::CheckServer;
                 c.seconds = kDefaultWaitForSeconds;
                 if (w.size() == 2 && !seconds(w[1], c.seconds)) return bad("'" + w[1] + "' is not a number of seconds");
+            } else if (w[0] == "clock" && w.size() == 2) {
+                c.kind = InputCommand::Clock;
+                if (!seconds(w[1], c.seconds) || c.seconds < 1.0 || c.seconds != std::floor(c.seconds) ||
+                    c.seconds > kMaxClockMove)
+                    return bad("'" + w[1] + "' is not a whole number of seconds from 1 to a year");
             } else if (w[0] == "tap" || w[0] == "back" || w[0] == "wait" || w[0] == "wait-for" || w[0] == "open" ||
-                       w[0] == "check-server") {
+                       w[0] == "check-server" || w[0] == "clock" || w[0] == "type") {
                 return bad("wrong arguments for '" + w[0] + "'");
             } else {
                 return bad("unknown command '" + w[0] + "'");
@@ -180,12 +194,35 @@ engine::Node* findNodeByPath(engine::Node* root, const std::string& path) {
 
 void tapNode(engine::Node* node) {
     const engine::Size size = node->getContentSize();
-    const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    // Every layer takes the screen's size, whatever it shows: a layer that
+    // is a button (the hub's) shows its icon around its position. Its tap
+    // goes to the middle of what its visible children show.
+    if (dynamic_cast<engine::Layer*>(node)) {
+        bool any = false;
+        float left = 0, bottom = 0, right = 0, top = 0;
+        for (engine::Node* child : node->getChildren()) {
+            if (!child->isVisible()) continue;
+            const engine::Rect box = child->boundingBox();
+            const engine::Vec2 low = node->convertToWorldSpace(box.origin);
+            const engine::Vec2 high = node->convertToWorldSpace(engine::Vec2(box.getMaxX(), box.getMaxY()));
+            left = any ? std::min(left, low.x) : low.x;
+            bottom = any ? std::min(bottom, low.y) : low.y;
+            right = any ? std::max(right, high.x) : high.x;
+            top = any ? std::max(top, high.y) : high.y;
+            any = true;
+        }
+        if (any) at = engine::Vec2((left + right) / 2, (bottom + top) / 2);
+    }
     engine::Director::getInstance()->getTouchDispatcher()->tap(at);
 }
 
-InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener, ServerChecker checker)
-    : commands_(std::move(commands)), opener_(std::move(opener)), checker_(std::move(checker)) {}
+InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener, ServerChecker checker,
+                                     ClockMover clock)
+    : commands_(std::move(commands)),
+      opener_(std::move(opener)),
+      checker_(std::move(checker)),
+      clock_(std::move(clock)) {}
 
 InputScriptPlayer::~InputScriptPlayer() {
     if (scheduled_ && engine::Director::hasInstance())
@@ -292,9 +329,34 @@ void InputScriptPlayer::step(float dt) {
                 check_.reset();
                 break;
             }
+            case InputCommand::Type: {
+                engine::EditBox* box = engine::EditBox::getEditingBox();
+                if (!box) {
+                    engine::log("@@ INPUT: line %d: no text box is being edited to type in", c.line);
+                    stop(true);
+                    return;
+                }
+                engine::log("@@ INPUT: type %s", c.path.c_str());
+                box->typeText(c.path);
+                box->endEditing();
+                break;
+            }
+            case InputCommand::Clock: {
+                const long moved = static_cast<long>(c.seconds);
+                if (!clock_ || !clock_(moved)) {
+                    engine::log("@@ INPUT: line %d: the clock could not be moved on %ld s", c.line, moved);
+                    stop(true);
+                    return;
+                }
+                engine::log("@@ INPUT: clock moved on %ld s", moved);
+                break;
+            }
         }
+        // The game sees a tap, the back key, an opened window, a server check,
+        // typed text or a later clock on a frame of its own before the next command.
         const bool yields = c.kind == InputCommand::Tap || c.kind == InputCommand::Back ||
-                            c.kind == InputCommand::Open || c.kind == InputCommand::CheckServer;
+                            c.kind == InputCommand::Open || c.kind == InputCommand::CheckServer ||
+                            c.kind == InputCommand::Clock || c.kind == InputCommand::Type;
         ++next_;
         waited_ = 0.0;
         if (yields) break;

@@ -18,6 +18,12 @@
 //                                state (at most 30 s; "check-server 5" for 5 s);
 //                                the script goes on either way, and the player
 //                                counts the differences found
+//   type Shall we fight?         types the text into the box being edited (a
+//                                tap on a text box opens its keyboard), then
+//                                closes the keyboard
+//   clock 3600                   an hour passes at once for the player: the
+//                                game server's clock and the device's move on
+//                                (whole seconds, at least 1)
 //
 // A name path is node names joined by '/': the first node of the running
 // scene with the first name (depth first), then the first node below it with
@@ -37,9 +43,9 @@ class Node;
 namespace host {
 
 struct InputCommand {
-    enum Kind { Tap, Back, Wait, WaitFor, Open, CheckServer } kind = Wait;
-    std::string path;      // Tap, WaitFor; Open: the window's name
-    double seconds = 0.0;  // Wait; WaitFor's, Open's and CheckServer's bound
+    enum Kind { Tap, Back, Wait, WaitFor, Open, CheckServer, Clock, Type } kind = Wait;
+    std::string path;      // Tap, WaitFor; Open: the window's name; Type: the text
+    double seconds = 0.0;  // Wait; WaitFor's, Open's and CheckServer's bound; Clock: the seconds that pass
     int line = 0;          // where it was written (1-based)
 };
 
@@ -49,6 +55,9 @@ constexpr double kDefaultWaitForSeconds = 30.0;
 // opened yet (the scene it belongs to is not shown), or no window has that name.
 enum class OpenResult { Opened, NotYet, Unknown };
 using WindowOpener = std::function<OpenResult(const std::string& name)>;
+// What the host does for `clock SECONDS`: moves the clocks on; false when it
+// could not (the script then ends).
+using ClockMover = std::function<bool(long seconds)>;
 
 // What the game does for `check-server`: compares its models with the
 // server's state and calls `done` with the number of differences found, or
@@ -74,10 +83,10 @@ void tapNode(engine::Node* node);
 // A tap or the back key takes a frame of its own; waits count frame time.
 class InputScriptPlayer {
 public:
-    // `opener` carries out the script's `open` commands (none: they fail),
-    // `checker` its `check-server` commands (none: they fail).
+    // `opener` carries out the script's `open` commands, `checker` its
+    // `check-server` commands and `clock` its `clock` commands (none: they fail).
     explicit InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener = nullptr,
-                               ServerChecker checker = nullptr);
+                               ServerChecker checker = nullptr, ClockMover clock = nullptr);
     ~InputScriptPlayer();
     InputScriptPlayer(const InputScriptPlayer&) = delete;
     InputScriptPlayer& operator=(const InputScriptPlayer&) = delete;
@@ -113,6 +122,7 @@ private:
     int checks_ = 0;
     int differences_ = 0;
     bool checkFailed_ = false;
+    ClockMover clock_;
     size_t next_ = 0;
     double waited_ = 0.0;
     bool failed_ = false;

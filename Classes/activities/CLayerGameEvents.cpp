@@ -436,6 +436,7 @@ CLayerGameEvents* CLayerGameEvents::create(engine::Ref*, int priority) {
 
 bool CLayerGameEvents::init(int priority) {
     engine::Layer::init();
+    setName("CLayerGameEvents");
     priority_ = priority - 1;
     hollin::takeTouches(this, priority);
     return initWithUI();

@@ -372,6 +372,7 @@ engine::Layer* CLayerTask::create(engine::Ref* argument, int priority) {
 
 bool CLayerTask::init(engine::Ref* argument, int priority) {
     engine::Layer::init();
+    setName("CLayerTask");
     PushManager::getInstance()->requestPush(0);
     priority_ = priority;
     controlPriority_ = priority - 1;

@@ -383,6 +383,7 @@ engine::Layer* ExpeditionView::create(engine::Ref*, int priority) {
 
 bool ExpeditionView::init(int priority) {
     engine::Layer::init();
+    setName("ExpeditionView");
     priority_ = priority - 10;
     controlPriority_ = priority - 10;
     hollin::takeTouches(this, priority);

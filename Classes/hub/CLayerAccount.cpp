@@ -46,6 +46,8 @@ engine::LabelTTF* label(const std::string& text, const char* font, float size, c
 
 bool CLayerAccount::init(engine::Ref*, int priority) {
     if (!engine::Layer::init()) return false;
+    // The account window or the settings, by their class.
+    setName(getDescriptionClass());
     priority_ = priority;
     controlsPriority_ = priority - 1;
     hollin::takeTouches(this, priority);
@@ -282,6 +284,7 @@ engine::Layer* CLayerInputRedemptionCode::create(engine::Ref*, int priority) {
 
 bool CLayerInputRedemptionCode::init(int priority) {
     if (!engine::Layer::init()) return false;
+    setName("CLayerInputRedemptionCode");
     priority_ = priority;
     controlsPriority_ = priority - 1;
     hollin::takeTouches(this, priority);

@@ -90,6 +90,7 @@ engine::Layer* CLayerChangeName::create(engine::Ref*, int priority) {
 
 bool CLayerChangeName::init(int priority) {
     if (!engine::Layer::init()) return false;
+    setName("CLayerChangeName");
     priority_ = priority;
     controlsPriority_ = priority - 1;
     name_ = DB_User::GetData()->getName();
@@ -259,6 +260,7 @@ engine::Layer* CLayerNewNameConfirm::create(engine::Ref* argument, int priority)
 
 bool CLayerNewNameConfirm::init(const std::string& name, engine::RefPtr<engine::Ref> callback, int priority) {
     if (!engine::Layer::init()) return false;
+    setName("CLayerNewNameConfirm");
     name_ = name;
     callback_ = std::move(callback);
     hollin::takeTouches(this, priority);
@@ -306,6 +308,7 @@ engine::Layer* CLayerNewNameAlert::create(engine::Ref* argument, int priority) {
 
 bool CLayerNewNameAlert::init(const std::string& name, int priority) {
     if (!engine::Layer::init()) return false;
+    setName("CLayerNewNameAlert");
     name_ = name;
     hollin::takeTouches(this, priority);
     engine::Node* content = account::popupContent(this);

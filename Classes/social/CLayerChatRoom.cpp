@@ -241,6 +241,7 @@ engine::Layer* CLayerChatRoom::create(engine::Ref*, int priority) {
 
 bool CLayerChatRoom::init(int priority) {
     engine::Layer::init();
+    setName("CLayerChatRoom");
     priority_ = priority;
     controlPriority_ = priority - 1;
     hollin::takeTouches(this, priority);

@@ -121,6 +121,7 @@ engine::TableViewCell* PlayerListWindow::tableCellAtIndex(engine::TableView* tab
     if (!cell) cell = engine::TableViewCell::create();
     cell->removeAllChildren();
     cell->setContentSize(kRowSize);
+    cell->setName("player" + std::to_string(idx));
     if (idx >= 0 && static_cast<size_t>(idx) < records_.size()) {
         engine::Node* row = social::playerRow(records_[static_cast<size_t>(idx)]);
         row->setTag(kRowTag);
@@ -172,6 +173,7 @@ engine::Layer* CLayerFriends::create(engine::Ref*, int priority) {
 
 bool CLayerFriends::init(int priority) {
     initWindow(priority, 1);
+    setName("CLayerFriends");
     auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
     background->setScale(1.44f);
     background->setPosition(social::kScreenWidth / 2, social::kScreenHeight / 2);

@@ -199,6 +199,7 @@ engine::Layer* CLayerMailInvite::create(engine::Ref* argument, int priority) {
 
 bool CLayerMailInvite::init(CMail* mail, int priority) {
     engine::Layer::init();
+    setName("CLayerMailInvite");
     controlPriority_ = priority - 100;
     index_ = mail->getIndex();
     // The mailbox lists an invitation once its sender's record is cached.
@@ -289,6 +290,7 @@ engine::Layer* CLayerWriteMail::create(engine::Ref* argument, int priority) {
 
 bool CLayerWriteMail::init(int recipient, int priority) {
     engine::Layer::init();
+    setName("CLayerWriteMail");
     controlPriority_ = priority - 100;
     recipient_ = recipient;
     hollin::takeTouches(this, priority);

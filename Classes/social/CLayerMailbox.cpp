@@ -141,6 +141,7 @@ engine::Layer* CLayerMailbox::create(engine::Ref*, int priority) {
 
 bool CLayerMailbox::init(int priority) {
     engine::Layer::init();
+    setName("CLayerMailbox");
     priority_ = priority;
     hollin::takeTouches(this, priority);
     auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
@@ -213,15 +214,22 @@ engine::TableViewCell* CLayerMailbox::tableCellAtIndex(engine::TableView* table,
     if (!cell) cell = engine::TableViewCell::create();
     cell->removeAllChildren();
     cell->setContentSize(kRowSize);
+    cell->setName("mail" + std::to_string(idx));
     if (idx < 0 || static_cast<size_t>(idx) >= shown_.size()) return cell;
     CMail* mail = shown_[static_cast<size_t>(idx)];
     engine::Layer* row = nullptr;
-    if (mail->getType() == 1)
+    // Each row is named by its kind, so that a script can open the first
+    // invitation, system mail or letter.
+    if (mail->getType() == 1) {
         row = CLayerFriendMailCell::create(mail, mail->isNew());
-    else if (mail->getSender() == 0)
+        row->setName("invitation");
+    } else if (mail->getSender() == 0) {
         row = CLayerSystemMailCell::create(mail, mail->isNew());
-    else
+        row->setName("systemMail");
+    } else {
         row = CLayerMailCell::create(mail, mail->isNew());
+        row->setName("letter");
+    }
     cell->addChild(row);
     return cell;
 }

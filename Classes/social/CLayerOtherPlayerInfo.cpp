@@ -47,6 +47,7 @@ engine::Layer* CLayerOtherPlayerInfo::create(engine::Ref* argument, int priority
 
 bool CLayerOtherPlayerInfo::init(int playerId, engine::CallFunc* first, engine::CallFunc* second, int priority) {
     engine::Layer::init();
+    setName("CLayerOtherPlayerInfo");
     priority_ = priority;
     playerId_ = playerId;
     first_ = first;

@@ -72,6 +72,7 @@ engine::Layer* CLayerReceiveItemWindow::create(engine::Ref* argument, int priori
 bool CLayerReceiveItemWindow::init(const std::string& title, const std::string& entries, engine::CallFunc* callback,
                                    int priority) {
     engine::Layer::init();
+    setName("CLayerReceiveItemWindow");
     priority_ = priority;
     title_ = title;
     callback_ = callback;

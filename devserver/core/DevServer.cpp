@@ -19,6 +19,8 @@ namespace {
 // The longest delay the control interface scripts: well past every time-out
 // of the game, and short enough that a forgotten one ends.
 constexpr int64_t kMaxDelayMs = 600000;
+// The longest move of the clock in one control call: a year.
+constexpr int64_t kMaxClockAdvance = 366 * 86400;
 }  // namespace
 
 Server::Server(GameState state, ServerOptions options)
@@ -215,6 +217,18 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
             status = 404;
             reply = "no account " + userId;
         }
+    } else if (what == "clock" && method == "POST") {
+        // Time passes for the whole world at once: every account's expeditions,
+        // cool-downs and daily counts see the later clock.
+        int64_t seconds = 0;
+        if (!boundedInt(form["advance"], 1, kMaxClockAdvance, seconds)) {
+            status = 400;
+            reply = "advance must be 1 to " + std::to_string(kMaxClockAdvance) + " seconds";
+            return true;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_.clockAdvance += seconds;
+        reply = "ok " + std::to_string(serverNow(state_));
     } else if (what == "requests") {
         std::ostringstream ss;
         for (const auto& r : requests()) ss << r.path << '\t' << maskedBody(r.path, r.rawBody) << '\n';

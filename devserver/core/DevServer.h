@@ -24,6 +24,8 @@
 //                             anything else is answered with HTTP 400)
 //   POST /__control/release   let every held answer go
 //   POST /__control/reset     forget scripted replies and received requests
+//   POST /__control/clock     advance (seconds, 1 to a year): moves the server
+//                             clock on; answers "ok <server time>"
 //   GET  /__control/requests  one line per request: path TAB raw body, with
 //                             passwords and purchase data masked
 //   GET  /__control/state?userid=N  the player's state in plain lines

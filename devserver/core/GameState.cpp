@@ -63,6 +63,8 @@ bool parseScenario(const std::string& json, GameState& out, std::string* error) 
     if (doc.HasMember("sweepSeed") && doc["sweepSeed"].IsUint()) s.sweepSeed = doc["sweepSeed"].GetUint();
     if (doc.HasMember("replies") && doc["replies"].IsObject())
         for (const auto& m : doc["replies"].GetObject()) s.cannedReplies[m.name.GetString()] = text(m.value);
+    if (doc.HasMember("invitations") && doc["invitations"].IsArray())
+        for (const auto& id : doc["invitations"].GetArray()) s.startingInvitations.push_back(text(id));
     if (doc.HasMember("giftCodes") && doc["giftCodes"].IsObject())
         for (const auto& m : doc["giftCodes"].GetObject()) s.giftCodes[m.name.GetString()].items = text(m.value);
     if (doc.HasMember("update") && doc["update"].IsObject()) {

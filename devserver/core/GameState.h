@@ -74,10 +74,16 @@ struct GameState {
     Profile profile;
     // The server clock in seconds; 0 means the real clock.
     int64_t fixedNow = 0;
+    // Seconds the clock has been moved on (POST /__control/clock), added to
+    // the fixed or the real clock.
+    int64_t clockAdvance = 0;
     int64_t nextOrderId = 1;
     // Push records every account of the scenario and every new account finds
     // waiting at its first poll (each account has its own queue, Account::push).
     std::vector<std::string> startingPush;
+    // Players (user ids) whose friend invitation every account created later
+    // finds waiting in its mailbox, as their "User/SendFriend" leaves it.
+    std::vector<std::string> startingInvitations;
     // Fixed replies per path from the scenario, in place of the path's route.
     std::map<std::string, std::string> cannedReplies;
     UpdateOffer update;
@@ -109,12 +115,15 @@ struct GameState {
 //     "profile": {"name": "value", ...}, "push": ["record", ...],
 //     "replies": {"path": "1#payload", ...}, "battleSeed": 7, "sweepSeed": 3, "challengeSeed": 3,
 //     "update": {"dataVersion": 1, "imageVersion": 2, "size": 3072, "packages": "folder"},
-//     "giftCodes": {"CODE": "itemId,count$itemId,count", ...}, "arenaBots": 5 }
+//     "giftCodes": {"CODE": "itemId,count$itemId,count", ...}, "arenaBots": 5,
+//     "invitations": ["100001", ...] }
 // Profile keys are the login record's field keys (core/LoginRecord.h). An
 // account without a profile of its own starts from "profile"; one with a
 // profile starts from "profile" with its own values on top. "push" are the
 // records every account (of the scenario, and each one created later) finds
-// waiting at its first poll; an account's own "push" come after them. "replies" fix the
+// waiting at its first poll; an account's own "push" come after them.
+// "invitations" name the players whose friend invitation each account
+// created later finds in its mailbox. "replies" fix the
 // answer of a path, in place of its route. "update" is the resource update
 // the version check announces; loadScenario builds its packages from the
 // folder, relative to the scenario file. Unknown members are ignored; a broken file gives false and leaves `out` as

@@ -12,7 +12,7 @@
 namespace devserver {
 
 int64_t serverNow(const GameState& state) {
-    return state.fixedNow != 0 ? state.fixedNow : static_cast<int64_t>(std::time(nullptr));
+    return (state.fixedNow != 0 ? state.fixedNow : static_cast<int64_t>(std::time(nullptr))) + state.clockAdvance;
 }
 
 Account* authenticate(GameState& state, const ReceivedRequest& request) {

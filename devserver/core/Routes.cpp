@@ -76,6 +76,13 @@ RouteReply createUser(const ReceivedRequest& req, GameState& state) {
     // A guest that already has an account logs into it again.
     Account* known = authenticate(state, req);
     Account& account = known ? *known : createAccount(state, param(req, "DeviceUniqueId"));
+    if (!known) {
+        // The scenario's players who invite every new lord.
+        for (const std::string& inviter : state.startingInvitations) {
+            auto from = state.accounts.find(inviter);
+            if (from != state.accounts.end() && inviter != account.userId) inviteFriend(state, from->second, account);
+        }
+    }
     return RouteReply{"1#" + account.userId + "#" + account.password};
 }
 

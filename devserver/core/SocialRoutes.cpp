@@ -224,13 +224,18 @@ RouteReply friendInvite(const ReceivedRequest& req, GameState& state, Account& a
     auto recipient = state.accounts.find(to);
     if (recipient == state.accounts.end()) return refuse(1);
     if (areFriends(a, to)) return refuse(3);
-    for (const MailRecord& m : boxOf(state, recipient->second))
-        if (m.type == 1 && m.sender == a.userId) return ok();  // one invitation is waiting already
-    MailRecord invitation;
-    invitation.sender = a.userId;
-    invitation.type = 1;
-    deliverMail(state, to, invitation);
+    inviteFriend(state, a, recipient->second);
     return ok();
+}
+
+void inviteFriend(GameState& state, Account& from, Account& to) {
+    if (areFriends(from, to.userId)) return;
+    for (const MailRecord& m : boxOf(state, to))
+        if (m.type == 1 && m.sender == from.userId) return;  // one invitation is waiting already
+    MailRecord invitation;
+    invitation.sender = from.userId;
+    invitation.type = 1;
+    deliverMail(state, to.userId, invitation);
 }
 
 RouteReply friendAccept(const ReceivedRequest& req, GameState& state, Account& a) {

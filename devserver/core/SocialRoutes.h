@@ -45,6 +45,11 @@ RouteReply strangerList(const ReceivedRequest& req, GameState& state, Account& a
 RouteReply playerSearch(const ReceivedRequest& req, GameState& state, Account& account);
 RouteReply playerRecords(const ReceivedRequest& req, GameState& state);
 
+// A friend invitation from `from` to `to` (both accounts), as
+// "User/SendFriend" leaves it: none while they are friends, one while one is
+// waiting already.
+void inviteFriend(GameState& state, Account& from, Account& to);
+
 // Puts a mail into the box of `to` with the next index and the server's
 // time; returns the index.
 int64_t deliverMail(GameState& state, const std::string& to, MailRecord mail);

@@ -20,8 +20,10 @@
 #include "core/DevServer.h"
 #include "core/Form.h"
 #include "core/HttpServer.h"
+#include "core/PlayerState.h"
 #include "support/PumpUntil.h"
 #include "core/UpdatePackages.h"
+#include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 #include "support/PumpUntil.h"
 
@@ -184,6 +186,48 @@ TEST_F(DevServerTest, ControlQueueTakesStatusesAndDelaysOnlyWithinTheirLimits) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 503);
 }
+
+// The clock control moves time on for every route: the login record's
+// server time, from a fixed clock, and each move adds to the last.
+TEST_F(DevServerTest, TheClockControlMovesTheServerClockOn) {
+    server.withState([](devserver::GameState& s) {
+        s.fixedNow = 1700020800;
+        s.accounts.emplace("100001", devserver::Account("100001", "p"));
+    });
+    auto loginClock = [this] {
+        auto r = post("User/GetInfo", "userid=100001&pwd=p");
+        if (!r || r->body.compare(0, 2, "1#") != 0) return std::string("(no record)");
+        std::vector<std::string> fields;
+        std::string rest = r->body.substr(2) + "%";
+        for (size_t at = 0, end; (end = rest.find('%', at)) != std::string::npos; at = end + 1)
+            fields.push_back(rest.substr(at, end - at));
+        return fields.size() > 13 ? fields[13] : std::string("(short record)");
+    };
+    EXPECT_EQ(loginClock(), "1700020800");
+    auto moved = post("__control/clock", "advance=3600");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->body, "ok 1700024400");
+    EXPECT_EQ(loginClock(), "1700024400");
+    ASSERT_TRUE(post("__control/clock", "advance=60"));
+    EXPECT_EQ(loginClock(), "1700024460") << "moves add up";
+}
+
+class DevServerClockRefusalTest : public DevServerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DevServerClockRefusalTest, AMoveOutOfRangeIsRefusedAndTheClockStays) {
+    server.withState([](devserver::GameState& s) { s.fixedNow = 1700020800; });
+    auto r = post("__control/clock", GetParam());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    int64_t now = 0;
+    server.withState([&](devserver::GameState& s) { now = devserver::serverNow(s); });
+    EXPECT_EQ(now, 1700020800);
+}
+
+INSTANTIATE_TEST_SUITE_P(DevServer, DevServerClockRefusalTest,
+                         ::testing::Values("", "advance=", "advance=0", "advance=-3600", "advance=1h",
+                                           "advance=31622401", "advance=99999999999999999999"),
+                         testsupport::caseNames());
 
 TEST_F(DevServerTest, ScenarioRepliesAndRoutes) {
     devserver::GameState state;

@@ -100,6 +100,12 @@ TEST(InputScriptParse, RefusesMalformedCommandsWithTheirLine) {
         {"open campaign soon", "line 1: 'soon' is not a number of seconds"},
         {"check-server now please", "line 1: wrong arguments for 'check-server'"},
         {"check-server soon", "line 1: 'soon' is not a number of seconds"},
+        {"clock", "line 1: wrong arguments for 'clock'"},
+        {"type", "line 1: wrong arguments for 'type'"},
+        {"clock 0", "line 1: '0' is not a whole number of seconds from 1 to a year"},
+        {"clock 1.5", "line 1: '1.5' is not a whole number of seconds from 1 to a year"},
+        {"clock 31622401", "line 1: '31622401' is not a whole number of seconds from 1 to a year"},
+        {"clock 1h", "line 1: '1h' is not a whole number of seconds from 1 to a year"},
     };
     for (const auto& c : cases) {
         std::vector<InputCommand> commands{InputCommand{}};
@@ -329,6 +335,104 @@ TEST_F(InputScriptPlayTest, CheckServerWaitsForTheGamesComparison) {
         EXPECT_EQ(events_, std::vector<std::string>{"ok"}) << c.name << ": the script goes on";
         EXPECT_TRUE(log.contains(c.log)) << c.name << "\n" << log.joined();
     }
+}
+
+// `clock SECONDS` hands the seconds to the host's clock mover and lets the
+// game see the later clock on a frame before the next command; a mover that
+// fails, or none, ends the script.
+TEST_F(InputScriptPlayTest, ClockMovesTheClocksOnBeforeTheNextCommand) {
+    std::vector<long> moves;
+    bool moving = true;
+    auto mover = [&](long seconds) {
+        moves.push_back(seconds);
+        return moving;
+    };
+    host::InputScriptPlayer player(script("clock 3600; clock 60; tap Screen/menu/ok"), nullptr, nullptr, mover);
+    player.start();
+    pump(1);
+    EXPECT_EQ(moves, std::vector<long>{3600});
+    EXPECT_TRUE(events_.empty()) << "the tap comes on a later frame";
+    pump(3);
+    EXPECT_EQ(moves, (std::vector<long>{3600, 60}));
+    EXPECT_EQ(events_, std::vector<std::string>{"ok"});
+    EXPECT_FALSE(player.failed());
+
+    moving = false;
+    for (bool withMover : {true, false}) {
+        events_.clear();
+        engine::LogCapture log;
+        host::InputScriptPlayer failing(script("clock 600; tap Screen/menu/ok"), nullptr, nullptr,
+                                        withMover ? host::ClockMover(mover) : nullptr);
+        failing.start();
+        pump(3);
+        EXPECT_TRUE(failing.failed());
+        EXPECT_TRUE(events_.empty());
+        EXPECT_TRUE(log.contains("line 1: the clock could not be moved on 600 s")) << log.joined();
+    }
+}
+
+// A layer takes the screen's size whatever it shows; a layer that is a
+// button (the hub's) shows its icon around its position, and its tap goes
+// to the middle of what its visible children show. A layer without
+// children is tapped in its middle.
+TEST_F(InputScriptPlayTest, ATapOnALayerGoesToWhatItShows) {
+    struct Recorder : engine::TargetedTouchDelegate {
+        std::vector<engine::Vec2> touches;
+        bool ccTouchBegan(engine::Touch* touch, engine::Event*) override {
+            touches.push_back(touch->getLocation());
+            return false;
+        }
+    } recorder;
+    director()->getTouchDispatcher()->addTargetedDelegate(&recorder, -1000, false);
+    auto* button = engine::Layer::create();
+    button->setName("icon");
+    button->setPosition(engine::Vec2(200, 500));
+    auto* picture = engine::Sprite::create();
+    picture->setContentSize(engine::Size(80, 80));
+    button->addChild(picture);
+    auto* hidden = engine::Sprite::create();
+    hidden->setContentSize(engine::Size(80, 80));
+    hidden->setPosition(engine::Vec2(600, 0));
+    hidden->setVisible(false);
+    button->addChild(hidden);
+    scene_->addChild(button);
+    auto* bare = engine::Layer::create();
+    bare->setName("bare");
+    scene_->addChild(bare);
+
+    host::InputScriptPlayer player(script("tap icon; tap bare"));
+    player.start();
+    pump(3);
+    director()->getTouchDispatcher()->removeDelegate(&recorder);
+    ASSERT_EQ(recorder.touches.size(), 2u);
+    const engine::Size screen = bare->getContentSize();
+    EXPECT_EQ(recorder.touches[0], engine::Vec2(200, 500)) << "the icon's middle, the hidden one left out";
+    EXPECT_EQ(recorder.touches[1], engine::Vec2(screen.width / 2, screen.height / 2));
+}
+
+// `type TEXT` types into the box a tap opened the keyboard of, as written
+// (inner spaces kept, up to a ';' or '#'), and closes the keyboard; with no
+// box being edited the script ends.
+TEST_F(InputScriptPlayTest, TypeFillsTheBoxBeingEdited) {
+    auto* box = engine::EditBox::create(engine::Size(300, 50), engine::Scale9Sprite::create());
+    box->setName("box");
+    box->setPosition(engine::Vec2(600, 400));
+    scene_->addChild(box);
+    host::InputScriptPlayer player(script("tap box; type  Shall we  fight tonight? ; tap Screen/menu/ok"));
+    player.start();
+    pump(4);
+    EXPECT_EQ(box->getText(), "Shall we  fight tonight?");
+    EXPECT_FALSE(box->isEditing()) << "the keyboard is closed";
+    EXPECT_EQ(events_, std::vector<std::string>{"ok"});
+    EXPECT_FALSE(player.failed());
+
+    engine::LogCapture log;
+    host::InputScriptPlayer failing(script("type more; tap Screen/menu/ok"));
+    failing.start();
+    pump(3);
+    EXPECT_TRUE(failing.failed());
+    EXPECT_EQ(box->getText(), "Shall we  fight tonight?");
+    EXPECT_TRUE(log.contains("line 1: no text box is being edited to type in")) << log.joined();
 }
 
 }  // namespace

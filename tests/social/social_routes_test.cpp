@@ -2,8 +2,11 @@
 // room, invitations and friendship, mails between friends, system mails
 // claimed once, strangers, search and public records, with their refusals.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "SocialFixture.h"
+#include "core/Form.h"
+#include "core/GameState.h"
 #include "core/SocialRoutes.h"
 
 namespace socialtest {
@@ -57,6 +60,32 @@ TEST_F(SocialRoutesTest, InvitationsFriendshipAndMailsBetweenFriends) {
         {A, "User/DelFriend", {{"id", B}}, "1#100002"},
         {B, "User/getfirned", {}, "1#"},
     });
+}
+
+// The scenario's inviters: each lord created later finds their invitation
+// waiting, once, as their own "User/SendFriend" leaves it; accepting it makes
+// both friends. A known guest logging in again is invited no more, and an
+// inviter who is no player is passed over.
+TEST_F(SocialRoutesTest, TheScenariosInvitersInviteEveryNewLord) {
+    devserver::GameState scenario;
+    ASSERT_TRUE(devserver::parseScenario(R"({"invitations": ["100002", "999"]})", scenario));
+    server_.withState([&](devserver::GameState& s) { s.startingInvitations = scenario.startingInvitations; });
+    httplib::Client client("127.0.0.1", server_.port());
+    client.set_read_timeout(5, 0);
+    auto created = client.Post("/User/CreatUser", "clientver=2&DeviceUniqueId=d1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(created);
+    ASSERT_EQ(created->body.compare(0, 2, "1#"), 0) << created->body;
+    const std::string guest = created->body.substr(2, created->body.find('#', 2) - 2);
+    std::string password;
+    server_.withState([&](devserver::GameState& s) { password = s.accounts.at(guest).password; });
+    auto again = client.Post("/User/CreatUser",
+                             "userid=" + guest + "&pwd=" + devserver::percentEncode(password) + "&clientver=2",
+                             "application/x-www-form-urlencoded");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(postAs(guest, "User/GetMail", {{"time", "0"}}), "1#1###100002#1#" + now + "#") << "one invitation";
+    EXPECT_EQ(postAs(guest, "User/addFriend", {{"id", "1"}}), "1#100002");
+    EXPECT_EQ(serverProfile(kPlayerB, "friends"), guest);
+    EXPECT_EQ(postAs(kPlayerA, "User/GetMail", {{"time", "0"}}), "1#") << "the scenario's own players are not invited";
 }
 
 TEST_F(SocialRoutesTest, SystemMailItemsAreClaimedOnceAndBooked) {
