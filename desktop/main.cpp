@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     double seconds = 3.0;
     bool dump = false;
     std::string serverUrl;
-    std::string scriptText;
+    std::string scriptFiles, scriptText;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             seconds = std::atof(argv[++i]);
@@ -113,12 +113,12 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--apk-version") && i + 1 < argc)
             config.desktopHost.apkVersion = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
-            std::string file;
-            if (!engine::FileUtils::readFile(argv[++i], file)) {
-                std::fprintf(stderr, "hollin-desktop: cannot read the script %s\n", argv[i]);
+            std::string file, error;
+            if (!host::readInputScriptFile(argv[++i], file, &error)) {
+                std::fprintf(stderr, "hollin-desktop: %s\n", error.c_str());
                 return 2;
             }
-            scriptText = scriptText.empty() ? file : file + "\n" + scriptText;
+            scriptFiles += (scriptFiles.empty() ? "" : "\n") + file;
         } else if (!std::strcmp(argv[i], "--input") && i + 1 < argc)
             scriptText += (scriptText.empty() ? "" : "\n") + std::string(argv[++i]);
         else {
@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
 
     std::vector<host::InputCommand> commands;
     std::string scriptError;
+    // Script files run in the order given, then the --input commands.
+    if (!scriptFiles.empty()) scriptText = scriptText.empty() ? scriptFiles : scriptFiles + "\n" + scriptText;
     if (!host::parseInputScript(scriptText, commands, &scriptError)) {
         std::fprintf(stderr, "hollin-desktop: input script, %s\n", scriptError.c_str());
         return 2;

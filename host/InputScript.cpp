@@ -6,6 +6,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/support/FileUtils.h"
 #include "engine/inspect/Inspect.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
@@ -49,7 +50,54 @@ engine::Node* shownNode(const std::string& path) {
     return node && node->isVisibleInTree() ? node : nullptr;
 }
 
+constexpr int kMaxIncludeDepth = 8;
+
+bool readScriptFile(const std::string& path, std::string& text, std::string* error, int depth) {
+    std::string file;
+    if (!engine::FileUtils::readFile(path, file)) {
+        if (error) *error = "cannot read the script " + path;
+        return false;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    text.clear();
+    size_t lineStart = 0;
+    int line = 0;
+    while (lineStart < file.size()) {
+        size_t lineEnd = file.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = file.size();
+        ++line;
+        std::string content = file.substr(lineStart, lineEnd - lineStart);
+        const size_t hash = content.find('#');
+        const std::vector<std::string> w =
+            words(trimmed(hash == std::string::npos ? content : content.substr(0, hash)));
+        if (!w.empty() && w[0] == "include") {
+            if (w.size() != 2) {
+                if (error) *error = path + " line " + std::to_string(line) + ": wrong arguments for 'include'";
+                return false;
+            }
+            if (depth >= kMaxIncludeDepth) {
+                if (error) *error = path + " line " + std::to_string(line) + ": includes nest too deep";
+                return false;
+            }
+            std::string included;
+            if (!readScriptFile(folder + w[1], included, error, depth + 1)) return false;
+            text += included;
+            if (!included.empty() && included.back() != '\n') text += '\n';
+        } else {
+            text += content;
+            text += '\n';
+        }
+        lineStart = lineEnd + 1;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool readInputScriptFile(const std::string& path, std::string& text, std::string* error) {
+    return readScriptFile(path, text, error, 0);
+}
 
 bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, std::string* error) {
     out.clear();

@@ -12,6 +12,8 @@
 //   open campaign                open a window by the name the game gives it,
 //                                as its screen would (at most 30 s for the
 //                                game to be ready; "open campaign 5" for 5 s)
+//   include whole-game/arena.input  the commands of that file, read from the
+//                                including file's folder (script files only)
 //
 // A name path is node names joined by '/': the first node of the running
 // scene with the first name (depth first), then the first node below it with
@@ -47,6 +49,12 @@ using WindowOpener = std::function<OpenResult(const std::string& name)>;
 // Parses a script; false with the reason ("line 3: unknown command 'tpa'")
 // when a command is malformed, leaving `out` empty.
 bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, std::string* error = nullptr);
+
+// Reads a script file, putting the text of each file an `include NAME` line
+// names (relative to the including file's folder) in that line's place, to a
+// depth of 8; false with the reason when a file cannot be read, an include
+// names no file or files include each other.
+bool readInputScriptFile(const std::string& path, std::string& text, std::string* error = nullptr);
 
 // The node at the name path below `root`, or none.
 engine::Node* findNodeByPath(engine::Node* root, const std::string& path);

@@ -2,6 +2,8 @@
 // played script tapping a menu item, pressing back and waiting for a node.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/engine.h"
 #include "host/HostLoop.h"
 #include "host/InputScript.h"
@@ -34,6 +36,47 @@ TEST(InputScriptParse, ReadsCommandsFromLinesAndSemicolons) {
     EXPECT_EQ(commands[4].kind, InputCommand::WaitFor);
     EXPECT_DOUBLE_EQ(commands[4].seconds, 4.0);
     EXPECT_EQ(commands[4].line, 5);
+}
+
+// Script files put an included file's commands in the include's place, read
+// from the including file's folder, and refuse what cannot be read whole.
+TEST(InputScriptFile, IncludesFilesFromTheirFolder) {
+    const std::string dir = testsupport::makeTempDir("script");
+    std::filesystem::create_directories(dir + "parts");
+    auto write = [&](const std::string& name, const std::string& text) {
+        ASSERT_TRUE(engine::FileUtils::writeFileAtomically(dir + name, text));
+    };
+    write("main.input", "wait 1\ninclude parts/a.input   # the first part\nback");
+    write("parts/a.input", "tap A\ninclude b.input");
+    write("parts/b.input", "wait-for B");
+    write("loop.input", "include loop.input");
+    write("bad.input", "include");
+    write("missing.input", "wait 1\ninclude parts/none.input");
+
+    std::string text, error;
+    ASSERT_TRUE(host::readInputScriptFile(dir + "main.input", text, &error)) << error;
+    std::vector<InputCommand> commands;
+    ASSERT_TRUE(host::parseInputScript(text, commands, &error)) << error;
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[0].kind, InputCommand::Wait);
+    EXPECT_EQ(commands[1].path, "A");
+    EXPECT_EQ(commands[2].path, "B");
+    EXPECT_EQ(commands[3].kind, InputCommand::Back);
+
+    const struct {
+        const char* file;
+        const char* error;
+    } refused[] = {
+        {"loop.input", "includes nest too deep"},
+        {"bad.input", "bad.input line 1: wrong arguments for 'include'"},
+        {"missing.input", "cannot read the script"},
+        {"absent.input", "cannot read the script"},
+    };
+    for (const auto& c : refused) {
+        error.clear();
+        EXPECT_FALSE(host::readInputScriptFile(dir + c.file, text, &error)) << c.file;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.file << ": " << error;
+    }
 }
 
 TEST(InputScriptParse, RefusesMalformedCommandsWithTheirLine) {

@@ -39,7 +39,7 @@ bool prepareWholeRun(const char* scenario, const char* script, const std::string
             "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" + base +
                 "\" checkVerURL=\"" + base + "version?ver=\" downloadURL=\"" + base +
                 "download/\" status=\"1\"/></servers>") ||
-        !engine::FileUtils::readFile(std::string(HOLLIN_ASSET_DIR "/scenarios/") + script, text) ||
+        !host::readInputScriptFile(std::string(HOLLIN_ASSET_DIR "/scenarios/") + script, text, &error) ||
         !host::parseInputScript(text, out.commands, &error)) {
         ADD_FAILURE() << "the server list or the script " << script << ": " << error;
         return false;
