@@ -171,6 +171,7 @@ void DB_User::upLevel() {
     maxEnergy_ = configInt("baseMaxPower") + level_ - 1;
     energy_ = clampToInt(
         static_cast<long long>(energy_ + static_cast<double>(configInt("baseLvUpPower")) + 10.0 * (level_ / 10)));
+    energyChanged();
     levelUpRecord_[1] = level_;
     levelUpRecord_[3] = energy_;
     levelUpRecord_[5] = maxEnergy_;
@@ -259,13 +260,26 @@ void DB_User::levyTroops() { CWeb::Request()->Levy(GameSave::getUserKey()); }
 
 // ---------------------------------------------------------------- energy
 
+void DB_User::energyChanged() { energyChangedAtPoll_ = PushManager::pollsSent(); }
+
 void DB_User::setEnergy(int energy) {
+    energy_ = energy;
+    energyChanged();
+    post(kUserInfoChange);
+}
+
+void DB_User::pushedEnergy(int energy) {
+    if (PushManager::getInstance()->answeringPoll() <= energyChangedAtPoll_) {
+        engine::log("@@ PROFILE: energy %d of a poll sent before the last energy change; ignored", energy);
+        return;
+    }
     energy_ = energy;
     post(kUserInfoChange);
 }
 
 int DB_User::minusEnergy(int amount) {
     energy_ = clampToInt(static_cast<long long>(energy_) - amount);
+    energyChanged();
     post(kUserInfoChange);
     return energy_;
 }
@@ -277,6 +291,7 @@ int DB_User::addEnergy(int amount, bool beyondMax) {
         if (energy_ >= maxEnergy_) return energy_;
         energy_ = clampToInt(std::min<long long>(static_cast<long long>(energy_) + amount, maxEnergy_));
     }
+    energyChanged();
     post(kUserInfoChange);
     return energy_;
 }
@@ -442,7 +457,7 @@ void DB_User::registerPushObservers() {
     push->removeObserver(energyObserverId_);
     push->removeObserver(rechargeObserverId_);
     energyObserverId_ = push->addObserver(
-        "4", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->setEnergy(toInt(value)); }, true);
+        "4", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->pushedEnergy(toInt(value)); }, true);
     rechargeObserverId_ = push->addObserver(
         "6", [](PushObserverInfo&, const std::string& value) { DB_User::GetData()->rechargePushed(value); }, true);
 }
@@ -466,6 +481,7 @@ void DB_User::parseUserInfo(const LoginRecord& f) {
     gems_ = toInt64(f[F::Gems]);
     sex_ = toInt(f[F::Sex]) != 0;
     energy_ = toInt(f[F::Energy]);
+    energyChanged();
     maxEnergy_ = toInt(f[F::MaxEnergy]);
 
     // Inventory, progress, legions and campaign. The inventory feeds three

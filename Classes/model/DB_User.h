@@ -217,8 +217,13 @@ public:
 
     // ---- Energy ----
 
+    // Every change of the energy but the push poll's is newer than a poll
+    // sent before it: such a poll's energy is ignored (pushedEnergy).
     int getEnergy() const { return energy_; }
-    void setEnergy(int energy);   // posts
+    void setEnergy(int energy);  // posts
+    // The energy a push poll carries; ignored when the energy changed after
+    // that poll was sent (the server may have read it before the change).
+    void pushedEnergy(int energy);
     int minusEnergy(int amount);  // may go below 0; posts
     int getMaxEnergy() const { return maxEnergy_; }
     void setMaxEnergy(int energy) { maxEnergy_ = energy; }
@@ -412,6 +417,9 @@ private:
     int energyRestoreCount_ = 0;
     int nextEnergyTime_ = 0;
     int energyLeftCount_ = 0;
+    // PushManager::pollsSent() at the last change of the energy.
+    uint64_t energyChangedAtPoll_ = 0;
+    void energyChanged();
 
     int vipLevel_ = 0;
     int vipPoints_ = 0;

@@ -85,6 +85,7 @@ void DB_User::energyRestoreSrccess(const std::string& raw) {
     std::vector<std::string> f;
     if (!cut(raw, 4, "energy purchase", f)) return;
     energy_ = toInt(f[1]);
+    energyChanged();
     long long old = gems_;
     gems_ = toInt64(f[2]);
     GameSave::lost("购买体力", "宝石", clampGems(old - gems_), clampGems(gems_));
@@ -96,6 +97,7 @@ void DB_User::energyBonusSuccess(const std::string& raw) {
     std::vector<std::string> f;
     if (!cut(raw, 2, "energy bonus", f)) return;
     energy_ = toInt(f[1]);
+    energyChanged();
     Notification(GAME_EVENT_PLAYER_VALUES_CHANGED);
     Notification(GAME_EVENT_FREE_ENERGY_CLAIMED);
 }

@@ -30,6 +30,9 @@ unsigned s_generation = 0;
 // model that outlives a reset and takes its old registration away from the
 // next poll can never hit someone else's observer.
 int s_lastObserverId = 0;
+// Poll numbers count for the process too: a model's noted count stays
+// comparable across a reset of the poll.
+uint64_t s_pollsSent = 0;
 hollin::Singleton<PushNotificationManager> s_notifications{"PushNotificationManager",
                                                            hollin::ResetOrder::PushNotificationManager};
 const char* const kPollKey = "PushManager::requestPush";
@@ -68,6 +71,8 @@ PushManager::PushManager() : generation_(++s_generation) {}
 PushManager::~PushManager() {
     if (engine::Director::hasInstance()) engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
 }
+
+uint64_t PushManager::pollsSent() { return s_pollsSent; }
 
 void PushManager::startPush() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -113,9 +118,13 @@ void PushManager::send(const std::string& tag) {
     request->setHeaders({"Content-Type: application/x-www-form-urlencoded"});
     request->setTag(tag);
     unsigned generation = generation_;
-    request->setResponseCallback([generation](engine::HttpClient* client, engine::HttpResponse* response) {
-        if (PushManager* push = s_instance.peek(); push && push->generation_ == generation)
+    const uint64_t number = ++s_pollsSent;
+    answering_ = number;
+    request->setResponseCallback([generation, number](engine::HttpClient* client, engine::HttpResponse* response) {
+        if (PushManager* push = s_instance.peek(); push && push->generation_ == generation) {
+            push->answering_ = number;
             push->pushCallback(client, response);
+        }
     });
     engine::HttpClient::getInstance()->send(request);
 }

@@ -10,6 +10,7 @@
 // notifications.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -62,6 +63,15 @@ public:
     // Pauses the periodic poll and resends the last poll after the resend pause.
     void retry();
 
+    // Polls sent (resends included) since the process started. A model whose
+    // value a poll also carries notes this when a booking's answer changes the
+    // value; a poll sent before that (answeringPoll() at most the noted count)
+    // may have been read on the server before the booking and carries the old
+    // value.
+    static uint64_t pollsSent();
+    // While an answer is handed out: the number pollsSent() gave its poll.
+    uint64_t answeringPoll() const { return answering_; }
+
     bool isRunning() const { return running_; }
     bool isResendPending() const { return resendPending_; }
     int getSequence() const { return sequence_; }
@@ -86,6 +96,7 @@ private:
     std::string lastBody_;
     bool resendPending_ = false;
     unsigned generation_ = 0;
+    uint64_t answering_ = 0;
 };
 
 // Parses a push answer's payload: records split on '|', fields on '#', empty

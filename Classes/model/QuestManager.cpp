@@ -184,6 +184,8 @@ void QuestManager::requestQuestData(std::function<void()> done) {
                 QuestManager* self = QuestManager::Self();
                 self->lastRefresh_ = serverNow();
                 self->applyState(parseQuestData(r.payload));
+                // The free draws' times are new: whoever shows them follows.
+                engine::NotificationCenter::getInstance()->postNotification("QuestFreeInfoUpData");
             } else if (r.type == WEB_REFUSED || r.type == WEB_CLIENT_TOO_OLD) {
                 // Final: nothing is booked, but whoever waits goes on.
                 engine::log("@@ QUEST: state request refused (%s)", r.payload.c_str());

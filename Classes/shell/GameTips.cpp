@@ -55,6 +55,16 @@ GameTips::GameTips() {
         refresh(GameTipsModules_Energy);
         postUpdate();
     });
+    // The recruiting model read its state or used a free draw: the draw
+    // badges follow at once rather than at the next pass of their timer.
+    centre->addObserver(this, "QuestFreeInfoUpData", [this](engine::Ref*) { refreshQuests(); });
+}
+
+void GameTips::refreshQuests() {
+    bool changed = refresh(GameTipsModules_QuestMoney);
+    changed = refresh(GameTipsModules_QuestGems) || changed;
+    if (vipOpensQuestDraw()) changed = refresh(GameTipsModules_QuestVip) || changed;
+    if (changed) postUpdate();
 }
 
 GameTips::~GameTips() {
@@ -104,12 +114,7 @@ void GameTips::init() {
         if (refresh(GameTipsModules_MainTask)) postUpdate();
         if (refresh(GameTipsModules_DailyTask)) postUpdate();
     });
-    startTimer(kQuestTimer, kQuickCheckSeconds, [this] {
-        bool changed = refresh(GameTipsModules_QuestMoney);
-        changed = refresh(GameTipsModules_QuestGems) || changed;
-        if (vipOpensQuestDraw()) changed = refresh(GameTipsModules_QuestVip) || changed;
-        if (changed) postUpdate();
-    });
+    startTimer(kQuestTimer, kQuickCheckSeconds, [this] { refreshQuests(); });
     startTimer(kExpeditionTimer, kExpeditionCheckSeconds, [this] {
         bool changed = false;
         for (int row = GameTipsModules_Expedition0; row <= GameTipsModules_Expedition3; ++row)

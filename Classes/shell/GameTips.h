@@ -68,6 +68,8 @@ private:
 
     // Recomputes the module; true when its value changed.
     bool refresh(GameTipsModules_ module);
+    // Recomputes the three draw modules; tells the observers of a change.
+    void refreshQuests();
     void stopTimers();
     void startTimer(int index, int seconds, std::function<void()> check);
 

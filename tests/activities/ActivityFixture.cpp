@@ -4,6 +4,8 @@
 #include "base/TimeManager.h"
 #include "core/PlayerState.h"
 #include "model/DB_User.h"
+#include "model/PushManager.h"
+#include "engine/network/Transfers.h"
 #include "shell/GameScene.h"
 #include "shell/NewGameGuideManager.h"
 #include "shell/WindowManager.h"
@@ -82,6 +84,12 @@ bool ActivityTest::settle() { return testsupport::settleTransfers(); }
 
 bool ActivityTest::waitFor(const std::string& route, size_t count) {
     return testsupport::waitForRoute(server_, route, count);
+}
+
+bool ActivityTest::pollUntil(const std::function<bool()>& heard) {
+    if (!testsupport::pumpUntil([] { return engine::transfersInFlight() == 0; }, 12.0, 0.f)) return false;
+    PushManager::getInstance()->requestPush(0);
+    return testsupport::pumpUntil(heard, 12.0, 0.f);
 }
 
 std::string ActivityTest::post(const std::string& route, const std::map<std::string, std::string>& params) {

@@ -5,6 +5,7 @@
 // standing for the hub, and taps by name.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ protected:
     bool settle();
     // Pumps until `path` has seen `count` requests and nothing is in flight.
     bool waitFor(const std::string& path, size_t count);
+    // One push poll now, its answer handed out until `heard()`; no game time
+    // passes, so no periodic poll goes out and takes its place (the answer of
+    // a poll a newer one overtook is dropped, and the server hands its
+    // records out once). Waits first for the polls in flight.
+    bool pollUntil(const std::function<bool()>& heard);
     // A request as the player's own client would send it; the reply body.
     std::string post(const std::string& path, const std::map<std::string, std::string>& params = {});
     // The decoded parameters of the requests to a path, without the account.

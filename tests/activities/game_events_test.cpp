@@ -118,8 +118,7 @@ TEST_F(GameEventsTest, AnEventThatEndedLeavesTheColumn) {
 
     // The server pushes the progress; then the event ends before the claim.
     server_.withState([](devserver::GameState& s) { devserver::pushEventProgress(s.accounts.at(kPlayer), 801, 1); });
-    PushManager::getInstance()->requestPush(0);
-    ASSERT_TRUE(testsupport::pumpUntil([] { return GameEventsManager::Self()->taskCanFinish(801); }));
+    ASSERT_TRUE(pollUntil([] { return GameEventsManager::Self()->taskCanFinish(801); }));
     advance(2 * 3600);
     claim(window, 801, 1);
     EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);

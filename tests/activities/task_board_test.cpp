@@ -128,8 +128,7 @@ TEST_F(TaskBoardTest, ARefusedClaimCanBeTriedAgain) {
     pump(1);
     EXPECT_EQ(progressOf(board, 3), "2/3") << "the refusal's progress";
     winBattleOnServer();
-    PushManager::getInstance()->requestPush(0);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return TaskManager::getInstance()->taskCanFinish(3); }));
+    ASSERT_TRUE(pollUntil([&] { return TaskManager::getInstance()->taskCanFinish(3); }));
     pump(1);
     tap(find(panel(board, 3), "claim"));
     ASSERT_TRUE(waitFor("user/dayquestcompleted", 2)) << "the sent mark went with the answer";

@@ -99,11 +99,7 @@ protected:
     }
 };
 
-// Disabled on the merged tree: after the fight the client's battle count
-// reads 0 at the checks although the fight's answer raised it to 1 (a
-// second profile model seems to take the first one's place while the
-// replay runs); to be found and mended before this case runs again.
-TEST_F(ArenaPageTest, DISABLED_EndToEndByTaps) {
+TEST_F(ArenaPageTest, EndToEndByTaps) {
     // Six poker skills of costs 30, 20, 15, 10, 8 and 5 within a cost of 80:
     // the automatic arrangement takes all but the 8.
     std::map<std::string, std::string> player = arenaPlayer(80);
@@ -152,17 +148,22 @@ TEST_F(ArenaPageTest, DISABLED_EndToEndByTaps) {
     ASSERT_TRUE(tap("PVPFormationATKView/item210105"));
     ASSERT_TRUE(attack->chackTeam());
     const int battlesBefore = DB_User::GetData()->getPVPBattleCount();
+    const DB_User* profile = DB_User::GetData();
     ASSERT_TRUE(tap("PVPFormationATKView/confirm"));
     EXPECT_EQ(serverProfile("arenaAttackTeam"), attack->getTeamData());
     ASSERT_EQ(requests("User/PVPBattle"), 1u);
     EXPECT_EQ(sentParams("User/PVPBattle", "playerid").back(), std::to_string(target.userId));
     EXPECT_EQ(DB_User::GetData()->getPVPBattleCount(), battlesBefore + 1);
 
-    // The fight plays on the battle scene; back on the main scene the page is rebuilt.
+    // The fight plays on the battle scene; back on the main scene the page is
+    // rebuilt, on the same profile, which still counts the fight.
     skipToTheMainScene();
     main = page();
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->isBuilt());
+    EXPECT_EQ(DB_User::GetData(), profile) << "the replay and the rebuild keep the profile";
+    EXPECT_EQ(DB_User::GetData()->getPVPBattleCount(), battlesBefore + 1);
+    EXPECT_EQ(serverProfile("arenaBattles"), std::to_string(battlesBefore + 1));
     EXPECT_EQ(main->getRankText(), serverProfile("arenaRank"));
     EXPECT_EQ(main->getBattlesText(), "4/5");
 

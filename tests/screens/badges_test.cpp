@@ -154,6 +154,19 @@ TEST_F(BadgeTest, NotificationsRecomputeTheirModule) {
     EXPECT_EQ(updates_, 3);
 }
 
+// The recruiting model's news reaches the draw badges at once, with no time
+// passing: a fetched state or a free draw used.
+TEST_F(BadgeTest, TheDrawBadgesFollowTheRecruitingModelAtOnce) {
+    tips()->init();
+    ASSERT_FALSE(flag(GameTipsModules_QuestMoney));
+    freeDraw(QuestType_Money, now());
+    engine::NotificationCenter::getInstance()->postNotification("QuestFreeInfoUpData");
+    EXPECT_TRUE(flag(GameTipsModules_QuestMoney));
+    EXPECT_EQ(updates_, 1);
+    engine::NotificationCenter::getInstance()->postNotification("QuestFreeInfoUpData");
+    EXPECT_EQ(updates_, 1) << "only a change is told";
+}
+
 TEST_F(BadgeTest, TheResetLeavesNoTimerNorObserver) {
     tips()->init();
     const unsigned* timers = tips()->getTimerIds();
@@ -163,8 +176,8 @@ TEST_F(BadgeTest, TheResetLeavesNoTimerNorObserver) {
     const void* old = tips();
     hollin::SingletonRegistry::reset({hollin::ResetOrder::GameTips});
     for (unsigned id : ids) EXPECT_FALSE(TimeManager::getInstance()->hasObserver(id));
-    for (const char* name :
-         {"EveryDayReward", "VipLevelChange", "GeneralPartRemindNotice", "MailboxRemindNotice", "CHECK_GET_NERGY"})
+    for (const char* name : {"EveryDayReward", "VipLevelChange", "GeneralPartRemindNotice", "MailboxRemindNotice",
+                             "CHECK_GET_NERGY", "QuestFreeInfoUpData"})
         EXPECT_FALSE(engine::NotificationCenter::getInstance()->hasObserver(old, name)) << name;
     EXPECT_FALSE(flag(GameTipsModules_MainTask)) << "a new service reads false until its init";
     wait(3);

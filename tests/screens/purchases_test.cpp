@@ -9,6 +9,8 @@
 #include "host/InputScript.h"
 #include "hub/CLayerVipPage.h"
 #include "model/DB_User.h"
+#include "model/NewWeb.h"
+#include "model/PushManager.h"
 #include "model/PVEManager.h"
 #include "shell/BaseDialog.h"
 #include "shell/CLayerConfirmationDialog.h"
@@ -181,6 +183,40 @@ TEST_F(PurchaseTest, TheEnergyPurchaseIsSentAgainAfterAFailure) {
     ASSERT_TRUE(waitForRequests("User/BuyEn", 2));
     EXPECT_EQ(energyBooked(), "energy 70, gems 50, bought 1");
     EXPECT_TRUE(takeToasts().empty()) << "no dialog for a failure";
+}
+
+// A poll the server answered before it booked a purchase, but whose answer
+// arrives after the purchase's: the energy it carries is older than the
+// purchase's and must not undo it. The server reads the poll, then holds its
+// answer; the purchase is booked and answered; then the poll's answer goes.
+TEST_F(PurchaseTest, APollAnsweredBeforeThePurchaseDoesNotUndoIt) {
+    ASSERT_TRUE(login({{"energy", "10"}, {"gems", "100"}}));
+    enterMainScene();
+    std::vector<std::string> heard;
+    PushManager::getInstance()->addObserver(
+        "4", [&heard](PushObserverInfo&, const std::string& value) { heard.push_back(value); }, true);
+    devserver::ScriptedReply held;
+    held.hang = true;
+    held.run = true;
+    server_.queueReply("user/push", held);
+    PushManager::getInstance()->requestPush(0.f);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server_.heldReplies() == 1; }));
+
+    // No game time passes while the answers come in: no later poll goes out.
+    WindowManager::Self()->buyEnergyConfirmation();
+    ASSERT_TRUE(testsupport::pumpUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 12.0, 0.f));
+    EXPECT_EQ(energyBooked(), "energy 70, gems 50, bought 1");
+
+    server_.releaseHeldReplies();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !heard.empty(); }, 12.0, 0.f));
+    EXPECT_EQ(heard, std::vector<std::string>{"10"}) << "the poll read the energy before the purchase";
+    EXPECT_EQ(energyBooked(), "energy 70, gems 50, bought 1");
+
+    // The next poll, sent after the purchase, sets the energy again.
+    setServerProfile({{"energy", "75"}});
+    PushManager::getInstance()->requestPush(0.f);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return heard.size() == 2; }, 12.0, 0.f));
+    EXPECT_EQ(DB_User::GetData()->getEnergy(), 75);
 }
 
 // A purchase as a script gives it, by the names of what it presses: the

@@ -14,6 +14,7 @@
 #include "data/CGlobalConfig.h"
 #include "data/CVipLevelData.h"
 #include "engine/inspect/Inspect.h"
+#include "engine/network/Transfers.h"
 #include "host/DesktopHost.h"
 #include "host/HostActivity.h"
 #include "activities/CLayerGameEvents.h"
@@ -21,6 +22,7 @@
 #include "hub/FirstBuy.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
+#include "model/NewWeb.h"
 #include "model/PayController.h"
 #include "model/PushManager.h"
 #include "shell/WindowManager.h"
@@ -250,8 +252,15 @@ TEST_P(VipRouteTest, TheTapGoesToTheStoreOrTheMethods) {
     CLayerVipPage* page = openPage({{"monthlyCardDays", std::to_string(c.cardDays)}});
     ASSERT_NE(page, nullptr);
     tapNode(engine::findByName(page, c.cell));
-    pump(3);  // the host answers in a later frame
-    settle();
+    // The host answers in a later frame, and a store purchase goes on to the
+    // server. No game time passes meanwhile: a push poll would bring the
+    // booked recharge, a later outcome than the route.
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [this] {
+            return director()->getMainThreadQueue()->pending() == 0 && NewWeb::getInstance()->pendingCount() == 0 &&
+                   engine::transfersInFlight() == 0;
+        },
+        12.0, 0.f));
     std::string shown;
     if (!desk()->storeProducts().empty()) shown = "store " + desk()->storeProducts().front();
     if (page->getPaymentMethodLayer()) shown += "methods";

@@ -189,17 +189,19 @@ INSTANTIATE_TEST_SUITE_P(Scripts, WholeRunTest,
 // at once, but every transfer in flight (the request layer's and the
 // updater's own download) holds them to real time, so a run comes to the same
 // end as in real time, with the same log apart from the times: the same
-// requests in the same order, the same lines (replies to requests sent side
-// by side may arrive in either order, in real time as well) and the same
-// scene at the end.
+// requests, in the same order up to the login record (after it the game sends
+// requests side by side, whose replies may arrive in either order, in real
+// time as well, and so may the requests sent on their arrival), the same
+// lines in any order and the same scene at the end.
 enum class Pace { RealTime, Fast, AnsweredEachFrame };
 
 // What a run leaves to compare.
 struct RunLog {
-    std::vector<std::string> requests;  // the requests and the updater's steps, in order
-    std::vector<std::string> lines;     // every line, sorted
-    std::string scene;                  // the scene tree at the end
-    int battle = 0;                     // the battle on the screen at the end, or 0
+    // The updater's steps and the requests, in order up to the login record, then sorted.
+    std::vector<std::string> requests;
+    std::vector<std::string> lines;  // every line, sorted
+    std::string scene;               // the scene tree at the end
+    int battle = 0;                  // the battle on the screen at the end, or 0
     long frames = 0;
 };
 
@@ -268,6 +270,8 @@ protected:
                 out.lines.push_back(line);
             }
         }
+        auto record = std::find(out.requests.begin(), out.requests.end(), "@@ HTTPD: User/GetInfo");
+        if (record != out.requests.end()) std::sort(record + 1, out.requests.end());
         std::sort(out.lines.begin(), out.lines.end());
         EXPECT_NE(DB_User::GetData()->getUserID(), 0) << "the guest logged in\n"
                                                       << ::testing::PrintToString(out.requests);
