@@ -175,16 +175,8 @@ engine::Node* findNodeByPath(engine::Node* root, const std::string& path) {
 
 void tapNode(engine::Node* node) {
     const engine::Size size = node->getContentSize();
-    engine::Vec2 local(size.width / 2, size.height / 2);
-    // A layer that keeps the window's size but stands away from the corner is
-    // a widget drawn around its own origin (pictures anchored at its
-    // position, as the hub's buttons and the equipment slots are): it is
-    // tapped there, where a player sees it. A full-screen layer in its place
-    // (a window, an overlay) is tapped at its middle.
-    if (dynamic_cast<engine::Layer*>(node) && size == engine::Director::getInstance()->getWinSize() &&
-        !(node->getPosition() == engine::Vec2(0, 0)))
-        local = engine::Vec2(0, 0);
-    engine::Director::getInstance()->getTouchDispatcher()->tap(node->convertToWorldSpace(local));
+    const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    engine::Director::getInstance()->getTouchDispatcher()->tap(at);
 }
 
 InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener)

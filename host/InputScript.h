@@ -58,9 +58,7 @@ bool readInputScriptFile(const std::string& path, std::string& text, std::string
 
 // The node at the name path below `root`, or none.
 engine::Node* findNodeByPath(engine::Node* root, const std::string& path);
-// Taps the middle of the node through the director's touch dispatcher; a
-// layer of the window's size away from the corner (a widget drawn around its
-// origin) at its origin.
+// Taps the middle of the node through the director's touch dispatcher.
 void tapNode(engine::Node* node);
 
 // Plays a script on the director: each frame it carries out what is due.

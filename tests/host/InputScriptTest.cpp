@@ -177,28 +177,6 @@ TEST_F(InputScriptPlayTest, TapsWaitsAndPressesBackInOrder) {
     EXPECT_FALSE(player.failed());
 }
 
-TEST_F(InputScriptPlayTest, ALayerOfTheWindowsSizeIsTappedAtItsOrigin) {
-    // A widget layer keeps the window's size and draws its button around its
-    // own origin; a tap on its middle would land far off.
-    auto* widget = engine::Layer::create();
-    widget->setName("widget");
-    widget->setPosition(engine::Vec2(500, 300));
-    scene_->addChild(widget);
-    auto* menu = engine::Menu::create();
-    menu->setPosition(engine::Vec2(0, 0));
-    widget->addChild(menu);
-    auto* button = engine::MenuItem::create([this](engine::Ref*) { events_.push_back("widget"); });
-    button->setContentSize(engine::Size(60, 60));
-    button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    button->setPosition(engine::Vec2(0, 0));
-    menu->addChild(button);
-    pump(1);
-    host::InputScriptPlayer player(script("tap widget; tap Screen/menu/ok"));
-    player.start();
-    pump(3);
-    EXPECT_EQ(events_, (std::vector<std::string>{"widget", "ok"})) << "a node of another size is tapped at its middle";
-}
-
 TEST_F(InputScriptPlayTest, WaitsForANodeToBeShown) {
     auto* later = engine::Node::create();
     later->setName("later");
