@@ -1,5 +1,6 @@
 #include "host/InputScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -175,7 +176,26 @@ engine::Node* findNodeByPath(engine::Node* root, const std::string& path) {
 
 void tapNode(engine::Node* node) {
     const engine::Size size = node->getContentSize();
-    const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    // Every layer takes the screen's size, whatever it shows: a layer that
+    // is a button (the hub's) shows its icon around its position. Its tap
+    // goes to the middle of what its visible children show.
+    if (dynamic_cast<engine::Layer*>(node)) {
+        bool any = false;
+        float left = 0, bottom = 0, right = 0, top = 0;
+        for (engine::Node* child : node->getChildren()) {
+            if (!child->isVisible()) continue;
+            const engine::Rect box = child->boundingBox();
+            const engine::Vec2 low = node->convertToWorldSpace(box.origin);
+            const engine::Vec2 high = node->convertToWorldSpace(engine::Vec2(box.getMaxX(), box.getMaxY()));
+            left = any ? std::min(left, low.x) : low.x;
+            bottom = any ? std::min(bottom, low.y) : low.y;
+            right = any ? std::max(right, high.x) : high.x;
+            top = any ? std::max(top, high.y) : high.y;
+            any = true;
+        }
+        if (any) at = engine::Vec2((left + right) / 2, (bottom + top) / 2);
+    }
     engine::Director::getInstance()->getTouchDispatcher()->tap(at);
 }
 
