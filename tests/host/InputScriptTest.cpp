@@ -177,6 +177,29 @@ TEST_F(InputScriptPlayTest, TapsWaitsAndPressesBackInOrder) {
     EXPECT_FALSE(player.failed());
 }
 
+TEST_F(InputScriptPlayTest, ALayerOfItsOwnSizeIsTappedInItsMiddle) {
+    // A list's cell is a layer of its own size whose pictures stand in a
+    // container node at its corner: the middle of its box is on the cell.
+    auto* cell = engine::Layer::create();
+    cell->setName("cell");
+    cell->setContentSize(engine::Size(160, 400));
+    cell->setPosition(engine::Vec2(500, 100));
+    cell->addChild(engine::Node::create());
+    scene_->addChild(cell);
+    auto* menu = engine::Menu::create();
+    menu->setPosition(engine::Vec2(0, 0));
+    scene_->addChild(menu);
+    auto* button = engine::MenuItem::create([this](engine::Ref*) { events_.push_back("cell"); });
+    button->setContentSize(engine::Size(60, 60));
+    button->setPosition(engine::Vec2(580, 300));
+    menu->addChild(button);
+    pump(1);
+    host::InputScriptPlayer player(script("tap cell"));
+    player.start();
+    pump(2);
+    EXPECT_EQ(events_, std::vector<std::string>{"cell"});
+}
+
 TEST_F(InputScriptPlayTest, WaitsForANodeToBeShown) {
     auto* later = engine::Node::create();
     later->setName("later");
