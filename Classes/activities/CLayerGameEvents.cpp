@@ -10,6 +10,7 @@
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/GameData.h"
 #include "generals/CLayerGeneralHandbook.h"
@@ -436,7 +437,7 @@ CLayerGameEvents* CLayerGameEvents::create(engine::Ref*, int priority) {
 bool CLayerGameEvents::init(int priority) {
     engine::Layer::init();
     priority_ = priority - 1;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     return initWithUI();
 }
 
@@ -489,9 +490,7 @@ void CLayerGameEvents::onEnterTransitionDidFinish() {
     const auto& events = column_->shownEvents();
     if (!events.empty()) post(kCellSelected, events.front());
     container_->setScale(1.0f);
-    container_->runAction(
-        engine::Sequence::create({engine::ScaleTo::create(0.12f, 1.1f), engine::ScaleTo::create(0.08f, 0.95f),
-                                  engine::ScaleTo::create(0.04f, 1.0f)}));
+    hollin::popIn(container_);
 }
 
 void CLayerGameEvents::onExit() {

@@ -8,6 +8,7 @@
 #include "base/TextFormat.h"
 #include "base/TimeManager.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "campaign/BattleSelectView.h"
 #include "data/CScreenplay.h"
 #include "data/GameData.h"
@@ -377,7 +378,7 @@ bool CLayerTask::init(engine::Ref* argument, int priority) {
     auto* tab = dynamic_cast<engine::Integer*>(argument);
     tab_ = tab && tab->getValue() == 1 ? 1 : 0;
     fillLists();
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
 
     auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
     background->setScale(1.44f);
@@ -441,9 +442,7 @@ void CLayerTask::onEnter() {
 
 void CLayerTask::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    container_->runAction(
-        engine::Sequence::create({engine::ScaleTo::create(0.12f, 1.1f), engine::ScaleTo::create(0.08f, 0.95f),
-                                  engine::ScaleTo::create(0.04f, 1.0f)}));
+    hollin::popIn(container_);
 }
 
 void CLayerTask::onExit() {

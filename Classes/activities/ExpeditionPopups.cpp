@@ -7,6 +7,7 @@
 #include "activities/ActivityWidgets.h"
 #include "base/TextFormat.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/CPeople.h"
 #include "data/CVipLevelData.h"
@@ -138,7 +139,7 @@ bool ExpeditionGeneralSelectView::init(std::function<void(int)> start, int prior
     setName("ExpeditionGeneralSelectView");
     controlPriority_ = priority - 10;
     start_ = std::move(start);
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     auto* container = engine::Node::create();
     container->setName("container");
     container->setPosition(751, 294);
@@ -237,7 +238,7 @@ bool ExpeditionRewardView::init(engine::Ref*, int priority) {
     engine::Layer::init();
     setName("ExpeditionRewardView");
     controlPriority_ = priority - 10;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     addChild(dark());
     container_ = engine::Node::create();
     container_->setPosition(hollin::kDesignWidth / 2, hollin::kDesignHeight / 2);
@@ -356,7 +357,7 @@ engine::Layer* ExpeditionDispatch::create(engine::Ref*, int priority) {
 bool ExpeditionDispatch::init(int priority) {
     engine::Layer::init();
     const int control = priority - 1;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     addChild(dark());
     auto* container = engine::Node::create();
     container->setName("container");

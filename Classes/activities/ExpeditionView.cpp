@@ -7,6 +7,7 @@
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CGlobalConfig.h"
 #include "data/GameData.h"
 #include "hub/CLayerVipPage.h"
@@ -384,7 +385,7 @@ bool ExpeditionView::init(int priority) {
     engine::Layer::init();
     priority_ = priority - 10;
     controlPriority_ = priority - 10;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     return initWithUI();
 }
 

@@ -5,6 +5,7 @@
 #include "base/CLanguage.h"
 #include "base/Fail.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CProgressData.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
@@ -71,7 +72,7 @@ bool CLayerPVPBattlePoint::init(int priority) {
     priority_ = priority;
     claimPriority_ = priority - 10;
     if (!arenaModel()->getPVPPointManager()) return HOLLIN_FAIL("ARENA", "the points window before the login", false);
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     addChild(social::shade());
     content_ = engine::Node::create();
     content_->setName("content");
@@ -361,10 +362,7 @@ bool PVPBattleReportCell::init(const BattleReportData& report, const std::string
 
 void PVPBattleReportCell::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
     if (BattleReportManager* reports = arenaModel()->getBattleReportManager()) reports->setNewBattleReport(false);
 }
 

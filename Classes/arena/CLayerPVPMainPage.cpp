@@ -9,6 +9,7 @@
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CProgressData.h"
 #include "data/GameData.h"
 #include "model/CFormationConfig.h"
@@ -148,10 +149,7 @@ bool PVPOpponentCell::init(const Opponent& opponent, int listPosition, int pageP
 
 void PVPOpponentCell::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_, false);
 }
 
 void PVPOpponentCell::onExit() {
@@ -192,7 +190,7 @@ bool CLayerPVPMainPage::init(int priority) {
     setName("CLayerPVPMainPage");
     priority_ = priority;
     controlPriority_ = priority - 1;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     engine::RefPtr<CLayerPVPMainPage> self(this);
     arenaModel()->resetPVPInfo([self](PVPError e) { self->stateArrived(e); });
     return true;
@@ -664,7 +662,8 @@ void CLayerPVPMainPage::checkBeforeAdd() {
             case PVPError_None: self->changeBattleCount(); break;
             case PVPError_Gems: WindowManager::Self()->alert(formatText(text("%s不足"), text("宝石"))); break;
             case PVPError_NoBattles: social::toast("购买次数已达上限"); break;
-            default: break;
+            // Only a reply that could not be read comes here (unknown codes call nothing).
+            default: social::toast("数据错误，请重试"); break;
         }
     });
 }

@@ -8,6 +8,7 @@
 #include "base/CLanguage.h"
 #include "base/Fail.h"
 #include "base/TextFormat.h"
+#include "base/WindowEntry.h"
 #include "model/Backpack.h"
 #include "model/DB_User.h"
 #include "model/GeneralInfoManager.h"
@@ -343,7 +344,7 @@ bool PVPFormationView::initView(int priority, int focus) {
     focus_ = focus;
     formation->setFocusTemp(static_cast<PVPFormationType>(focus));
     savedTeam_ = formation->getCurTeam()->getTeamData();
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     initWithUI();
     resetEmptys();
     return true;

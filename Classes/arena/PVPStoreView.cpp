@@ -8,6 +8,7 @@
 #include "base/TextFormat.h"
 #include "base/TimeManager.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/GameData.h"
 #include "generals/LotteryShow.h"
@@ -171,7 +172,7 @@ bool PVPStoreView::init(int priority) {
     if (!engine::Layer::init()) return false;
     priority_ = priority;
     setName("PVPStoreView");
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     initWithUI();
     engine::RefPtr<PVPStoreView> self(this);
     ShopManager::Self()->getShopData([self](StoreError e) {
@@ -372,7 +373,7 @@ bool GoodsBuyView::init(int index, int priority) {
     priority_ = priority;
     index_ = index;
     setName("GoodsBuyView");
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 204), social::kScreenWidth, social::kScreenHeight));
     const engine::Size size(368, 362);
     auto* panel = social::nineSlice("bac_xuan_fu_02.png", size);

@@ -8,6 +8,7 @@
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "campaign/BattleLegionSelectView.h"
 #include "campaign/BattleSweepView.h"
 #include "data/CBattle.h"
@@ -286,10 +287,7 @@ bool BattleSelectView::initWith(int mapId, int tab, int index, int entryCode, in
     frameSize_ = engine::Size(864, 520);
     frameCentre_ = engine::Vec2(568, 365);
     setName("BattleSelectView");
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority);
     return initWithUI();
 }
 

@@ -7,6 +7,7 @@
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "campaign/CampaignWindows.h"
 #include "campaign/DailyRules.h"
 #include "campaign/DailyWidgets.h"
@@ -73,10 +74,7 @@ bool ChallengeBossCell::initCell(int battleId, bool cleared, int priority, std::
     // The card is tapped on its frame, which carries the name scripts tap.
     setName("card" + std::to_string(index));
     setContentSize(engine::Size(kWidth, kHeight));
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority);
 
     const CEnemy* boss = bossOf(battleId);
     const std::string avatar = boss ? boss->getAvatarName() : std::string();

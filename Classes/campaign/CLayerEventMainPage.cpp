@@ -10,6 +10,7 @@
 #include "base/TimeManager.h"
 #include "base/TouchLock.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "campaign/CLayerEventEntrance.h"
 #include "campaign/DailyRules.h"
 #include "campaign/DailyWidgets.h"
@@ -69,10 +70,7 @@ bool bgAreaCell::initCell(const std::string& picture, int priority, std::functio
     addChild(picture_);
     overlay_ = engine::Node::create();
     picture_->addChild(overlay_);
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_, false);
     return true;
 }
 
@@ -212,10 +210,7 @@ bool buttonAreaCell::initCell(const std::string& normal, const std::string& pres
     pressed_->setVisible(false);
     addChild(normal_);
     addChild(pressed_);
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_, false);
     return true;
 }
 
@@ -260,10 +255,7 @@ bool CLayerEventMainPageGridBox::init(int priority) {
     cellPriority_ = priority - 5;
     controlPriority_ = priority - 10;
     setName("CLayerEventMainPageGridBox");
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(cellPriority_);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, cellPriority_, false);
     initUI();
     return true;
 }

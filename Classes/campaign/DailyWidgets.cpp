@@ -1,6 +1,7 @@
 #include "campaign/DailyWidgets.h"
 
 #include "base/CLanguage.h"
+#include "base/WindowEntry.h"
 #include "campaign/BattleLegionSelectView.h"
 #include "campaign/BattleSweepView.h"
 #include "campaign/CampaignWindows.h"
@@ -34,10 +35,7 @@ CommonUtils::ButtonNode* button(const std::string& normal, const std::string& pr
 }
 
 void claimTouches(engine::Layer* layer, int priority) {
-    layer->setTouchMode(engine::TouchMode::OneByOne);
-    layer->setTouchPriority(priority);
-    layer->setSwallowsTouches(true);
-    layer->setTouchEnabled(true);
+    hollin::takeTouches(layer, priority);
     layer->setKeypadEnabled(true);
 }
 
@@ -71,10 +69,7 @@ bool PageScrollView::initPage(engine::Layer* content, int priority, float top) {
 }
 
 void PageScrollView::onEnter() {
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(1);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, 1);
     engine::Layer::onEnter();
     scroll_->setTouchPriority(priority_ - 1);
 }

@@ -7,6 +7,7 @@
 #include "base/DesignCanvas.h"
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
+#include "base/WindowEntry.h"
 #include "data/GameData.h"
 #include "generals/CLayerGetItemBattleGuide.h"
 #include "generals/CLayerGetNewCardAnimation.h"
@@ -60,10 +61,7 @@ bool CLayerCoverHandbook::initWith(int touchPriority, engine::CallFunc* callback
 
 void CLayerCoverHandbook::onEnter() {
     engine::LayerColor::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kCoverPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kCoverPriority);
 }
 
 void CLayerCoverHandbook::onExit() {
@@ -329,10 +327,7 @@ void CLayerGeneralHandbookListSel::onEnter() {
         if (auto* offset = engine::as<engine::Float>(saved->objectAtIndex(0)))
             table_->setContentOffset(engine::Vec2(offset->getValue(), 0), false);
     }
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_, false);
 }
 
 void CLayerGeneralHandbookListSel::onExit() {
@@ -528,10 +523,7 @@ void CLayerGeneralHandbook::onEnter() {
     for (int id : {GAME_EVENT_HANDBOOK_EXCHANGE_RESULT, GAME_EVENT_HANDBOOK_AWAITS_EXCHANGE,
                    GAME_EVENT_TRAINING_PAGE_CLOSED, GAME_EVENT_EXCHANGE_REFUSED, GAME_EVENT_EXCHANGE_BOOKED})
         EventRegistry::registerListener(id, this);
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
     initWithArmy();
     setTouchEnable(true);
 }

@@ -7,6 +7,7 @@
 #include "base/DesignCanvas.h"
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
+#include "base/WindowEntry.h"
 #include "campaign/BattleSelectView.h"
 #include "data/GameData.h"
 #include "generals/DetailLayout.h"
@@ -202,10 +203,7 @@ bool CLayerGetItemBattleGuide::initWith(int itemId, int priority) {
     itemId_ = itemId;
     priority_ = priority;
     buttonPriority_ = priority - 10;
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority);
     container_ = engine::Node::create();
     container_->setName("container");
     container_->setPosition(hollin::kDesignWidth / 2, hollin::kDesignHeight / 2);

@@ -7,6 +7,7 @@
 #include "base/CLanguage.h"
 #include "base/DesignCanvas.h"
 #include "base/StringHelpers.h"
+#include "base/WindowEntry.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
 #include "model/CStrategyConfig.h"
@@ -324,10 +325,7 @@ void CLayerStrategyListSelect::openListShow(std::vector<int>& items, int restric
 
 void CLayerStrategyListSelect::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kHandlerPriority);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kHandlerPriority, false);
 }
 
 void CLayerStrategyListSelect::onExit() {
@@ -488,10 +486,7 @@ void CLayerStrategySecPage::onEnter() {
         EventRegistry::registerListener(id, this);
     reloadData();
     buildLayout();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
 }
 
 void CLayerStrategySecPage::onExit() {

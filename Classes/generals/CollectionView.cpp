@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/DesignCanvas.h"
+#include "base/WindowEntry.h"
 #include "data/GameData.h"
 #include "generals/CLayerTrainSecPage.h"
 #include "model/Backpack.h"
@@ -75,10 +76,7 @@ void collectionView::close() { WindowManager::Self()->goBack(nullptr); }
 
 void collectionView::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
 }
 
 void collectionView::onExit() {
@@ -96,10 +94,7 @@ bool collectionViewItemSelected::initWithUI() {
     scroll_ = engine::ScrollView::create(engine::Size(kViewWidth, kViewHeight), content_);
     scroll_->setName("scroll");
     scroll_->setDirection(engine::ScrollViewDirection::Vertical);
-    scroll_->setTouchMode(engine::TouchMode::OneByOne);
-    scroll_->setTouchPriority(priority_ - 10);
-    scroll_->setSwallowsTouches(false);
-    scroll_->setTouchEnabled(true);
+    hollin::takeTouches(scroll_, priority_ - 10, false);
     addChild(scroll_);
     return true;
 }

@@ -2,16 +2,14 @@
 
 #include "base/DesignCanvas.h"
 #include "base/CAudio.h"
+#include "base/WindowEntry.h"
 #include "shell/DialogLayout.h"
 #include "shell/WindowManager.h"
 
 bool DevelopmentPopup::initFrame(int priority) {
     if (!engine::Layer::init()) return false;
     priority_ = priority;
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority);
     CAudio::Self()->playEffect("popup_window");
     dim_ = engine::LayerColor::create(engine::Color4B(0, 0, 0, 178), hollin::kDesignWidth, hollin::kDesignHeight);
     addChild(dim_, -2);

@@ -5,6 +5,7 @@
 
 #include "base/CLanguage.h"
 #include "base/DesignCanvas.h"
+#include "base/WindowEntry.h"
 #include "data/GameData.h"
 #include "generals/CLayerTrainSecPage.h"
 #include "model/GeneralInfoManager.h"
@@ -46,10 +47,7 @@ engine::LabelTTF* text(engine::Node* parent, const std::string& value, float siz
 }  // namespace
 
 engine::Node* buildLegionWindow(engine::Layer* window, int priority) {
-    window->setTouchMode(engine::TouchMode::OneByOne);
-    window->setTouchPriority(priority);
-    window->setSwallowsTouches(true);
-    window->setTouchEnabled(true);
+    hollin::takeTouches(window, priority);
     auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
     background->setPosition(hollin::kDesignWidth / 2, hollin::kDesignHeight / 2);
     background->setScale(1.44f);
@@ -81,10 +79,7 @@ bool LegionGeneralCell::initWith(int index, int priority, engine::CallFuncO* cal
     kind_ = kind;
     callback_ = callback;
     setContentSize(engine::Size(kWidth, kHeight));
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority - 1);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority - 1, false);
     container_ = engine::Node::create();
     container_->setName("container");
     addChild(container_);

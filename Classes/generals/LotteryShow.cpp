@@ -1,6 +1,7 @@
 #include "generals/LotteryShow.h"
 
 #include "base/DesignCanvas.h"
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/GameData.h"
 #include "generals/CLayerGetNewCardAnimation.h"
@@ -120,10 +121,7 @@ bool LotteryShow::initShow(const std::vector<_ItemInfo>& items, int price, int k
     price_ = price;
     kind_ = kind;
     again_ = again;
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kTouchPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kTouchPriority);
 
     centre_ = engine::Node::create();
     centre_->setName("centre");

@@ -7,6 +7,7 @@
 #include "base/Numbers.h"
 #include "base/StringHelpers.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CGlobalConfig.h"
 #include "hub/AccountPopups.h"
 #include "hub/CLayerChangeName.h"
@@ -47,7 +48,7 @@ bool CLayerAccount::init(engine::Ref*, int priority) {
     if (!engine::Layer::init()) return false;
     priority_ = priority;
     controlsPriority_ = priority - 1;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
 
     auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
     background->setScale(1.44f);
@@ -283,7 +284,7 @@ bool CLayerInputRedemptionCode::init(int priority) {
     if (!engine::Layer::init()) return false;
     priority_ = priority;
     controlsPriority_ = priority - 1;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     content_ = account::popupContent(this, 178);
     content_->addChild(social::nineSlice("jun_tuan_san_jie_bei.png", engine::Size(617, 367)));
     auto* title = account::caption(text("请输入兑换码"), 32, account::kGold);

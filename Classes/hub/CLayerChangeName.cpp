@@ -7,6 +7,7 @@
 #include "base/Numbers.h"
 #include "base/StringHelpers.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "engine/labels/TextMetrics.h"
 #include "hub/AccountPopups.h"
 #include "model/CWeb.h"
@@ -92,7 +93,7 @@ bool CLayerChangeName::init(int priority) {
     priority_ = priority;
     controlsPriority_ = priority - 1;
     name_ = DB_User::GetData()->getName();
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     content_ = account::popupContent(this);
     content_->addChild(social::nineSlice(kPanel, engine::Size(491, 359)));
 
@@ -260,7 +261,7 @@ bool CLayerNewNameConfirm::init(const std::string& name, engine::RefPtr<engine::
     if (!engine::Layer::init()) return false;
     name_ = name;
     callback_ = std::move(callback);
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     engine::Node* content = account::popupContent(this);
     content->addChild(social::nineSlice(kPanel, engine::Size(493, 283)));
     auto* newName = account::caption(name, 28, account::kRed);
@@ -306,7 +307,7 @@ engine::Layer* CLayerNewNameAlert::create(engine::Ref* argument, int priority) {
 bool CLayerNewNameAlert::init(const std::string& name, int priority) {
     if (!engine::Layer::init()) return false;
     name_ = name;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     engine::Node* content = account::popupContent(this);
     content->addChild(social::nineSlice(kPanel, engine::Size(493, 283)));
     auto* heading = account::caption(text("名字已成功更改为"), 28, account::kGold);

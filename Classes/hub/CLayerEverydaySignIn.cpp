@@ -8,6 +8,7 @@
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/GameData.h"
 #include "model/Backpack.h"
@@ -80,10 +81,7 @@ bool CLayerCoverSignIn::init(int priority, std::function<void()> callback) {
 
 void CLayerCoverSignIn::onEnter() {
     engine::LayerColor::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kCoverPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kCoverPriority);
 }
 
 void CLayerCoverSignIn::onExit() {
@@ -180,10 +178,7 @@ bool CLayerEverydaySignIn::init(engine::Ref*, int priority) {
 
 void CLayerEverydaySignIn::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
     engine::NotificationCenter::getInstance()->addObserver(this, kRecharged, [this](engine::Ref* o) { updateData(o); });
 }
 

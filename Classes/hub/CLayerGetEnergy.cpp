@@ -5,6 +5,7 @@
 #include "base/Numbers.h"
 #include "base/TimeManager.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "engine/base/Log.h"
 #include "hub/HubRules.h"
 #include "model/CWeb.h"
@@ -129,19 +130,14 @@ bool CLayerGetEnergy::init(engine::Ref*, int priority) {
 
     setButtonStatus();
     panel_->setScale(0.f);
-    panel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
-                                               engine::ScaleTo::create(0.08f, 0.95f),
-                                               engine::ScaleTo::create(0.04f, 1.f)));
+    hollin::popIn(panel_);
     CAudio::Self()->playEffect("popup_window");
     return true;
 }
 
 void CLayerGetEnergy::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
     auto* centre = engine::NotificationCenter::getInstance();
     centre->addObserver(this, kSuccess, [this](engine::Ref* o) { getEnergySuccessCallBack(o); });
     centre->addObserver(this, kError, [this](engine::Ref* o) { getEnergyFailCallBack(o); });

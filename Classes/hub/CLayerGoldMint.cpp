@@ -8,6 +8,7 @@
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
+#include "base/WindowEntry.h"
 #include "data/CVipLevelData.h"
 #include "engine/base/Log.h"
 #include "hub/CLayerVipPage.h"
@@ -291,18 +292,13 @@ bool CLayerGoldMint::init(engine::Ref* argument, int priority) {
     updateDataAndUI();
     updateBatch();
     panel_->setScale(0.f);
-    panel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
-                                               engine::ScaleTo::create(0.08f, 0.95f),
-                                               engine::ScaleTo::create(0.04f, 1.f)));
+    hollin::popIn(panel_);
     return true;
 }
 
 void CLayerGoldMint::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
     auto* centre = engine::NotificationCenter::getInstance();
     centre->addObserver(this, kSuccess, [this](engine::Ref* o) { turnGoldToCashSuccess(o); });
     centre->addObserver(this, kError, [this](engine::Ref* o) { turnGoldToCashError(o); });

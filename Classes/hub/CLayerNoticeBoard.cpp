@@ -4,6 +4,7 @@
 
 #include "base/DesignCanvas.h"
 #include "base/StringHelpers.h"
+#include "base/WindowEntry.h"
 #include "data/CGlobalConfig.h"
 #include "hub/AccountPopups.h"
 #include "model/PublishManager.h"
@@ -25,7 +26,7 @@ CLayerNoticeBoard* CLayerNoticeBoard::create() { return engine::make<CLayerNotic
 
 bool CLayerNoticeBoard::init() {
     if (!engine::Layer::init()) return false;
-    social::makeModal(this, kPriority);
+    hollin::takeTouches(this, kPriority);
     root_ = account::popupContent(this, 127);
     root_->setName("root");
     root_->addChild(social::nineSlice("deng_lu_jie_mian_tou_ming.png", engine::Size(673, 463)));
@@ -143,7 +144,7 @@ bool CLayerFaceBookRecommend::init(int priority) {
     priority_ = buttonPriority_;
     frameSize_ = engine::Size(819, 540);
     frameCentre_ = engine::Vec2(566.5f, 354);
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     if (!initWithUI()) return false;
     titleHolder_->setPositionY(titleHolder_->getPositionY() + 20);
 

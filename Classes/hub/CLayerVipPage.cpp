@@ -9,6 +9,7 @@
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CGlobalConfig.h"
 #include "data/CVipLevelData.h"
 #include "engine/engine.h"
@@ -79,9 +80,7 @@ int contiguousPayIds() {
 
 void popIn(engine::Node* node) {
     node->setScale(0.f);
-    node->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
-                                             engine::ScaleTo::create(0.08f, 0.95f),
-                                             engine::ScaleTo::create(0.04f, 1.f)));
+    hollin::popIn(node);
 }
 
 }  // namespace
@@ -101,10 +100,7 @@ bool VipPackageCell::init(int payId, bool monthlyCard, int firstBuyFlag, int pri
     callback_ = std::move(callback);
     setName(monthlyCard ? "monthlyCard" : "package" + std::to_string(payId));
     setContentSize(engine::Size(kWidth, kHeight));
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority, false);
 
     background_ = CommonUtils::loadSprite("deng_lv_bei_jing.png");
     background_->setName("background");
@@ -555,10 +551,7 @@ void CLayerVipPage::create_purchase_method_layer(int) {
     removeMethodLayer();
     auto* layer = engine::Layer::create();
     layer->setName("payMethod");
-    layer->setTouchMode(engine::TouchMode::OneByOne);
-    layer->setTouchPriority(kMethodPriority);
-    layer->setSwallowsTouches(true);
-    layer->setTouchEnabled(true);
+    hollin::takeTouches(layer, kMethodPriority);
     const engine::Vec2 centre(dialoglayout::kDesignWidth / 2, dialoglayout::kDesignHeight / 2);
     auto* background = CommonUtils::loadSprite("pay_bg.png");
     background->setPosition(centre);

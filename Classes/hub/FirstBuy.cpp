@@ -2,6 +2,7 @@
 
 #include "base/CLanguage.h"
 #include "activities/CLayerGameEvents.h"
+#include "base/WindowEntry.h"
 #include "hub/CLayerVipPage.h"
 #include "model/DB_User.h"
 #include "shell/DialogLayout.h"
@@ -61,10 +62,7 @@ bool FirstBuy::initWithUI() {
 
 void FirstBuy::onEnter() {
     WindowFrame::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
     engine::NotificationCenter::getInstance()->addObserver(this, kFirstBuyChange,
                                                            [this](engine::Ref* object) { firstBuyChange(object); });
 }

@@ -1,5 +1,6 @@
 #include "hub/MainMenuButtons.h"
 
+#include "base/WindowEntry.h"
 #include "engine/base/Log.h"
 #include "generals/CLayerGeneralHandbook.h"
 #include "generals/CLayerLegion.h"
@@ -90,10 +91,7 @@ bool MainMenuButton::isHighlighted() const { return redDot_->isVisible(); }
 
 void MainMenuButton::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kPriority);
 }
 
 void MainMenuButton::onExit() {
@@ -252,10 +250,7 @@ MainMenuButton* RotationButton::getButton(const std::string& name) const {
 
 void RotationButton::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(MainMenuButton::kPriority);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, MainMenuButton::kPriority, false);
     GameTips::Self()->addObserver(this, [this] { upDataHighlight(); });
 }
 
@@ -423,10 +418,7 @@ void ChatRoomButton::buttonStatusChange() {
 
 void ChatRoomButton::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(MainMenuButton::kPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, MainMenuButton::kPriority);
     auto* centre = engine::NotificationCenter::getInstance();
     centre->addObserver(this, "system_chatnote_list_update", [this](engine::Ref* o) { getNewChatNote(o); });
     centre->addObserver(this, "system_chatroom_no_newnote", [this](engine::Ref* o) { noNewChatNote(o); });

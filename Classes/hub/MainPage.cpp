@@ -5,6 +5,7 @@
 
 #include "base/CLanguage.h"
 #include "base/TextFormat.h"
+#include "base/WindowEntry.h"
 #include "data/CGlobalConfig.h"
 #include "data/CProgressData.h"
 #include "data/CScreenplay.h"
@@ -299,10 +300,7 @@ void MainPage::onEnter() {
     HubWindowLayer::onEnter();
     engine::NotificationCenter::getInstance()->addObserver(this, kExpeditionTip,
                                                            [this](engine::Ref* o) { expeditionHighlightCallBack(o); });
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kPagePriority);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kPagePriority, false);
 }
 
 void MainPage::onExit() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/WindowEntry.h"
 #include "shell/DialogLayout.h"
 #include "shell/WindowManager.h"
 
@@ -106,10 +107,7 @@ bool ServerSelectView::initWithPriority(int priority) {
     titleImage_->setDisplayFrame(CommonUtils::loadSpriteFrame("deng_lv_shang_zi_1.png"));
     titleHolder_->setPosition(fromCentre(567.f, 141.f));
 
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kTouchPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kTouchPriority);
 
     auto* header = engine::Node::create();
     header->setPosition(fromCentre(551.f, 54.5f));

@@ -43,6 +43,10 @@ void post(const char* name, engine::Ref* object = nullptr) {
 
 // The numeric code at the start of a refusal: the text before the first '#'.
 int refusalCode(const std::string& payload) { return toInt(payload.substr(0, payload.find('#'))); }
+// A number field of a reply starts with a number; a missing or unreadable
+// one books nothing.
+bool isNumber(const std::string& field) { return hollin::readLeadingNumber(field).digits; }
+long long toGems(const std::string& field) { return hollin::toInteger<long long>(field); }
 // The text after the first '#', or "".
 std::string afterCode(const std::string& payload) {
     const size_t cut = payload.find('#');
@@ -444,10 +448,18 @@ void OpponentManager::resetOpponent(const Callback& done) {
         OpponentManager* self = PVPManager::Self()->getOpponentManager();
         if (!self) return;
         if (r.type == WEB_OK) {
+            // Gems, changes and the list: a reply without all three books
+            // nothing and is answered as a failure.
             const std::vector<std::string> f = split(r.payload, "_");
-            DB_User::GetData()->setUserRMB(hollin::toInteger<long long>(f[0]));
-            if (f.size() > 1) self->setResetCount(toInt(f[1]));
-            self->parseOpponentData(f.size() > 2 ? f[2] : std::string());
+            if (f.size() < 3 || !isNumber(f[0]) || !isNumber(f[1])) {
+                modeltext::logSkipped("opponent change reply " + r.payload);
+                if (done) done(PVPError_Other, self->getOpponents());
+                modeltext::toast("网络请求失败");
+                return;
+            }
+            DB_User::GetData()->setUserRMB(toGems(f[0]));
+            self->setResetCount(toInt(f[1]));
+            self->parseOpponentData(f[2]);
             if (done) done(PVPError_None, self->getOpponents());
             return;
         }
@@ -569,7 +581,13 @@ void PVPManager::clearBattleCoolDown(const ResultCallback& done) {
     send("User/BuyPvP_CoolDown", {}, [done](const WebResponseInfo& r) {
         if (!hasInstance()) return;
         if (r.type == WEB_OK) {
-            DB_User::GetData()->setUserRMB(hollin::toInteger<long long>(r.payload));
+            if (!isNumber(r.payload)) {
+                // Without the gems left nothing is booked; the cool-down stays.
+                modeltext::logSkipped("cool-down clearance reply " + r.payload);
+                if (done) done(PVPError_Other);
+                return;
+            }
+            DB_User::GetData()->setUserRMB(toGems(r.payload));
             Self()->setTimeNextBattle(0);
             if (done) done(PVPError_None);
             return;
@@ -584,21 +602,29 @@ void PVPManager::BuyBattleCount(const BuyCallback& done) {
         if (!hasInstance()) return;
         PVPManager* self = Self();
         if (r.type == WEB_OK) {
+            // Gems and battles left: a reply without both books nothing and
+            // is answered as a failure.
             const std::vector<std::string> f = split(r.payload, "#");
-            DB_User::GetData()->setUserRMB(hollin::toInteger<long long>(f[0]));
-            self->setBattleCount(toInt(f.size() > 1 ? f[1] : std::string()));
+            if (f.size() < 2 || !isNumber(f[0]) || !isNumber(f[1])) {
+                modeltext::logSkipped("arena purchase reply " + r.payload);
+                if (done) done(PVPError_Other, self->getBattleCount());
+                return;
+            }
+            DB_User::GetData()->setUserRMB(toGems(f[0]));
+            self->setBattleCount(toInt(f[1]));
             self->setBattleResetCount(self->getBattleResetCount() + 1);
             if (done) done(PVPError_None, self->getBattleCount());
             return;
         }
+        // A refusal's value is the server's count; without one the client's stays.
         const std::string value = afterCode(r.payload);
         switch (refusalCode(r.payload)) {
             case 1:
-                DB_User::GetData()->setUserRMB(hollin::toInteger<long long>(value));
+                if (isNumber(value)) DB_User::GetData()->setUserRMB(toGems(value));
                 if (done) done(PVPError_Gems, self->getBattleCount());
                 return;
             case 2:
-                self->setBattleResetCount(toInt(value));
+                if (isNumber(value)) self->setBattleResetCount(toInt(value));
                 if (done) done(PVPError_NoBattles, self->getBattleCount());
                 return;
             default: modeltext::logSkipped("arena purchase refusal " + r.payload); return;

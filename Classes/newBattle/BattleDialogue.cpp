@@ -7,6 +7,7 @@
 #include "base/Numbers.h"
 #include "base/StringHelpers.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 #include "data/CBattle.h"
 #include "data/CItem.h"
 #include "data/GameData.h"
@@ -248,10 +249,7 @@ bool CDialogueFrame::initWithUI(engine::Array* argument, int /*priority*/) {
 
 void CDialogueFrame::onEnter() {
     engine::Layer::onEnter();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setSwallowsTouches(true);
-    setTouchPriority(kTouchPriority);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kTouchPriority);
 }
 
 void CDialogueFrame::onExit() {

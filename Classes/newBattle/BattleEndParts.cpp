@@ -1,17 +1,13 @@
 #include "newBattle/BattleEndParts.h"
 
+#include "base/WindowEntry.h"
 #include "widgets/CommonUtils.h"
 
 using namespace engine;
 
 namespace battleend {
 
-void claimTouches(Layer* layer, int priority) {
-    layer->setTouchMode(TouchMode::OneByOne);
-    layer->setTouchPriority(priority);
-    layer->setSwallowsTouches(true);
-    layer->setTouchEnabled(true);
-}
+void claimTouches(Layer* layer, int priority) { hollin::takeTouches(layer, priority); }
 
 void addDim(Node* parent, uint8_t opacity, int z) {
     auto* dim = LayerColor::create(Color4B(0, 0, 0, opacity), 1136, 640);

@@ -531,8 +531,15 @@ void BattlePVPLayer::showPattern() {
     pendingBanners_ = 2;
     for (int side : {pvp::PlayerTypePVP_First, pvp::PlayerTypePVP_Second}) {
         const pvp::ReplayHand* hand = handOf(side);
-        const std::string animation =
-            PokerPatternData::getInstance()->getAnimation(POKER_TYPE(hand ? hand->type : 0)) + "_pvp";
+        const std::string type = PokerPatternData::getInstance()->getAnimation(POKER_TYPE(hand ? hand->type : 0));
+        if (type.empty()) {
+            // A hand of no type has no banner and no bursts, as in a battle:
+            // its sound, and the banner counts as ended at the next frame.
+            CAudio::Self()->playEffect("no_pair");
+            later(NewBattleLayer::kNextFrame, [this] { patternEnded(); });
+            continue;
+        }
+        const std::string animation = type + "_pvp";
         const bool own = replay_.locationOf(side) == pvp::kOwnLocation;
         const engine::Vec2 at(kX0 + (own ? 226.f : 734.f), 190.f);
         SKAnimationSprite* banner = playOnce("pai_xing_da_xiao_" + language(), "pokerTypeAnimation_" + language(),

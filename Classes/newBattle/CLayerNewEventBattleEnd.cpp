@@ -6,6 +6,7 @@
 #include "base/CAudio.h"
 #include "base/CLanguage.h"
 #include "base/StringHelpers.h"
+#include "base/WindowEntry.h"
 #include "data/CBattle.h"
 #include "data/CItem.h"
 #include "data/CScreenplay.h"
@@ -503,8 +504,7 @@ void CLayerEventBattleEndDetailWindow::initWithUI() {
 void CLayerEventBattleEndDetailWindow::onEnter() {
     Layer::onEnter();
     content_->setScale(1);
-    content_->runAction(
-        Sequence::create(ScaleTo::create(0.12f, 1.1f), ScaleTo::create(0.08f, 0.95f), ScaleTo::create(0.04f, 1.f)));
+    hollin::popIn(content_);
 }
 
 void CLayerEventBattleEndDetailWindow::close() {

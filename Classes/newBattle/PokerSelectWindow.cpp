@@ -7,6 +7,7 @@
 #include "base/StringHelpers.h"
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/CPeople.h"
 #include "data/CSkillData.h"
@@ -95,10 +96,7 @@ bool PokerSelectWindow::init(engine::Ref* argument, int priority) {
     touchPriority_ = priority;
     controlPriority_ = priority - 1;
     initWithUI();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(touchPriority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, touchPriority_);
     return true;
 }
 
@@ -631,10 +629,7 @@ bool FriendGeneralPokerCell::initCell(engine::Ref* argument, int priority) {
     troop->setScale(0.5f);
     troop->setPosition(Vec2(-31.f, -(77.f + 25.f)));
     addChild(troop, 2);
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(touchPriority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, touchPriority_);
     return true;
 }
 

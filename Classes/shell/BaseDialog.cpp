@@ -1,6 +1,7 @@
 #include "shell/BaseDialog.h"
 
 #include "base/DesignCanvas.h"
+#include "base/WindowEntry.h"
 #include "shell/DialogLayout.h"
 
 using dialoglayout::fromCentre;
@@ -16,10 +17,7 @@ bool BaseDialog::init(engine::Ref* dialogData, int priority) {
     setName(kName);
     dialogPriority_ = priority;
     buttonPriority_ = priority - 1;
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(dialogPriority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, dialogPriority_);
 
     addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 204), hollin::kDesignWidth, hollin::kDesignHeight));
     box_ = engine::Node::create();
@@ -119,9 +117,7 @@ void BaseDialog::onEnter() {
 void BaseDialog::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     if (closing_) return;
-    box_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
-                                             engine::ScaleTo::create(0.08f, 0.95f),
-                                             engine::ScaleTo::create(0.04f, 1.0f)));
+    hollin::popIn(box_);
 }
 
 void BaseDialog::onExit() { engine::Layer::onExit(); }

@@ -1,6 +1,7 @@
 #include "shell/CLayerConfirmationDialog.h"
 
 #include "base/DesignCanvas.h"
+#include "base/WindowEntry.h"
 #include "shell/DialogLayout.h"
 #include "base/CAudio.h"
 #include "shell/NewGameGuideManager.h"
@@ -31,10 +32,7 @@ bool CLayerConfirmationDialog::init(engine::Array* arguments, int priority) {
     if (auto* p = engine::as<engine::Integer>(arguments->objectAtIndex(4))) dialogPriority_ = p->getValue();
     buttonPriority_ = dialogPriority_ - 2;
     goBack_ = true;
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(dialogPriority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, dialogPriority_);
     CAudio::Self()->playEffect("popup_window");
     build();
     return true;

@@ -2,6 +2,7 @@
 
 #include "base/DesignCanvas.h"
 #include "base/CLanguage.h"
+#include "base/WindowEntry.h"
 #include "shell/DialogLayout.h"
 #include "base/CAudio.h"
 #include "base/StringHelpers.h"
@@ -37,10 +38,7 @@ bool CLayerFilter::initWithArguments(engine::Array* arguments, int priority) {
     priority_ = priority;
     buttons_ = engine::Array::create();
     setButtonList();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_);
     return initWithUI();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/CAudio.h"
 #include "base/CLanguage.h"
+#include "base/WindowEntry.h"
 #include "shell/DialogLayout.h"
 #include "shell/NewGameGuideManager.h"
 #include "widgets/CommonControls.h"
@@ -87,10 +88,7 @@ void CLayerRetry::retry() {
 }
 
 void CLayerRetry::onEnter() {
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kPriority);
     engine::Layer::onEnter();
     engine::Director::getInstance()->getTouchDispatcher()->setDispatchEvents(true);
 }

@@ -5,6 +5,7 @@
 #include "base/CLanguage.h"
 #include "base/DesignCanvas.h"
 #include "base/UIConfig.h"
+#include "base/WindowEntry.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ bool NewGameGuideLayer::init(const NewGuideItem& step, Completion completion) {
     if (!engine::Layer::init()) return false;
     step_ = step;
     completion_ = std::move(completion);
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(hollin::kOverlayPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, hollin::kOverlayPriority);
     initWithUI();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "shell/OpeningAnimation.h"
 
 #include "base/DesignCanvas.h"
+#include "base/WindowEntry.h"
 #include "shell/BaseDialog.h"
 #include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
@@ -14,10 +15,7 @@ OpeningAnimation* OpeningAnimation::create() { return engine::make<OpeningAnimat
 
 bool OpeningAnimation::init() {
     engine::Layer::init();
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(kLayerPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, kLayerPriority);
     engine::Node* button = dialoglayout::button(
         "skip_pian_tou.png", "skip_pian_tou.png", [this] { skip(); }, hollin::kOverlayPriority);
     if (button) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/WindowEntry.h"
 #include "model/DB_User.h"
 #include "base/CLanguage.h"
 #include "base/FilterManager.h"
@@ -205,10 +206,7 @@ bool CLayerEmoticonSel::init(int priority) {
     engine::Layer::init();
     priority_ = priority - 1;
     buttonPriority_ = priority - 2;
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(priority_);
-    setSwallowsTouches(false);
-    setTouchEnabled(true);
+    hollin::takeTouches(this, priority_, false);
 
     auto* background = nineSlice("zhu_xin_jie_ming_liao_bei_10.png", kEmoticonPanel);
     background->setAnchorPoint(engine::Vec2(0, 0));
@@ -245,7 +243,7 @@ bool CLayerChatRoom::init(int priority) {
     engine::Layer::init();
     priority_ = priority;
     controlPriority_ = priority - 1;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     build();
     updateChatRecord();
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/WindowEntry.h"
 #include "model/COtherPlayer.h"
 #include "model/CWeb.h"
 #include "model/DB_User.h"
@@ -85,7 +86,7 @@ bool PlayerListWindow::initWindow(int priority, int controlOffset) {
     engine::Layer::init();
     priority_ = priority;
     controlPriority_ = priority - controlOffset;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     return true;
 }
 
@@ -356,7 +357,7 @@ engine::Layer* CLayerInvite::create(engine::Ref*, int priority) {
 bool CLayerInvite::init(int priority) {
     engine::Layer::init();
     controlPriority_ = priority - 100;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     addChild(social::shade());
     engine::Node* node = centred(this);
     node->addChild(social::nineSlice("jun_tuan_san_jie_bei.png", engine::Size(613, 363)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/WindowEntry.h"
 #include "model/CMailboxs.h"
 #include "model/COtherPlayer.h"
 #include "model/CWeb.h"
@@ -52,7 +53,7 @@ engine::LabelTTF* readerText(const std::string& text, float size, float width) {
 void textReader(engine::Layer* popup, int priority, const std::string& text, float fontSize, const char* buttonName,
                 const char* buttonLabel, std::function<void()> action) {
     int controls = priority - 100;
-    social::makeModal(popup, priority);
+    hollin::takeTouches(popup, priority);
     engine::Node* node = content(popup);
     social::buildReaderFrame(
         node, kReaderHeight, kMailTitle, [popup] { social::closeWindowOf(popup); }, controls);
@@ -122,7 +123,7 @@ bool CLayerSystemRewardMailInfo::init(CMail* mail, int priority) {
     engine::Layer::init();
     controlPriority_ = priority - 1;
     index_ = mail->getIndex();
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     panel_ = content(this);
     auto* text = readerText(mail->getText(), 27, 400);
     // The panel grows by the text's height beyond 65; what is above and below
@@ -203,7 +204,7 @@ bool CLayerMailInvite::init(CMail* mail, int priority) {
     // The mailbox lists an invitation once its sender's record is cached.
     if (const CFriend* sender = COtherPlayer::Self()->getOtherPlayerByID(mail->getSender()))
         senderName_ = sender->getName();
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     CAudio::Self()->playEffect("popup_window");
     engine::Node* node = content(this);
     social::ReaderFrame frame = social::buildReaderFrame(
@@ -290,7 +291,7 @@ bool CLayerWriteMail::init(int recipient, int priority) {
     engine::Layer::init();
     controlPriority_ = priority - 100;
     recipient_ = recipient;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     engine::Node* node = content(this);
     social::buildReaderFrame(
         node, kReaderHeight, kMailTitle, [this] { social::closeWindowOf(this); }, controlPriority_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/WindowEntry.h"
 #include "model/CMailboxs.h"
 #include "model/COtherPlayer.h"
 #include "base/CLanguage.h"
@@ -141,7 +142,7 @@ engine::Layer* CLayerMailbox::create(engine::Ref*, int priority) {
 bool CLayerMailbox::init(int priority) {
     engine::Layer::init();
     priority_ = priority;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     auto* background = CommonUtils::loadSprite("jun_tuan_bian_bei_jing.png");
     background->setScale(1.44f);
     background->setPosition(social::kScreenWidth / 2, social::kScreenHeight / 2);

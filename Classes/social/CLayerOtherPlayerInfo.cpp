@@ -1,5 +1,6 @@
 #include "social/CLayerOtherPlayerInfo.h"
 
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/CPeople.h"
 #include "data/GameData.h"
@@ -51,7 +52,7 @@ bool CLayerOtherPlayerInfo::init(int playerId, engine::CallFunc* first, engine::
     first_ = first;
     addFriend_ = first;
     second_ = second;
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     build();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/WindowEntry.h"
 #include "data/CItem.h"
 #include "data/GameData.h"
 #include "base/StringHelpers.h"
@@ -75,7 +76,7 @@ bool CLayerReceiveItemWindow::init(const std::string& title, const std::string& 
     title_ = title;
     callback_ = callback;
     entries_ = parseReceivedItems(entries);
-    social::makeModal(this, priority);
+    hollin::takeTouches(this, priority);
     build();
     return true;
 }
@@ -150,9 +151,7 @@ void CLayerReceiveItemWindow::build() {
 
 void CLayerReceiveItemWindow::onEnter() {
     engine::Layer::onEnter();
-    panel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.12f, 1.1f),
-                                               engine::ScaleTo::create(0.08f, 0.95f),
-                                               engine::ScaleTo::create(0.04f, 1.f)));
+    hollin::popIn(panel_);
 }
 
 void CLayerReceiveItemWindow::onExit() {

@@ -29,13 +29,6 @@ engine::LabelTTF* label(const std::string& text, float size, const engine::Color
 
 }  // namespace
 
-void makeModal(engine::Layer* layer, int priority) {
-    layer->setTouchMode(engine::TouchMode::OneByOne);
-    layer->setTouchPriority(priority);
-    layer->setSwallowsTouches(true);
-    layer->setTouchEnabled(true);
-}
-
 engine::Scale9Sprite* nineSlice(const std::string& frame, const engine::Size& size) {
     auto* sprite = CommonUtils::loadScale9Sprite(frame);
     sprite->setPreferredSize(size);

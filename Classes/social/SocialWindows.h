@@ -22,9 +22,6 @@ extern const char* const kFont;        // "HelveticaNeue-Medium"
 extern const char* const kReaderFont;  // "FZDaHei-B02S"
 extern const engine::Color3B kReaderColour;
 
-// The layer takes every touch at `priority` and swallows it while it runs.
-void makeModal(engine::Layer* layer, int priority);
-
 // A nine-slice picture of a frame sized to `size`.
 engine::Scale9Sprite* nineSlice(const std::string& frame, const engine::Size& size);
 

@@ -1,37 +1,18 @@
 #include "ArenaFixture.h"
 
-#include <httplib.h>
-
 #include "base/CAudio.h"
 #include "base/CLanguage.h"
 #include "base/ResourceManager.h"
 #include "core/Battle.h"
-#include "core/Form.h"
 #include "model/NewWeb.h"
 #include "shell/GameScene.h"
 #include "shell/WindowManager.h"
 #include "support/GameReset.h"
+#include "support/LocalGame.h"
 #include "support/PumpUntil.h"
 #include "support/ServerAccount.h"
 #include "support/ShellScene.h"
 #include "support/Taps.h"
-
-namespace {
-
-engine::Node* findPath(engine::Node* root, const std::string& path) {
-    engine::Node* node = root;
-    size_t from = 0;
-    while (node && from <= path.size()) {
-        size_t slash = path.find('/', from);
-        std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-        node = engine::findByName(node, name);
-        if (slash == std::string::npos) break;
-        from = slash + 1;
-    }
-    return node;
-}
-
-}  // namespace
 
 void ArenaTest::SetUp() {
     EngineTest::SetUp();
@@ -46,10 +27,7 @@ void ArenaTest::SetUp() {
 
     devserver::GameState state;
     std::string error;
-    ASSERT_TRUE(devserver::loadScenario(std::string(HOLLIN_ASSET_DIR) + "/scenarios/new-guest.json", state, &error))
-        << error;
-    state.accounts[kUserId] = devserver::Account{kUserId, kPassword, "", state.profile};
-    state.fixedNow = kNow;
+    ASSERT_TRUE(testsupport::newGuestState(state, kUserId, kPassword, kNow, &error)) << error;
     state.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
     ASSERT_TRUE(testsupport::serveAccount(server_, state, writableDir_, kUserId, kPassword));
 }
@@ -107,28 +85,17 @@ bool ArenaTest::settle() {
 }
 
 std::string ArenaTest::post(const std::string& path, const std::map<std::string, std::string>& params) {
-    std::string body =
-        std::string("userid=") + kUserId + "&pwd=" + devserver::percentEncode(kPassword) + "&clientver=2";
-    for (const auto& [k, v] : params) body += "&" + devserver::percentEncode(k) + "=" + devserver::percentEncode(v);
-    httplib::Client client("127.0.0.1", server_.port());
-    client.set_read_timeout(5, 0);
-    auto r = client.Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded");
-    return r ? r->body : "<no answer>";
+    return testsupport::postAs(server_, kUserId, kPassword, path, params);
 }
 
 size_t ArenaTest::requests(const std::string& path) const { return server_.requestsTo(path).size(); }
 
 std::vector<std::string> ArenaTest::sentParams(const std::string& path, const std::string& key) const {
-    std::vector<std::string> out;
-    for (const auto& request : server_.requestsTo(path)) {
-        auto it = request.params.find(key);
-        out.push_back(it == request.params.end() ? "(none)" : it->second);
-    }
-    return out;
+    return testsupport::sentParams(server_, path, key);
 }
 
 engine::Node* ArenaTest::find(const std::string& path) const {
-    return findPath(engine::Director::getInstance()->getRunningScene(), path);
+    return testsupport::findPath(engine::Director::getInstance()->getRunningScene(), path);
 }
 
 bool ArenaTest::tap(const std::string& path) {
@@ -139,11 +106,7 @@ bool ArenaTest::tap(const std::string& path) {
     return true;
 }
 
-std::vector<std::string> ArenaTest::takeToasts() {
-    std::vector<std::string> out = testsupport::toastTexts();
-    testsupport::clearToasts();
-    return out;
-}
+std::vector<std::string> ArenaTest::takeToasts() { return testsupport::takeToasts(); }
 
 engine::Layer* ArenaTest::topWindow() const {
     auto& stack = WindowManager::Self()->getWindowStack(GAME_SCENE_MAIN);

@@ -6,7 +6,8 @@
 // the point rewards, the reports with their replay and the ranking; and a
 // next login that agrees with what the client booked. Beside it the page's
 // refusals: a refused state, "+" with the battles full, a challenge during
-// the cool-down.
+// the cool-down, and the refusals and unreadable replies of a battle
+// purchase, a cool-down clearance and an opponent change.
 #include <gtest/gtest.h>
 
 #include "ArenaFixture.h"
@@ -17,6 +18,7 @@
 #include "base/TouchLock.h"
 #include "model/Backpack.h"
 #include "model/DB_User.h"
+#include "model/NewWeb.h"
 #include "model/PVPManager.h"
 #include "newBattle/BattlePVPLayer.h"
 #include "newBattle/CLayerBattleEndGameOver.h"
@@ -24,6 +26,7 @@
 #include "newBattle/PVPBattleEndSuccess.h"
 #include "shell/WindowManager.h"
 #include "social/CLayerReceiveItemWindow.h"
+#include "support/CaseNames.h"
 #include "support/PumpUntil.h"
 #include "support/ServerAccount.h"
 #include "support/Taps.h"
@@ -305,5 +308,157 @@ TEST_F(ArenaPageTest, PlusWithTheBattlesFullAndAChallengeDuringTheCoolDown) {
     EXPECT_EQ(dynamic_cast<PVPFormationATKView*>(topWindow()), nullptr);
     ASSERT_NE(find("CLayerConfirmationDialog"), nullptr) << "the clearance is offered";
 }
+
+// The page's three purchases answered by a queued reply: a refusal shows its
+// text, an unreadable reply books nothing, a refusal is not sent again, and
+// touch comes back. An answer lost after the server booked it (HTTP 500) is
+// asked for again under the request's key, and the server books it once.
+class ArenaPageReplyTest : public ArenaPageTest {
+protected:
+    // The page of a player with 1000 gems at VIP 3, three battles left and a
+    // cool-down of 125 s (read when the page opens again).
+    void SetUp() override {
+        ArenaPageTest::SetUp();
+        std::map<std::string, std::string> player = arenaPlayer(50);
+        player["gems"] = "1000";
+        player["vipLevel"] = "3";
+        ASSERT_NE(openPage(player), nullptr);
+        ASSERT_TRUE(tap("CLayerPVPMainPage/back"));
+        setServerProfile({{"arenaBattlesLeft", "3"}, {"arenaNextBattle", std::to_string(kNow + 125)}});
+        main_ = reopen();
+        ASSERT_NE(main_, nullptr);
+        ASSERT_EQ(main_->getBattlesText(), "3/5");
+        ASSERT_TRUE(main_->isCountingDown());
+        ASSERT_EQ(main_->getChangePriceText(), "免费");
+        takeToasts();
+    }
+    // Presses the button (and the question's OK) with `reply` queued for
+    // `path`; the texts shown once the answer arrived.
+    std::vector<std::string> press(const std::vector<std::string>& taps, const char* path,
+                                   const devserver::ScriptedReply& reply) {
+        path_ = path;
+        sent_ = reply.run ? 2u : 1u;
+        server_.queueReply(path, reply);
+        for (const std::string& name : taps)
+            if (!tap(name)) ADD_FAILURE() << "no " << name;
+        if (!testsupport::waitForRequests(server_, path, sent_)) ADD_FAILURE() << "no answer";
+        std::vector<std::string> shown = takeToasts();
+        pumpFor(2.f);  // a new deal of the cards
+        settle();
+        return shown;
+    }
+    // The request was not sent again, touch is back, the page stays, and
+    // both sides hold `gems`.
+    void expectSettled(long long gems) {
+        EXPECT_EQ(requests(path_), sent_) << "a refusal is final";
+        EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0) << "touch comes back";
+        EXPECT_EQ(NewWeb::getInstance()->pendingCount(), 0u);
+        EXPECT_EQ(page(), main_);
+        EXPECT_FALSE(main_->getOpponents().empty());
+        EXPECT_EQ(DB_User::GetData()->getRMB(), gems);
+        EXPECT_EQ(serverProfile("gems"), std::to_string(gems));
+    }
+
+    CLayerPVPMainPage* main_ = nullptr;
+    const char* path_ = "";
+    size_t sent_ = 0;
+};
+
+const std::vector<std::string> kNothing;
+const std::vector<std::string> kGemsShort = {"宝石不足"};
+const std::vector<std::string> kDataError = {"数据错误，请重试"};
+const std::vector<std::string> kNetworkFailure = {"网络请求失败"};
+// Booked, and the answer replaced by an HTTP 500.
+const devserver::ScriptedReply kLostAnswer{"", 500, 0, false, false, true};
+
+// A case's name, the queued reply and the texts it shows (toasts and alerts).
+struct ReplyCase {
+    const char* name;
+    devserver::ScriptedReply reply;
+    std::vector<std::string> shown;
+};
+
+// "+" and its question: 50 gems for a fourth battle.
+struct PurchaseCase : ReplyCase {
+    long long gems;  // on both sides afterwards
+    int battles;     // left afterwards
+};
+
+class ArenaPurchaseReplyTest : public ArenaPageReplyTest, public ::testing::WithParamInterface<PurchaseCase> {};
+
+TEST_P(ArenaPurchaseReplyTest, ShowsItsTextAndKeepsTheCounts) {
+    const PurchaseCase& c = GetParam();
+    EXPECT_EQ(press({"CLayerPVPMainPage/plus", "CLayerConfirmationDialog/ok"}, "User/BuyPvPCount", c.reply), c.shown);
+    expectSettled(c.gems);
+    EXPECT_EQ(main_->getBattlesText(), std::to_string(c.battles) + "/5");
+    EXPECT_EQ(PVPManager::Self()->getBattleCount(), c.battles);
+    EXPECT_EQ(serverProfile("arenaBattlesLeft"), std::to_string(c.battles));
+}
+
+const PurchaseCase kPurchaseReplies[] = {
+    {{"GemsShort", {"0#1#1000"}, kGemsShort}, 1000, 3},
+    {{"GemsShortWithoutTheirCount", {"0#1"}, kGemsShort}, 1000, 3},
+    {{"LimitReached", {"0#2#3"}, {"购买次数已达上限"}}, 1000, 3},
+    {{"UnknownCodeShowsNothing", {"0#9"}, kNothing}, 1000, 3},
+    {{"WithoutBattlesLeft", {"1#950"}, kDataError}, 1000, 3},
+    {{"NotNumbers", {"1#x#y"}, kDataError}, 1000, 3},
+    {{"Empty", {"1#"}, kDataError}, 1000, 3},
+    {{"LostAnswerIsBookedOnce", kLostAnswer, kNothing}, 950, 4},
+};
+INSTANTIATE_TEST_SUITE_P(Page, ArenaPurchaseReplyTest, ::testing::ValuesIn(kPurchaseReplies),
+                         testsupport::caseNames(&ReplyCase::name));
+
+// A challenge during the cool-down and its question: 50 gems to clear it.
+struct ClearanceCase : ReplyCase {
+    long long gems;
+    bool coolingDown;  // the countdown still runs afterwards
+};
+
+class ArenaClearanceReplyTest : public ArenaPageReplyTest, public ::testing::WithParamInterface<ClearanceCase> {};
+
+TEST_P(ArenaClearanceReplyTest, ShowsItsTextAndKeepsTheCoolDown) {
+    const ClearanceCase& c = GetParam();
+    EXPECT_EQ(press({"CLayerPVPMainPage/opponent0/challenge", "CLayerConfirmationDialog/ok"}, "User/BuyPvP_CoolDown",
+                    c.reply),
+              c.shown);
+    expectSettled(c.gems);
+    EXPECT_EQ(main_->isCountingDown(), c.coolingDown);
+    EXPECT_EQ(serverProfile("arenaNextBattle"), c.coolingDown ? std::to_string(kNow + 125) : "0");
+}
+
+const ClearanceCase kClearanceReplies[] = {
+    {{"GemsShort", {"0#2"}, kGemsShort}, 1000, true},   {{"NoCoolDown", {"0#1"}, {"当前未在冷却中"}}, 1000, true},
+    {{"UnknownCode", {"0#9"}, kDataError}, 1000, true}, {{"NotANumber", {"1#none"}, kDataError}, 1000, true},
+    {{"Empty", {"1#"}, kDataError}, 1000, true},        {{"LostAnswerIsBookedOnce", kLostAnswer, kNothing}, 950, false},
+};
+INSTANTIATE_TEST_SUITE_P(Page, ArenaClearanceReplyTest, ::testing::ValuesIn(kClearanceReplies),
+                         testsupport::caseNames(&ReplyCase::name));
+
+// The change, sent at once: free for the first of the day.
+struct ChangeCase : ReplyCase {
+    const char* price;    // the next change's price on the page
+    const char* changes;  // made today, on the server
+};
+
+class ArenaChangeReplyTest : public ArenaPageReplyTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ArenaChangeReplyTest, ShowsItsTextAndKeepsTheOpponents) {
+    const ChangeCase& c = GetParam();
+    EXPECT_EQ(press({"CLayerPVPMainPage/change"}, "User/ResetOpponent", c.reply), c.shown);
+    expectSettled(1000);
+    EXPECT_EQ(main_->getChangePriceText(), c.price);
+    EXPECT_EQ(serverProfile("arenaChanges"), c.changes);
+}
+
+const ChangeCase kChangeReplies[] = {
+    {{"GemsShortShowsNothingOfItsOwn", {"0#2"}, kNothing}, "免费", "0"},
+    {{"UnknownCode", {"0#6"}, kNetworkFailure}, "免费", "0"},
+    {{"WithoutTheList", {"1#0_1"}, kNetworkFailure}, "免费", "0"},
+    {{"NotNumbers", {"1#x_y_"}, kNetworkFailure}, "免费", "0"},
+    {{"Empty", {"1#"}, kNetworkFailure}, "免费", "0"},
+    {{"LostAnswerIsBookedOnce", kLostAnswer, kNothing}, "1", "1"},
+};
+INSTANTIATE_TEST_SUITE_P(Page, ArenaChangeReplyTest, ::testing::ValuesIn(kChangeReplies),
+                         testsupport::caseNames(&ReplyCase::name));
 
 }  // namespace

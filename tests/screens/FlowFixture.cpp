@@ -5,6 +5,7 @@
 #include "model/NewWeb.h"
 #include "base/CLanguage.h"
 #include "shell/WindowManager.h"
+#include "support/LocalGame.h"
 #include "support/PumpUntil.h"
 #include "support/ServerAccount.h"
 #include "support/ShellScene.h"
@@ -13,10 +14,7 @@ void FlowTest::SetUp() {
     ScreensTest::SetUp();
     devserver::GameState state;
     std::string error;
-    ASSERT_TRUE(devserver::loadScenario(std::string(HOLLIN_ASSET_DIR) + "/scenarios/new-guest.json", state, &error))
-        << error;
-    state.accounts[kUserId] = devserver::Account{kUserId, kPassword, "", state.profile};
-    state.fixedNow = kNow;
+    ASSERT_TRUE(testsupport::newGuestState(state, kUserId, kPassword, kNow, &error)) << error;
     ASSERT_TRUE(testsupport::serveAccount(server_, state, writableDir_, kUserId, kPassword));
 }
 
@@ -54,20 +52,11 @@ bool FlowTest::waitForRequests(const std::string& path, size_t count) {
 }
 
 std::vector<std::string> FlowTest::sentParams(const std::string& path, const std::string& key) {
-    std::vector<std::string> out;
-    for (const auto& request : server_.requestsTo(path)) {
-        auto it = request.params.find(key);
-        out.push_back(it == request.params.end() ? "(none)" : it->second);
-    }
-    return out;
+    return testsupport::sentParams(server_, path, key);
 }
 
 std::string FlowTest::text(const std::string& source) { return CLanguage::Self()->getData(source); }
 
-std::vector<std::string> FlowTest::takeToasts() {
-    std::vector<std::string> out = testsupport::toastTexts();
-    testsupport::clearToasts();
-    return out;
-}
+std::vector<std::string> FlowTest::takeToasts() { return testsupport::takeToasts(); }
 
 void FlowTest::tapAt(float x, float y) { director()->getTouchDispatcher()->tap(engine::Vec2(x, y)); }

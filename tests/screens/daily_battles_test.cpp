@@ -4,8 +4,9 @@
 // the server's weekday, its selection, lock and runs; the day's boss
 // challenge with its redraw for gems, its limits and a refused fetch; the
 // event page built after its fetch, the rank cell redrawn on its answer, an
-// attempt bought and refused; the entrance window's popups; and the next
-// login agreeing with what was booked.
+// attempt bought and refused; the entrance window's popups; a pillage battle
+// and a boss won through the battle's auto button; the challenge's count
+// redrawn after a recharge; and the next login agreeing with what was booked.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,8 +26,14 @@
 #include "core/Battle.h"
 #include "data/CScreenplay.h"
 #include "engine/inspect/Inspect.h"
+#include "model/CWeb.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
+#include "model/GameSave.h"
+#include "newBattle/CLayerBattleEndLevelUp.h"
+#include "newBattle/CLayerBattleEndRewardShow.h"
+#include "newBattle/NewBattleLayer.h"
+#include "newBattle/NewBattleUI.h"
 #include "shell/CLayerConfirmationDialog.h"
 #include "shell/WindowManager.h"
 #include "support/CaseNames.h"
@@ -42,6 +49,7 @@ using Profile = std::map<std::string, std::string>;
 constexpr long kSunday = 1700344800;
 // 2023-11-15 06:13:20 in UTC+8, a Wednesday (the fixture's clock).
 constexpr long kWednesday = 1700000000;
+constexpr float kFrame = 1.f / 30.f;
 
 class DailyTest : public FlowTest {
 protected:
@@ -88,6 +96,82 @@ protected:
         return dynamic_cast<T*>(engine::findByName(root, name));
     }
     static bool touchesFree() { return CommonUtils::getTouchBlockCount() == 0; }
+    // Frames of game time, each with the answers of what it sent, until `done`.
+    bool stepUntil(const std::function<bool()>& done, float seconds) {
+        for (float t = 0.f; t < seconds; t += kFrame) {
+            if (done()) return true;
+            if (!testsupport::tickAndAnswer(kFrame)) return false;
+        }
+        return done();
+    }
+    // Taps the window's fight button, then the fight button of the legion
+    // choice that takes the window's place with the battle, which asks the
+    // server for it with `request`.
+    void fightThroughTheLegionChoice(engine::Layer* window, int battle, const std::string& request) {
+        ASSERT_TRUE(tap(window, "fight"));
+        auto* legions = top<BattleLegionSelectView>();
+        ASSERT_NE(legions, nullptr) << "the legion choice";
+        EXPECT_EQ(legions->getBattleId(), battle);
+        ASSERT_TRUE(tap(legions, "fight"));
+        ASSERT_TRUE(waitForRequests(request, 1));
+    }
+    // Opens the challenge as the hub does, chooses the boss at `index` and
+    // fights it through the legion choice; the boss's battle id (0 when
+    // there is no such boss).
+    int fightTheBoss(size_t index) {
+        auto* window = open<CLayerChallenge>(CLayerChallenge::create);
+        if (!window || window->getBosses().size() <= index) {
+            ADD_FAILURE() << "no boss " << index;
+            return 0;
+        }
+        EXPECT_TRUE(tap(window, "boss" + std::to_string(index)));
+        const int boss = window->getBosses()[index];
+        fightThroughTheLegionChoice(window, boss, "User/CreateChallengeBattle_Pve");
+        return boss;
+    }
+    // A lord past the tutorial (no guide covers the windows) whose enemies
+    // fall at the first blow, so that the auto battle wins in a few rounds.
+    void startToWin(Profile values) {
+        server_.withState([](devserver::GameState& s) {
+            for (auto& [id, enemy] : s.tables.enemies) enemy.maxHp = 1;
+        });
+        values["tutorial"] = "1,2,3,4,6,7";
+        start(values);
+    }
+    // On the battle the legion choice started: one tap on the auto button, the
+    // battle fought to its victory screen, which is tapped away (and a level
+    // rise's popup after it) back to the main scene.
+    void winByTheAutoButton() {
+        // The card choice runs at once instead of on a thread of its own, so
+        // the game clock waits for each turn's choice however busy the machine is.
+        NewBattleLayer::autoWorker() = [](std::function<void()> job) { job(); };
+        NewBattleLayer* battle = NewBattleLayer::getInstance();
+        ASSERT_TRUE(stepUntil([battle] { return battle->getBattleState() == LS_CHOOSE; }, 20.f))
+            << "state " << battle->getBattleState();
+        for (float t = 0.f; t < 1.f; t += kFrame) ASSERT_TRUE(testsupport::tickAndAnswer(kFrame));  // cards settle
+        NewBattleUI* hud = battle->getBattleUI();
+        ASSERT_NE(hud, nullptr);
+        ASSERT_TRUE(hud->isAutoButtonShown());
+        ASSERT_TRUE(testsupport::tapNode(hud->getAutoButton()));
+        ASSERT_TRUE(stepUntil([battle] { return battle->getBattleState() == LS_HALTED; }, 600.f))
+            << "state " << battle->getBattleState();
+        ASSERT_EQ(server_.requestsTo("user/endbattle").size(), 1u);
+        auto victories = engine::findAllOfType<CLayerBattleEndRewardShow>(battle);
+        ASSERT_EQ(victories.size(), 1u) << "won";
+        CLayerBattleEndRewardShow* victory = victories[0];
+        ASSERT_TRUE(stepUntil([victory] { return !victory->isBusy(); }, 5.f));
+        tapAt(568, 600);
+        pump(2);
+        auto levelUps = engine::findAllOfType<CLayerBattleEndLevelUp>(director()->getRunningScene());
+        if (!levelUps.empty()) {
+            CLayerBattleEndLevelUp* popup = levelUps[0];
+            ASSERT_TRUE(stepUntil([popup] { return popup->isClosable(); }, 4.f));
+            tapAt(568, 600);
+        }
+        ASSERT_TRUE(stepUntil([] { return WindowManager::Self()->getCurrentScene() == GAME_SCENE_MAIN; }, 5.f));
+        pumpFor(1.5f);
+        settle();
+    }
     // The hub's pillage button: the set of today's weekday.
     engine::Layer* openPillage() {
         const WeekScreenplay* set = CWeekScreenplayData::Self()->getElementByIndex(DB_User::GetData()->getDay() - 1);
@@ -178,16 +262,37 @@ TEST_F(DailyTest, APillageBattleIsFoughtAndSweptOnceAndTheNextLoginAgrees) {
     EXPECT_EQ(top<WeekBattleSelectView>(), view);
 
     // Fight: the legion choice with the battle, which asks the server for it.
-    ASSERT_TRUE(tap(view, "fight"));
-    auto* legions = top<BattleLegionSelectView>();
-    ASSERT_NE(legions, nullptr);
-    EXPECT_EQ(legions->getBattleId(), 70031);
-    ASSERT_TRUE(tap(legions, "fight"));
-    ASSERT_TRUE(waitForRequests("user/creatbattle_pve1", 1));
+    fightThroughTheLegionChoice(view, 70031, "user/creatbattle_pve1");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(sentParams("user/creatbattle_pve1", "id"), std::vector<std::string>{"70031"});
 
     ASSERT_TRUE(testsupport::logIn());
     EXPECT_EQ(DB_User::GetData()->getPillageBattleCount(), 1);
+}
+
+TEST_F(DailyTest, APillageBattleIsWonBookedAsARunAndTheNextLoginAgrees) {
+    startToWin({{"pillageCount", "2"}});
+    auto* view = dynamic_cast<WeekBattleSelectView*>(openPillage());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getRunsLabel()->getString(), "3");
+    fightThroughTheLegionChoice(view, 70031, "user/creatbattle_pve1");
+    ASSERT_FALSE(HasFatalFailure());
+    winByTheAutoButton();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // One run more on both sides, the win's money with it.
+    EXPECT_EQ(serverProfile("pillageCount"), "3");
+    EXPECT_EQ(DB_User::GetData()->getPillageBattleCount(), 3);
+    const long long money = DB_User::GetData()->getMoney();
+    EXPECT_EQ(serverProfile("money"), std::to_string(money));
+    view = dynamic_cast<WeekBattleSelectView*>(openPillage());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getRunsLabel()->getString(), "2");
+    ASSERT_TRUE(tap(view, "back"));
+
+    ASSERT_TRUE(testsupport::logIn());
+    EXPECT_EQ(DB_User::GetData()->getPillageBattleCount(), 3);
+    EXPECT_EQ(DB_User::GetData()->getMoney(), money);
 }
 
 TEST_F(DailyTest, PillageEnergyIsCheckedBeforeTheRunsAndALockedBattleNamesItsLevel) {
@@ -246,19 +351,76 @@ TEST_F(DailyTest, TheChallengeIsFetchedRedrawnForGemsAndBookedOnBothSides) {
 
 TEST_F(DailyTest, AChosenBossIsFoughtThroughTheLegionChoiceAndCounted) {
     start({{"energy", "0"}});
-    auto* window = open<CLayerChallenge>(CLayerChallenge::create);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(tap(window, "boss2"));
-    const int boss = window->getBosses()[2];
-    ASSERT_TRUE(tap(window, "fight"));
-    auto* legions = top<BattleLegionSelectView>();
-    ASSERT_NE(legions, nullptr) << "the legion choice takes the challenge's place";
-    EXPECT_EQ(legions->getBattleId(), boss);
-    EXPECT_EQ(top<CLayerChallenge>(), nullptr);
-    ASSERT_TRUE(tap(legions, "fight"));
-    ASSERT_TRUE(waitForRequests("User/CreateChallengeBattle_Pve", 1));
+    const int boss = fightTheBoss(2);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(top<CLayerChallenge>(), nullptr) << "the legion choice takes the challenge's place";
     EXPECT_EQ(sentParams("User/CreateChallengeBattle_Pve", "id"), std::vector<std::string>{std::to_string(boss)});
     EXPECT_EQ(serverProfile("challengeUsed"), "1") << "a challenge needs no energy and counts at its start";
+}
+
+TEST_F(DailyTest, ABossIsWonClearedOnBothSidesAndTheNextLoginAgrees) {
+    startToWin({});
+    const int boss = fightTheBoss(1);
+    ASSERT_FALSE(HasFailure());
+    winByTheAutoButton();
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(serverProfile("challengeUsed"), "1");
+    EXPECT_EQ(serverProfile("challengeCleared"), std::to_string(boss));
+    // The window fetches the day's state again: the boss is greyed and refuses a tap.
+    auto checkTheWindow = [this, boss] {
+        auto* again = open<CLayerChallenge>(CLayerChallenge::create);
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->getBosses()[1], boss);
+        EXPECT_EQ(named<engine::LabelTTF>(again, "left")->getString(), "2");
+        takeToasts();
+        ASSERT_TRUE(tap(again, "boss1"));
+        EXPECT_EQ(takeToasts(), std::vector<std::string>{tr("本关卡已完成挑战")});
+        EXPECT_EQ(again->getSelectedIndex(), -1);
+        ASSERT_TRUE(tap(again, "back"));
+    };
+    checkTheWindow();
+    ASSERT_TRUE(testsupport::logIn());
+    checkTheWindow();
+}
+
+// A recharge that lifts VIP 2 (3 challenges a day) to VIP 3 (4): the window
+// reads its maximum again and redraws the maximum and the count left with its
+// colour; the fourth challenge can then be fought.
+TEST_F(DailyTest, ARechargeRedrawsTheChallengesMaximumAndCountLeft) {
+    // VIP 3 takes 300 points; a purchase adds 60.
+    start({{"vipLevel", "2"}, {"vipPoints", "250"}});
+    server_.withState([](devserver::GameState& s) {
+        devserver::Profile& p = s.accounts[kUserId].profile;
+        p["challengeBosses"] = "80001,80002,80003";
+        p["challengeUsed"] = "3";
+    });
+    auto* window = open<CLayerChallenge>(CLayerChallenge::create);
+    ASSERT_NE(window, nullptr);
+    auto* left = named<engine::LabelTTF>(window, "left");
+    auto* maximum = named<engine::LabelTTF>(window, "maximum");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(maximum, nullptr);
+    EXPECT_EQ(left->getString(), "0");
+    EXPECT_EQ(left->getColor(), engine::Color3B(255, 43, 43)) << "none left: red";
+    EXPECT_EQ(maximum->getString(), "/3");
+
+    RechargeDataSave::setRechargeList({"1"}, {"receipt"});
+    CWeb::Request()->recharge("1", "receipt");
+    ASSERT_TRUE(waitForRequests("User/AddGold", 1));
+    pump(2);
+    ASSERT_EQ(DB_User::GetData()->getVipLevel(), 3);
+    EXPECT_EQ(serverProfile("vipLevel"), "3");
+    EXPECT_EQ(maximum->getString(), "/4");
+    EXPECT_EQ(left->getString(), "1");
+    EXPECT_EQ(left->getColor(), engine::Color3B(2, 255, 8)) << "one left: green";
+    EXPECT_EQ(window->getBosses(), (std::vector<int>{80001, 80002, 80003})) << "the bosses stay";
+
+    ASSERT_TRUE(tap(window, "boss0"));
+    fightThroughTheLegionChoice(window, 80001, "User/CreateChallengeBattle_Pve");
+    ASSERT_FALSE(HasFatalFailure()) << "the fourth challenge is open";
+    EXPECT_TRUE(takeToasts().empty());
+    EXPECT_EQ(serverProfile("challengeUsed"), "4") << "the server allows VIP 3's fourth";
 }
 
 TEST_F(DailyTest, AClearedBossRefusesTapsAndKeepsTheChoice) {

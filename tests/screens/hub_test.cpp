@@ -6,14 +6,19 @@
 // what a next login gives back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "AccountFixture.h"
 #include "base/TextFormat.h"
 #include "base/TouchLock.h"
+#include "core/Battle.h"
 #include "engine/engine.h"
 #include "generals/CLayerGetNewCardAnimation.h"
+#include "generals/CLayerStrategySecPage.h"
+#include "generals/CollectionView.h"
 #include "generals/CLayerTrainSecPage.h"
 #include "host/InputScript.h"
 #include "hub/CLayerEverydaySignIn.h"
@@ -21,12 +26,17 @@
 #include "hub/CLayerGoldMint.h"
 #include "hub/MainMenuButtons.h"
 #include "hub/MainPage.h"
+#include "model/CExpeditionConfig.h"
 #include "model/DB_User.h"
 #include "model/EveryDay.h"
+#include "newBattle/BattlePVPLayer.h"
+#include "newBattle/NewBattleLayer.h"
+#include "newBattle/PVPBattleEndSuccess.h"
 #include "shell/GameTips.h"
 #include "shell/WindowManager.h"
 #include "social/CLayerReceiveItemWindow.h"
 #include "support/CaseNames.h"
+#include "support/PumpUntil.h"
 #include "support/Taps.h"
 
 namespace {
@@ -579,55 +589,293 @@ TEST_F(HubMintTest, NoUseLeftAsksForARechargeAndARechargeRaisesTheLimit) {
 
 // ---------------------------------------------------------------- the sample assets
 
-TEST_F(HubTest, EveryWindowTheHubOpensFindsItsPicturesFontsAndSkeletons) {
-    engine::LogCapture log;
-    enterHub({{"level", "30"}, {"vipLevel", "4"}});
-    const char* buttons[] = {"signIn", "recharge",  "getEnergy", "firstBuy", "social",     "generals",
-                             "legion", "counselor", "friends",   "mail",     "collection", "chat"};
-    for (const char* button : buttons) {
+// Every window the hub leads to, on the sample assets alone: a walk through
+// one part of the game, then no line of the log may tell of a missing
+// picture, frame, font, figure, animation or skeleton.
+class HubArtTest;
+struct ArtCase {
+    const char* name;
+    void (HubArtTest::*walk)();
+};
+
+class HubArtTest : public HubTest, public ::testing::WithParamInterface<ArtCase> {
+protected:
+    // The server draws bosses, offers and ranks from the sample tables; a
+    // rival ranks in the weekly event.
+    void SetUp() override {
+        HubTest::SetUp();
+        server_.withState([](devserver::GameState& s) {
+            s.tables = devserver::loadBattleTables(std::string(HOLLIN_ASSET_DIR) + "/Data");
+            s.challengeSeed = 3;
+            devserver::Account rival{"100002", "pw-rival", "", s.profile};
+            rival.profile["name"] = "Rival";
+            rival.profile["eventScore"] = "900";
+            s.accounts["100002"] = rival;
+        });
+    }
+    // The log's lines that tell of art the sample set lacks.
+    std::vector<std::string> missingArt() const {
+        static const char* const kMarks[] = {"missing",   "not found",    "no frame", "cannot",
+                                             "no figure", "no animation", "has no",   "lacks"};
+        std::vector<std::string> out;
+        for (const std::string& line : log_.lines()) {
+            std::string lower = line;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            for (const char* mark : kMarks)
+                if (lower.find(mark) != std::string::npos) {
+                    out.push_back(line);
+                    break;
+                }
+        }
+        return out;
+    }
+    // Opens the window behind the hub's button or building, then closes
+    // every window above the hub.
+    void openAndClose(const char* button) {
         ASSERT_TRUE(tapOnHub(button)) << button;
         answer();
+        EXPECT_GT(windows(), 1u) << button << " opens a window";
         while (windows() > 1) closeTop();
     }
-    for (const char* building : {"chu_zheng", "jiu_guan"}) {
+    void visitBuilding(const char* building) {
         tapBuilding(building);
         answer();
+        EXPECT_GT(windows(), 1u) << building << " opens a window";
+    }
+    void closeAll() {
         while (windows() > 1) closeTop();
     }
-    engine::Node* money = engine::findByName(hub(), "money");
-    ASSERT_TRUE(money && testsupport::tapNamed(money, "plus"));
-    answer();
-    EXPECT_EQ(topClass(), "CLayerGoldMint");
-    closeTop();
-    // The general's detail window, which the generals' screens open.
-    WindowManager::Self()->addWindow(
-        CLayerTrainSecPage::create,
-        engine::Array::createWithObjects({engine::Integer::create(110001), engine::Integer::create(-200)}));
-    answer();
-    EXPECT_EQ(topClass(), "CLayerTrainSecPage");
-    for (const char* fragment :
-         {"missing sprite frame", "no frame", "cannot", "no figure", "no animation", "missing file", "font"})
-        EXPECT_FALSE(log.contains(fragment)) << fragment << "\n" << log.joined();
+    // Taps the node of that name path below the running scene (its first
+    // name may be the top window's class) and lets the answer come.
+    bool tapPath(const std::string& path) {
+        engine::Node* node = WindowManager::Self()->getRunScene();
+        size_t from = 0;
+        while (node && from <= path.size()) {
+            const size_t slash = std::min(path.find('/', from), path.size());
+            const std::string name = path.substr(from, slash - from);
+            engine::Node* found = engine::findByName(node, name);
+            node = !found && from == 0 && topClass() == name ? top() : found;
+            from = slash + 1;
+        }
+        if (!node || !testsupport::tapNode(node)) return false;
+        pump(1);
+        answer();
+        return true;
+    }
+
+    engine::LogCapture log_;
+
+public:
+    // The walks of the cases.
+    void menuAndRing() {
+        for (const char* button :
+             {"signIn", "timedEvents", "recharge", "getEnergy", "firstBuy", "social", "generals", "legion", "counselor",
+              "tasks", "achievements", "friends", "mail", "collection", "chat"})
+            openAndClose(button);
+        engine::Node* money = engine::findByName(hub(), "money");
+        ASSERT_TRUE(money && testsupport::tapNamed(money, "plus"));
+        answer();
+        EXPECT_EQ(topClass(), "CLayerGoldMint");
+        closeAll();
+    }
+    void buildings() {
+        for (const char* building : {"chu_zheng", "jiu_guan", "jie_liang_dao", "ming_jiang_shi_lian", "chuan_song",
+                                     "lian_wu_chang", "yuan_zheng"}) {
+            visitBuilding(building);
+            closeAll();
+        }
+    }
+    // The general's detail window, which the generals' screens open, with each of its pages.
+    void detailPages() {
+        WindowManager::Self()->addWindow(
+            CLayerTrainSecPage::create,
+            engine::Array::createWithObjects({engine::Integer::create(110001), engine::Integer::create(-200)}));
+        answer();
+        auto* detail = dynamic_cast<CLayerTrainSecPage*>(top());
+        ASSERT_NE(detail, nullptr);
+        for (TrainButtonTab tab :
+             {TrainButtonTab_Skills, TrainButtonTab_Training, TrainButtonTab_Troops, TrainButtonTab_Equipment}) {
+            ASSERT_TRUE(testsupport::tapNamed(detail, "tab" + std::to_string(tab))) << tab;
+            answer();
+        }
+        closeAll();
+    }
+    // The handbook's filters, a general of the collection, a strategy slot's list.
+    void generalsPages() {
+        ASSERT_TRUE(tapOnHub("generals"));
+        answer();
+        for (const char* button : {"troopFilter", "sort"}) {
+            ASSERT_TRUE(testsupport::tapNamed(top(), button)) << button;
+            answer();
+            EXPECT_GT(windows(), 2u) << button;
+            closeTop();
+        }
+        closeAll();
+        ASSERT_TRUE(tapOnHub("collection"));
+        answer();
+        auto* cell = dynamic_cast<collectionViewGeneralCell*>(engine::findByName(top(), "touchArea")->getParent());
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(testsupport::tapNode(cell->getTouchArea()));
+        answer();
+        EXPECT_EQ(topClass(), "CLayerTrainSecPage");
+        closeAll();
+        ASSERT_TRUE(tapOnHub("counselor"));
+        answer();
+        auto* strategies = dynamic_cast<CLayerStrategySecPage*>(top());
+        ASSERT_NE(strategies, nullptr);
+        for (int slot : {0, 1}) {
+            ASSERT_TRUE(testsupport::tapNode(strategies->getSlotButton(slot)));
+            answer();
+            ASSERT_TRUE(testsupport::tapNode(strategies->getCancelButton()));
+            answer();
+        }
+        ASSERT_TRUE(testsupport::tapNode(strategies->getChangeButton()));
+        answer();
+        closeAll();
+    }
+    // The pillage set with its legion choice, the challenge with a boss's
+    // information, the weekly event's page, its details and their popups.
+    void dailyBattles() {
+        visitBuilding("jie_liang_dao");
+        ASSERT_TRUE(tapPath("WeekBattleSelectView/battle0"));
+        ASSERT_TRUE(tapPath("WeekBattleSelectView/fight"));
+        EXPECT_EQ(topClass(), "BattleLegionSelectView");
+        closeAll();
+        visitBuilding("ming_jiang_shi_lian");
+        ASSERT_TRUE(tapPath("CLayerChallenge/boss0"));
+        ASSERT_TRUE(tapPath("CLayerChallenge/card0/info"));
+        ASSERT_TRUE(tapPath("CLayerChallenge/fight"));
+        EXPECT_EQ(topClass(), "BattleLegionSelectView");
+        closeAll();
+        visitBuilding("chuan_song");
+        ASSERT_TRUE(tapPath("CLayerEventMainPageAndSelector/details"));
+        for (const auto& [button, popup] :
+             {std::pair{"allMeritRewards", "AchievementReward"}, std::pair{"heroBoard", "HeroAchievement"},
+              std::pair{"allRankRewards", "AchievementRanking"}}) {
+            ASSERT_TRUE(tapPath(std::string("CLayerEventEntrance/") + button)) << button;
+            ASSERT_TRUE(tapPath(std::string(popup) + "/back")) << popup;
+        }
+        closeAll();
+    }
+    // The arena's page with its editors, store, ranking, reports, points and rules.
+    void arenaPages() {
+        visitBuilding("lian_wu_chang");
+        pumpFor(2.f);
+        // Each window with what opens from it: a good's purchase, the hand guide.
+        const std::pair<const char*, const char*> pages[] = {
+            {"defence", nullptr}, {"store", "PVPStoreView/goods0/background"},
+            {"ranking", nullptr}, {"reports", nullptr},
+            {"points", nullptr},  {"rules", "CLayerPVPRules/handGuide"}};
+        for (const auto& [button, inner] : pages) {
+            ASSERT_TRUE(tapPath(std::string("CLayerPVPMainPage/") + button)) << button;
+            pumpFor(1.f);
+            EXPECT_GT(windows(), 2u) << button;
+            if (inner) {
+                ASSERT_TRUE(tapPath(inner)) << inner;
+                EXPECT_GT(windows(), 3u) << inner;
+            }
+            while (windows() > 2) closeTop();
+        }
+        ASSERT_TRUE(tapPath("CLayerPVPMainPage/opponent0/challenge"));
+        EXPECT_EQ(topClass(), "PVPFormationATKView");
+        closeAll();
+    }
+    // The sign-in's general: the card show, then the day's cover.
+    void signInGeneral() {
+        ASSERT_TRUE(tapOnHub("signIn"));
+        pumpFor(0.3f);
+        ASSERT_TRUE(tap("day0"));
+        settle();
+        ASSERT_NE(engine::findByName(WindowManager::Self()->getRunScene(), "CLayerCoverSignIn"), nullptr);
+        pumpFor(6.f);  // the show reports that it is done
+        tapAt(568, 320);
+        pump(2);
+        EXPECT_EQ(receivedEntry(), "110003,1");
+        closeAll();
+    }
+    // An arena replay played to its result on the battle scene and left for
+    // the hub: both lords' figures and cards, a pair against a hand of no
+    // type, the victory window.
+    void replay() {
+        const std::string script =
+            "0#Ann#100001#110001#500#Bob#100002#110002#600|"
+            "3#0#1_110001,110001,3,0$120001,110001,3,0#0_110002,110002,9,0$120002,110002,5,0$120003,110002,1,0#0|"
+            "8#0|8#1|6#0|9#5";
+        BattlePVPLayer* layer = BattlePVPLayer::getInstance();
+        ASSERT_TRUE(layer->parsePVPData(script));
+        ASSERT_TRUE(layer->switchToPVP());
+        auto step = [](const std::function<bool()>& done, float seconds) {
+            for (float t = 0.f; t < seconds && !done(); t += 1.f / 30.f) testsupport::tickAndAnswer(1.f / 30.f);
+            return done();
+        };
+        auto victory = []() -> PVPBattleEndSuccess* {
+            engine::Node* dialogs =
+                NewBattleLayer::getInstance() ? NewBattleLayer::getInstance()->getLayerByIndex(7) : nullptr;
+            if (!dialogs) return nullptr;
+            for (engine::Node* child : dialogs->getChildren())
+                if (auto* window = dynamic_cast<PVPBattleEndSuccess*>(child)) return window;
+            return nullptr;
+        };
+        ASSERT_TRUE(step([&] { return victory() != nullptr; }, 120.f)) << "the replay ends in a victory";
+        EXPECT_EQ(count(effects(), "no_pair"), 1) << "the hand of no type sounds as in a battle";
+        EXPECT_EQ(count(effects(), "Texas_holdem"), 1) << "the pair's banner";
+        ASSERT_TRUE(step([&] { return victory()->isButtonShown(); }, 5.f));
+        victory()->leave();
+        ASSERT_TRUE(step([] { return WindowManager::Self()->getCurrentScene() == GAME_SCENE_MAIN; }, 5.f));
+        pumpFor(1.f);
+    }
+    // A slot's general chooser, the task board's two tabs, each timed event.
+    void activities() {
+        for (const char* button : {"tasks", "achievements"}) openAndClose(button);
+        ASSERT_TRUE(tapOnHub("timedEvents"));
+        answer();
+        for (const char* event : {"event8", "event7"})
+            ASSERT_TRUE(tapPath(std::string("CLayerGameEvents/") + event)) << event;
+        closeAll();
+        visitBuilding("yuan_zheng");
+        for (const char* tab : {"tab1", "tab2", "tab3", "tab0"})
+            ASSERT_TRUE(tapPath(std::string("ExpeditionView/") + tab));
+        ASSERT_TRUE(tapPath("ExpeditionView/dispatch"));
+        EXPECT_EQ(topClass(), "ExpeditionDispatch");
+        closeTop();
+        // The reward view as a claim shows it, with the bonus's medal.
+        CExpeditionConfig::rewardView()({{10, 1000}, {130001, 1}}, 110001, 1);
+        pump(2);
+        ASSERT_TRUE(tapPath("ExpeditionRewardView/confirm"));
+        ASSERT_TRUE(tapPath("ExpeditionView/slot0/choose"));
+        EXPECT_NE(engine::findByName(WindowManager::Self()->getRunScene(), "ExpeditionGeneralSelectView"), nullptr);
+    }
+};
+
+TEST_P(HubArtTest, NothingTheWalkShowsIsMissing) {
+    log_.clear();  // what the fixture's reset read before the game's files were found
+    enterHub({{"level", "30"},
+              {"vipLevel", "4"},
+              {"gems", "1000"},
+              {"eventId", "1"},
+              {"eventScore", "250"},
+              {"eventStart", std::to_string(kNow - 2 * 86400)},
+              {"eventEnd", std::to_string(kNow + 5 * 86400)},
+              {"tasks", ";3,2#12,0#2,0#10,0#1001,0#1004,0"},
+              {"timedEvents", "7,8;701,5#801,0;"},
+              {"signInDays", "110003,1,0,1#10,1000,0,0"},
+              {"signInReceived", "0"},
+              {"signInToday", "0"}});
+    (this->*GetParam().walk)();
+    const std::vector<std::string> missing = missingArt();
+    std::string listed;
+    for (const std::string& line : missing)
+        if (listed.find(line + "\n") == std::string::npos) listed += line + "\n";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " lines\n" << listed;
 }
 
-// The tasks, the timed events, the pillage, the arena, the weekly event, the
-// expeditions and the challenge open their windows from the hub; the sample
-// set does not hold their pictures and fonts yet, so their missing frames are
-// not checked here.
-TEST_F(HubTest, TheFeatureWindowsWithoutSampleArtOpenFromTheHub) {
-    enterHub({{"level", "30"}, {"vipLevel", "4"}});
-    for (const char* button : {"tasks", "achievements", "timedEvents"}) {
-        ASSERT_TRUE(tapOnHub(button)) << button;
-        answer();
-        EXPECT_GT(windows(), 1) << button << " opens a window";
-        while (windows() > 1) closeTop();
-    }
-    for (const char* building : {"jie_liang_dao", "lian_wu_chang", "chuan_song", "yuan_zheng", "ming_jiang_shi_lian"}) {
-        tapBuilding(building);
-        answer();
-        EXPECT_GT(windows(), 1) << building << " opens a window";
-        while (windows() > 1) closeTop();
-    }
-}
+const ArtCase kArtCases[] = {
+    {"MenuAndRing", &HubArtTest::menuAndRing},   {"Buildings", &HubArtTest::buildings},
+    {"DetailPages", &HubArtTest::detailPages},   {"GeneralsPages", &HubArtTest::generalsPages},
+    {"DailyBattles", &HubArtTest::dailyBattles}, {"ArenaPages", &HubArtTest::arenaPages},
+    {"Activities", &HubArtTest::activities},     {"SignInGeneral", &HubArtTest::signInGeneral},
+    {"ArenaReplay", &HubArtTest::replay},
+};
+INSTANTIATE_TEST_SUITE_P(Hub, HubArtTest, ::testing::ValuesIn(kArtCases), testsupport::caseNames(&ArtCase::name));
 
 }  // namespace

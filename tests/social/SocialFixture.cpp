@@ -1,21 +1,10 @@
 #include "SocialFixture.h"
-#include "base/Singleton.h"
 
-#include <httplib.h>
-
-#include <fstream>
-
-#include "core/Form.h"
 #include "engine/engine.h"
-#include "model/Backpack.h"
 #include "model/DB_User.h"
-#include "model/GameSave.h"
-#include "model/NewWeb.h"
-#include "model/ServerManage.h"
-#include "base/CLanguage.h"
 #include "shell/GameScene.h"
 #include "shell/WindowManager.h"
-#include "support/PumpUntil.h"
+#include "support/LocalGame.h"
 #include "support/ShellScene.h"
 
 namespace socialtest {
@@ -24,10 +13,6 @@ const char* const kPlayerA = "100001";
 const char* const kPlayerB = "100002";
 
 namespace {
-
-// Frames pumped while a transfer runs move the game's timers only a little,
-// so that no poll timer fires while a test waits for an answer.
-constexpr float kWaitFrame = 1e-4f;
 
 const char* const kPasswordA = "a-secret";
 const char* const kPasswordB = "b-secret";
@@ -54,20 +39,7 @@ void SocialTest::SetUp() {
     };
     account(kPlayerA, kPasswordA, "Aster", "12");
     account(kPlayerB, kPasswordB, "Bram", "20");
-    server_.withState([&](devserver::GameState& s) { s = state; });
-    ASSERT_TRUE(server_.start(0));
-
-    std::ofstream(writableDir_ + "server.xml")
-        << "<servers><server server_id=\"1\" name=\"Local\" ip=\"127.0.0.1\" indexURL=\"" << server_.baseUrl()
-        << "\" checkVerURL=\"\" downloadURL=\"\" status=\"3\"/></servers>";
-    // Texts show their Chinese source, so the cases can name them.
-    engine::UserDefault::getInstance()->setStringForKey("UserLanguage", "zh");
-    CLanguage::Self()->initLanguageEngine();
-    auto* files = engine::FileUtils::getInstance();
-    files->setSearchPaths({writableDir_, std::string(HOLLIN_ASSET_DIR) + "/Data/"});
-    files->purgeCachedEntries();
-    hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
-    GameSave::setUserKey(std::string("1#") + kPlayerA + "#" + kPasswordA);
+    ASSERT_TRUE(testsupport::serveInChinese(server_, state, writableDir_, kPlayerA, kPasswordA));
     DB_User::GetData()->setServerTime(kServerNow);
     DB_User::GetData()->setUserID(100001);
 
@@ -95,33 +67,17 @@ void SocialTest::advance(long seconds) {
 
 long SocialTest::now() const { return DB_User::GetData()->getTime(); }
 
-bool SocialTest::settle() {
-    return testsupport::pumpUntil(
-        [] {
-            return engine::HttpClient::getInstance()->pendingCount() == 0 && NewWeb::getInstance()->pendingCount() == 0;
-        },
-        5.0, kWaitFrame);
-}
+bool SocialTest::settle() { return testsupport::settleTransfers(); }
 
 bool SocialTest::waitFor(const std::string& path, size_t count) {
-    return testsupport::pumpUntil(
-        [&] {
-            return server_.requestsTo(path).size() >= count && engine::HttpClient::getInstance()->pendingCount() == 0 &&
-                   NewWeb::getInstance()->pendingCount() == 0;
-        },
-        5.0, kWaitFrame);
+    return testsupport::waitForRoute(server_, path, count);
 }
 
 std::string SocialTest::postAs(const std::string& userId, const std::string& path,
                                const std::map<std::string, std::string>& params) {
     std::string password;
     server_.withState([&](devserver::GameState& s) { password = s.accounts.at(userId).password; });
-    std::string body = "userid=" + userId + "&pwd=" + devserver::percentEncode(password) + "&clientver=2";
-    for (const auto& [k, v] : params) body += "&" + devserver::percentEncode(k) + "=" + devserver::percentEncode(v);
-    httplib::Client client("127.0.0.1", server_.port());
-    client.set_read_timeout(5, 0);
-    auto r = client.Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded");
-    return r ? r->body : "<no answer>";
+    return testsupport::postAs(server_, userId, password, path, params);
 }
 
 std::string SocialTest::serverProfile(const std::string& userId, const std::string& key) {
@@ -131,13 +87,7 @@ std::string SocialTest::serverProfile(const std::string& userId, const std::stri
 }
 
 std::vector<std::map<std::string, std::string>> SocialTest::sentTo(const std::string& path) {
-    std::vector<std::map<std::string, std::string>> out;
-    for (const auto& r : server_.requestsTo(path)) {
-        auto params = r.params;
-        for (const char* k : {"userid", "pwd", "clientver"}) params.erase(k);
-        out.push_back(params);
-    }
-    return out;
+    return testsupport::paramsSentTo(server_, path);
 }
 
 std::vector<std::string> SocialTest::takeEvents() {
@@ -157,36 +107,19 @@ void SocialScreenTest::SetUp() {
     hub_ = WindowManager::Self()->addWindow([](engine::Ref*, int) { return engine::Layer::create(); });
 }
 
-engine::Layer* SocialScreenTest::top() {
-    auto& stack = WindowManager::Self()->getWindowStack(WindowManager::Self()->getCurrentScene());
-    engine::Layer* layer = stack.empty() ? nullptr : stack.back()->getWindow();
-    return layer == hub_ ? nullptr : layer;
-}
+engine::Layer* SocialScreenTest::top() { return testsupport::topWindowAbove(hub_); }
 
 size_t SocialScreenTest::windows() { return WindowManager::Self()->getWindowStackCount() - 1; }
 
 void SocialScreenTest::tap(engine::Node* node) {
     ASSERT_NE(node, nullptr);
-    engine::Vec2 middle(node->getContentSize().width / 2, node->getContentSize().height / 2);
-    director()->getTouchDispatcher()->tap(node->convertToWorldSpace(middle));
+    testsupport::tapMiddle(node);
 }
 
 engine::Node* SocialScreenTest::find(engine::Node* root, const std::string& name) {
     return root ? engine::findByName(root, name) : nullptr;
 }
 
-std::vector<std::string> SocialScreenTest::takeToasts() {
-    std::vector<std::string> out;
-    engine::Scene* scene = WindowManager::Self()->getRunScene();
-    if (!scene) return out;
-    std::vector<engine::Node*> toasts;
-    for (engine::Node* child : scene->getChildren())
-        if (dynamic_cast<CLayerSearchPlayerAlert*>(child)) toasts.push_back(child);
-    for (engine::Node* toast : toasts) {
-        if (auto* label = dynamic_cast<engine::LabelTTF*>(find(toast, "text"))) out.push_back(label->getString());
-        toast->removeFromParent();
-    }
-    return out;
-}
+std::vector<std::string> SocialScreenTest::takeToasts() { return testsupport::takeToasts(); }
 
 }  // namespace socialtest

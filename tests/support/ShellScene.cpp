@@ -45,4 +45,10 @@ void clearToasts() {
     for (auto* toast : engine::findAllOfType<CLayerSearchPlayerAlert>(scene)) toast->removeFromParent();
 }
 
+std::vector<std::string> takeToasts() {
+    std::vector<std::string> out = toastTexts();
+    clearToasts();
+    return out;
+}
+
 }  // namespace testsupport

@@ -21,5 +21,7 @@ void quietLoginScreen();
 std::vector<std::string> toastTexts();
 // Removes every toast from the running scene.
 void clearToasts();
+// The texts of the toasts, which are then removed.
+std::vector<std::string> takeToasts();
 
 }  // namespace testsupport
