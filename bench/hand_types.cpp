@@ -18,12 +18,17 @@
 // histograms and rates the hand as a plain poker hand (five, four, full house,
 // flush, run of five, three, two pairs, pair), with no positions and no
 // detectors; its ratings are checked against its own before timing.
+// generatePokerType must allocate nothing: the program counts every global
+// allocation, and a timed pass that made one fails the run.
 // Counters: "hands_per_s" of generatePokerType, "ns_per_card" of both, and
 // "vs_yardstick", the ratio of their medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +39,24 @@
 #include "newBattle/CPokerManager.h"
 #include "newBattle/PokerType.h"
 #include "support/SideBySide.h"
+
+// Every global allocation of the program, counted.
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// The replacement pair is malloc and free; the compiler's check of matching
+// new and delete does not know that it replaces both.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace {
 
@@ -164,10 +187,12 @@ void BM_HandTypes(benchmark::State& state) {
     const Lists expected = listsOf(size);
     const std::vector<Classified>& lists = expected.lists;
     CPokerManager::TypeCards result;  // the caller's storage, as the hand keeps its own
+    result.reserve(size);             // as a hand's storage has, once it has held a flush
     std::string wrong;
     // Each timed call classifies every list kPasses times: one pass takes a
     // few microseconds, the clock's own cost would show.
     auto classify = [&] {
+        const long allocations = gAllocations.load(std::memory_order_relaxed);
         for (int pass = 0; pass < kPasses; ++pass)
             for (const Classified& c : lists) {
                 POKER_TYPE type = EMPTY;
@@ -179,6 +204,11 @@ void BM_HandTypes(benchmark::State& state) {
                     return false;
                 }
             }
+        const long made = gAllocations.load(std::memory_order_relaxed) - allocations;
+        if (made != 0) {
+            wrong = "generatePokerType allocated " + std::to_string(made) + " times";
+            return false;
+        }
         return true;
     };
     auto rate = [&] {

@@ -28,7 +28,12 @@ bool BlockPool::takeSpan(SizeClass& c, size_t block) {
         void* chunk = reinterpret_cast<void*>(base_ + committed_);
         if (::mprotect(chunk, kChunkSize, PROT_READ | PROT_WRITE) != 0) return false;
 #ifdef MADV_HUGEPAGE
-        ::madvise(chunk, kChunkSize, MADV_HUGEPAGE);
+        // The first chunk keeps small pages: a huge page is cleared whole at
+        // its first touch (2 MB, a few milliseconds at start-up), where small
+        // pages cost only as many as a small scene's objects use. A process
+        // with more objects than the first chunk holds gets huge pages for
+        // the rest.
+        if (committed_ > 0) ::madvise(chunk, kChunkSize, MADV_HUGEPAGE);
 #endif
         ENGINE_POOL_POISON(chunk, kChunkSize);
         committed_ += kChunkSize;

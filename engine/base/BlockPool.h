@@ -8,9 +8,9 @@
 // kLargestBlock has its own free list and carves its blocks from spans of
 // kSpanSize bytes, taken in turn from chunks of kChunkSize bytes. Chunks lie
 // in one range of address space reserved when the pool is made, and are made
-// usable (and asked for huge pages) one at a time as they are needed. Blocks
-// given back are reused for the same size; chunks are kept until the pool is
-// destroyed (the engine's pool lives as long as the process).
+// usable one at a time as they are needed (all but the first asked for huge
+// pages). Blocks given back are reused for the same size; chunks are kept
+// until the pool is destroyed (the engine's pool lives as long as the process).
 //
 // Threads: the pool serves the thread that made it (its owner) without a
 // lock. Other threads, larger sizes, alignments above kMaxAlign and requests

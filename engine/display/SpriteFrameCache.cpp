@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/display/TextureCache.h"
@@ -21,27 +22,51 @@ const XMLElement* dictValue(const XMLElement* dict, const char* name) {
     if (!dict) return nullptr;
     for (const XMLElement* k = dict->FirstChildElement("key"); k; k = k->NextSiblingElement("key")) {
         const char* text = k->GetText();
-        if (text && std::string(text) == name) return k->NextSiblingElement();
+        if (text && std::strcmp(text, name) == 0) return k->NextSiblingElement();
     }
     return nullptr;
 }
 
-const XMLElement* firstValue(const XMLElement* dict, const char* a, const char* b) {
-    const XMLElement* v = dictValue(dict, a);
-    return v ? v : dictValue(dict, b);
+// The text of a <string> value, "" for another value or none.
+const char* textValue(const XMLElement* v) {
+    return v && v->GetText() && std::strcmp(v->Name(), "string") == 0 ? v->GetText() : "";
 }
 
-std::string stringValue(const XMLElement* v) {
-    return v && v->GetText() && std::string(v->Name()) == "string" ? v->GetText() : "";
-}
+std::string stringValue(const XMLElement* v) { return textValue(v); }
 
-bool boolValue(const XMLElement* v) { return v && std::string(v->Name()) == "true"; }
+bool boolValue(const XMLElement* v) { return v && std::strcmp(v->Name(), "true") == 0; }
+
+// What a frame entry's dict holds, read in one walk over its keys: for each
+// name the value after its first key (null when that key is last), as
+// dictValue would find it.
+struct FrameEntry {
+    enum Key { Frame, TextureRect, Rotated, TextureRotated, Offset, SpriteOffset, SourceSize, SpriteSourceSize, kKeys };
+    const XMLElement* value[kKeys] = {};
+
+    explicit FrameEntry(const XMLElement* dict) {
+        static const char* const kNames[kKeys] = {"frame",  "textureRect",  "rotated",    "textureRotated",
+                                                  "offset", "spriteOffset", "sourceSize", "spriteSourceSize"};
+        bool seen[kKeys] = {};
+        for (const XMLElement* k = dict->FirstChildElement("key"); k; k = k->NextSiblingElement("key")) {
+            const char* text = k->GetText();
+            if (!text) continue;
+            for (int i = 0; i < kKeys; ++i) {
+                if (seen[i] || std::strcmp(text, kNames[i]) != 0) continue;
+                seen[i] = true;
+                value[i] = k->NextSiblingElement();
+                break;
+            }
+        }
+    }
+    // The first name's value, else the second's.
+    const XMLElement* either(Key a, Key b) const { return value[a] ? value[a] : value[b]; }
+};
 
 // The numbers of a "{{x,y},{w,h}}" or "{x,y}" text; false when the text does
 // not hold exactly `count` finite numbers.
-bool parseNumbers(const std::string& text, float* out, int count) {
+bool parseNumbers(const char* text, float* out, int count) {
     int found = 0;
-    const char* p = text.c_str();
+    const char* p = text;
     while (*p) {
         if (*p == '{' || *p == '}' || *p == ',' || *p == ' ') {
             ++p;
@@ -98,7 +123,7 @@ bool SpriteFrameCache::loadList(const std::string& plist, const std::string* tex
     const XMLElement* root = doc.FirstChildElement("plist");
     const XMLElement* top = root ? root->FirstChildElement("dict") : nullptr;
     const XMLElement* frames = dictValue(top, "frames");
-    if (!frames || std::string(frames->Name()) != "dict") {
+    if (!frames || std::strcmp(frames->Name(), "dict") != 0) {
         log("SpriteFrameCache: \"%s\" has no frames", plist.c_str());
         return false;
     }
@@ -120,40 +145,40 @@ bool SpriteFrameCache::loadList(const std::string& plist, const std::string* tex
     for (const XMLElement* k = frames->FirstChildElement("key"); k; k = k->NextSiblingElement("key")) {
         const char* nameText = k->GetText();
         const XMLElement* entry = k->NextSiblingElement();
-        if (!nameText || !entry || std::string(entry->Name()) != "dict") {
+        if (!nameText || !entry || std::strcmp(entry->Name(), "dict") != 0) {
             log("SpriteFrameCache: \"%s\": skipped a broken frame entry", plist.c_str());
             continue;
         }
-        std::string name = nameText;
+        const FrameEntry values(entry);
         float r[4];
-        if (!parseNumbers(stringValue(firstValue(entry, "frame", "textureRect")), r, 4) || r[2] < 0 || r[3] < 0) {
-            log("SpriteFrameCache: \"%s\": frame \"%s\" has no valid rectangle", plist.c_str(), name.c_str());
+        if (!parseNumbers(textValue(values.either(FrameEntry::Frame, FrameEntry::TextureRect)), r, 4) || r[2] < 0 ||
+            r[3] < 0) {
+            log("SpriteFrameCache: \"%s\": frame \"%s\" has no valid rectangle", plist.c_str(), nameText);
             continue;
         }
         Rect rect(r[0], r[1], r[2], r[3]);
-        bool rotated = boolValue(firstValue(entry, "rotated", "textureRotated"));
+        bool rotated = boolValue(values.either(FrameEntry::Rotated, FrameEntry::TextureRotated));
         float o[2] = {0, 0};
-        std::string offsetText = stringValue(firstValue(entry, "offset", "spriteOffset"));
-        if (!offsetText.empty() && !parseNumbers(offsetText, o, 2)) o[0] = o[1] = 0;
+        const char* offsetText = textValue(values.either(FrameEntry::Offset, FrameEntry::SpriteOffset));
+        if (*offsetText && !parseNumbers(offsetText, o, 2)) o[0] = o[1] = 0;
         float s[2] = {rect.size.width, rect.size.height};
-        std::string sizeText = stringValue(firstValue(entry, "sourceSize", "spriteSourceSize"));
-        if (!sizeText.empty() && (!parseNumbers(sizeText, s, 2) || s[0] < 0 || s[1] < 0)) {
+        const char* sizeText = textValue(values.either(FrameEntry::SourceSize, FrameEntry::SpriteSourceSize));
+        if (*sizeText && (!parseNumbers(sizeText, s, 2) || s[0] < 0 || s[1] < 0)) {
             s[0] = rect.size.width;
             s[1] = rect.size.height;
         }
         SpriteFrame* frame = SpriteFrame::create(texture, rect, rotated, Vec2(o[0], o[1]), Size(s[0], s[1]));
         frame->setSourceFile(plist);
-        addSpriteFrame(frame, name);
+        addSpriteFrame(frame, nameText);
     }
     loadedFiles_.insert(plist);
     return true;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (!frame || frames_.count(name)) return;
+    if (!frame || !frames_.try_emplace(name, frame).second) return;
     frame->setName(name);
     frame->retain();
-    frames_[name] = frame;
 }
 
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const {

@@ -188,6 +188,57 @@ TEST_F(FrameCacheTest, GoodEntryBesideBrokenOnesKeepsItsValues) {
     EXPECT_EQ(frames()->spriteFrameByName("bad.png"), nullptr);
 }
 
+// An entry names its values in either of two ways (the older names second);
+// the value after the first key of a name counts, and a key with nothing
+// after it counts as missing.
+struct EntryKeys {
+    const char* what;
+    const char* entry;
+    Rect rect;
+    bool rotated;
+    Vec2 offset;
+    Size original;
+};
+
+class EntryKeysTest : public FrameCacheTest, public ::testing::WithParamInterface<EntryKeys> {};
+
+TEST_P(EntryKeysTest, ReadsTheValuesTheKeysName) {
+    const EntryKeys& c = GetParam();
+    const std::string text = std::string("<plist><dict><key>frames</key><dict><key>a.png</key><dict>") + c.entry +
+                             "</dict></dict></dict></plist>";
+    ASSERT_TRUE(frames()->addSpriteFramesWithFile(writeFile("keys.plist", text)));
+    SpriteFrame* f = frames()->spriteFrameByName("a.png");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getRect(), c.rect);
+    EXPECT_EQ(f->isRotated(), c.rotated);
+    EXPECT_EQ(f->getOffset(), c.offset);
+    EXPECT_EQ(f->getOriginalSize(), c.original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EntryKeysTest,
+    ::testing::Values(
+        EntryKeys{"current names",
+                  "<key>frame</key><string>{{1,2},{3,4}}</string><key>rotated</key><true/>"
+                  "<key>offset</key><string>{5,6}</string><key>sourceSize</key><string>{7,8}</string>",
+                  Rect(1, 2, 3, 4), true, Vec2(5, 6), Size(7, 8)},
+        EntryKeys{"older names",
+                  "<key>textureRect</key><string>{{1,2},{3,4}}</string><key>textureRotated</key><true/>"
+                  "<key>spriteOffset</key><string>{5,6}</string><key>spriteSourceSize</key><string>{7,8}</string>",
+                  Rect(1, 2, 3, 4), true, Vec2(5, 6), Size(7, 8)},
+        EntryKeys{"current names before older ones",
+                  "<key>textureRect</key><string>{{9,9},{9,9}}</string><key>frame</key><string>{{1,2},{3,4}}</string>"
+                  "<key>spriteOffset</key><string>{9,9}</string><key>offset</key><string>{5,6}</string>",
+                  Rect(1, 2, 3, 4), false, Vec2(5, 6), Size(3, 4)},
+        EntryKeys{"first key of a name counts",
+                  "<key>frame</key><string>{{1,2},{3,4}}</string><key>frame</key><string>{{9,9},{9,9}}</string>"
+                  "<key>rotated</key><false/><key>rotated</key><true/>",
+                  Rect(1, 2, 3, 4), false, Vec2(0, 0), Size(3, 4)},
+        EntryKeys{"a last key with no value falls back",
+                  "<key>textureRect</key><string>{{1,2},{3,4}}</string><key>frame</key>", Rect(1, 2, 3, 4), false,
+                  Vec2(0, 0), Size(3, 4)}),
+    testsupport::caseNames(&EntryKeys::what));
+
 // ---------------------------------------------------------------- textures
 
 class TextureCacheTest : public FrameCacheTest {
