@@ -4,6 +4,7 @@
 //                  [--fast] [--server URL]
 //                  [--social-login OUTCOME] [--pay OUTCOME] [--store-purchase OUTCOME]
 //                  [--apk-version N] [--script FILE] [--input COMMANDS]
+//                  [--check-server]
 //
 // Boots the engine on the sample assets, starts the game through the
 // renderer's initialisation entry, runs the frame loop for N seconds of frame
@@ -18,7 +19,10 @@
 // path, the back key and waits (host/InputScript.h), read from a file or given
 // on the command line (commands separated by ';'); both may be given, the
 // file's commands first. A script's `open NAME` opens a window by name
-// (app/ScriptWindows.h).
+// (app/ScriptWindows.h), its `check-server` compares the game's models with
+// the local server's state (model/ServerCheck.h); --check-server adds one at
+// the end of the script. A check that finds a difference, or cannot compare,
+// makes the run exit with 1.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +38,7 @@
 #include "host/InputScript.h"
 #include "app/AppDelegate.h"
 #include "app/ScriptWindows.h"
+#include "model/ServerCheck.h"
 
 namespace {
 
@@ -88,6 +93,7 @@ int main(int argc, char** argv) {
     bool dump = false;
     std::string serverUrl;
     std::string scriptFiles, scriptText;
+    bool checkAtEnd = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             seconds = std::atof(argv[++i]);
@@ -121,11 +127,13 @@ int main(int argc, char** argv) {
             scriptFiles += (scriptFiles.empty() ? "" : "\n") + file;
         } else if (!std::strcmp(argv[i], "--input") && i + 1 < argc)
             scriptText += (scriptText.empty() ? "" : "\n") + std::string(argv[++i]);
+        else if (!std::strcmp(argv[i], "--check-server"))
+            checkAtEnd = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds N] [--assets DIR] [--writable DIR] [--dump] [--fast] [--server URL]\n"
                          "       [--social-login OUTCOME] [--pay OUTCOME] [--store-purchase OUTCOME] "
-                         "[--apk-version N] [--script FILE] [--input COMMANDS]\n"
+                         "[--apk-version N] [--script FILE] [--input COMMANDS] [--check-server]\n"
                          "OUTCOME is success, failure or cancel\n",
                          argv[0]);
             return 2;
@@ -134,8 +142,10 @@ int main(int argc, char** argv) {
 
     std::vector<host::InputCommand> commands;
     std::string scriptError;
-    // Script files run in the order given, then the --input commands.
+    // Script files run in the order given, then the --input commands, then
+    // the check --check-server adds.
     if (!scriptFiles.empty()) scriptText = scriptText.empty() ? scriptFiles : scriptFiles + "\n" + scriptText;
+    if (checkAtEnd) scriptText += "\ncheck-server";
     if (!host::parseInputScript(scriptText, commands, &scriptError)) {
         std::fprintf(stderr, "hollin-desktop: input script, %s\n", scriptError.c_str());
         return 2;
@@ -149,7 +159,7 @@ int main(int argc, char** argv) {
     // The renderer's initialisation entry, as the host calls it with the surface size.
     rendererInit(static_cast<int>(hollin::kDesignWidth), static_cast<int>(hollin::kDesignHeight));
     // A scripted run ends shortly after its script; --seconds stays the cap.
-    host::InputScriptPlayer input(std::move(commands), hollin::openScriptWindow);
+    host::InputScriptPlayer input(std::move(commands), hollin::openScriptWindow, servercheck::checkAgainstServer);
     input.start();
     double ran = 0.0;
     long frames = host::runScript(config, seconds, input, &ran);
@@ -160,5 +170,10 @@ int main(int argc, char** argv) {
     host::stopTransfers();
     hollin::SingletonRegistry::resetAll();
     host::shutdownEngine();
+    if (input.checksRun() > 0 && (input.serverDifferences() > 0 || input.checkFailed())) {
+        std::fprintf(stderr, "hollin-desktop: the client and the server disagree (%d differences%s)\n",
+                     input.serverDifferences(), input.checkFailed() ? ", or a check could not compare" : "");
+        return 1;
+    }
     return 0;
 }

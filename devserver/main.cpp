@@ -1,13 +1,16 @@
 // hollin-devserver: the local game server.
 //
 //   hollin-devserver [--port N] [--scenario FILE] [--data DIR] [--control]
+//                    [--fault-every N]
 //
 // Port 0 (the default) picks a free loopback port. DIR holds the game's
 // tables that battles are fought with (assets/Data); without it battles are
 // refused. --control opens the "/__control/" routes (scripted replies, the
 // request log) to any local process; without it they do not exist. The chosen port is
 // printed as "listening on 127.0.0.1:<port>" once the server accepts
-// connections. Stops on SIGINT or SIGTERM.
+// connections. --fault-every N makes a fault run: every n-th new request of
+// the game is booked and then answered HTTP 500, so that the game's resend
+// must be answered from the resend memory. Stops on SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +39,11 @@ int main(int argc, char** argv) {
             data = argv[++i];
         else if (!std::strcmp(argv[i], "--control"))
             options.controlRoutes = true;
+        else if (!std::strcmp(argv[i], "--fault-every") && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            options.faultEvery = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--port N] [--scenario FILE] [--data DIR] [--control]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--scenario FILE] [--data DIR] [--control] [--fault-every N]\n",
+                         argv[0]);
             return 2;
         }
     }

@@ -144,7 +144,12 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
                 c.path = w[1];
                 c.seconds = kDefaultWaitForSeconds;
                 if (w.size() == 3 && !seconds(w[2], c.seconds)) return bad("'" + w[2] + "' is not a number of seconds");
-            } else if (w[0] == "tap" || w[0] == "back" || w[0] == "wait" || w[0] == "wait-for" || w[0] == "open") {
+            } else if (w[0] == "check-server" && (w.size() == 1 || w.size() == 2)) {
+                c.kind = InputCommand::CheckServer;
+                c.seconds = kDefaultWaitForSeconds;
+                if (w.size() == 2 && !seconds(w[1], c.seconds)) return bad("'" + w[1] + "' is not a number of seconds");
+            } else if (w[0] == "tap" || w[0] == "back" || w[0] == "wait" || w[0] == "wait-for" || w[0] == "open" ||
+                       w[0] == "check-server") {
                 return bad("wrong arguments for '" + w[0] + "'");
             } else {
                 return bad("unknown command '" + w[0] + "'");
@@ -200,8 +205,8 @@ void tapNode(engine::Node* node) {
     engine::Director::getInstance()->getTouchDispatcher()->tap(at);
 }
 
-InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener)
-    : commands_(std::move(commands)), opener_(std::move(opener)) {}
+InputScriptPlayer::InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener, ServerChecker checker)
+    : commands_(std::move(commands)), opener_(std::move(opener)), checker_(std::move(checker)) {}
 
 InputScriptPlayer::~InputScriptPlayer() {
     if (scheduled_ && engine::Director::hasInstance())
@@ -275,8 +280,42 @@ void InputScriptPlayer::step(float dt) {
                 engine::log("@@ INPUT: open %s", c.path.c_str());
                 break;
             }
+            case InputCommand::CheckServer: {
+                waited_ += dt;
+                dt = 0.f;
+                if (!check_) {
+                    engine::log("@@ INPUT: check-server");
+                    ++checks_;
+                    check_ = std::make_shared<CheckAnswer>();
+                    if (checker_) {
+                        std::weak_ptr<CheckAnswer> answer = check_;
+                        check_->started = true;
+                        checker_([answer](int differences) {
+                            if (auto a = answer.lock()) {
+                                a->answered = true;
+                                a->differences = differences;
+                            }
+                        });
+                    }
+                }
+                if (!check_->started) {
+                    engine::log("@@ INPUT: line %d: the game cannot check the server", c.line);
+                    checkFailed_ = true;
+                } else if (!check_->answered) {
+                    if (waited_ < c.seconds) return;
+                    engine::log("@@ INPUT: line %d: the server check did not end within %.1f s", c.line, c.seconds);
+                    checkFailed_ = true;
+                } else if (check_->differences < 0) {
+                    checkFailed_ = true;
+                } else {
+                    differences_ += check_->differences;
+                }
+                check_.reset();
+                break;
+            }
         }
-        const bool yields = c.kind == InputCommand::Tap || c.kind == InputCommand::Back || c.kind == InputCommand::Open;
+        const bool yields = c.kind == InputCommand::Tap || c.kind == InputCommand::Back ||
+                            c.kind == InputCommand::Open || c.kind == InputCommand::CheckServer;
         ++next_;
         waited_ = 0.0;
         if (yields) break;

@@ -14,6 +14,10 @@
 //                                game to be ready; "open campaign 5" for 5 s)
 //   include whole-game/arena.input  the commands of that file, read from the
 //                                including file's folder (script files only)
+//   check-server                 compare the game's models with the server's
+//                                state (at most 30 s; "check-server 5" for 5 s);
+//                                the script goes on either way, and the player
+//                                counts the differences found
 //
 // A name path is node names joined by '/': the first node of the running
 // scene with the first name (depth first), then the first node below it with
@@ -33,9 +37,9 @@ class Node;
 namespace host {
 
 struct InputCommand {
-    enum Kind { Tap, Back, Wait, WaitFor, Open } kind = Wait;
+    enum Kind { Tap, Back, Wait, WaitFor, Open, CheckServer } kind = Wait;
     std::string path;      // Tap, WaitFor; Open: the window's name
-    double seconds = 0.0;  // Wait; WaitFor's and Open's bound
+    double seconds = 0.0;  // Wait; WaitFor's, Open's and CheckServer's bound
     int line = 0;          // where it was written (1-based)
 };
 
@@ -45,6 +49,11 @@ constexpr double kDefaultWaitForSeconds = 30.0;
 // opened yet (the scene it belongs to is not shown), or no window has that name.
 enum class OpenResult { Opened, NotYet, Unknown };
 using WindowOpener = std::function<OpenResult(const std::string& name)>;
+
+// What the game does for `check-server`: compares its models with the
+// server's state and calls `done` with the number of differences found, or
+// with -1 when no comparison could be made.
+using ServerChecker = std::function<void(std::function<void(int differences)> done)>;
 
 // Parses a script; false with the reason ("line 3: unknown command 'tpa'")
 // when a command is malformed, leaving `out` empty.
@@ -65,8 +74,10 @@ void tapNode(engine::Node* node);
 // A tap or the back key takes a frame of its own; waits count frame time.
 class InputScriptPlayer {
 public:
-    // `opener` carries out the script's `open` commands (none: they fail).
-    explicit InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener = nullptr);
+    // `opener` carries out the script's `open` commands (none: they fail),
+    // `checker` its `check-server` commands (none: they fail).
+    explicit InputScriptPlayer(std::vector<InputCommand> commands, WindowOpener opener = nullptr,
+                               ServerChecker checker = nullptr);
     ~InputScriptPlayer();
     InputScriptPlayer(const InputScriptPlayer&) = delete;
     InputScriptPlayer& operator=(const InputScriptPlayer&) = delete;
@@ -77,6 +88,12 @@ public:
     bool hasCommands() const { return !commands_.empty(); }
     // The script stopped at a command whose node was not shown.
     bool failed() const { return failed_; }
+    // The `check-server` commands run, the differences they found, and
+    // whether one of them could not compare (no checker, no answer in time,
+    // or the game's -1).
+    int checksRun() const { return checks_; }
+    int serverDifferences() const { return differences_; }
+    bool checkFailed() const { return checkFailed_; }
 
 private:
     void step(float dt);
@@ -84,6 +101,18 @@ private:
 
     std::vector<InputCommand> commands_;
     WindowOpener opener_;
+    ServerChecker checker_;
+    // The answer of the running check, shared with its callback, which may
+    // come after the player is gone.
+    struct CheckAnswer {
+        bool started = false;
+        bool answered = false;
+        int differences = 0;
+    };
+    std::shared_ptr<CheckAnswer> check_;
+    int checks_ = 0;
+    int differences_ = 0;
+    bool checkFailed_ = false;
     size_t next_ = 0;
     double waited_ = 0.0;
     bool failed_ = false;

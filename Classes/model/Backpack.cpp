@@ -90,6 +90,8 @@ void Backpack::init(const modeltext::Records& entries) {
 bool Backpack::add_Item(int id, const _ItemInfo& info, const std::string& source) {
     DB_User* user = DB_User::GetData();
     const int n = info.count;
+    // One line per reward booked, in a form that stays the same from run to run.
+    engine::log("@@ BOOK: item %d %+d (%s)", id, n, source.c_str());
     switch (id) {
         case kMoneyId: user->addMoney(n); break;
         case kExpId: user->addExp(n); break;

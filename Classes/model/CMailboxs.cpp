@@ -209,6 +209,7 @@ void CMailboxs::removeMail(int index) {
 void CMailboxs::requestSystemReward(int index) { CWeb::Request()->GetSystemRewardMail(index); }
 
 void CMailboxs::upDataMailBox(const std::string& payload) {
+    answered_ = true;
     if (payload.empty()) return;
     for (const std::string& record : split(payload, "%")) {
         CMail* mail = createMail(record);

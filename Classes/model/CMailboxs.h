@@ -125,6 +125,8 @@ public:
     int getRequestTime() const { return requestTime_; }
     unsigned int getTimerId() const { return timerId_; }
     bool isReadListLoaded() const { return readListLoaded_; }
+    // A poll was answered (an empty box too): the box holds the server's mails.
+    bool isPollAnswered() const { return answered_; }
     const std::string& getReadListText() const { return readListText_; }
     const PollSender& getSender() const { return sender_; }
 
@@ -149,6 +151,7 @@ private:
     unsigned int timerId_ = 0;
     PollSender sender_;
     bool readListLoaded_ = false;
+    bool answered_ = false;
     std::vector<int> readIndexes_;
     std::string readListText_;
 };

@@ -19,6 +19,25 @@
 
 namespace {
 
+// A request's outcome as the log shows it, the same from run to run: the
+// reply's status, a refusal with its code, or what failed.
+std::string outcomeText(WebErrorType type, const std::string& payload) {
+    switch (type) {
+        case WEB_OK: return "1";
+        case WEB_REFUSED: return "0#" + payload.substr(0, payload.find('#'));
+        case WEB_MESSAGE: return "2";
+        case WEB_CLIENT_TOO_OLD: return "3";
+        case WEB_CONNECT_FAILED: return "failed: no connection";
+        case WEB_TIMEOUT: return "failed: timed out";
+        case WEB_TRANSPORT_ERROR: return "failed: transfer " + payload;
+        case WEB_SERVER_ERROR: return "failed: HTTP 500";
+        case WEB_HTTP_ERROR: return "failed: HTTP " + payload;
+        case WEB_BAD_STATUS: return "failed: no status";
+        case WEB_NOT_FOUND: return "failed: HTTP 404";
+    }
+    return "failed";
+}
+
 // Its transfers are cancelled before it goes, so that no answer is kept for
 // a request layer that is gone.
 hollin::Singleton<NewWeb> s_instance{
@@ -395,6 +414,8 @@ void NewWeb::complete(unsigned id, WebErrorType type, std::string payload, std::
     WebRequestInfo& info = it->second;
     engine::log("@@ HTTPD: Web Error Callback - %d, original rFR: %s", static_cast<int>(type),
                 info.retrying ? "Y" : "N");
+    if (engine::logEnabled())
+        engine::log("@@ HTTPD: %s answered %s", info.path.c_str(), outcomeText(type, payload).c_str());
     info.done = true;
     info.retrying = false;
     if (type == WEB_OK) info.resendPause = 0.f;  // a success starts the pauses afresh

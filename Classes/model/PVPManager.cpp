@@ -513,6 +513,7 @@ void PVPManager::init() {
     ServiceCalls::record("PVPManager::init");
     // A second login replaces the sub-models rather than leaking them.
     dropSubModels();
+    infoLoaded_ = false;
     points_ = new PVPPointManager();
     reports_ = new BattleReportManager();
     ranks_ = new PVPRanks();
@@ -562,6 +563,7 @@ void PVPManager::resetInfo(const std::string& record) {
     opponents_->setResetCount(toInt(field(7)));
     opponents_->parseOpponentData(field(8));
     setBattleResetCount(toInt(field(9)));
+    infoLoaded_ = true;
 }
 
 void PVPManager::resetPVPInfo(const ResultCallback& done) {

@@ -291,6 +291,8 @@ public:
 
     // Fills the model from the arena state record (ten fields joined by '%').
     void resetInfo(const std::string& record);
+    // An arena state record was read since init.
+    bool isInfoLoaded() const { return infoLoaded_; }
     // Applies a refused fight's payload and returns its code.
     int battleStartError(const std::string& payload);
 
@@ -314,6 +316,7 @@ private:
     int battleCount_ = 0;
     int timeNextBattle_ = 0;
     int battleResetCount_ = 0;
+    bool infoLoaded_ = false;
     int currency_ = 0;
     PVPPointManager* points_ = nullptr;
     BattleReportManager* reports_ = nullptr;

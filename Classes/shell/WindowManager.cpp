@@ -33,6 +33,15 @@
 
 namespace {
 
+const char* sceneName(int scene) {
+    switch (scene) {
+        case GAME_SCENE_LOADING: return "loading";
+        case GAME_SCENE_MAIN: return "main";
+        case GAME_SCENE_BATTLE: return "battle";
+        default: return "none";
+    }
+}
+
 // Counts scene switches, so a delayed load knows whether it is still wanted.
 unsigned g_switchSerial = 0;
 // The switch whose touch lock is still held (0: none). Each switch takes one
@@ -171,6 +180,10 @@ engine::Layer* WindowManager::addWindow(const WindowFactory& factory, engine::Re
         return HOLLIN_FAIL("DEBUG", "the window factory built no layer", nullptr);
     }
     stack.push_back(w);
+    // Every window of every screen passes here: one line each, named as a
+    // script finds it.
+    engine::log("@@ WINDOW: %s shown",
+                layer->getName().empty() ? layer->getDescriptionClass() : layer->getName().c_str());
     if (engine::Scene* scene = getRunScene()) scene->addChild(layer);
     return layer;
 }
@@ -305,6 +318,7 @@ void WindowManager::sceneLoaded() {
     auto show = [serial] {
         if (!switchCurrent(serial)) return;
         releaseSwitchLock(serial);
+        engine::log("@@ SCENE: %s shown", sceneName(g_manager.peek()->getCurrentScene()));
         GameScene::getInstance()->addScene(g_manager.peek()->getRunScene());
     };
     if (loadingPage_) {

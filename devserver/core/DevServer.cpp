@@ -10,6 +10,7 @@
 #include "core/Form.h"
 #include "core/HttpServer.h"
 #include "core/PlayerState.h"
+#include "core/StateReport.h"
 #include "core/UpdatePackages.h"
 
 namespace devserver {
@@ -170,8 +171,8 @@ void Server::holdReply() {
     unheld_.notify_all();
 }
 
-bool Server::handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
-                           std::string& reply) {
+bool Server::handleControl(const std::string& path, const std::string& method, const std::string& query,
+                           const std::string& body, int& status, std::string& reply) {
     static const std::string prefix = "__control/";
     if (path.compare(0, prefix.size(), prefix) != 0) return false;
     if (!options_.controlRoutes) {
@@ -206,6 +207,14 @@ bool Server::handleControl(const std::string& path, const std::string& method, c
         clearScriptedReplies();
         clearRequests();
         reply = "ok";
+    } else if (what == "state" && method == "GET") {
+        // The player's state in plain lines, for a client that compares its own.
+        const std::string userId = parseForm(query)["userid"];
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!writeStateReport(state_, userId, reply)) {
+            status = 404;
+            reply = "no account " + userId;
+        }
     } else if (what == "requests") {
         std::ostringstream ss;
         for (const auto& r : requests()) ss << r.path << '\t' << maskedBody(r.path, r.rawBody) << '\n';
@@ -232,7 +241,8 @@ void Server::logRequest(const ReceivedRequest& req) {
     while (received_.size() > options_.requestLogEntries) received_.pop_front();
 }
 
-RouteReply Server::answer(const ReceivedRequest& req, const RouteHandler& extra) {
+RouteReply Server::answer(const ReceivedRequest& req, const RouteHandler& extra, bool* fresh) {
+    if (fresh) *fresh = false;
     // Only requests with the request layer's key, the time in seconds, can be
     // told from a new one alike; a "key" of the caller's own (the gift code
     // sends its code there) says nothing of the moment it was sent.
@@ -250,12 +260,13 @@ RouteReply Server::answer(const ReceivedRequest& req, const RouteHandler& extra)
     }
     RouteReply r = extra ? extra(req, state_) : answerRoutes(req, state_);
     if (remembered) resends_.remember(account, text, KeptAnswer{r.httpStatus, r.body}, now);
+    if (fresh) *fresh = remembered;
     return r;
 }
 
 void Server::handle(const std::string& method, const std::string& path, const std::string& query,
                     const std::string& body, int& status, std::string& reply, bool& drop) {
-    if (handleControl(path, method, body, status, reply)) return;
+    if (handleControl(path, method, query, body, status, reply)) return;
 
     ReceivedRequest req{method, path, parseForm(body), body, query, body.size()};
     // A GET carries its parameters in the query.
@@ -276,9 +287,20 @@ void Server::handle(const std::string& method, const std::string& path, const st
         if (ex != extraRoutes_.end()) extra = ex->second;
     }
     RouteReply routed;
+    bool faulted = false;
     if (!haveScripted || scripted.run) {
         std::lock_guard<std::mutex> lock(mutex_);
-        routed = answer(req, extra);
+        bool fresh = false;
+        routed = answer(req, extra, &fresh);
+        // A fault run: booked, and the answer lost on its way.
+        faulted = !haveScripted && fresh && options_.faultEvery > 0 &&
+                  ++faultCount_ % static_cast<uint64_t>(options_.faultEvery) == 0;
+    }
+    if (faulted) {
+        std::fprintf(stderr, "hollin-devserver: fault run, %s booked and answered 500\n", path.c_str());
+        status = 500;
+        reply = "fault run";
+        return;
     }
     if (!haveScripted) {
         status = routed.httpStatus;

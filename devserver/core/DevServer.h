@@ -26,6 +26,11 @@
 //   POST /__control/reset     forget scripted replies and received requests
 //   GET  /__control/requests  one line per request: path TAB raw body, with
 //                             passwords and purchase data masked
+//   GET  /__control/state?userid=N  the player's state in plain lines
+//                             (core/StateReport.h); 404 for no such account
+//
+// A fault run (ServerOptions::faultEvery, hollin-devserver --fault-every N)
+// answers every n-th new request of the game HTTP 500 once, after booking it.
 // Off, every path under the prefix is answered with HTTP 404.
 #pragma once
 
@@ -95,6 +100,11 @@ struct ServerOptions {
     size_t requestLogBodyBytes = 4096;
     ResendLimits resends;
     HttpLimits http;
+    // A fault run: every n-th request that carries the request layer's key
+    // (counting first sends only; a resend is answered from the resend
+    // memory and not counted) is run and booked, and then answered HTTP 500
+    // instead, so that only its resend gets the kept answer. 0: none.
+    int faultEvery = 0;
     // The clock of the resend memory (tests); empty: the steady clock.
     std::function<ResendMemory::Clock::time_point()> clock;
 };
@@ -142,10 +152,11 @@ public:
 private:
     void handle(const std::string& method, const std::string& path, const std::string& query, const std::string& body,
                 int& status, std::string& reply, bool& drop);
-    bool handleControl(const std::string& path, const std::string& method, const std::string& body, int& status,
-                       std::string& reply);
+    bool handleControl(const std::string& path, const std::string& method, const std::string& query,
+                       const std::string& body, int& status, std::string& reply);
     // The answer of the routes (with the resend memory); the state is locked.
-    RouteReply answer(const ReceivedRequest& req, const RouteHandler& extra);
+    // `fresh` (when given) tells whether it was run now and kept for a resend.
+    RouteReply answer(const ReceivedRequest& req, const RouteHandler& extra, bool* fresh = nullptr);
     void logRequest(const ReceivedRequest& req);
 
     const ServerOptions options_;
@@ -171,6 +182,8 @@ private:
     std::deque<ReceivedRequest> received_;
     ResendMemory resends_;
     std::map<std::string, RouteHandler> extraRoutes_;
+    // The fresh keyed requests of a fault run so far.
+    uint64_t faultCount_ = 0;
 };
 
 // The built-in route table: every path the server answers.

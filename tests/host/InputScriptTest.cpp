@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "engine/engine.h"
 #include "host/HostLoop.h"
@@ -96,6 +98,8 @@ TEST(InputScriptParse, RefusesMalformedCommandsWithTheirLine) {
         {"open", "line 1: wrong arguments for 'open'"},
         {"open campaign 5 more", "line 1: wrong arguments for 'open'"},
         {"open campaign soon", "line 1: 'soon' is not a number of seconds"},
+        {"check-server now please", "line 1: wrong arguments for 'check-server'"},
+        {"check-server soon", "line 1: 'soon' is not a number of seconds"},
     };
     for (const auto& c : cases) {
         std::vector<InputCommand> commands{InputCommand{}};
@@ -341,6 +345,52 @@ TEST_F(InputScriptPlayTest, ATapOnALayerGoesToWhatItShows) {
     const engine::Size screen = bare->getContentSize();
     EXPECT_EQ(recorder.touches[0], engine::Vec2(200, 500)) << "the icon's middle, the hidden one left out";
     EXPECT_EQ(recorder.touches[1], engine::Vec2(screen.width / 2, screen.height / 2));
+}
+
+// `check-server` hands the game's checker a callback and waits for it: the
+// differences it reports add up, and the script goes on either way; a check
+// that cannot compare (-1), no answer within the bound, or no checker marks
+// the run as failed to check.
+TEST_F(InputScriptPlayTest, CheckServerWaitsForTheGamesComparison) {
+    std::function<void(int)> pending;
+    auto checker = [&](std::function<void(int)> done) { pending = std::move(done); };
+    host::InputScriptPlayer player(script("check-server; tap Screen/menu/ok; check-server"), nullptr, checker);
+    player.start();
+    pumpFor(1.f, 0.1f);
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(events_.empty()) << "the tap waits for the comparison";
+    std::exchange(pending, nullptr)(2);
+    pump(3);
+    EXPECT_EQ(events_, std::vector<std::string>{"ok"});
+    ASSERT_TRUE(pending);
+    std::exchange(pending, nullptr)(1);
+    pump(2);
+    EXPECT_TRUE(player.finished());
+    EXPECT_FALSE(player.failed());
+    EXPECT_EQ(player.checksRun(), 2);
+    EXPECT_EQ(player.serverDifferences(), 3);
+    EXPECT_FALSE(player.checkFailed());
+
+    struct Case {
+        const char* name;
+        host::ServerChecker checker;
+        const char* log;
+    } cases[] = {
+        {"cannot compare", [](std::function<void(int)> done) { done(-1); }, "@@ INPUT: check-server"},
+        {"no answer", [](std::function<void(int)>) {}, "line 1: the server check did not end within 0.5 s"},
+        {"no checker", nullptr, "line 1: the game cannot check the server"},
+    };
+    for (const auto& c : cases) {
+        events_.clear();
+        engine::LogCapture log;
+        host::InputScriptPlayer failing(script("check-server 0.5; tap Screen/menu/ok"), nullptr, c.checker);
+        failing.start();
+        pumpFor(1.f, 0.1f);
+        EXPECT_TRUE(failing.checkFailed()) << c.name;
+        EXPECT_EQ(failing.serverDifferences(), 0) << c.name;
+        EXPECT_EQ(events_, std::vector<std::string>{"ok"}) << c.name << ": the script goes on";
+        EXPECT_TRUE(log.contains(c.log)) << c.name << "\n" << log.joined();
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace shelltest {
 
 bool prepareWholeRun(const char* scenario, const char* script, const std::string& writable, bool realTime,
-                     WholeRunSetup& out) {
+                     WholeRunSetup& out, const devserver::ServerOptions& options) {
     devserver::GameState state;
     std::string error;
     if (!devserver::loadScenario(std::string(HOLLIN_ASSET_DIR "/scenarios/") + scenario, state, &error)) {
@@ -22,7 +22,7 @@ bool prepareWholeRun(const char* scenario, const char* script, const std::string
     const int64_t secondsOfDay = (state.fixedNow + 8 * 3600) % 86400;  // server time is UTC+8
     EXPECT_GT(std::abs(secondsOfDay - 5 * 3600), 3600) << "an hour or more away from the 05:00 reset";
     state.tables = devserver::loadBattleTables(HOLLIN_ASSET_DIR "/Data", &error);
-    out.server = std::make_unique<devserver::Server>(std::move(state));
+    out.server = std::make_unique<devserver::Server>(std::move(state), options);
     if (!out.server->start(0)) {
         ADD_FAILURE() << "the local game server did not start";
         return false;

@@ -23,8 +23,9 @@ struct WholeRunSetup {
 
 // The scenario and the script are file names under the scenarios folder. The
 // scenario must fix the server's clock an hour or more away from the 05:00
-// reset. False (with the test failed) when something is missing.
+// reset. False (with the test failed) when something is missing. The
+// server starts with `options` (its control routes, a fault run).
 bool prepareWholeRun(const char* scenario, const char* script, const std::string& writable, bool realTime,
-                     WholeRunSetup& out);
+                     WholeRunSetup& out, const devserver::ServerOptions& options = {});
 
 }  // namespace shelltest
