@@ -198,7 +198,8 @@ void tapNode(engine::Node* node) {
     // Every layer takes the screen's size, whatever it shows: a layer that
     // is a button (the hub's) shows its icon around its position. Its tap
     // goes to the middle of what its visible children show.
-    if (dynamic_cast<engine::Layer*>(node)) {
+    // A layer given a size of its own (a table's cell) keeps its middle.
+    if (dynamic_cast<engine::Layer*>(node) && size == engine::Director::getInstance()->getWinSize()) {
         bool any = false;
         float left = 0, bottom = 0, right = 0, top = 0;
         for (engine::Node* child : node->getChildren()) {

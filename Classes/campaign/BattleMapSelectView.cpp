@@ -198,6 +198,7 @@ bool BattleMapSelectView::initWith(int priority) {
                              false);
 
     BattleMapSelectView* self = this;  // the button is the window's own child
+    // Above the mask, which takes every touch outside the list.
     if (auto* back = campaign::button(
             "back", "jun_tuan_fan_hui_an.png", "jun_tuan_fan_hui_an_down.png",
             [self] {
@@ -205,7 +206,7 @@ bool BattleMapSelectView::initWith(int priority) {
                 if (campaign::isTopWindow(self)) WindowManager::Self()->goBack(nullptr);
                 NewGameGuideManager::Self()->fireTrigger("select");
             },
-            controlPriority_)) {
+            controlPriority_ - 1)) {
         back->setPosition(fromCentre(74.03f, 47.23f));
         content_->addChild(back, 3);
     }

@@ -128,8 +128,10 @@ void QuestSelectPanel::initWithUI() {
 
     button1_ = makeButton("lv_wu_jiang_xiang_xi_03.png", "lv_wu_jiang_xiang_xi_03_down.png", "txt_tan_suo_yi_ci.png",
                           engine::Size(120, 52), at(191.5f, 289), 1);
+    button1_->setName("draw1");
     button10_ = makeButton("red_but_07.png", "red_but_07_down.png", "txt_tan_suo_shi_ci.png", engine::Size(130, 52),
                            at(190.5f, 447), 10);
+    button10_->setName("draw10");
     button10Text_ = static_cast<engine::Sprite*>(button10_->getChildByName("text"));
 
     price1_ = engine::LabelTTF::create(tr("免费"), kBoldFont, 21);

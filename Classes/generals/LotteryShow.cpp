@@ -116,6 +116,7 @@ LotteryShow::~LotteryShow() {
 
 bool LotteryShow::initShow(const std::vector<_ItemInfo>& items, int price, int kind, engine::CallFunc* again) {
     if (!engine::Layer::init()) return false;
+    setName("LotteryShow");
     items_ = items;
     price_ = price;
     kind_ = kind;

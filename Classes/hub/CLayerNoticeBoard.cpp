@@ -138,8 +138,10 @@ engine::Layer* CLayerFaceBookRecommend::create(engine::Ref*, int priority) {
 
 bool CLayerFaceBookRecommend::init(int priority) {
     if (!engine::Layer::init()) return false;
-    priority_ = priority;
+    // The frame's back button stands with the popup's own buttons above the
+    // modal layer, which takes every other touch at the window's priority.
     buttonPriority_ = priority - 10;
+    priority_ = buttonPriority_;
     frameSize_ = engine::Size(819, 540);
     frameCentre_ = engine::Vec2(566.5f, 354);
     hollin::takeTouches(this, priority);

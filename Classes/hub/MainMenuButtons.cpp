@@ -48,26 +48,37 @@ bool MainMenuButton::init(const std::string& normal, const std::string& pressed,
     if (!engine::Layer::init()) return false;
     callback_ = std::move(callback);
     normal_ = CommonUtils::loadSprite(normal);
-    normal_->setAnchorPoint(engine::Vec2(0.5f, 0.f));
     addChild(normal_);
     pressed_ = CommonUtils::loadSprite(pressed);
-    pressed_->setAnchorPoint(engine::Vec2(0.5f, 0.f));
     pressed_->setScale(1.2f);
     pressed_->setVisible(false);
     addChild(pressed_);
     redDot_ = CommonUtils::loadSprite(kRedDot);
     redDot_->setName("redDot");
-    redDot_->setPosition(20, 72);
     redDot_->setVisible(false);
     addChild(redDot_, 1);
+    // The button is as large as its picture and its position is the
+    // picture's anchor, so that what finds the button by its box (a script's
+    // tap on its middle, the fold's scaling) finds the picture.
+    setContentSize(normal_->getContentSize());
+    ignoreAnchorPointForPosition(false);
+    place(engine::Vec2(0.5f, 0.f), engine::Vec2(20, 72));
     return true;
+}
+
+void MainMenuButton::place(const engine::Vec2& anchor, const engine::Vec2& dot) {
+    setAnchorPoint(anchor);
+    const engine::Vec2 at = getAnchorPointInPoints();
+    for (engine::Sprite* picture : {normal_, pressed_}) {
+        picture->setAnchorPoint(anchor);
+        picture->setPosition(at);
+    }
+    redDot_->setPosition(at + dot);
 }
 
 void MainMenuButton::centre() {
     centred_ = true;
-    normal_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    pressed_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    redDot_->setPosition(24, 22.5f);
+    place(engine::Vec2(0.5f, 0.5f), engine::Vec2(24, 22.5f));
 }
 
 void MainMenuButton::clickEvent(engine::Ref*) {
@@ -389,6 +400,11 @@ bool ChatRoomButton::init(const std::string& image) {
     pulsing_->runAction(engine::RepeatForever::create(
         engine::Sequence::create(engine::ScaleTo::create(0.5f, 1.15f), engine::ScaleTo::create(0.6f, 1.f))));
     addChild(pulsing_);
+    // As large as its picture, whose corner is the button's position: a
+    // script's tap on the button's middle lands on the picture.
+    setContentSize(still_->getContentSize());
+    ignoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0.f, 0.f));
     newMessages_ = hub::chatPulses(setting);
     buttonStatusChange();
     return true;

@@ -42,6 +42,9 @@ public:
 protected:
     // Centred buttons: both images anchored at their centre, the dot at (24, 22.5).
     void centre();
+    // Anchors the button and its pictures at `anchor` and puts the dot at
+    // `dot` from the anchor.
+    void place(const engine::Vec2& anchor, const engine::Vec2& dot);
     bool inside(engine::Touch* touch) const;
 
     bool touchHit_ = false;

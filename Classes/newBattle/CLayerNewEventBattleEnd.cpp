@@ -134,6 +134,7 @@ std::vector<CLayerEventBattleEndDetailWindow::Kill> CLayerEventBattleEndDetailWi
 CLayerNewEventBattleEnd* CLayerNewEventBattleEnd::create(const std::string& record, std::function<void()> finish) {
     return engine::make<CLayerNewEventBattleEnd>([&](CLayerNewEventBattleEnd* screen) {
         if (!screen->init()) return false;
+        screen->setName("CLayerNewEventBattleEnd");
         screen->finish_ = std::move(finish);
         battleend::claimTouches(screen, kPriority);
         screen->initWithData(record);

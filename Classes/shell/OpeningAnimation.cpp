@@ -19,6 +19,7 @@ bool OpeningAnimation::init() {
     engine::Node* button = dialoglayout::button(
         "skip_pian_tou.png", "skip_pian_tou.png", [this] { skip(); }, hollin::kOverlayPriority);
     if (button) {
+        button->setName("skip");
         button->setPosition(hollin::kDesignWidth - 65, 65);
         addChild(button, 10000, kTagSkip);
     }

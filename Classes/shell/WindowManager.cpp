@@ -92,7 +92,14 @@ CWindow* CWindow::create(WindowFactory factory, int priority, engine::Ref* argum
     w->argument_ = argument;
     if (w->factory_) w->layer_ = w->factory_(argument, priority);
     if (w->layer_) w->layer_->setTouchPriority(priority);
+    nameAfterClass(w->layer_.get());
     return w;
+}
+
+void CWindow::nameAfterClass(engine::Layer* layer) {
+    // A window that gives itself no name is named after its class, so that a
+    // script finds its buttons below it ("CLayerVipPage/back").
+    if (layer && layer->getName().empty()) layer->setName(layer->getDescriptionClass());
 }
 
 CWindow::~CWindow() { closeWindow(); }
@@ -100,6 +107,7 @@ CWindow::~CWindow() { closeWindow(); }
 engine::Layer* CWindow::resumeWindow() {
     closeWindow();
     if (factory_) layer_ = factory_(argument_.get(), priority_);
+    nameAfterClass(layer_.get());
     return layer_.get();
 }
 

@@ -50,6 +50,7 @@ public:
 
 private:
     CWindow() = default;
+    static void nameAfterClass(engine::Layer* layer);
     WindowFactory factory_;
     engine::RefPtr<engine::Layer> layer_;
     engine::RefPtr<engine::Ref> argument_;

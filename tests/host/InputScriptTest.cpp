@@ -187,6 +187,29 @@ TEST_F(InputScriptPlayTest, TapsWaitsAndPressesBackInOrder) {
     EXPECT_FALSE(player.failed());
 }
 
+TEST_F(InputScriptPlayTest, ALayerOfItsOwnSizeIsTappedInItsMiddle) {
+    // A list's cell is a layer of its own size whose pictures stand in a
+    // container node at its corner: the middle of its box is on the cell.
+    auto* cell = engine::Layer::create();
+    cell->setName("cell");
+    cell->setContentSize(engine::Size(160, 400));
+    cell->setPosition(engine::Vec2(500, 100));
+    cell->addChild(engine::Node::create());
+    scene_->addChild(cell);
+    auto* menu = engine::Menu::create();
+    menu->setPosition(engine::Vec2(0, 0));
+    scene_->addChild(menu);
+    auto* button = engine::MenuItem::create([this](engine::Ref*) { events_.push_back("cell"); });
+    button->setContentSize(engine::Size(60, 60));
+    button->setPosition(engine::Vec2(580, 300));
+    menu->addChild(button);
+    pump(1);
+    host::InputScriptPlayer player(script("tap cell"));
+    player.start();
+    pump(2);
+    EXPECT_EQ(events_, std::vector<std::string>{"cell"});
+}
+
 TEST_F(InputScriptPlayTest, WaitsForANodeToBeShown) {
     auto* later = engine::Node::create();
     later->setName("later");
@@ -289,6 +312,45 @@ TEST_F(InputScriptPlayTest, OpenWaitsUntilTheGameCanOpenTheWindow) {
         EXPECT_TRUE(events_.empty()) << c.script;
         EXPECT_TRUE(log.contains(c.log)) << log.joined();
     }
+}
+
+// A layer takes the screen's size whatever it shows; a layer that is a
+// button (the hub's) shows its icon around its position, and its tap goes
+// to the middle of what its visible children show. A layer without
+// children is tapped in its middle.
+TEST_F(InputScriptPlayTest, ATapOnALayerGoesToWhatItShows) {
+    struct Recorder : engine::TargetedTouchDelegate {
+        std::vector<engine::Vec2> touches;
+        bool ccTouchBegan(engine::Touch* touch, engine::Event*) override {
+            touches.push_back(touch->getLocation());
+            return false;
+        }
+    } recorder;
+    director()->getTouchDispatcher()->addTargetedDelegate(&recorder, -1000, false);
+    auto* button = engine::Layer::create();
+    button->setName("icon");
+    button->setPosition(engine::Vec2(200, 500));
+    auto* picture = engine::Sprite::create();
+    picture->setContentSize(engine::Size(80, 80));
+    button->addChild(picture);
+    auto* hidden = engine::Sprite::create();
+    hidden->setContentSize(engine::Size(80, 80));
+    hidden->setPosition(engine::Vec2(600, 0));
+    hidden->setVisible(false);
+    button->addChild(hidden);
+    scene_->addChild(button);
+    auto* bare = engine::Layer::create();
+    bare->setName("bare");
+    scene_->addChild(bare);
+
+    host::InputScriptPlayer player(script("tap icon; tap bare"));
+    player.start();
+    pump(3);
+    director()->getTouchDispatcher()->removeDelegate(&recorder);
+    ASSERT_EQ(recorder.touches.size(), 2u);
+    const engine::Size screen = bare->getContentSize();
+    EXPECT_EQ(recorder.touches[0], engine::Vec2(200, 500)) << "the icon's middle, the hidden one left out";
+    EXPECT_EQ(recorder.touches[1], engine::Vec2(screen.width / 2, screen.height / 2));
 }
 
 // `check-server` hands the game's checker a callback and waits for it: the

@@ -523,7 +523,11 @@ TEST_F(EventResultTest, TwoRewardsAreGrantedAndShownPageByPage) {
     pumpFor(2.5f);
     EXPECT_EQ(screen->getPageIndex(), 1);
     EXPECT_EQ(screen->getRewardView()->getContentOffset(), engine::Vec2(-435, 0));
-    EXPECT_EQ(finished_, 1) << "after the last page (the new-best animation is not in the sample assets)";
+    // A new best: the banner plays once after the last page, and its end finishes the screen.
+    EXPECT_NE(engine::findByName(screen, "newBest"), nullptr);
+    EXPECT_EQ(finished_, 0);
+    pumpFor(1.2f);
+    EXPECT_EQ(finished_, 1) << "after the new-best banner";
     screen->close();
     EXPECT_EQ(screen->getParent(), nullptr);
     EXPECT_EQ(finished_, 1);

@@ -60,6 +60,7 @@ class RecordingWindow : public engine::Layer {
 public:
     static int built;
     static engine::Layer* create(engine::Ref* argument, int priority);
+    const char* getDescriptionClass() const override { return "RecordingWindow"; }
     void upDateNode(engine::Ref* object) override {
         ++updates;
         lastUpdate = object;

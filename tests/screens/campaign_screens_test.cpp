@@ -457,6 +457,25 @@ INSTANTIATE_TEST_SUITE_P(Entries, CampaignEntryTest,
 
 // An opener may name a map without a row or an index past the tab's list:
 // the list selects a stage inside it, or none, and its buttons stay safe.
+TEST_F(CampaignScreensTest, TheMapListsBackButtonClosesItPastTheMaskAroundTheMaps) {
+    signIn();
+    const size_t before = WindowManager::Self()->getWindowStack(GAME_SCENE_MAIN).size();
+    WindowManager::Self()->addWindow(BattleMapSelectView::create, nullptr);
+    pump(2);
+    auto* maps = top<BattleMapSelectView>();
+    ASSERT_NE(maps, nullptr);
+    // A tap on the frame outside the maps is taken by the mask and does nothing.
+    engine::Node* frame = engine::findByName(maps, "frame");
+    ASSERT_NE(frame, nullptr);
+    director()->getTouchDispatcher()->tap(frame->getParent()->convertToWorldSpace(frame->getPosition()) +
+                                          engine::Vec2(0, 240));
+    pump(1);
+    EXPECT_EQ(top<BattleMapSelectView>(), maps);
+    tapNamedIn(maps, "back");
+    pump(1);
+    EXPECT_EQ(WindowManager::Self()->getWindowStack(GAME_SCENE_MAIN).size(), before);
+}
+
 struct OpenerCase {
     const char* name;
     int mapId, tab, index, entryCode;

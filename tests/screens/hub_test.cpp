@@ -20,6 +20,7 @@
 #include "generals/CLayerStrategySecPage.h"
 #include "generals/CollectionView.h"
 #include "generals/CLayerTrainSecPage.h"
+#include "host/InputScript.h"
 #include "hub/CLayerEverydaySignIn.h"
 #include "hub/CLayerGetEnergy.h"
 #include "hub/CLayerGoldMint.h"
@@ -218,6 +219,19 @@ TEST_P(HubButtonTest, EveryButtonOpensItsWindow) {
     const ButtonCase& c = GetParam();
     enterHub({{"level", "30"}});
     ASSERT_TRUE(tapOnHub(c.button)) << c.button;
+    answer();
+    EXPECT_EQ(topClass(), c.window);
+}
+
+TEST_P(HubButtonTest, AScriptsTapOnTheButtonsMiddleOpensItsWindow) {
+    // A script taps the middle of the node it names; the button's box is its
+    // picture, so the tap lands on it.
+    const ButtonCase& c = GetParam();
+    enterHub({{"level", "30"}});
+    engine::Node* button = engine::findByName(hub(), c.button);
+    ASSERT_NE(button, nullptr) << c.button;
+    host::tapNode(button);
+    pump(1);
     answer();
     EXPECT_EQ(topClass(), c.window);
 }

@@ -134,4 +134,16 @@ TEST_F(NoticeBoardTest, TheSocialPagePopupHandsTheAddressToTheHostAndStaysOpen) 
     EXPECT_NE(popup->getParent(), nullptr) << "the popup stays open";
 }
 
+TEST_F(NoticeBoardTest, TheSocialPagePopupClosesWithItsBackButton) {
+    switchAndSettle(GAME_SCENE_LOADING);
+    const size_t before = WindowManager::Self()->getWindowStackCount();
+    engine::RefPtr<engine::Layer> popup(WindowManager::Self()->addWindow(CLayerFaceBookRecommend::create));
+    ASSERT_NE(popup, nullptr);
+    pump(1);
+    ASSERT_TRUE(testsupport::tapNamed(popup.get(), "back"));
+    pump(1);
+    EXPECT_EQ(popup->getParent(), nullptr) << "the modal layer let the back button have the tap";
+    EXPECT_EQ(WindowManager::Self()->getWindowStackCount(), before);
+}
+
 }  // namespace

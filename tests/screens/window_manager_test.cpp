@@ -18,6 +18,7 @@
 #include "widgets/CommonUtils.h"
 #include "host/DesktopHost.h"
 #include "host/HostActivity.h"
+#include "host/InputScript.h"
 
 namespace {
 
@@ -124,6 +125,23 @@ TEST_F(WindowManagerTest, ReturningFromABattleRebuildsTheMainWindows) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->argument, argument);
     EXPECT_EQ(page->factoryPriority, -100000);
+}
+
+TEST_F(WindowManagerTest, AWindowWithoutANameIsNamedAfterItsClassWhenBuiltAndRebuilt) {
+    // Scripts find a window's buttons below the window's name.
+    switchAndSettle(GAME_SCENE_MAIN);
+    wm()->pushWindow(RecordingWindow::create);
+    auto& stack = wm()->getWindowStack(GAME_SCENE_MAIN);
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[0]->getWindow()->getName(), "MainPage") << "a window's own name is kept";
+    EXPECT_EQ(stack[1]->getWindow()->getName(), "RecordingWindow");
+
+    switchAndSettle(GAME_SCENE_BATTLE);
+    switchAndSettle(GAME_SCENE_MAIN);
+    ASSERT_EQ(stack.size(), 2u);
+    ASSERT_NE(stack[1]->getWindow(), nullptr);
+    EXPECT_EQ(stack[1]->getWindow()->getName(), "RecordingWindow");
+    EXPECT_EQ(host::findNodeByPath(wm()->getRunScene(), "RecordingWindow"), stack[1]->getWindow());
 }
 
 TEST_F(WindowManagerTest, ToastWidthFollowsTheTextBytes) {

@@ -99,7 +99,7 @@ TEST_F(DesktopBootTest, SampleAssetsBootInTheChosenLanguage) {
 // The whole runs of scripts/run, in this process: the local game server with
 // the new-guest scenario, the game on the sample assets through the update
 // check, the login screen and the guest's login into the main scene, and (the
-// default run) the first guide's pages, the tutorial battle played by its
+// tutorial-battle run) the first guide's pages, the tutorial battle played by its
 // script to its end, the hub again and the next guide's battle on the server
 // with the new lord's legion. Every file, frame, font and skeleton it asks for
 // is there: the log has no line of a file that could not be read or a frame
