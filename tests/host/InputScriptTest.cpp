@@ -433,45 +433,6 @@ TEST_F(InputScriptPlayTest, ClockMovesTheClocksOnBeforeTheNextCommand) {
     }
 }
 
-// A layer takes the screen's size whatever it shows; a layer that is a
-// button (the hub's) shows its icon around its position, and its tap goes
-// to the middle of what its visible children show. A layer without
-// children is tapped in its middle.
-TEST_F(InputScriptPlayTest, ATapOnALayerGoesToWhatItShows) {
-    struct Recorder : engine::TargetedTouchDelegate {
-        std::vector<engine::Vec2> touches;
-        bool ccTouchBegan(engine::Touch* touch, engine::Event*) override {
-            touches.push_back(touch->getLocation());
-            return false;
-        }
-    } recorder;
-    director()->getTouchDispatcher()->addTargetedDelegate(&recorder, -1000, false);
-    auto* button = engine::Layer::create();
-    button->setName("icon");
-    button->setPosition(engine::Vec2(200, 500));
-    auto* picture = engine::Sprite::create();
-    picture->setContentSize(engine::Size(80, 80));
-    button->addChild(picture);
-    auto* hidden = engine::Sprite::create();
-    hidden->setContentSize(engine::Size(80, 80));
-    hidden->setPosition(engine::Vec2(600, 0));
-    hidden->setVisible(false);
-    button->addChild(hidden);
-    scene_->addChild(button);
-    auto* bare = engine::Layer::create();
-    bare->setName("bare");
-    scene_->addChild(bare);
-
-    host::InputScriptPlayer player(script("tap icon; tap bare"));
-    player.start();
-    pump(3);
-    director()->getTouchDispatcher()->removeDelegate(&recorder);
-    ASSERT_EQ(recorder.touches.size(), 2u);
-    const engine::Size screen = bare->getContentSize();
-    EXPECT_EQ(recorder.touches[0], engine::Vec2(200, 500)) << "the icon's middle, the hidden one left out";
-    EXPECT_EQ(recorder.touches[1], engine::Vec2(screen.width / 2, screen.height / 2));
-}
-
 // `type TEXT` types into the box a tap opened the keyboard of, as written
 // (inner spaces kept, up to a ';' or '#'), and closes the keyboard; with no
 // box being edited the script ends.

@@ -10,6 +10,7 @@
 // answered from the resend memory, nothing was booked twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "base/StringHelpers.h"
 #include "core/StateReport.h"
 #include "engine/engine.h"
+#include "host/DeviceClock.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
 #include "model/ServerCheck.h"
@@ -75,15 +77,28 @@ protected:
         devserver::ServerOptions withControl = options;
         withControl.controlRoutes = true;
         if (!shelltest::prepareWholeRun(run.scenario, run.script, writableDir_, false, setup, withControl)) return out;
-        host::InputCommand check;
-        check.kind = host::InputCommand::CheckServer;
-        check.seconds = host::kDefaultWaitForSeconds;
-        setup.commands.push_back(check);
+        // A script that does not check the server itself is checked after it.
+        if (std::none_of(setup.commands.begin(), setup.commands.end(),
+                         [](const host::InputCommand& c) { return c.kind == host::InputCommand::CheckServer; })) {
+            host::InputCommand check;
+            check.kind = host::InputCommand::CheckServer;
+            check.seconds = host::kDefaultWaitForSeconds;
+            setup.commands.push_back(check);
+        }
         {
             engine::LogCapture log;
             rendererInit(1136, 640);
-            host::InputScriptPlayer input(std::move(setup.commands), hollin::openScriptWindow,
-                                          servercheck::checkAgainstServer);
+            // The device clock follows the frames, as in a fast run of the
+            // desktop host, and a script's `clock` moves it and the server's.
+            host::installDeviceClock(true);
+            devserver::Server* server = setup.server.get();
+            host::InputScriptPlayer input(
+                std::move(setup.commands), hollin::openScriptWindow, servercheck::checkAgainstServer,
+                [server](long seconds) {
+                    server->withState([&](devserver::GameState& s) { s.clockAdvance += seconds; });
+                    host::moveDeviceClock(seconds);
+                    return true;
+                });
             input.start();
             const float frame = 1.f / 30.f;
             EXPECT_TRUE(testsupport::pumpUntil(
@@ -99,6 +114,7 @@ protected:
             out.checkFailed = input.checkFailed();
             out.log = log.lines();
         }
+        host::removeDeviceClock();
         out.golden = testsupport::goldenLines(out.log);
         const std::string userId = std::to_string(DB_User::GetData()->getUserID());
         std::string report;
@@ -124,7 +140,8 @@ TEST_P(GoldenRunTest, MatchesItsGoldenLogAndTheServer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, GoldenRunTest,
-                         ::testing::Values(GoldenRun{"tutorial-battle", "new-guest.json", "tutorial-battle.input"}),
+                         ::testing::Values(GoldenRun{"tutorial-battle", "new-guest.json", "tutorial-battle.input"},
+                                           GoldenRun{"whole-game", "whole-game.json", "whole-game.input"}),
                          testsupport::caseNames(&GoldenRun::name));
 
 // The fault run of scripts/run (every tenth new request), and one that loses
@@ -143,6 +160,7 @@ class FaultRunTest : public ScriptedRunTest, public ::testing::WithParamInterfac
 const FaultRun kFaultRuns[] = {
     {"tutorial_every_tenth", {"tutorial-battle", "new-guest.json", "tutorial-battle.input"}, 10},
     {"tutorial_every_third", {"tutorial-battle", "new-guest.json", "tutorial-battle.input"}, 3},
+    {"whole_game_every_tenth", {"whole-game", "whole-game.json", "whole-game.input"}, 10},
 };
 
 TEST_P(FaultRunTest, BooksNothingTwiceAndEndsWithNoDifference) {
