@@ -122,7 +122,7 @@ public:
         // Whether the battle layer replays an arena fight.
         hollin::Seam<bool()> arenaReplay{"WindowManager arenaReplay", nullptr};
         // The feature windows the hub opens, one factory per feature (the
-        // app installs each; a feature still to come has a stand-in).
+        // app installs each in app/Links.cpp).
         hollin::Seam<engine::Layer*(engine::Ref*, int)> campaignMap{"WindowManager campaignMap", nullptr};
         // The argument: an engine integer holding the day's pillage set id.
         hollin::Seam<engine::Layer*(engine::Ref*, int)> pillage{"WindowManager pillage", nullptr};
