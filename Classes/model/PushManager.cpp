@@ -97,6 +97,13 @@ size_t PushManager::observerCount() {
 
 void PushManager::requestPush(float) {
     if (!running_) return;
+    std::vector<std::pair<uint64_t, std::string>> held;
+    held.swap(held_);
+    for (const auto& [number, body] : held) {
+        answering_ = number;
+        handOut(body);
+    }
+    if (!running_) return;  // an observer stopped the poll
     if (inFlight_) {
         // The server hands out its queued records once, to the poll that
         // reads them: a second poll now would overtake the one out, whose
@@ -196,11 +203,17 @@ void PushManager::resumeAfterResend() {
 
 void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* response) {
     if (!response || !response->getHttpRequest()) return;
-    if (!running_ && !resendPending_) return;
     if (response->getHttpRequest()->getTag() != std::to_string(sequence_)) return;
 
     std::string body = response->getResponseDataString();
     bool answered = response->getErrorCode() == 0 && response->getResponseCode() == 200;
+    if (!running_ && !resendPending_) {
+        // Polling stopped (a battle began) while this poll was out. The
+        // server has handed its records over, so they are handed out before
+        // the next poll, once polling runs again.
+        if (answered && body.size() >= 3 && body[0] == '1') held_.emplace_back(answering_, std::move(body));
+        return;
+    }
     if (answered && !body.empty() && (body[0] == '0' || body[0] == '3')) {
         // A refusal or "client too old" would be given again at once: the
         // poll is not resent, it waits for its next period.
@@ -213,7 +226,11 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
         return;
     }
     resendPause_ = 0.f;
+    handOut(body);
+    resumeAfterResend();
+}
 
+void PushManager::handOut(const std::string& body) {
     std::vector<PushObserver> copy;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -257,7 +274,6 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
                 ++i;
         }
     }
-    resumeAfterResend();
 }
 
 PushNotificationManager* PushNotificationManager::getInstance() { return s_notifications.get(); }

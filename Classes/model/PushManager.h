@@ -4,7 +4,8 @@
 // body and tag after a pause (the request layer's resend pauses: half a second,
 // doubling up to four seconds, afresh after a success), and the periodic poll
 // resumes after a success. A refusal or "client too old" is not resent: the
-// poll waits for its next period.
+// poll waits for its next period. The answer of a poll that was out when
+// polling stopped (a battle began) is handed out before the next poll.
 //
 // Beside it, PushNotificationManager schedules and cancels the host's local
 // notifications.
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Singleton.h"
@@ -89,6 +91,8 @@ private:
     void resend();
     // After the answer to a resend: the periodic poll runs again.
     void resumeAfterResend();
+    // Hands each message of a successful answer to its observers.
+    void handOut(const std::string& body);
 
     bool running_ = false;
     int sequence_ = 0;
@@ -102,6 +106,8 @@ private:
     uint64_t lastSent_ = 0;  // the number of the poll sent last
     bool inFlight_ = false;  // that poll has not been answered
     bool wanted_ = false;    // a poll asked for while it was out
+    // Answers that came while polling was stopped, handed out before the next poll.
+    std::vector<std::pair<uint64_t, std::string>> held_;  // (poll number, answer)
 };
 
 // Parses a push answer's payload: records split on '|', fields on '#', empty

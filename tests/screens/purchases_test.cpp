@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "FlowFixture.h"
+#include "engine/network/Transfers.h"
 #include "host/InputScript.h"
 #include "hub/CLayerVipPage.h"
 #include "model/DB_User.h"
@@ -212,10 +213,13 @@ TEST_F(PurchaseTest, APollAnsweredBeforeThePurchaseDoesNotUndoIt) {
     EXPECT_EQ(heard, std::vector<std::string>{"10"}) << "the poll read the energy before the purchase";
     EXPECT_EQ(energyBooked(), "energy 70, gems 50, bought 1");
 
-    // The next poll, sent after the purchase, sets the energy again.
+    // A poll sent after the purchase sets the energy again. A poll asked for
+    // while another was out goes after its answer, so the one that reads 75
+    // is sent once no poll is out.
     setServerProfile({{"energy", "75"}});
+    ASSERT_TRUE(testsupport::pumpUntil([] { return engine::transfersInFlight() == 0; }, 12.0, 0.f));
     PushManager::getInstance()->requestPush(0.f);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return heard.size() == 2; }, 12.0, 0.f));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return heard.back() == "75"; }, 12.0, 0.f));
     EXPECT_EQ(DB_User::GetData()->getEnergy(), 75);
 }
 

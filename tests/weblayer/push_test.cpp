@@ -116,6 +116,27 @@ TEST_F(PushTest, APollAskedForWhileOneIsOutGoesAfterItsAnswerAndNothingIsDropped
     EXPECT_EQ(server_.requestsTo(kPush).size(), 2u);
 }
 
+// A battle stops the poll; the answer of the poll that was out then carries
+// records the server has handed over, so they reach their observers after the
+// battle, before the next poll's.
+TEST_F(PushTest, AnAnswerThatComesWhilePollingIsStoppedIsHandedOutBeforeTheNextPoll) {
+    listen("4", "A", true);
+    server_.queueReply(kPush, devserver::ScriptedReply{"1#4#during", 200, 300});
+    server_.queueReply(kPush, "1#4#after");
+    PushManager* push = PushManager::getInstance();
+    push->requestPush(0);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return server_.requestsTo(kPush).size() == 1; }));
+    push->stopPush();
+    ASSERT_TRUE(drainHttp());
+    EXPECT_TRUE(heard_->empty()) << "nothing is handed out while polling is stopped";
+    push->startPush();
+    EXPECT_TRUE(heard_->empty());
+    push->requestPush(0);
+    EXPECT_EQ(*heard_, std::vector<std::string>{"A:4=during"}) << "handed out before the poll goes";
+    ASSERT_TRUE(waitForRequests(2));
+    EXPECT_EQ(*heard_, (std::vector<std::string>{"A:4=during", "A:4=after"}));
+}
+
 TEST_F(PushTest, FailuresAreResentAfterAGrowingPauseUntilSuccessThenThePeriodResumes) {
     listen("4", "A", true);
     server_.queueReply(kPush, devserver::ScriptedReply{"", 500});
