@@ -20,7 +20,7 @@ namespace {
 
 using engine::RefPtr;
 
-class BattleStandInTest : public sktest::SkeletonTest {
+class BattleServicesTest : public sktest::SkeletonTest {
 protected:
     void SetUp() override {
         SkeletonTest::SetUp();
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(BattleStandInTest, ResetModelsAreRecreatedEmpty) {
+TEST_F(BattleServicesTest, ResetModelsAreRecreatedEmpty) {
     // The tutorial script starts again at its first line after a reset.
     hollin::SingletonRegistry::reset({hollin::ResetOrder::CBattleTutorial});
     CBattleTutorial* script = CBattleTutorial::Self();
@@ -63,7 +63,7 @@ TEST_F(BattleStandInTest, ResetModelsAreRecreatedEmpty) {
     EXPECT_NE(StrategyManager::Self(), nullptr);
 }
 
-TEST_F(BattleStandInTest, TheBattleLayerIsOneLayerOutsideAnyWindow) {
+TEST_F(BattleServicesTest, TheBattleLayerIsOneLayerOutsideAnyWindow) {
     auto* layer = NewBattleLayer::getInstance();
     EXPECT_EQ(NewBattleLayer::getInstance(), layer);
     EXPECT_EQ(layer->getBattleMode(), 0);
@@ -72,7 +72,7 @@ TEST_F(BattleStandInTest, TheBattleLayerIsOneLayerOutsideAnyWindow) {
     EXPECT_NE(NewBattleLayer::getInstance(), nullptr);
 }
 
-TEST_F(BattleStandInTest, FigureOutsideTheBattleFacesAsDrawn) {
+TEST_F(BattleServicesTest, FigureOutsideTheBattleFacesAsDrawn) {
     RefPtr<BattleSKPlayerSprite> figure(BattleSKPlayerSprite::create(110001, BattleUnitLocation_OutsideBattle));
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->getUnitId(), 110001);
@@ -85,7 +85,7 @@ TEST_F(BattleStandInTest, FigureOutsideTheBattleFacesAsDrawn) {
     EXPECT_GT(figure->getCamera()->getEye().z, 0.f);
 }
 
-TEST_F(BattleStandInTest, AFigureWithoutASkeletonIsNotBuilt) {
+TEST_F(BattleServicesTest, AFigureWithoutASkeletonIsNotBuilt) {
     BattleSKPlayerSprite::skeletonFiles() = [](int, std::string&, std::string&) { return false; };
     EXPECT_EQ(BattleSKPlayerSprite::create(0, BattleUnitLocation(1)), nullptr);
     BattleSKPlayerSprite::skeletonFiles() = [](int, std::string& d, std::string& a) {
@@ -96,7 +96,7 @@ TEST_F(BattleStandInTest, AFigureWithoutASkeletonIsNotBuilt) {
     EXPECT_EQ(BattleSKPlayerSprite::create(120001, BattleUnitLocation(1)), nullptr);
 }
 
-TEST_F(BattleStandInTest, RandomActionEndsWhenTheSkeletonHasNoAttack) {
+TEST_F(BattleServicesTest, RandomActionEndsWhenTheSkeletonHasNoAttack) {
     // The common skeleton has none of the attack animations.
     BattleSKPlayerSprite::skeletonFiles() = [](int, std::string& d, std::string& a) {
         d = COMMON_SKELETON_FILE;
@@ -110,7 +110,7 @@ TEST_F(BattleStandInTest, RandomActionEndsWhenTheSkeletonHasNoAttack) {
     EXPECT_EQ(figure->getAnimation()->getCurrent(1), nullptr);
 }
 
-TEST_F(BattleStandInTest, RandomActionPlaysOnlyAttacksTheSkeletonHas) {
+TEST_F(BattleServicesTest, RandomActionPlaysOnlyAttacksTheSkeletonHas) {
     useTestSkeleton();  // has "gongji_2" and "gongji_5"
     std::set<int> states;
     for (uint32_t seed = 1; seed <= 40; ++seed) {

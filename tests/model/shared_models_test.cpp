@@ -1,4 +1,4 @@
-// The thin models other screens and the full reset call: the rules they
+// The models other screens and the full reset call: the rules they
 // already carry, their requests, and their reset and re-creation.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ namespace {
 
 constexpr long kServerNow = 1402464030;  // any server time
 
-class StandInTest : public testsupport::EngineTest {
+class SharedModelTest : public testsupport::EngineTest {
 protected:
     // Every model starts and ends fresh: the engine fixture resets the game.
     void SetUp() override {
@@ -62,7 +62,7 @@ protected:
 
 // ---------------------------------------------------------------- recruiting
 
-TEST_F(StandInTest, QuestCheckFree) {
+TEST_F(SharedModelTest, QuestCheckFree) {
     struct Case {
         const char* label;
         int freeMax, freeUsed;
@@ -93,7 +93,7 @@ TEST_F(StandInTest, QuestCheckFree) {
 
 // ---------------------------------------------------------------- arena
 
-TEST_F(StandInTest, ArenaTeamText) {
+TEST_F(SharedModelTest, ArenaTeamText) {
     struct Case {
         const char* label;
         bool guidePending;
@@ -123,7 +123,7 @@ TEST_F(StandInTest, ArenaTeamText) {
     }
 }
 
-TEST_F(StandInTest, ArenaModelCreatesItsSubModelsOnInit) {
+TEST_F(SharedModelTest, ArenaModelCreatesItsSubModelsOnInit) {
     auto* pvp = PVPManager::Self();
     EXPECT_EQ(pvp->getPVPFormation(), nullptr);
     pvp->init();
@@ -140,7 +140,7 @@ TEST_F(StandInTest, ArenaModelCreatesItsSubModelsOnInit) {
 
 // ---------------------------------------------------------------- hub
 
-TEST_F(StandInTest, HubWindowFactoriesKeepTheirArgumentAndPriority) {
+TEST_F(SharedModelTest, HubWindowFactoriesKeepTheirArgumentAndPriority) {
     auto* arg = engine::make<engine::Ref>();
     struct Case {
         const char* cls;
@@ -167,7 +167,7 @@ TEST_F(StandInTest, HubWindowFactoriesKeepTheirArgumentAndPriority) {
     EXPECT_EQ(testsupport::journal("MainPage::accountInfo").size(), 1u);
 }
 
-TEST_F(StandInTest, SignInClaimsOpenToday) {
+TEST_F(SharedModelTest, SignInClaimsOpenToday) {
     // Day 0 single, day 1 double from VIP 3, day 2 double with no VIP level.
     EveryDay day;
     day.updateItemList("1001,1,0,0#1002,2,3,1#1003,1,-1,0");
@@ -201,7 +201,7 @@ TEST_F(StandInTest, SignInClaimsOpenToday) {
     }
 }
 
-TEST_F(StandInTest, SignInRequestsApplyTheirAnswers) {
+TEST_F(SharedModelTest, SignInRequestsApplyTheirAnswers) {
     EveryDay day;
     answerWith(true, "1001,1,0,0#1002,2,3,1");
     int done = 0;
@@ -222,7 +222,7 @@ TEST_F(StandInTest, SignInRequestsApplyTheirAnswers) {
     EXPECT_EQ(sent_[1].path, "User/GetEveryDayCount");
 }
 
-TEST_F(StandInTest, NoticeBoardParagraphsAndTouches) {
+TEST_F(SharedModelTest, NoticeBoardParagraphsAndTouches) {
     struct Case {
         std::string text;
         std::vector<std::string> paragraphs;
@@ -259,7 +259,7 @@ TEST_F(StandInTest, NoticeBoardParagraphsAndTouches) {
 
 // ---------------------------------------------------------------- badges
 
-TEST_F(StandInTest, BadgeObserversKeepTheFirstAndSurviveRemovalDuringAnUpdate) {
+TEST_F(SharedModelTest, BadgeObserversKeepTheFirstAndSurviveRemovalDuringAnUpdate) {
     auto* tips = GameTips::Self();
     EXPECT_FALSE(tips->checkGameTips(GameTipsModules_Mail));  // never set reads false
     CMailboxs::Self();
@@ -288,7 +288,7 @@ TEST_F(StandInTest, BadgeObserversKeepTheFirstAndSurviveRemovalDuringAnUpdate) {
 // ---------------------------------------------------------------- reset
 
 // Each model that the full reset deletes comes back empty on next use.
-TEST_F(StandInTest, ResetModelsComeBackEmpty) {
+TEST_F(SharedModelTest, ResetModelsComeBackEmpty) {
     struct Case {
         const char* label;
         std::function<void()> dirty;
@@ -365,7 +365,7 @@ TEST_F(StandInTest, ResetModelsComeBackEmpty) {
     }
 }
 
-TEST_F(StandInTest, ResetsAreJournalledInCallOrder) {
+TEST_F(SharedModelTest, ResetsAreJournalledInCallOrder) {
     NewGameGuideManager::resetGuide();
     CPVPPokerHandData::reset();
     QuestManager::reset();
