@@ -20,6 +20,10 @@ bool isNameStart(unsigned char c) {
 }
 bool isNameChar(unsigned char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
+// Elements open at once at most (the document's own level aside), as lists
+// were always read.
+constexpr size_t kMaxOpen = 98;
+
 // What an open element is to the frame list.
 enum class Scan : unsigned char {
     None,
@@ -315,6 +319,7 @@ private:
                 attributes_.push_back(attribute);
                 q = valueEnd + 1;
             } else if (*q == '>') {
+                if (stack_.size() >= kMaxOpen) return fail("elements are nested too deep");
                 p_ = q + 1;
                 open(tag);
                 return true;

@@ -4,9 +4,9 @@
 //
 // The text must be well-formed XML (an optional byte-order mark and
 // declaration, comments, CDATA sections, <!...> declarations such as the
-// DOCTYPE, elements with quoted, unrepeated attributes, matched end tags);
-// nothing after a NUL byte, or after an end tag at the document's level, is
-// read. Of the document it keeps:
+// DOCTYPE, elements with quoted, unrepeated attributes, matched end tags, at
+// most 98 open at once); nothing after a NUL byte, or after an end tag at the
+// document's level, is read. Of the document it keeps:
 //   - the first top-level "plist" element, its first "dict" child (the top
 //     dict), and in a dict the value of a key: the element right after the
 //     key element, whatever it is (a key with no element after it has none);

@@ -38,6 +38,16 @@ std::string describe(const FrameList& list) {
     return s;
 }
 
+// `depth` elements, each inside the one before, around an empty one.
+std::string nested(int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        open += "<a>";
+        close += "</a>";
+    }
+    return open + "<b/>" + close;
+}
+
 std::string inFrames(const std::string& body) {
     return "<plist><dict><key>frames</key><dict>" + body + "</dict></dict></plist>";
 }
@@ -122,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "frames [\"a.png\" frame=\"{{1,2},{3,4}}\"]"},
         ReadCase{"an end tag at the document's level ends it", inFrames(kEntry) + "</dict><broken",
                  "frames [\"a.png\" frame=\"{{1,2},{3,4}}\"]"},
+        ReadCase{"elements nested 98 deep", nested(98), "no frames"},
         ReadCase{"a document without a plist", "<!-- nothing --> <other/>", "no frames"}),
     testsupport::caseNames(&ReadCase::what));
 
@@ -169,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"a declaration after the root", "<plist/><?xml version=\"1.0\"?>"},
                       RefusedCase{"a declaration inside an element", "<plist><?pi x?></plist>"},
                       RefusedCase{"text running to the end", "<plist/>trailing"},
-                      RefusedCase{"white space alone", " \n\t "},
+                      RefusedCase{"white space alone", " \n\t "}, RefusedCase{"elements nested 99 deep", nested(99)},
                       RefusedCase{"an element cut by a NUL byte", std::string("<plist>\0</plist>", 16)}),
     testsupport::caseNames(&RefusedCase::what));
 
