@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "frames [\"a&b<>\"'A\xE4\xB8\xAD.png\"]"},
         ReadCase{"an unknown entity and a broken reference stay", inFrames("<key>&nbsp;&#x4g;&#12</key><dict/>"),
                  "frames [\"&nbsp;&#x4g;&#12\"]"},
+        ReadCase{"an unknown entity after a resolved one stays", inFrames("<key>&amp;&x;</key><dict/>"),
+                 "frames [\"&&x;\"]"},
         ReadCase{"line breaks become LF", inFrames("<key>a\r\nb\rc\n\rd</key><dict/>"), "frames [\"a\nb\nc\nd\"]"},
         ReadCase{"a CDATA section as it stands", inFrames("<key><![CDATA[a&amp;<b>.png]]></key><dict/>"),
                  "frames [\"a&amp;<b>.png\"]"},
