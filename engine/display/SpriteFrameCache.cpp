@@ -1,12 +1,11 @@
 #include "engine/display/SpriteFrameCache.h"
 
-#include <tinyxml2.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/display/FrameListReader.h"
 #include "engine/display/TextureCache.h"
 #include "engine/support/FileUtils.h"
 
@@ -14,53 +13,6 @@ namespace engine {
 
 namespace {
 SpriteFrameCache* gInstance = nullptr;
-
-using tinyxml2::XMLElement;
-
-// The value element that follows <key>name</key> in a plist dict, or null.
-const XMLElement* dictValue(const XMLElement* dict, const char* name) {
-    if (!dict) return nullptr;
-    for (const XMLElement* k = dict->FirstChildElement("key"); k; k = k->NextSiblingElement("key")) {
-        const char* text = k->GetText();
-        if (text && std::strcmp(text, name) == 0) return k->NextSiblingElement();
-    }
-    return nullptr;
-}
-
-// The text of a <string> value, "" for another value or none.
-const char* textValue(const XMLElement* v) {
-    return v && v->GetText() && std::strcmp(v->Name(), "string") == 0 ? v->GetText() : "";
-}
-
-std::string stringValue(const XMLElement* v) { return textValue(v); }
-
-bool boolValue(const XMLElement* v) { return v && std::strcmp(v->Name(), "true") == 0; }
-
-// What a frame entry's dict holds, read in one walk over its keys: for each
-// name the value after its first key (null when that key is last), as
-// dictValue would find it.
-struct FrameEntry {
-    enum Key { Frame, TextureRect, Rotated, TextureRotated, Offset, SpriteOffset, SourceSize, SpriteSourceSize, kKeys };
-    const XMLElement* value[kKeys] = {};
-
-    explicit FrameEntry(const XMLElement* dict) {
-        static const char* const kNames[kKeys] = {"frame",  "textureRect",  "rotated",    "textureRotated",
-                                                  "offset", "spriteOffset", "sourceSize", "spriteSourceSize"};
-        bool seen[kKeys] = {};
-        for (const XMLElement* k = dict->FirstChildElement("key"); k; k = k->NextSiblingElement("key")) {
-            const char* text = k->GetText();
-            if (!text) continue;
-            for (int i = 0; i < kKeys; ++i) {
-                if (seen[i] || std::strcmp(text, kNames[i]) != 0) continue;
-                seen[i] = true;
-                value[i] = k->NextSiblingElement();
-                break;
-            }
-        }
-    }
-    // The first name's value, else the second's.
-    const XMLElement* either(Key a, Key b) const { return value[a] ? value[a] : value[b]; }
-};
 
 // The numbers of a "{{x,y},{w,h}}" or "{x,y}" text; false when the text does
 // not hold exactly `count` finite numbers.
@@ -80,6 +32,9 @@ bool parseNumbers(const char* text, float* out, int count) {
     }
     return found == count;
 }
+
+// The text of a string value, "" for another value or none.
+const char* textOf(const FrameList::Value& v) { return v.kind == FrameList::Value::String ? v.text : ""; }
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -115,15 +70,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 bool SpriteFrameCache::loadList(const std::string& plist, const std::string* textureFile) {
     if (isLoaded(plist)) return true;
     std::string text = FileUtils::getInstance()->getStringFromFile(plist);
-    tinyxml2::XMLDocument doc;
-    if (text.empty() || doc.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
+    FrameList list;
+    if (text.empty() || !readFrameList(text, list)) {
         log("SpriteFrameCache: cannot read frame list \"%s\"", plist.c_str());
         return false;
     }
-    const XMLElement* root = doc.FirstChildElement("plist");
-    const XMLElement* top = root ? root->FirstChildElement("dict") : nullptr;
-    const XMLElement* frames = dictValue(top, "frames");
-    if (!frames || std::strcmp(frames->Name(), "dict") != 0) {
+    if (!list.hasFrames) {
         log("SpriteFrameCache: \"%s\" has no frames", plist.c_str());
         return false;
     }
@@ -132,9 +84,8 @@ bool SpriteFrameCache::loadList(const std::string& plist, const std::string* tex
     if (textureFile) {
         texName = *textureFile;
     } else {
-        const XMLElement* meta = dictValue(top, "metadata");
-        texName = stringValue(dictValue(meta, "realTextureFileName"));
-        if (texName.empty()) texName = stringValue(dictValue(meta, "textureFileName"));
+        texName = list.realTextureFileName;
+        if (texName.empty()) texName = list.textureFileName;
         if (texName.empty())
             texName = defaultTextureName(plist);
         else if (texName[0] != '/')
@@ -142,34 +93,31 @@ bool SpriteFrameCache::loadList(const std::string& plist, const std::string* tex
     }
     Texture2D* texture = TextureCache::getInstance()->addImage(texName);
 
-    for (const XMLElement* k = frames->FirstChildElement("key"); k; k = k->NextSiblingElement("key")) {
-        const char* nameText = k->GetText();
-        const XMLElement* entry = k->NextSiblingElement();
-        if (!nameText || !entry || std::strcmp(entry->Name(), "dict") != 0) {
+    for (const FrameList::Entry& entry : list.entries) {
+        if (!entry.name || !entry.isDict) {
             log("SpriteFrameCache: \"%s\": skipped a broken frame entry", plist.c_str());
             continue;
         }
-        const FrameEntry values(entry);
         float r[4];
-        if (!parseNumbers(textValue(values.either(FrameEntry::Frame, FrameEntry::TextureRect)), r, 4) || r[2] < 0 ||
+        if (!parseNumbers(textOf(entry.either(FrameList::Frame, FrameList::TextureRect)), r, 4) || r[2] < 0 ||
             r[3] < 0) {
-            log("SpriteFrameCache: \"%s\": frame \"%s\" has no valid rectangle", plist.c_str(), nameText);
+            log("SpriteFrameCache: \"%s\": frame \"%s\" has no valid rectangle", plist.c_str(), entry.name);
             continue;
         }
         Rect rect(r[0], r[1], r[2], r[3]);
-        bool rotated = boolValue(values.either(FrameEntry::Rotated, FrameEntry::TextureRotated));
+        bool rotated = entry.either(FrameList::Rotated, FrameList::TextureRotated).kind == FrameList::Value::True;
         float o[2] = {0, 0};
-        const char* offsetText = textValue(values.either(FrameEntry::Offset, FrameEntry::SpriteOffset));
+        const char* offsetText = textOf(entry.either(FrameList::Offset, FrameList::SpriteOffset));
         if (*offsetText && !parseNumbers(offsetText, o, 2)) o[0] = o[1] = 0;
         float s[2] = {rect.size.width, rect.size.height};
-        const char* sizeText = textValue(values.either(FrameEntry::SourceSize, FrameEntry::SpriteSourceSize));
+        const char* sizeText = textOf(entry.either(FrameList::SourceSize, FrameList::SpriteSourceSize));
         if (*sizeText && (!parseNumbers(sizeText, s, 2) || s[0] < 0 || s[1] < 0)) {
             s[0] = rect.size.width;
             s[1] = rect.size.height;
         }
         SpriteFrame* frame = SpriteFrame::create(texture, rect, rotated, Vec2(o[0], o[1]), Size(s[0], s[1]));
         frame->setSourceFile(plist);
-        addSpriteFrame(frame, nameText);
+        addSpriteFrame(frame, entry.name);
     }
     loadedFiles_.insert(plist);
     return true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -53,10 +54,11 @@ void LabelBMFont::setFntFile(const std::string& fntFile) {
     fntFile_ = fntFile;
     lineHeight_ = kDefaultLineHeight;
     if (!fntFile.empty()) {
-        bool ok = false;
-        std::vector<uint8_t> data = FileUtils::getInstance()->getFileData(fntFile, &ok);
-        float h = ok ? parseLineHeight(std::string(data.begin(), data.end())) : 0.f;
-        if (!ok)
+        // A screen shows many labels of one font: its file is read once.
+        FileUtils* files = FileUtils::getInstance();
+        std::shared_ptr<const std::string> data = files->getKeptFileData(files->fullPathForFilename(fntFile));
+        float h = data ? parseLineHeight(*data) : 0.f;
+        if (!data)
             log("LabelBMFont: font file \"%s\" not found", fntFile.c_str());
         else if (h <= 0.f)
             log("LabelBMFont: font file \"%s\" has no line height", fntFile.c_str());

@@ -105,6 +105,8 @@ void KeyValueStore::ensureLoaded() {
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         log("settings: %s is unreadable, starting empty", fileName_.c_str());
+        // The next flush puts a readable file in its place.
+        dirty_ = true;
         return;
     }
     const tinyxml2::XMLElement* root = doc.RootElement();
@@ -153,7 +155,9 @@ double KeyValueStore::getDoubleForKey(const std::string& key, double defaultValu
 
 void KeyValueStore::setStringForKey(const std::string& key, const std::string& value) {
     ensureLoaded();
-    values_[key] = value;
+    auto [it, added] = values_.try_emplace(key, value);
+    if (!added && it->second == value) return;
+    it->second = value;
     dirty_ = true;
 }
 
@@ -183,6 +187,10 @@ void KeyValueStore::deleteValueForKey(const std::string& key) {
 }
 
 bool KeyValueStore::flush() {
+    // The file already holds what the store holds (read from it, or written
+    // since the last change): writing it again would change nothing.
+    ensureLoaded();
+    if (!dirty_) return true;
     if (g_batchDepth == 0) return write();
     if (!held_) {
         held_ = true;

@@ -94,6 +94,28 @@ TEST_F(SettingsTest, UnreadableFileStartsEmpty) {
     EXPECT_EQ(ud()->getStringForKey("a"), "fixed");
 }
 
+// A flush that would write what the file already holds writes nothing (the
+// launch sets the same values at every start); a change, even back to an
+// older value, is written, and an unreadable file is replaced.
+TEST_F(SettingsTest, OnlyAChangeIsWritten) {
+    ud()->setStringForKey("ChatEnabled", "No");
+    ASSERT_TRUE(ud()->flush());
+    const std::string path = ud()->filePath();
+    ASSERT_TRUE(std::filesystem::remove(path));
+    ud()->setStringForKey("ChatEnabled", "No");
+    EXPECT_TRUE(ud()->flush());
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the same value again is no change";
+    ud()->setStringForKey("ChatEnabled", "Yes");
+    ud()->setStringForKey("ChatEnabled", "No");
+    EXPECT_TRUE(ud()->flush());
+    EXPECT_NE(onDisk("UserDefault.xml").find("ChatEnabled"), std::string::npos) << "a change back is written";
+
+    restart();
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(path, "<settings><entry key="));
+    EXPECT_TRUE(ud()->flush());
+    EXPECT_NE(onDisk("UserDefault.xml"), "<settings><entry key=") << "an unreadable file is replaced";
+}
+
 TEST_F(SettingsTest, ProtectedStoreIsPrivateAndSeparate) {
     auto* secrets = engine::ProtectedStore::getInstance();
     engine::LogCapture capture;
