@@ -199,6 +199,9 @@ TEST_F(PurchaseTest, APollAnsweredBeforeThePurchaseDoesNotUndoIt) {
     devserver::ScriptedReply held;
     held.hang = true;
     held.run = true;
+    // The hub's own poll answered first: the held poll is this one, and
+    // none is asked for behind it.
+    ASSERT_TRUE(testsupport::pumpUntil([] { return engine::transfersInFlight() == 0; }, 12.0, 0.f));
     server_.queueReply("user/push", held);
     PushManager::getInstance()->requestPush(0.f);
     ASSERT_TRUE(testsupport::waitUntil([&] { return server_.heldReplies() == 1; }));
