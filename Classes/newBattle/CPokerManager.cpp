@@ -500,14 +500,17 @@ void CPokerManager::generatePokerType(const CardList& cards, TypeCards& result, 
     size_t n = 0;
     const bool counted = cards.size() <= static_cast<size_t>(PokerHandReader::kMostCards) &&
                          reader.read(cards, [&order, &n](const engine::RefPtr<CPoker>& card) {
-                             order[n++] = card.get();
-                             return HandCard{card->getValue(), card->getColour()};
+                             CPoker* c = card.get();
+                             order[n++] = c;
+                             return HandCard{c->getValue(), c->getColour()};
                          });
     PokerTypeCards found;
     std::vector<CPoker*> copied;
     CPoker* const* made = order;
     if (counted) {
-        type = reader.classify(found);
+        const HandColours colours{
+            order, [](const void* all, int pos) { return static_cast<CPoker* const*>(all)[pos]->getColour(); }};
+        type = reader.classify(found, colours);
     } else {
         std::vector<HandCard> values;
         for (const auto& card : cards) {
@@ -517,9 +520,18 @@ void CPokerManager::generatePokerType(const CardList& cards, TypeCards& result, 
         type = classifyPokerHand(values.data(), values.size(), found);
         made = copied.data();
     }
-    result.clear();
-    if (found.all)
-        result.assign(made, made + found.size);
+    // A card the result already holds in its place stays as it is: the
+    // selection changes a card at a time, and each new reference is a write
+    // into the card.
+    const size_t size = static_cast<size_t>(found.size);
+    auto cardAt = [&](size_t i) { return found.all ? made[i] : made[found.at[i]]; };
+    const size_t kept = std::min(size, result.size());
+    for (size_t i = 0; i < kept; ++i) {
+        CPoker* card = cardAt(i);
+        if (result[i].get() != card) result[i] = card;
+    }
+    if (kept < size)
+        for (size_t i = kept; i < size; ++i) result.emplace_back(cardAt(i));
     else
-        for (int i = 0; i < found.size; ++i) result.emplace_back(made[found.at[i]]);
+        result.resize(size);
 }

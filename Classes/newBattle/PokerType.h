@@ -51,77 +51,83 @@ struct PokerTypeCards {
     bool all = false;  // a flush: every given card, `at` unused
 };
 
+// Where the colour of a single card is read again: the rare types that ask
+// whether five of the cards share a colour read them from the caller's own
+// cards, so the reader keeps no colours of its own.
+struct HandColours {
+    const void* cards = nullptr;
+    int (*colourAt)(const void* cards, int pos) = nullptr;
+    int operator()(int pos) const { return colourAt(cards, pos); }
+};
+
 // Reads a hand in one pass, counting as it goes, and classifies it as
 // classifyPokerHand does: for a caller that walks a list of its own, with no
 // copy of the hand first. It holds up to kMostCards cards of values 1..13;
 // read() is false for a hand with more cards or another value, and such a
-// hand is classified by classifyPokerHandByRules. The counts: how many cards
-// of each value (four bits each), where the first five of each value stand
-// and where its last.
+// hand is classified by classifyPokerHandByRules. What it keeps fits in
+// registers while it reads: how many cards of each value (four bits each),
+// the value of each card by its place (four bits each), and whether all
+// cards share one colour. Where the cards of a value stand follows from the
+// values by place when a rule asks.
 class PokerHandReader {
 public:
     static constexpr int kMostCards = 15;
-    static constexpr int kNoted = 5;
 
     // Reads the cards of `hand` in order, `card(element)` giving each one's
     // HandCard.
     template <class Hand, class Card>
     bool read(const Hand& hand, Card&& card) {
-        // Kept in locals while the cards are stored, which the compiler
-        // could otherwise not keep in registers.
-        uint64_t counts = 0;
-        unsigned pairs = 0, values = 0;
+        uint64_t counts = 0, values = 0;
         int n = 0, colour = 0;
         bool oneColour = true;
         for (const auto& element : hand) {
             const HandCard c = card(element);
             if (n == kMostCards || static_cast<unsigned>(c.value - 1) > 12u) return false;
-            const int seen = static_cast<int>(counts >> (4 * c.value)) & 15;
             counts += uint64_t{1} << (4 * c.value);
-            if (seen < kNoted) at_[c.value][seen] = n;
-            last_[c.value] = n;
-            pairs |= static_cast<unsigned>(seen == 1) << c.value;
-            values |= 1u << c.value;
+            values |= static_cast<uint64_t>(c.value) << (4 * n);
             if (n == 0) colour = c.colour;
             oneColour &= c.colour == colour;
-            value_[n] = c.value;
-            colour_[n++] = c.colour;
+            ++n;
         }
         counts_ = counts;
-        pairs_ = pairs;
         values_ = values;
         n_ = n;
         oneColour_ = oneColour;
         return true;
     }
     int size() const { return n_; }
-    // The type of the cards read (EMPTY for none) and the cards that make it.
-    POKER_TYPE classify(PokerTypeCards& found) const;
+    // The type of the cards read (EMPTY for none) and the cards that make it;
+    // `colours` gives the colour of the card at a place of the hand read.
+    POKER_TYPE classify(PokerTypeCards& found, const HandColours& colours) const;
 
 private:
-    struct Cards;
-    int value(int pos) const { return value_[pos]; }
+    // The lowest three ranks in a row (rank 0: A, 2, 3 without them) and how
+    // far the run goes: below them only an Ace before a run from the 2.
+    struct Run {
+        int rank = 0;
+        int length = 3;
+        bool aceBelow = false;
+    };
     int count(int value) const { return static_cast<int>(counts_ >> (4 * value)) & 15; }
-    bool oneColour(const Cards& f) const;
+    // Bit 4p + 3 for each place p holding a card of that value.
+    uint64_t places(int value) const;
+    int first(int value) const;
+    int last(int value) const;
+    // Whether the five cards `cards(at)` puts at `at` share a colour.
+    template <class Cards>
+    bool oneColour(Cards&& cards, const HandColours& colours) const;
     // The first `cards` cards of a value, the latest first.
-    Cards sameValue(int value, int cards) const;
+    void sameValue(int value, int cards, int* at) const;
     // [the third card of either pair's value, whichever comes first, then the
     // two pairs]; the third card of a value is its first outside the pairs.
-    Cards fullHouseOf(int first, int second) const;
-    Cards run3() const;
-    // As the listed rule: downwards unless the run starts with an Ace (and the
-    // value below is not its last value), else upwards unless it ends with an Ace.
-    Cards extendRun(const Cards& base) const;
+    void fullHouse(int first, int second, int* at) const;
+    // A run from its low end: the lowest of three ranks in a row takes the
+    // last card of the first two ranks and the first of the others; A, 2, 3
+    // the last Ace, the first 2 and the first 3.
+    void run(const Run& run, int* at) const;
 
-    // Only what add() wrote is read: the cards read, the first cards of a
-    // value as far as it was counted, the last card of a value that was seen.
-    int value_[kMostCards];
-    int colour_[kMostCards];
-    int at_[14][kNoted];
-    int last_[14];
-    uint64_t counts_ = 0;
-    unsigned pairs_ = 0;   // bit v: value v held twice or more
-    unsigned values_ = 0;  // bit v: a card of value v
+    uint64_t counts_ = 0;  // four bits for each value 1..13: its cards
+    uint64_t values_ = 0;  // four bits for each place: the card's value
     int n_ = 0;
     bool oneColour_ = true;
 };
