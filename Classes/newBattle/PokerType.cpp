@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "newBattle/Poker.h"
+#include "newBattle/PokerHandReader.h"
 
 // The rules as they are stated (classifyPokerHandByRules): the detectors run
 // in ascending order of their type; each looks at the whole list and may
@@ -252,206 +253,6 @@ POKER_TYPE classifyPokerHandByRules(const HandCard* cards, size_t count, PokerTy
     return type;
 }
 
-// The classifier the game calls works from counts (PokerHandReader): as the
-// cards are read it counts each value and notes each card's value by its
-// place. The type follows from the counts alone (and, for the pairs, from
-// where the first card of each value held twice stands); then only the
-// winner's cards are looked up. What the detectors find, in these terms:
-// - the first pair is the value held twice whose first card comes first:
-//   [its second card, its first card]; the second pair the next such value;
-// - adding an equal card to cards of one or two values takes the first card
-//   of either value the base does not hold yet: the next of its first cards;
-// - the walk of the ordered copy takes, for the lowest three consecutive
-//   ranks (the Ace ranked after the King), the last card of the first two
-//   values and the first card of the third; without them, A, 2, 3 is the
-//   last Ace, the first 2 and the first 3;
-// - a run is extended by the first card of the value below or above it.
-//   Below the lowest three ranks in a row there is no card unless they start
-//   at the 2 (an Ace, taken first); above them the run takes the ranks that
-//   follow on; A, 2, 3 without a 4 is not extended.
-//
-// Both counts and values are sixteen fields of four bits in one word. A
-// field's top bit says whether it is not zero, for all fields at once, so
-// the places of a value are the fields of the values by place that equal it.
-namespace {
-
-constexpr uint64_t kFieldOnes = 0x1111111111111111u;
-constexpr uint64_t kFieldLow = 0x7777777777777777u;
-constexpr uint64_t kFieldTop = 0x8888888888888888u;
-// Fields of two or more have a bit set above their lowest.
-constexpr uint64_t kFieldAboveOne = 0xEEEEEEEEEEEEEEEEu;
-
-// Bit 4i + 3 for each field i of `x` that is not zero. No sum carries into
-// the next field: 7 + 7 fits in four bits.
-inline uint64_t nonZeroFields(uint64_t x) { return (((x & kFieldLow) + kFieldLow) | x) & kFieldTop; }
-
-inline int fieldOf(uint64_t bit) { return __builtin_ctzll(bit) >> 2; }
-
-// The top bit of a value's (or a rank's) field.
-constexpr uint64_t fieldBit(int field) { return uint64_t{1} << (4 * field + 3); }
-
-constexpr uint64_t kAceTwoThree = fieldBit(kPokerAce) | fieldBit(2) | fieldBit(3);
-
-constexpr int valueOfRank(int rank) { return rank > kPokerKing ? kPokerAce : rank; }
-
-}  // namespace
-
-// A place past the cards read holds 0, which is no value.
-inline uint64_t PokerHandReader::places(int v) const {
-    return ~nonZeroFields(values_ ^ (static_cast<uint64_t>(v) * kFieldOnes)) & kFieldTop;
-}
-
-inline int PokerHandReader::first(int v) const { return fieldOf(places(v)); }
-
-inline int PokerHandReader::last(int v) const { return (63 - __builtin_clzll(places(v))) >> 2; }
-
-inline void PokerHandReader::sameValue(int v, int cards, int* at) const {
-    uint64_t m = places(v);
-    for (int i = cards - 1; i >= 0; --i, m &= m - 1) at[i] = fieldOf(m);
-}
-
-inline void PokerHandReader::fullHouse(int v1, int v2, int* at) const {
-    uint64_t m1 = places(v1), m2 = places(v2);
-    at[2] = fieldOf(m1);
-    at[4] = fieldOf(m2);
-    m1 &= m1 - 1;
-    m2 &= m2 - 1;
-    at[1] = fieldOf(m1);
-    at[3] = fieldOf(m2);
-    m1 &= m1 - 1;
-    m2 &= m2 - 1;
-    // One of the values has a third card: the lowest place left of either.
-    at[0] = fieldOf(m1 | m2);
-}
-
-inline void PokerHandReader::run(const Run& r, int* at) const {
-    if (!r.rank) {
-        at[0] = last(kPokerAce);
-        at[1] = first(2);
-        at[2] = first(3);
-        return;
-    }
-    int i = 0;
-    if (r.aceBelow) at[i++] = first(kPokerAce);
-    at[i++] = last(r.rank);
-    at[i++] = last(r.rank + 1);
-    for (int rank = r.rank + 2; i < r.length; ++rank) at[i++] = first(valueOfRank(rank));
-}
-
-// Every set of cards checked here is five cards: in a hand of five they are
-// all its cards, so only a longer hand of several colours looks them up.
-template <class Cards>
-inline bool PokerHandReader::oneColour(Cards&& cards, const HandColours& colours) const {
-    if (oneColour_ || n_ == 5) return oneColour_;
-    int at[5];
-    cards(at);
-    const int colour = colours(at[0]);
-    for (int i = 1; i < 5; ++i)
-        if (colours(at[i]) != colour) return false;
-    return true;
-}
-
-POKER_TYPE PokerHandReader::classify(PokerTypeCards& found, const HandColours& colours) const {
-    found.size = 0;
-    found.all = false;
-    if (n_ == 0) return EMPTY;
-    const POKER_TYPE flush = n_ > 4 && oneColour_ ? FLUSH : NONE;
-    const uint64_t present = nonZeroFields(counts_);
-    const uint64_t paired = nonZeroFields(counts_ & kFieldAboveOne);
-    // Ranks: the Ace (value 1) above the King. Three values in a row need
-    // three cards, four need four: the counts of cards the runs ask for hold.
-    const uint64_t ace = present & fieldBit(kPokerAce);
-    const uint64_t ranks = (present ^ ace) | (ace ? fieldBit(pokerRank(kPokerAce)) : 0);
-    const uint64_t starts = ranks & (ranks >> 4) & (ranks >> 8);
-    const bool aceTwoThree = (present & kAceTwoThree) == kAceTwoThree;
-    // Most hands hold no pair and no run.
-    if (!paired && !starts && !aceTwoThree) {
-        if (flush) {
-            found.all = true;
-            found.size = n_;
-        }
-        return flush;
-    }
-    int* at = found.at;
-
-    // Every detector's type is above the ones before it, so the type is the
-    // highest that any finds: the highest of the runs', the pairs' and the
-    // flush.
-    Run r;
-    POKER_TYPE runType = NONE;
-    if (starts) {
-        const uint64_t low = starts & (~starts + 1);
-        r.rank = fieldOf(low);
-        r.aceBelow = r.rank == 2 && ace;
-        const int above = (low & (ranks >> 12)) ? ((low & (ranks >> 16)) ? 2 : 1) : 0;
-        r.length = std::min(5, 3 + above + r.aceBelow);
-        runType = r.length == 3 ? RUN3 : r.length == 4 ? RUN4 : RUN5;
-        if (runType == RUN5) {
-            const bool royal = r.rank == 10;
-            if (royal) runType = ROYAL_RUN;
-            if (oneColour([&](int* at) { run(r, at); }, colours)) runType = royal ? ROYAL_FLUSH : STRAIGHT_FLUSH;
-        }
-    } else if (aceTwoThree) {
-        runType = RUN3;
-    }
-
-    // The first and the second pair, by the place of their first cards.
-    int v1 = 0, v2 = 0;
-    POKER_TYPE pairType = NONE;
-    if (paired) {
-        v1 = fieldOf(paired);
-        if (const uint64_t more = paired & (paired - 1)) {
-            int first1 = first(v1), first2 = kMostCards;
-            for (uint64_t m = more; m; m &= m - 1) {
-                const int v = fieldOf(m), place = first(v);
-                if (place < first1) {
-                    v2 = v1;
-                    first2 = first1;
-                    v1 = v;
-                    first1 = place;
-                } else if (place < first2) {
-                    v2 = v;
-                    first2 = place;
-                }
-            }
-        }
-        const int c1 = count(v1), c2 = count(v2);  // no card has value 0
-        const bool house = v2 && (c1 >= 3 || c2 >= 3);
-        if (c1 >= 5) {
-            const bool colour = oneColour([&](int* at) { sameValue(v1, 5, at); }, colours);
-            pairType = v1 == 7 ? (colour ? FLUSH_FIVE_SEVENS : FIVE_SEVENS) : (colour ? FLUSH_FIVE : FIVE_OF_A_KIND);
-        } else if (house) {
-            pairType = oneColour([&](int* at) { fullHouse(v1, v2, at); }, colours) ? FLUSH_FULL_HOUSE
-                       : c1 >= 4                                                   ? FOUR_OF_A_KIND
-                                                                                   : FULL_HOUSE;
-        } else if (c1 >= 3) {
-            pairType = c1 >= 4 ? FOUR_OF_A_KIND : v1 == 7 ? THREE_SEVENS : THREE_OF_A_KIND;
-        } else {
-            pairType = v2 ? TWO_PAIRS : PAIR;
-        }
-    }
-
-    const POKER_TYPE type = std::max(std::max(pairType, runType), flush);
-    if (type == FLUSH) {
-        found.all = true;
-        found.size = n_;
-    } else if (type == runType) {
-        run(r, at);
-        found.size = r.rank ? r.length : 3;
-    } else if (type == TWO_PAIRS) {
-        sameValue(v1, 2, at);
-        sameValue(v2, 2, at + 2);
-        found.size = 4;
-    } else if (type == FULL_HOUSE || type == FLUSH_FULL_HOUSE) {
-        fullHouse(v1, v2, at);
-        found.size = 5;
-    } else {
-        found.size = std::min(count(v1), 5);
-        sameValue(v1, found.size, at);
-    }
-    return type;
-}
-
 POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, PokerTypeCards& found) {
     struct Span {
         const HandCard* first;
@@ -462,9 +263,7 @@ POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, PokerTypeCards
     PokerHandReader hand;
     if (!hand.read(Span{cards, cards + count}, [](const HandCard& card) { return card; }))
         return classifyPokerHandByRules(cards, count, found);
-    const HandColours colours{cards,
-                              [](const void* all, int pos) { return static_cast<const HandCard*>(all)[pos].colour; }};
-    return hand.classify(found, colours);
+    return hand.classify(found, [cards](int pos) { return cards[pos].colour; });
 }
 
 POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, std::vector<int>& result) {
