@@ -498,7 +498,7 @@ namespace {
 // result already holds in its place stays as it is: the selection changes a
 // card at a time, and each new reference is a write into the card.
 template <class Card>
-void putTypeCards(CPokerManager::TypeCards& result, size_t size, Card&& card) {
+[[gnu::always_inline]] inline void putTypeCards(CPokerManager::TypeCards& result, size_t size, Card&& card) {
     const size_t held = std::min(size, result.size());
     size_t i = 0;
     for (; i < held; ++i) {
@@ -511,7 +511,8 @@ void putTypeCards(CPokerManager::TypeCards& result, size_t size, Card&& card) {
         result.erase(result.begin() + static_cast<std::ptrdiff_t>(size), result.end());
 }
 
-void putTypeCards(CPokerManager::TypeCards& result, const PokerTypeCards& found, CPoker* const* cards) {
+[[gnu::always_inline]] inline void putTypeCards(CPokerManager::TypeCards& result, const PokerTypeCards& found,
+                                                CPoker* const* cards) {
     const size_t size = static_cast<size_t>(found.size);
     if (found.all)
         putTypeCards(result, size, [cards](size_t i) { return cards[i]; });

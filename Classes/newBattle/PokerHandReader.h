@@ -237,8 +237,8 @@ POKER_TYPE PokerHandReader::classify(PokerTypeCards& found, Colours&& colourAt) 
             pairType = v1 == 7 ? (colour ? FLUSH_FIVE_SEVENS : FIVE_SEVENS) : (colour ? FLUSH_FIVE : FIVE_OF_A_KIND);
         } else if (house) {
             pairType = oneColour([&](int* at) { fullHouse(v1, v2, at); }, colourAt) ? FLUSH_FULL_HOUSE
-                       : c1 >= 4                                                   ? FOUR_OF_A_KIND
-                                                                                   : FULL_HOUSE;
+                       : c1 >= 4                                                    ? FOUR_OF_A_KIND
+                                                                                    : FULL_HOUSE;
         } else if (c1 >= 3) {
             pairType = c1 >= 4 ? FOUR_OF_A_KIND : v1 == 7 ? THREE_SEVENS : THREE_OF_A_KIND;
         } else {
