@@ -25,12 +25,11 @@
 // the end of the script. A check that finds a difference, or cannot compare,
 // makes the run exit with 1. Its `clock SECONDS` moves the server's clock (the
 // local server's control route) and the device's on at once.
-#include <curl/curl.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <time.h>
 
@@ -87,46 +86,38 @@ void stampLogLines() {
     });
 }
 
-size_t keepReply(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-// The local game server's clock moves on by its control route (a server run
-// with --control answers "ok <server time>").
-bool moveServerClock(const std::string& serverUrl, long seconds) {
-    std::string url = serverUrl;
-    if (url.empty() || url.back() != '/') url += '/';
-    url += "__control/clock";
-    const std::string body = "advance=" + std::to_string(seconds);
-    std::string reply;
-    long status = 0;
-    CURL* curl = curl_easy_init();
-    if (!curl) return false;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK || status != 200 || reply.compare(0, 3, "ok ") != 0) {
-        engine::log("@@ DESKTOP: the server's clock did not move (%s, HTTP %ld)", curl_easy_strerror(result), status);
-        return false;
-    }
-    engine::log("@@ DESKTOP: server time now %s", reply.substr(3).c_str());
-    return true;
-}
-
 // The script's `clock SECONDS`: time passes for the player at once. The
-// server's clock moves first, then the device clock by as much, so that the
-// game's server time goes on agreeing with the server's.
-bool moveClocks(const std::string& serverUrl, long seconds) {
-    if (!serverUrl.empty() && !moveServerClock(serverUrl, seconds)) return false;
-    host::moveDeviceClock(seconds);
-    return true;
+// server's clock moves first (the local server's control route, which a
+// server run with --control answers with "ok <server time>"), then the device
+// clock by as much, so that the game's server time goes on agreeing with the
+// server's. The request goes through the game's HTTP client, as the server
+// check's does, so a fast run holds to real time while it is out.
+void moveClocks(const std::string& serverUrl, long seconds, std::function<void(bool moved)> done) {
+    if (serverUrl.empty()) {
+        host::moveDeviceClock(seconds);
+        done(true);
+        return;
+    }
+    std::string url = serverUrl;
+    if (url.back() != '/') url += '/';
+    auto* request = engine::HttpRequest::create();
+    request->setRequestType(engine::HttpRequest::Type::Post);
+    request->setUrl(url + "__control/clock");
+    request->setRequestData("advance=" + std::to_string(seconds));
+    request->setResponseCallback([seconds, done](engine::HttpClient*, engine::HttpResponse* response) {
+        const std::string reply = response ? response->getResponseDataString() : std::string();
+        if (!response || !response->isSucceed() || response->getResponseCode() != 200 ||
+            reply.compare(0, 3, "ok ") != 0) {
+            engine::log("@@ DESKTOP: the server's clock did not move (HTTP %ld)",
+                        response ? response->getResponseCode() : 0L);
+            done(false);
+            return;
+        }
+        engine::log("@@ DESKTOP: server time now %s", reply.substr(3).c_str());
+        host::moveDeviceClock(seconds);
+        done(true);
+    });
+    engine::HttpClient::getInstance()->send(request);
 }
 
 }  // namespace
@@ -207,8 +198,9 @@ int main(int argc, char** argv) {
     // The renderer's initialisation entry, as the host calls it with the surface size.
     rendererInit(static_cast<int>(hollin::kDesignWidth), static_cast<int>(hollin::kDesignHeight));
     // A scripted run ends shortly after its script; --seconds stays the cap.
-    host::InputScriptPlayer input(std::move(commands), hollin::openScriptWindow, servercheck::checkAgainstServer,
-                                  [&serverUrl](long moved) { return moveClocks(serverUrl, moved); });
+    host::InputScriptPlayer input(
+        std::move(commands), hollin::openScriptWindow, servercheck::checkAgainstServer,
+        [&serverUrl](long moved, std::function<void(bool)> done) { moveClocks(serverUrl, moved, std::move(done)); });
     input.start();
     double ran = 0.0;
     long frames = host::runScript(config, seconds, input, &ran);

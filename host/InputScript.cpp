@@ -56,6 +56,23 @@ constexpr int kMaxIncludeDepth = 8;
 // The longest move of `clock`: a year, as far as the local server moves.
 constexpr double kMaxClockMove = 366.0 * 86400.0;
 
+// Calls `each(line, written, code)` for every line of `text`: its number
+// (1-based), the line as written and its code, what comes before its comment
+// (a comment runs from '#' to the end of its line, ';' and all). Stops at the
+// first line `each` returns false for, and is then false.
+template <class Each>
+bool forEachLine(const std::string& text, Each&& each) {
+    int line = 0;
+    for (size_t lineStart = 0; lineStart < text.size();) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = text.size();
+        const std::string written = text.substr(lineStart, lineEnd - lineStart);
+        if (!each(++line, written, written.substr(0, written.find('#')))) return false;
+        lineStart = lineEnd + 1;
+    }
+    return true;
+}
+
 bool readScriptFile(const std::string& path, std::string& text, std::string* error, int depth) {
     std::string file;
     if (!engine::FileUtils::readFile(path, file)) {
@@ -65,36 +82,27 @@ bool readScriptFile(const std::string& path, std::string& text, std::string* err
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     text.clear();
-    size_t lineStart = 0;
-    int line = 0;
-    while (lineStart < file.size()) {
-        size_t lineEnd = file.find('\n', lineStart);
-        if (lineEnd == std::string::npos) lineEnd = file.size();
-        ++line;
-        std::string content = file.substr(lineStart, lineEnd - lineStart);
-        const size_t hash = content.find('#');
-        const std::vector<std::string> w =
-            words(trimmed(hash == std::string::npos ? content : content.substr(0, hash)));
-        if (!w.empty() && w[0] == "include") {
-            if (w.size() != 2) {
-                if (error) *error = path + " line " + std::to_string(line) + ": wrong arguments for 'include'";
-                return false;
-            }
-            if (depth >= kMaxIncludeDepth) {
-                if (error) *error = path + " line " + std::to_string(line) + ": includes nest too deep";
-                return false;
-            }
-            std::string included;
-            if (!readScriptFile(folder + w[1], included, error, depth + 1)) return false;
-            text += included;
-            if (!included.empty() && included.back() != '\n') text += '\n';
-        } else {
-            text += content;
+    return forEachLine(file, [&](int line, const std::string& written, const std::string& code) {
+        const std::vector<std::string> w = words(trimmed(code));
+        if (w.empty() || w[0] != "include") {
+            text += written;
             text += '\n';
+            return true;
         }
-        lineStart = lineEnd + 1;
-    }
-    return true;
+        if (w.size() != 2) {
+            if (error) *error = path + " line " + std::to_string(line) + ": wrong arguments for 'include'";
+            return false;
+        }
+        if (depth >= kMaxIncludeDepth) {
+            if (error) *error = path + " line " + std::to_string(line) + ": includes nest too deep";
+            return false;
+        }
+        std::string included;
+        if (!readScriptFile(folder + w[1], included, error, depth + 1)) return false;
+        text += included;
+        if (!included.empty() && included.back() != '\n') text += '\n';
+        return true;
+    });
 }
 
 }  // namespace
@@ -106,16 +114,7 @@ bool readInputScriptFile(const std::string& path, std::string& text, std::string
 bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, std::string* error) {
     out.clear();
     std::vector<InputCommand> commands;
-    int line = 0;
-    size_t lineStart = 0;
-    while (lineStart <= text.size()) {
-        size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string::npos) lineEnd = text.size();
-        ++line;
-        // A comment runs to the end of its line, ';' and all.
-        std::string content = text.substr(lineStart, lineEnd - lineStart);
-        const size_t hash = content.find('#');
-        if (hash != std::string::npos) content.resize(hash);
+    const bool parsed = forEachLine(text, [&](int line, const std::string&, const std::string& content) {
         auto bad = [&](const std::string& why) {
             if (error) *error = "line " + std::to_string(line) + ": " + why;
             return false;
@@ -169,8 +168,9 @@ bool parseInputScript(const std::string& text, std::vector<InputCommand>& out, s
             }
             commands.push_back(std::move(c));
         }
-        lineStart = lineEnd + 1;
-    }
+        return true;
+    });
+    if (!parsed) return false;
     out = std::move(commands);
     return true;
 }
@@ -244,6 +244,23 @@ void InputScriptPlayer::stop(bool failed) {
     scheduled_ = false;
 }
 
+bool InputScriptPlayer::answered(const std::function<void(std::function<void(int)>)>& ask) {
+    if (!answer_) {
+        answer_ = std::make_shared<Answer>();
+        if (ask) {
+            std::weak_ptr<Answer> answer = answer_;
+            answer_->started = true;
+            ask([answer](int value) {
+                if (auto a = answer.lock()) {
+                    a->answered = true;
+                    a->value = value;
+                }
+            });
+        }
+    }
+    return answer_->answered;
+}
+
 void InputScriptPlayer::step(float dt) {
     while (!finished()) {
         const InputCommand& c = commands_[next_];
@@ -300,34 +317,26 @@ void InputScriptPlayer::step(float dt) {
             case InputCommand::CheckServer: {
                 waited_ += dt;
                 dt = 0.f;
-                if (!check_) {
+                if (!answer_) {
                     engine::log("@@ INPUT: check-server");
                     ++checks_;
-                    check_ = std::make_shared<CheckAnswer>();
-                    if (checker_) {
-                        std::weak_ptr<CheckAnswer> answer = check_;
-                        check_->started = true;
-                        checker_([answer](int differences) {
-                            if (auto a = answer.lock()) {
-                                a->answered = true;
-                                a->differences = differences;
-                            }
-                        });
-                    }
                 }
-                if (!check_->started) {
+                const bool done =
+                    answered(checker_ ? [this](std::function<void(int)> reply) { checker_(std::move(reply)); }
+                                      : std::function<void(std::function<void(int)>)>());
+                if (!answer_->started) {
                     engine::log("@@ INPUT: line %d: the game cannot check the server", c.line);
                     checkFailed_ = true;
-                } else if (!check_->answered) {
+                } else if (!done) {
                     if (waited_ < c.seconds) return;
                     engine::log("@@ INPUT: line %d: the server check did not end within %.1f s", c.line, c.seconds);
                     checkFailed_ = true;
-                } else if (check_->differences < 0) {
+                } else if (answer_->value < 0) {
                     checkFailed_ = true;
                 } else {
-                    differences_ += check_->differences;
+                    differences_ += answer_->value;
                 }
-                check_.reset();
+                answer_.reset();
                 break;
             }
             case InputCommand::Type: {
@@ -343,8 +352,17 @@ void InputScriptPlayer::step(float dt) {
                 break;
             }
             case InputCommand::Clock: {
+                waited_ += dt;
+                dt = 0.f;
                 const long moved = static_cast<long>(c.seconds);
-                if (!clock_ || !clock_(moved)) {
+                const bool done = answered(
+                    clock_ ? [this, moved](std::function<void(int)>
+                                               reply) { clock_(moved, [reply](bool ok) { reply(ok ? 1 : 0); }); }
+                           : std::function<void(std::function<void(int)>)>());
+                if (answer_->started && !done && waited_ < kClockMoveSeconds) return;
+                const bool ok = done && answer_->value == 1;
+                answer_.reset();
+                if (!ok) {
                     engine::log("@@ INPUT: line %d: the clock could not be moved on %ld s", c.line, moved);
                     stop(true);
                     return;

@@ -55,9 +55,11 @@ constexpr double kDefaultWaitForSeconds = 30.0;
 // opened yet (the scene it belongs to is not shown), or no window has that name.
 enum class OpenResult { Opened, NotYet, Unknown };
 using WindowOpener = std::function<OpenResult(const std::string& name)>;
-// What the host does for `clock SECONDS`: moves the clocks on; false when it
-// could not (the script then ends).
-using ClockMover = std::function<bool(long seconds)>;
+// What the host does for `clock SECONDS`: moves the clocks on and calls
+// `done` with whether it could (when it could not, or gives no answer within
+// kClockMoveSeconds, the script ends).
+using ClockMover = std::function<void(long seconds, std::function<void(bool moved)> done)>;
+constexpr double kClockMoveSeconds = 10.0;
 
 // What the game does for `check-server`: compares its models with the
 // server's state and calls `done` with the number of differences found, or
@@ -111,14 +113,17 @@ private:
     std::vector<InputCommand> commands_;
     WindowOpener opener_;
     ServerChecker checker_;
-    // The answer of the running check, shared with its callback, which may
-    // come after the player is gone.
-    struct CheckAnswer {
+    // The answer of the running check or clock move, shared with its
+    // callback, which may come after the player is gone.
+    struct Answer {
         bool started = false;
         bool answered = false;
-        int differences = 0;
+        int value = 0;  // the check's differences; a clock move's 1 (moved) or 0
     };
-    std::shared_ptr<CheckAnswer> check_;
+    // Asks `ask` once for the running command and says whether its answer
+    // has come; false until then, and when `ask` is missing (not started).
+    bool answered(const std::function<void(std::function<void(int)>)>& ask);
+    std::shared_ptr<Answer> answer_;
     int checks_ = 0;
     int differences_ = 0;
     bool checkFailed_ = false;

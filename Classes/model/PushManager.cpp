@@ -86,6 +86,7 @@ void PushManager::stopPush() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_) return;
     running_ = false;
+    wanted_ = false;
     if (engine::Director::hasInstance()) engine::Director::getInstance()->getScheduler()->unschedule(this, kPollKey);
 }
 
@@ -96,6 +97,13 @@ size_t PushManager::observerCount() {
 
 void PushManager::requestPush(float) {
     if (!running_) return;
+    if (inFlight_) {
+        // The server hands out its queued records once, to the poll that
+        // reads them: a second poll now would overtake the one out, whose
+        // answer is then dropped with its records. It goes after that answer.
+        wanted_ = true;
+        return;
+    }
     ++sequence_;
     const std::string start =
         NewWeb::getInstance()->getPlayerParam() + "&time=" + std::to_string(DB_User::GetData()->getTime()) + "&key=";
@@ -120,10 +128,17 @@ void PushManager::send(const std::string& tag) {
     unsigned generation = generation_;
     const uint64_t number = ++s_pollsSent;
     answering_ = number;
+    lastSent_ = number;
+    inFlight_ = true;
     request->setResponseCallback([generation, number](engine::HttpClient* client, engine::HttpResponse* response) {
-        if (PushManager* push = s_instance.peek(); push && push->generation_ == generation) {
-            push->answering_ = number;
-            push->pushCallback(client, response);
+        PushManager* push = s_instance.peek();
+        if (!push || push->generation_ != generation) return;
+        if (number == push->lastSent_) push->inFlight_ = false;
+        push->answering_ = number;
+        push->pushCallback(client, response);
+        if (push->wanted_ && push->running_ && !push->inFlight_) {
+            push->wanted_ = false;
+            push->requestPush(0);
         }
     });
     engine::HttpClient::getInstance()->send(request);

@@ -53,6 +53,8 @@ public:
     void clearPush() { stopPush(); }
 
     // One poll now (the argument is ignored); nothing while polling is stopped.
+    // While a poll is out, the next one goes when its answer has been handled,
+    // so no poll's answer is overtaken and dropped.
     void requestPush(float);
     // Registers an observer; 0 without registering while polling is stopped.
     int addObserver(const std::string& name, PushCallback callback, bool keep);
@@ -97,6 +99,9 @@ private:
     bool resendPending_ = false;
     unsigned generation_ = 0;
     uint64_t answering_ = 0;
+    uint64_t lastSent_ = 0;  // the number of the poll sent last
+    bool inFlight_ = false;  // that poll has not been answered
+    bool wanted_ = false;    // a poll asked for while it was out
 };
 
 // Parses a push answer's payload: records split on '|', fields on '#', empty

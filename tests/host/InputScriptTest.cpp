@@ -405,9 +405,9 @@ TEST_F(InputScriptPlayTest, CheckServerWaitsForTheGamesComparison) {
 TEST_F(InputScriptPlayTest, ClockMovesTheClocksOnBeforeTheNextCommand) {
     std::vector<long> moves;
     bool moving = true;
-    auto mover = [&](long seconds) {
+    auto mover = [&](long seconds, std::function<void(bool)> done) {
         moves.push_back(seconds);
-        return moving;
+        done(moving);
     };
     host::InputScriptPlayer player(script("clock 3600; clock 60; tap Screen/menu/ok"), nullptr, nullptr, mover);
     player.start();
@@ -431,6 +431,36 @@ TEST_F(InputScriptPlayTest, ClockMovesTheClocksOnBeforeTheNextCommand) {
         EXPECT_TRUE(events_.empty());
         EXPECT_TRUE(log.contains("line 1: the clock could not be moved on 600 s")) << log.joined();
     }
+}
+
+// A move answered on a later frame (the server's clock moves over HTTP) holds
+// the script until its answer; one never answered ends the script once its
+// bound has passed in frame time.
+TEST_F(InputScriptPlayTest, ClockWaitsForTheMoveToBeAnswered) {
+    std::function<void(bool)> answer;
+    auto later = [&](long, std::function<void(bool)> done) { answer = std::move(done); };
+    host::InputScriptPlayer player(script("clock 60; tap Screen/menu/ok"), nullptr, nullptr, later);
+    player.start();
+    pump(5);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(events_.empty()) << "the tap waits for the move";
+    answer(true);
+    pump(3);
+    EXPECT_EQ(events_, std::vector<std::string>{"ok"});
+    EXPECT_FALSE(player.failed());
+
+    events_.clear();
+    answer = nullptr;
+    engine::LogCapture log;
+    host::InputScriptPlayer silent(script("clock 60; tap Screen/menu/ok"), nullptr, nullptr, later);
+    silent.start();
+    pump(static_cast<int>(host::kClockMoveSeconds * 60) + 10);
+    EXPECT_TRUE(silent.failed());
+    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(log.contains("line 1: the clock could not be moved on 60 s")) << log.joined();
+    answer(true);  // an answer after the script ended touches nothing
+    pump(2);
+    EXPECT_TRUE(events_.empty());
 }
 
 // `type TEXT` types into the box a tap opened the keyboard of, as written

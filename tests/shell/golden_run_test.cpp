@@ -94,10 +94,10 @@ protected:
             devserver::Server* server = setup.server.get();
             host::InputScriptPlayer input(
                 std::move(setup.commands), hollin::openScriptWindow, servercheck::checkAgainstServer,
-                [server](long seconds) {
+                [server](long seconds, std::function<void(bool)> done) {
                     server->withState([&](devserver::GameState& s) { s.clockAdvance += seconds; });
                     host::moveDeviceClock(seconds);
-                    return true;
+                    done(true);
                 });
             input.start();
             const float frame = 1.f / 30.f;

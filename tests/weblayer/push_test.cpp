@@ -101,16 +101,19 @@ TEST_F(PushTest, ObserverAddedDuringDispatchHearsOnlyLaterAnswers) {
     EXPECT_EQ(heard_->back(), "late:4=3");
 }
 
-TEST_F(PushTest, AnswerToAnOlderPollIsDropped) {
+TEST_F(PushTest, APollAskedForWhileOneIsOutGoesAfterItsAnswerAndNothingIsDropped) {
     listen("4", "A", true);
-    // The older poll's answer comes last, after the newer one was handled.
+    // The server hands its records to the poll that reads them; a second poll
+    // sent at once would overtake the slow first one and drop its records.
     server_.queueReply(kPush, devserver::ScriptedReply{"1#4#old", 200, 300});
     server_.queueReply(kPush, "1#4#new");
     PushManager::getInstance()->requestPush(0);
     ASSERT_TRUE(testsupport::waitUntil([this] { return server_.requestsTo(kPush).size() == 1; }));
     PushManager::getInstance()->requestPush(0);
+    PushManager::getInstance()->requestPush(0);  // asked for twice while out: one more poll
     ASSERT_TRUE(waitForRequests(2));
-    EXPECT_EQ(*heard_, (std::vector<std::string>{"A:4=new"}));
+    EXPECT_EQ(*heard_, (std::vector<std::string>{"A:4=old", "A:4=new"}));
+    EXPECT_EQ(server_.requestsTo(kPush).size(), 2u);
 }
 
 TEST_F(PushTest, FailuresAreResentAfterAGrowingPauseUntilSuccessThenThePeriodResumes) {
