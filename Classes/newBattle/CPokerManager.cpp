@@ -15,6 +15,7 @@
 #include "newBattle/CPoker.h"
 #include "newBattle/NewBattleLayer.h"
 #include "newBattle/NewSKEffectSprite.h"
+#include "newBattle/PokerHandReader.h"
 #include "base/CAudio.h"
 #include "base/StringHelpers.h"
 #include "shell/WindowManager.h"
@@ -491,35 +492,66 @@ void CPokerManager::sendPokerGroundHitCallback(int kind, const engine::Vec2& poi
 
 // ---- Classification ----
 
+namespace {
+
+// Puts `size` cards into the result, `card(i)` giving the i-th. A card the
+// result already holds in its place stays as it is: the selection changes a
+// card at a time, and each new reference is a write into the card.
+template <class Card>
+[[gnu::always_inline]] inline void putTypeCards(CPokerManager::TypeCards& result, size_t size, Card&& card) {
+    const size_t held = std::min(size, result.size());
+    size_t i = 0;
+    for (; i < held; ++i) {
+        CPoker* c = card(i);
+        if (result[i].get() != c) result[i] = c;
+    }
+    if (held < size)
+        for (; i < size; ++i) result.emplace_back(card(i));
+    else if (held < result.size())
+        result.erase(result.begin() + static_cast<std::ptrdiff_t>(size), result.end());
+}
+
+[[gnu::always_inline]] inline void putTypeCards(CPokerManager::TypeCards& result, const PokerTypeCards& found,
+                                                CPoker* const* cards) {
+    const size_t size = static_cast<size_t>(found.size);
+    if (found.all)
+        putTypeCards(result, size, [cards](size_t i) { return cards[i]; });
+    else
+        putTypeCards(result, size, [cards, &found](size_t i) { return cards[found.at[i]]; });
+}
+
+// A hand the reader does not hold (more cards, a value no card is dealt
+// with), classified from a copy.
+[[gnu::noinline]] POKER_TYPE classifyCopy(const CPokerManager::CardList& cards, CPokerManager::TypeCards& result) {
+    std::vector<HandCard> values;
+    std::vector<CPoker*> copied;
+    for (const auto& card : cards) {
+        values.push_back(HandCard{card->getValue(), card->getColour()});
+        copied.push_back(card.get());
+    }
+    PokerTypeCards found;
+    const POKER_TYPE type = classifyPokerHand(values.data(), values.size(), found);
+    putTypeCards(result, found, copied.data());
+    return type;
+}
+
+}  // namespace
+
 void CPokerManager::generatePokerType(const CardList& cards, TypeCards& result, POKER_TYPE& type) {
-    // The cards are counted as the list is walked; a hand the reader does not
-    // hold (more cards, a value no card is dealt with) is classified from a
-    // copy.
+    // The cards are counted as the list is walked.
     PokerHandReader reader;
     CPoker* order[PokerHandReader::kMostCards];
     size_t n = 0;
-    const bool counted = cards.size() <= static_cast<size_t>(PokerHandReader::kMostCards) &&
-                         reader.read(cards, [&order, &n](const engine::RefPtr<CPoker>& card) {
-                             order[n++] = card.get();
-                             return HandCard{card->getValue(), card->getColour()};
-                         });
-    PokerTypeCards found;
-    std::vector<CPoker*> copied;
-    CPoker* const* made = order;
-    if (counted) {
-        type = reader.classify(found);
-    } else {
-        std::vector<HandCard> values;
-        for (const auto& card : cards) {
-            values.push_back(HandCard{card->getValue(), card->getColour()});
-            copied.push_back(card.get());
-        }
-        type = classifyPokerHand(values.data(), values.size(), found);
-        made = copied.data();
+    if (cards.size() > static_cast<size_t>(PokerHandReader::kMostCards) ||
+        !reader.read(cards, [&order, &n](const engine::RefPtr<CPoker>& card) {
+            CPoker* c = card.get();
+            order[n++] = c;
+            return HandCard{c->getValue(), c->getColour()};
+        })) {
+        type = classifyCopy(cards, result);
+        return;
     }
-    result.clear();
-    if (found.all)
-        result.assign(made, made + found.size);
-    else
-        for (int i = 0; i < found.size; ++i) result.emplace_back(made[found.at[i]]);
+    PokerTypeCards found;
+    type = reader.classify(found, [&order](int pos) { return order[pos]->getColour(); });
+    putTypeCards(result, found, order);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "newBattle/Poker.h"
+#include "newBattle/PokerHandReader.h"
 
 // The rules as they are stated (classifyPokerHandByRules): the detectors run
 // in ascending order of their type; each looks at the whole list and may
@@ -252,176 +253,6 @@ POKER_TYPE classifyPokerHandByRules(const HandCard* cards, size_t count, PokerTy
     return type;
 }
 
-// The classifier the game calls works from counts (PokerHandReader): as the
-// cards are read it counts each value and notes where its first five cards
-// and its last card stand; each detector's finding then follows from a few
-// lookups, so the type is decided without walking the list again, and only
-// the winner's cards are put together. What the detectors find, in these
-// terms:
-// - the first pair is the value held twice whose first card comes first:
-//   [its second card, its first card]; the second pair the next such value;
-// - adding an equal card to cards of one or two values takes the first card
-//   of either value the base does not hold yet: the next of its first cards;
-// - the walk of the ordered copy takes, for the lowest three consecutive
-//   ranks (the Ace ranked after the King), the last card of the first two
-//   values and the first card of the third; without them, A, 2, 3 is the
-//   last Ace, the first 2 and the first 3;
-// - a run is extended by the first card of the value below or above it.
-
-// Positions past `size` are never read, so they are left unset.
-struct PokerHandReader::Cards {
-    int size = 0;
-    int at[5];
-
-    explicit operator bool() const { return size > 0; }
-    int front() const { return at[0]; }
-    int back() const { return at[size - 1]; }
-    void pushBack(int pos) { at[size++] = pos; }
-    void pushFront(int pos) {
-        for (int i = size; i > 0; --i) at[i] = at[i - 1];
-        at[0] = pos;
-        ++size;
-    }
-};
-
-inline bool PokerHandReader::oneColour(const Cards& f) const {
-    for (int i = 1; i < f.size; ++i)
-        if (colour_[f.at[i]] != colour_[f.front()]) return false;
-    return true;
-}
-
-inline PokerHandReader::Cards PokerHandReader::sameValue(int v, int cards) const {
-    Cards f;
-    for (int i = cards - 1; i >= 0; --i) f.pushBack(at_[v][i]);
-    return f;
-}
-
-inline PokerHandReader::Cards PokerHandReader::fullHouseOf(int v1, int v2) const {
-    const int third1 = count(v1) >= 3 ? at_[v1][2] : n_, third2 = count(v2) >= 3 ? at_[v2][2] : n_;
-    Cards f;
-    f.pushBack(std::min(third1, third2));
-    f.pushBack(at_[v1][1]);
-    f.pushBack(at_[v1][0]);
-    f.pushBack(at_[v2][1]);
-    f.pushBack(at_[v2][0]);
-    return f;
-}
-
-inline PokerHandReader::Cards PokerHandReader::run3() const {
-    // Ranks: the Ace (value 1) above the King.
-    const unsigned ranks = (values_ & ~(1u << kPokerAce)) | ((values_ >> kPokerAce & 1u) << pokerRank(kPokerAce));
-    const unsigned starts = ranks & (ranks >> 1) & (ranks >> 2);
-    Cards f;
-    if (starts) {
-        // The lowest rank is a 2 at least, so only the third card can be an Ace.
-        const int r = __builtin_ctz(starts);
-        f.pushBack(last_[r]);
-        f.pushBack(last_[r + 1]);
-        f.pushBack(at_[r + 2 > kPokerKing ? kPokerAce : r + 2][0]);
-    } else if (count(kPokerAce) && count(2) && count(3)) {
-        f.pushBack(last_[kPokerAce]);
-        f.pushBack(at_[2][0]);
-        f.pushBack(at_[3][0]);
-    }
-    return f;
-}
-
-inline PokerHandReader::Cards PokerHandReader::extendRun(const Cards& base) const {
-    Cards f = base;
-    const int first = value(base.front()), last = value(base.back());
-    if (first != kPokerAce && first - 1 != last && count(first - 1)) {
-        f.pushFront(at_[first - 1][0]);
-        return f;
-    }
-    if (last != kPokerAce) {
-        const int above = last == kPokerKing ? kPokerAce : last + 1;
-        if (count(above)) {
-            f.pushBack(at_[above][0]);
-            return f;
-        }
-    }
-    return Cards();
-}
-
-POKER_TYPE PokerHandReader::classify(PokerTypeCards& found) const {
-    found.size = 0;
-    found.all = false;
-    if (n_ == 0) return EMPTY;
-    // The first and the second pair, by the place of their first cards.
-    int v1 = 0, v2 = 0;
-    for (unsigned m = pairs_; m; m &= m - 1) {
-        const int v = __builtin_ctz(m);
-        if (!v1 || at_[v][0] < at_[v1][0]) {
-            v2 = v1;
-            v1 = v;
-        } else if (!v2 || at_[v][0] < at_[v2][0]) {
-            v2 = v;
-        }
-    }
-    const int c1 = v1 ? count(v1) : 0;
-    const bool fullHouse = v2 && (c1 >= 3 || count(v2) >= 3);
-
-    const Cards run = n_ > 2 ? run3() : Cards();
-    const Cards run4 = run && n_ > 3 ? extendRun(run) : Cards();
-    const Cards run5 = run4 && n_ > 4 ? extendRun(run4) : Cards();
-
-    // Every detector's type is above the ones before it: the last that finds
-    // cards is the highest.
-    POKER_TYPE type = NONE;
-    if (v1) type = PAIR;
-    if (run) type = RUN3;
-    if (v2) type = TWO_PAIRS;
-    if (run4) type = RUN4;
-    if (n_ > 4 && oneColour_) type = FLUSH;
-    if (c1 >= 3) type = v1 == 7 ? THREE_SEVENS : THREE_OF_A_KIND;
-    if (run5) type = RUN5;
-    Cards house;
-    if (fullHouse) {
-        house = fullHouseOf(v1, v2);
-        type = FULL_HOUSE;
-    }
-    if (c1 >= 4) type = FOUR_OF_A_KIND;
-    const bool royal = run5 && value(run5.front()) == 10 && value(run5.back()) == kPokerAce;
-    if (royal) type = ROYAL_RUN;
-    if (fullHouse && oneColour(house)) type = FLUSH_FULL_HOUSE;
-    const Cards five = c1 >= 5 ? sameValue(v1, 5) : Cards();
-    if (five) type = FIVE_OF_A_KIND;
-    if (run5 && oneColour(run5)) type = STRAIGHT_FLUSH;
-    if (five && oneColour(five)) type = FLUSH_FIVE;
-    if (five && v1 == 7) type = oneColour(five) ? FLUSH_FIVE_SEVENS : FIVE_SEVENS;
-    if (royal && oneColour(run5)) type = ROYAL_FLUSH;
-
-    Cards winner;
-    switch (type) {
-        case NONE: return NONE;
-        case FLUSH:
-            found.all = true;
-            found.size = n_;
-            return FLUSH;
-        case PAIR: winner = sameValue(v1, 2); break;
-        case RUN3: winner = run; break;
-        case TWO_PAIRS:
-            winner = sameValue(v1, 2);
-            winner.pushBack(at_[v2][1]);
-            winner.pushBack(at_[v2][0]);
-            break;
-        case RUN4: winner = run4; break;
-        case THREE_OF_A_KIND:
-        case THREE_SEVENS: winner = sameValue(v1, 3); break;
-        case FULL_HOUSE:
-        case FLUSH_FULL_HOUSE: winner = house; break;
-        case FOUR_OF_A_KIND: winner = sameValue(v1, 4); break;
-        case FIVE_OF_A_KIND:
-        case FLUSH_FIVE:
-        case FIVE_SEVENS:
-        case FLUSH_FIVE_SEVENS: winner = five; break;
-        default: winner = run5; break;  // the runs of five
-    }
-    found.size = winner.size;
-    for (int i = 0; i < winner.size; ++i) found.at[i] = winner.at[i];
-    return type;
-}
-
 POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, PokerTypeCards& found) {
     struct Span {
         const HandCard* first;
@@ -432,7 +263,7 @@ POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, PokerTypeCards
     PokerHandReader hand;
     if (!hand.read(Span{cards, cards + count}, [](const HandCard& card) { return card; }))
         return classifyPokerHandByRules(cards, count, found);
-    return hand.classify(found);
+    return hand.classify(found, [cards](int pos) { return cards[pos].colour; });
 }
 
 POKER_TYPE classifyPokerHand(const HandCard* cards, size_t count, std::vector<int>& result) {

@@ -254,6 +254,57 @@ TEST_F(HandTest, ClassifiesIntoStorageTheCallerKeeps) {
     EXPECT_TRUE(result.empty());
 }
 
+TEST_F(HandTest, OneResultFollowsHandsOfEveryLengthHoldingOnlyTheTypesCards) {
+    // Troop 120001's cards have colour 21, general 110001's own cards 24. In
+    // a hand of seven of both colours the cards of a run of five are asked
+    // for their own colours; the one result grows, shrinks and keeps cards
+    // it already holds, and holds one reference to each card of the type.
+    struct Step {
+        std::vector<std::pair<int, int>> cards;  // value, and whether it is the general's own card
+        POKER_TYPE type;
+        std::vector<int> values;  // of the type's cards, in their order
+    };
+    const Step steps[] = {
+        {{{9, 1}, {2, 0}, {3, 0}, {13, 1}, {4, 0}, {5, 0}, {6, 0}}, STRAIGHT_FLUSH, {2, 3, 4, 5, 6}},
+        {{{9, 1}, {2, 0}, {3, 0}, {13, 1}, {4, 1}, {5, 0}, {6, 0}}, RUN5, {2, 3, 4, 5, 6}},
+        {{{9, 1}, {2, 0}, {9, 0}}, PAIR, {9, 9}},
+        {{{9, 1}, {9, 0}, {9, 1}, {9, 0}, {9, 0}, {2, 0}}, FIVE_OF_A_KIND, {9, 9, 9, 9, 9}},
+        {{{9, 0}, {9, 0}, {9, 0}, {9, 0}, {9, 0}, {2, 1}}, FLUSH_FIVE, {9, 9, 9, 9, 9}},
+        {{{2, 0}, {7, 1}}, NONE, {}},
+    };
+    CPokerManager::TypeCards result;
+    std::vector<CPokerManager::CardList> lists;
+    for (const Step& step : steps) {
+        CPokerManager::CardList list;
+        for (const auto& [value, own] : step.cards) {
+            const int index = static_cast<int>(list.size());
+            list.push_back(CPoker::create(index, Poker(own ? 110001 : 120001, 110001, value, index)));
+        }
+        lists.push_back(list);
+    }
+    std::vector<std::vector<unsigned>> before;
+    for (const auto& list : lists) {
+        before.emplace_back();
+        for (const auto& card : list) before.back().push_back(card->getReferenceCount());
+    }
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        POKER_TYPE type = EMPTY;
+        CPokerManager::generatePokerType(lists[s], result, type);
+        EXPECT_EQ(type, steps[s].type) << s;
+        std::vector<int> values;
+        for (const auto& card : result) values.push_back(card->getValue());
+        EXPECT_EQ(values, steps[s].values) << s;
+        for (size_t l = 0; l < lists.size(); ++l) {
+            size_t i = 0;
+            for (const auto& card : lists[l]) {
+                const bool held = std::find(result.begin(), result.end(), card) != result.end();
+                EXPECT_EQ(card->getReferenceCount(), before[l][i++] + (held ? 1u : 0u))
+                    << "step " << s << " list " << l;
+            }
+        }
+    }
+}
+
 TEST_F(HandTest, ATapSelectsAndADragSelectsInItsDirection) {
     deal({card(120001, 110001, 2), card(120002, 110001, 3), card(120003, 110001, 5), card(120001, 110001, 7),
           card(120002, 110001, 9), card(120003, 110001, 11), card(120001, 110001, 13)});
