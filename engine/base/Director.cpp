@@ -126,30 +126,26 @@ void Director::runWithScene(Scene* scene) { replaceScene(scene); }
 void Director::replaceScene(Scene* scene) {
     if (!scene || scene == running_) return;
     scene->retain();
-    Scene* old = running_;
-    running_ = nullptr;
-    if (old) {
-        old->onExitTransitionDidStart();
-        old->onExit();
-        old->cleanup();
-        old->release();
-    }
+    stopScene();
     running_ = scene;
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
 }
 
+void Director::stopScene() {
+    if (!running_) return;
+    Scene* s = running_;
+    running_ = nullptr;
+    s->onExitTransitionDidStart();
+    s->onExit();
+    s->cleanup();
+    s->release();
+}
+
 void Director::end() {
     if (ended_) return;
     ended_ = true;
-    if (running_) {
-        Scene* s = running_;
-        running_ = nullptr;
-        s->onExitTransitionDidStart();
-        s->onExit();
-        s->cleanup();
-        s->release();
-    }
+    stopScene();
 }
 
 void Director::tick(float dt) {

@@ -80,6 +80,9 @@ public:
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return running_; }
+    // The running scene exits and none runs; the director goes on, so a scene
+    // can be run again (a harness between runs of one process).
+    void stopScene();
 
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }

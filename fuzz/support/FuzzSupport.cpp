@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/engine.h"
 #include "host/HostLoop.h"
@@ -80,8 +81,16 @@ struct Engine {
     long objects = 0;
     size_t timers = 0;
     size_t updates = 0;
+    // The caches of the sample pictures and frames, which grow as inputs
+    // show them and are kept: the files never change while the engine runs.
+    size_t textures = 0;
+    size_t frames = 0;
 };
 Engine gEngine;
+
+// The settings an input flushes are written once, when it ends, as a frame's
+// are: the input's reads see its writes, and a flush costs no file each time.
+std::optional<engine::SettingsWriteBatch> gSettingsWrites;
 
 void boot() {
     auto* files = engine::FileUtils::getInstance();
@@ -92,6 +101,8 @@ void boot() {
     gEngine.objects = engine::Ref::liveObjectCount();
     gEngine.timers = director->getScheduler()->timerCount();
     gEngine.updates = director->getScheduler()->updateCount();
+    gEngine.textures = engine::TextureCache::getInstance()->textureCount();
+    gEngine.frames = engine::SpriteFrameCache::getInstance()->frameCount();
     gEngine.booted = true;
 }
 
@@ -104,13 +115,19 @@ void tearDown() {
     gEngine.booted = false;
 }
 
+// The pictures and frames the inputs had cached since the engine booted.
+long cachedSinceBoot() {
+    return static_cast<long>(engine::TextureCache::getInstance()->textureCount() - gEngine.textures +
+                             engine::SpriteFrameCache::getInstance()->frameCount() - gEngine.frames);
+}
+
 // Whether the engine holds what it held once booted: no scene, no timer, no
 // object of an input.
 bool engineAsBooted() {
     auto* director = engine::Director::getInstance();
     return !director->getRunningScene() && director->getScheduler()->timerCount() == gEngine.timers &&
            director->getScheduler()->updateCount() == gEngine.updates &&
-           engine::Ref::liveObjectCount() == gEngine.objects;
+           engine::Ref::liveObjectCount() == gEngine.objects + cachedSinceBoot();
 }
 
 // The start of every input: nothing of the last one stays (no settings, no
@@ -154,6 +171,7 @@ const std::string& processFolder() {
 Run::Run() {
     processFolder();
     startInput();
+    gSettingsWrites.emplace();
 }
 
 // What the input reached goes: the scene's nodes, every model, service and
@@ -161,8 +179,11 @@ Run::Run() {
 // input replaced.
 Run::~Run() {
     host::stopTransfers();
+    gSettingsWrites.reset();
     if (!gEngine.tearDown) {
-        if (engine::Scene* running = engine::Director::getInstance()->getRunningScene()) running->removeAllChildren();
+        // The input's scene exits as a replaced one does; its nodes' exit
+        // handlers still reach the models they call.
+        engine::Director::getInstance()->stopScene();
         const std::vector<hollin::ResetScope> reached{hollin::ResetScope::GameModels, hollin::ResetScope::Services,
                                                       hollin::ResetScope::State};
         hollin::SingletonRegistry::reset(reached);
@@ -175,6 +196,10 @@ Run::~Run() {
         }
         hollin::SingletonRegistry::reset(reached);
         host::reopenSettings();
+        // What the input left running on nodes it no longer shows (a closing
+        // page's last steps, a timer of a window the reset took off) stops.
+        engine::Director::getInstance()->getActionManager()->removeAllActions();
+        engine::Director::getInstance()->getScheduler()->unscheduleAll();
         // The audio engine and the draw record forget what the input played and drew.
         engine::SimpleAudioEngine::end();
         engine::gl::resetRecord();

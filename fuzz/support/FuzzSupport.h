@@ -25,13 +25,15 @@ constexpr long kNow = 1700000000;
 // with an empty writable folder (no settings, no stored account, no input
 // files), a server list without addresses (no request leaves the process),
 // the engine with no scene, no timer and no object of an earlier input, and
-// the sample tables, which never change, loaded. Ending it runs the game's
-// reset of everything an input reaches (models, services, seams, the scene's
-// nodes, the settings) and keeps the tables; an input that left the engine
-// otherwise than it found it (a scene running, a timer, a live object) or put
-// a file the engine may have read has the engine and the tables torn down and
-// booted again for the next one. So each input starts from the same state,
-// and what an input leaves behind after the reset is a leak.
+// the sample tables, which never change, loaded. The settings the input
+// flushes are written once, as it ends. Ending it stops the input's scene,
+// runs the game's reset of everything an input reaches (models, services,
+// seams, the settings), stops what still runs on nodes (actions, timers) and
+// keeps the tables and the cached sample pictures; an input that still left a
+// live object, or put a file the engine may have read, has the engine and the
+// tables torn down and booted again for the next one. So each input starts
+// from the same state, and what an input leaves behind after the reset is a
+// leak.
 class Run {
 public:
     Run();

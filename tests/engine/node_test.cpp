@@ -87,6 +87,25 @@ TEST_F(NodeTest, SceneReplacementExitsOldBeforeNewEnters) {
     pump(1);
 }
 
+TEST_F(NodeTest, AStoppedSceneExitsAndTheDirectorRunsTheNextOne) {
+    auto* first = engine::Scene::create();
+    auto* old = HookNode::make("old");
+    first->addChild(old);
+    director()->runWithScene(first);
+    hooks.clear();
+    director()->stopScene();
+    EXPECT_EQ(hooks, (std::vector<std::string>{"old:exitStart", "old:exit"}));
+    EXPECT_EQ(director()->getRunningScene(), nullptr);
+    EXPECT_FALSE(director()->isEnded());
+
+    auto* second = engine::Scene::create();
+    second->addChild(HookNode::make("new"));
+    director()->runWithScene(second);
+    EXPECT_EQ(director()->getRunningScene(), second);
+    EXPECT_NE(std::find(hooks.begin(), hooks.end(), "new:enter"), hooks.end());
+    pump(1);
+}
+
 TEST_F(NodeTest, ChildrenOrderedByZThenArrival) {
     auto* root = Node::create();
     auto make = [&](const char* name, int z) {
