@@ -172,7 +172,8 @@ enum class ResetScope : int {
     // The shell's texts read from files like tables: the text table, the
     // layout values, the word filter and the sound names.
     Texts,
-    // Every static table read from a file, wherever it stands in the order.
+    // Every static table read from a file, wherever it stands in the order,
+    // and the skeleton cache, which holds parsed files too.
     Tables,
     // Plain state: seams, touch locks, counters, the bus's listener map.
     State,
@@ -195,6 +196,9 @@ constexpr ResetScope scopeOf(ResetOrder order) {
         case ResetOrder::CLanguage:
         case ResetOrder::UIConfig:
         case ResetOrder::FilterManager: return ResetScope::Texts;
+        // The skeleton cache holds what was parsed from the skeleton files
+        // and atlases, as a table holds its file's rows.
+        case ResetOrder::SkeletonManager: return ResetScope::Tables;
         // A service and a model that stand among the tables.
         case ResetOrder::SpriteTouchManager:
         case ResetOrder::BattleDialogue: return ResetScope::Services;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "base/SkeletonManager.h"
 #include "engine/engine.h"
 #include "host/HostLoop.h"
 #include "model/DB_User.h"
@@ -115,10 +116,14 @@ void tearDown() {
     gEngine.booted = false;
 }
 
-// The pictures and frames the inputs had cached since the engine booted.
+// The pictures and frames the inputs had cached since the engine booted, and
+// the parsed skeletons and atlases, which stay with the tables: one object
+// each, and none at boot, since a tear-down empties their cache.
 long cachedSinceBoot() {
+    const spine::SkeletonManager* skeletons = spine::SkeletonManager::getInstance();
     return static_cast<long>(engine::TextureCache::getInstance()->textureCount() - gEngine.textures +
-                             engine::SpriteFrameCache::getInstance()->frameCount() - gEngine.frames);
+                             engine::SpriteFrameCache::getInstance()->frameCount() - gEngine.frames +
+                             skeletons->dataCount() + skeletons->atlasCount());
 }
 
 // Whether the engine holds what it held once booted: no scene, no timer, no

@@ -29,11 +29,11 @@ constexpr long kNow = 1700000000;
 // flushes are written once, as it ends. Ending it stops the input's scene,
 // runs the game's reset of everything an input reaches (models, services,
 // seams, the settings), stops what still runs on nodes (actions, timers) and
-// keeps the tables and the cached sample pictures; an input that still left a
-// live object, or put a file the engine may have read, has the engine and the
-// tables torn down and booted again for the next one. So each input starts
-// from the same state, and what an input leaves behind after the reset is a
-// leak.
+// keeps the tables, the cached sample pictures and the parsed skeletons; an
+// input that still left a live object, or put a file the engine may have
+// read, has the engine and the tables torn down and booted again for the next
+// one. So each input starts from the same state, and what an input leaves
+// behind after the reset is a leak.
 class Run {
 public:
     Run();

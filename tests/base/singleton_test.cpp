@@ -43,7 +43,7 @@ hollin::Singleton<Stopped> gStopped{"test Stopped",
 hollin::Singleton<Kept> gKept{"test Kept", at(static_cast<int>(hollin::ResetOrder::CItemData))};
 // Its destructor asks for the first model again, after the first was dropped.
 hollin::Singleton<Reviver> gReviver{
-    "test Reviver", at(static_cast<int>(hollin::ResetOrder::SkeletonManager)), {nullptr, [](Reviver* r) {
+    "test Reviver", at(static_cast<int>(hollin::ResetOrder::ResourceManager)), {nullptr, [](Reviver* r) {
                                                                                     delete r;
                                                                                     gFirst.get();
                                                                                 }}};
