@@ -2,7 +2,7 @@
 // first line is an end-battle reply given to the victory screen, its second
 // line the event record given to the event result screen, its third line an
 // event's credit reward list walked with the record's merit; each screen is
-// built, shown for some seconds and closed, the detail window too.
+// built, shown until its show is over and closed, the detail window too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,15 +18,34 @@
 #include "support/FuzzSupport.h"
 
 namespace {
-void play(float seconds) {
-    for (float t = 0; t < seconds; t += 0.05f) engine::Director::getInstance()->tick(0.05f);
+
+constexpr float kFrame = 0.1f;
+// A show that has not ended by then is closed as it stands.
+constexpr float kShowLimit = 10.f;
+
+// Frames until `over` holds (at most kShowLimit seconds), and `after`
+// seconds more.
+template <class Over>
+void playUntil(Over over, float after) {
+    for (float t = 0; t < kShowLimit && !over(); t += kFrame) engine::Director::getInstance()->tick(kFrame);
+    for (float t = 0; t < after; t += kFrame) engine::Director::getInstance()->tick(kFrame);
 }
+
+// The common pictures, as the game loads them at its start; the frame cache
+// keeps them from input to input, so the screens find their sprites there.
+void loadCommonFrames() {
+    for (const char* list : {"Common/PVR_Common_0.plist", "Common/PVR_Common_1.plist",
+                             "Common_zh/PVR_Common_zh_0.plist", "Common_zh/PVR_Common_zh_1.plist"})
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(list);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::Run run;
     const std::vector<std::string> parts = split(fuzzsupport::text(data, size), "\n");
     auto line = [&parts](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    loadCommonFrames();
     auto* scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);
     DB_User::GetData()->setMaxLevel(80);
@@ -35,17 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLayerBattleEndRewardShow* victory = CLayerBattleEndRewardShow::create(
         line(0), NewBattleLayer::getInstance(), [] {}, 3, true);
     scene->addChild(victory);
-    play(3.f);
+    playUntil([victory] { return !victory->isBusy(); }, 0.5f);
     victory->setCloseEnable(engine::Bool::create(true));
     victory->close();
 
     const CLayerNewEventBattleEnd::Record record = CLayerNewEventBattleEnd::readRecord(line(1));
     CLayerNewEventBattleEnd::walkRewards(line(2), 0, record.merit);
-    CLayerNewEventBattleEnd* event = CLayerNewEventBattleEnd::create(line(1), [] {});
+    bool shown = false;
+    CLayerNewEventBattleEnd* event = CLayerNewEventBattleEnd::create(line(1), [&shown] { shown = true; });
     scene->addChild(event);
     event->checkEventDataWindow();
     scene->addChild(CLayerEventBattleEndDetailWindow::create(60101, record.kills, -10002));
-    play(5.f);
+    playUntil([&shown] { return shown; }, 0.5f);
     event->close();
     return 0;
 }
