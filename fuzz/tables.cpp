@@ -63,8 +63,7 @@ const TableFile kFiles[] = {
     {"Data/Language.xml", {{}, {ResetScope::Texts, ResetScope::Tables}}},
     {"Data/UIConfig_en.xml", {{ResetOrder::UIConfig}, {}}},
     {"Data/UIConfig_zh.xml", {{ResetOrder::UIConfig}, {}}},
-    // Read at every use.
-    {"Data/t_loadingtips.xml", {}},
+    {"Data/t_loadingtips.xml", {{ResetOrder::LoadingTips}, {}}},
     {"Data/t_filter.txt", {{ResetOrder::FilterManager}, {}}},
     {"Data/server.xml", {{ResetOrder::ServerManage}, {}}},
     {"audio.xml", {{ResetOrder::CAudioData}, {}}},
