@@ -98,8 +98,8 @@ std::string UpdateLayer::text(const char* chinese) const { return CLanguage::Sel
 
 void UpdateLayer::onEnter() {
     engine::Layer::onEnter();
-    // Chat polling stays off after every return to this screen (a logout, the
-    // daily reset) until the player opens chat, as after the launch.
+    // Chat polling stays off after every return to this screen (the game's
+    // reset, as at a logout) until the player opens chat, as after the launch.
     if (engine::UserDefault::isAvailable()) {
         auto* settings = engine::UserDefault::getInstance();
         settings->setStringForKey("ChatEnabled", "No");
@@ -131,8 +131,8 @@ void UpdateLayer::onEnter() {
 
 void UpdateLayer::onExit() {
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
-    // Texts are read again when an update installed another text file; the
-    // table the launch read serves on while the file is the same.
+    // Texts are read again when an update installed a text file in place of
+    // the one read; the table the launch read serves on while it is the same.
     CLanguage::resetIfFileChanged();
     engine::Layer::onExit();
 }
