@@ -206,12 +206,14 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
     if (response->getHttpRequest()->getTag() != std::to_string(sequence_)) return;
 
     std::string body = response->getResponseDataString();
-    bool answered = response->getErrorCode() == 0 && response->getResponseCode() == 200;
+    const bool answered = response->getErrorCode() == 0 && response->getResponseCode() == 200;
+    // "1" and a separator, then the records the server handed over.
+    const bool handedOver = answered && body.size() >= 3 && body[0] == '1';
     if (!running_ && !resendPending_) {
         // Polling stopped (a battle began) while this poll was out. The
         // server has handed its records over, so they are handed out before
         // the next poll, once polling runs again.
-        if (answered && body.size() >= 3 && body[0] == '1') held_.emplace_back(answering_, std::move(body));
+        if (handedOver) held_.emplace_back(answering_, std::move(body));
         return;
     }
     if (answered && !body.empty() && (body[0] == '0' || body[0] == '3')) {
@@ -221,7 +223,7 @@ void PushManager::pushCallback(engine::HttpClient*, engine::HttpResponse* respon
         resumeAfterResend();
         return;
     }
-    if (!answered || body.size() < 3 || body[0] != '1') {
+    if (!handedOver) {
         retry();
         return;
     }
