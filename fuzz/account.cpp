@@ -13,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     fuzzsupport::Run run;
+    fuzzsupport::loadScreenAtlases();
     fuzzsupport::logIn();
     const std::string body = fuzzsupport::text(data + 1, size - 1);
     auto* scene = engine::Scene::create();

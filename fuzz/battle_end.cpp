@@ -31,21 +31,13 @@ void playUntil(Over over, float after) {
     for (float t = 0; t < after; t += kFrame) engine::Director::getInstance()->tick(kFrame);
 }
 
-// The common pictures, as the game loads them at its start; the frame cache
-// keeps them from input to input, so the screens find their sprites there.
-void loadCommonFrames() {
-    for (const char* list : {"Common/PVR_Common_0.plist", "Common/PVR_Common_1.plist",
-                             "Common_zh/PVR_Common_zh_0.plist", "Common_zh/PVR_Common_zh_1.plist"})
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(list);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::Run run;
     const std::vector<std::string> parts = split(fuzzsupport::text(data, size), "\n");
     auto line = [&parts](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
-    loadCommonFrames();
+    fuzzsupport::loadScreenAtlases();
     auto* scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);
     DB_User::GetData()->setMaxLevel(80);

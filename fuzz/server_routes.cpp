@@ -12,7 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -52,9 +55,37 @@ devserver::Profile startingProfile() {
             {"packFlags", "0,0,0,0,0,0"}};
 }
 
+// What a request may change of an account and what the checks compare.
+struct Snapshot {
+    devserver::Profile profile;
+    std::vector<std::string> push;
+    std::set<std::string> orders;
+};
+
+Snapshot snapshot(const devserver::Account& a) { return {a.profile, a.push, a.bookedOrders}; }
+
+// The profiles alike, but for the friend list when `withFriends` is false.
+bool sameProfile(const devserver::Profile& a, const devserver::Profile& b, bool withFriends) {
+    if (withFriends) return a == b;
+    auto skipFriends = [](const devserver::Profile& p, devserver::Profile::const_iterator it) {
+        return it != p.end() && it->first == "friends" ? std::next(it) : it;
+    };
+    auto i = skipFriends(a, a.begin());
+    auto j = skipFriends(b, b.begin());
+    for (; i != a.end() && j != b.end(); i = skipFriends(a, std::next(i)), j = skipFriends(b, std::next(j)))
+        if (*i != *j) return false;
+    return i == a.end() && j == b.end();
+}
+
+bool unchanged(const devserver::Account& a, const Snapshot& was, bool withFriends) {
+    return a.push == was.push && a.bookedOrders == was.orders && sameProfile(a.profile, was.profile, withFriends);
+}
+
 struct World {
     devserver::BattleTables tables;
     devserver::GameState start;
+    // The accounts of `start` as every input finds them.
+    std::map<std::string, Snapshot> startHoldings;
 };
 
 World& world() {
@@ -67,22 +98,10 @@ World& world() {
         made.start.accounts["8"] = devserver::Account{"8", "pw8", "", startingProfile()};
         made.start.accounts["8"].profile["friends"] = "7";
         made.start.giftCodes["GIFT"].items = "10,100$180001,2";
+        for (const auto& [id, a] : made.start.accounts) made.startHoldings[id] = snapshot(a);
         return made;
     }();
     return w;
-}
-
-struct Snapshot {
-    devserver::Profile profile;
-    std::vector<std::string> push;
-    std::set<std::string> orders;
-    bool operator==(const Snapshot& o) const { return profile == o.profile && push == o.push && orders == o.orders; }
-};
-
-Snapshot snapshot(const devserver::Account& a, bool withFriends) {
-    Snapshot s{a.profile, a.push, a.bookedOrders};
-    if (!withFriends) s.profile.erase("friends");
-    return s;
 }
 
 [[noreturn]] void broken(const std::string& what, const std::string& path, const std::string& body) {
@@ -90,15 +109,72 @@ Snapshot snapshot(const devserver::Account& a, bool withFriends) {
     std::abort();
 }
 
+// Each account as the last request left it: the start's until a request
+// changes it, then a copy of its own. Copies are made only when an account
+// changed, so a request costs comparisons, not copies of every account.
+class Holdings {
+public:
+    explicit Holdings(const World& w) {
+        for (const auto& [id, was] : w.startHoldings) last_[id].at = &was;
+    }
+
+    // Checks every account after a request (by `actor` when it had valid
+    // credentials) and takes what the request was allowed to change.
+    void check(const devserver::GameState& state, bool valid, const std::string& actor, const std::string& path,
+               const std::string& body) {
+        for (const auto& [id, seen] : last_)
+            if (!state.accounts.count(id)) broken("account " + id + " gone", path, body);
+        for (const auto& [id, a] : state.accounts) {
+            auto it = last_.find(id);
+            if (it == last_.end()) {
+                last_[id].keep(a);  // opened by this request
+                continue;
+            }
+            if (unchanged(a, *it->second.at, true)) continue;
+            if (!valid) broken("account " + id + " changed without credentials", path, body);
+            if (id != actor && !unchanged(a, *it->second.at, false))
+                broken("account " + id + " changed by account " + actor, path, body);
+            it->second.keep(a);
+        }
+    }
+
+private:
+    struct Seen {
+        const Snapshot* at = nullptr;
+        std::unique_ptr<Snapshot> own;
+        void keep(const devserver::Account& a) {
+            own = std::make_unique<Snapshot>(snapshot(a));
+            at = own.get();
+        }
+    };
+    std::map<std::string, Seen> last_;
+};
+
+// The count of an inventory entry ("id,count,..."), read as the server reads
+// a profile value (leading decimal, 0 when there is none); the field ends at
+// the next ',' or '#', where the reading stops.
+int64_t countField(const char* at) {
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(at, &end, 10);
+    if (end == at || errno == ERANGE) return 0;
+    return v;
+}
+
 void checkCounters(const devserver::Account& a, const std::string& path, const std::string& body) {
-    for (const char* key : kCounters)
-        if (devserver::profileInt(a.profile, key) < 0) broken(std::string("negative ") + key, path, body);
+    static const std::vector<std::string> counters(std::begin(kCounters), std::end(kCounters));
+    for (const std::string& key : counters)
+        if (devserver::profileInt(a.profile, key) < 0) broken("negative " + key, path, body);
     auto it = a.profile.find("inventory");
     if (it == a.profile.end()) return;
-    for (const std::string& entry : devserver::splitText(it->second, '#', false)) {
-        const auto fields = devserver::splitText(entry, ',');
-        if (fields.size() > 1 && devserver::profileInt({{"v", fields[1]}}, "v") < 0)
-            broken("negative count of item " + fields[0], path, body);
+    const std::string& items = it->second;
+    for (size_t at = 0; at < items.size();) {
+        size_t end = items.find('#', at);
+        if (end == std::string::npos) end = items.size();
+        const size_t comma = items.find(',', at);
+        if (comma < end && countField(items.c_str() + comma + 1) < 0)
+            broken("negative count of item " + items.substr(at, comma - at), path, body);
+        at = end + 1;
     }
 }
 
@@ -111,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::swap(state.tables, w.tables);  // lent for the input, not copied
     const std::vector<devserver::Route>& routes = devserver::routeTable();
     const std::string input = fuzzsupport::text(data, size);
+    Holdings holdings(w);
     size_t at = 0;
     for (size_t n = 0; n < kMaxRequests && at < input.size(); ++n) {
         size_t end = input.find('\n', at);
@@ -131,17 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const devserver::Account* account = devserver::authenticate(state, req);
         const bool valid = account != nullptr;
         const std::string actor = valid ? account->userId : "";
-        std::map<std::string, Snapshot> before;
-        for (const auto& [id, a] : state.accounts) before[id] = snapshot(a, !valid || id == actor);
         devserver::answerRoutes(req, state);
-        for (const auto& [id, was] : before) {
-            auto it = state.accounts.find(id);
-            if (it == state.accounts.end()) broken("account " + id + " gone", route.path, body);
-            if (!valid && !(snapshot(it->second, true) == was))
-                broken("account " + id + " changed without credentials", route.path, body);
-            if (valid && id != actor && !(snapshot(it->second, false) == was))
-                broken("account " + id + " changed by account " + actor, route.path, body);
-        }
+        holdings.check(state, valid, actor, route.path, body);
         if (valid) checkCounters(state.accounts.at(actor), route.path, body);
     }
     std::swap(state.tables, w.tables);

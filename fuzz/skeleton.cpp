@@ -5,11 +5,19 @@
 //
 // Input: the skeleton, then a NUL byte and the atlas text; without a NUL the
 // atlas is the sample one.
+//
+// Both files stand under names of their own, and only the skeleton cache
+// reads them (the atlas names its pages, it loads no picture): the cache is
+// dropped before and after the input, and the engine stays booted.
 #include <algorithm>
 
 #include "engine/engine.h"
 #include "base/SkeletonManager.h"
 #include "support/FuzzSupport.h"
+
+namespace {
+const fuzzsupport::Readers kReaders{{hollin::ResetOrder::SkeletonManager}, {}};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::Run run;
@@ -18,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string atlasFile = "SkeletonAtlas/common/skeleton.atlas";
     if (cut != std::string::npos) {
         atlasFile = "SkeletonAtlas/fuzz/fuzz.atlas";
-        fuzzsupport::putFile(atlasFile, input.substr(cut + 1));
+        fuzzsupport::putFile(atlasFile, input.substr(cut + 1), kReaders);
     }
-    fuzzsupport::putFile("Skeleton/fuzz.json", input.substr(0, cut));
+    fuzzsupport::putFile("Skeleton/fuzz.json", input.substr(0, cut), kReaders);
 
     auto* scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);

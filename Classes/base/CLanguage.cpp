@@ -13,6 +13,7 @@ namespace {
 hollin::Singleton<CLanguage> g_language{
     "CLanguage", hollin::ResetOrder::CLanguage, {[](CLanguage& made) { made.readXmlData(); }}};
 const char* const kCodeKey = "cLang";
+const char* const kFile = "Language.xml";
 
 // Every two-character sequence backslash + 'n' becomes a line break.
 std::string withLineBreaks(std::string s) {
@@ -25,6 +26,11 @@ std::string withLineBreaks(std::string s) {
 CLanguage* CLanguage::Self() { return g_language.get(); }
 
 void CLanguage::reset() { g_language.drop(); }
+
+void CLanguage::resetIfFileChanged() {
+    CLanguage* texts = g_language.peek();
+    if (texts && !texts->read_.current(kFile)) reset();
+}
 
 std::string CLanguage::getData(const std::string& text) {
     auto code = texts_.find(kCodeKey);
@@ -77,8 +83,10 @@ void CLanguage::reloadResources() {
 }
 
 void CLanguage::readXmlData() {
+    if (read_.current(kFile)) return;
+    read_.note(kFile);
     tables::forEachRow(
-        "Language.xml",
+        kFile,
         [this](const tables::Row& row) {
             const char* key = row.attribute("key");
             const char* shown = row.attribute("string");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/Singleton.h"
+#include "base/TableRows.h"
 
 class CLanguage {
 public:
@@ -20,6 +21,10 @@ public:
     // Destroys the table; the next Self() reads it again and, finding no
     // language, chooses it and rebuilds the search path again.
     static void reset();
+    // Destroys the table when "Language.xml" now finds another file than the
+    // one it was last read from, or that file has changed (an update
+    // installed one); a table read from the file as it is stays.
+    static void resetIfFileChanged();
 
     // The text to show for a Chinese source text; "cLang" gives the code.
     std::string getData(const std::string& text);
@@ -31,11 +36,15 @@ public:
     void initLanguageEngine();
     // Rebuilds the search path for the current code and rereads "Language.xml".
     void reloadResources();
-    // Reads "Language.xml" into the table, adding to and overwriting what is there.
+    // Reads "Language.xml" into the table, adding to and overwriting what is
+    // there. The file the table was last read from, unchanged, is not read
+    // again: its rows are in the table already (this is the case when the
+    // language's search path finds the file the launch's did).
     void readXmlData();
 
 private:
     friend class hollin::Singleton<CLanguage>;
     CLanguage() = default;
     std::map<std::string, std::string> texts_;
+    tables::FileVersion read_;
 };

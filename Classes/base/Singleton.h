@@ -144,6 +144,8 @@ enum class ResetOrder : int {
     BattleDialogue,
     // The guide file's last parse (the guides are read again at each login).
     GuideFile,
+    // The loading tips' last parse (a loading page at every scene switch).
+    LoadingTips,
     // State that is not an object: test seams back to their production
     // defaults, and the touch lock lifted, last.
     Seams = 300,

@@ -215,6 +215,21 @@ bool forEachRow(const std::string& fileName, ParsedFile& kept, const RowFn& row)
     return walked;
 }
 
+// ---------------------------------------------------------------- file versions
+
+bool FileVersion::current(const std::string& fileName) const {
+    if (!bytes_) return false;
+    auto* files = engine::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(fileName);
+    return path == path_ && files->getKeptFileData(path) == bytes_;
+}
+
+void FileVersion::note(const std::string& fileName) {
+    auto* files = engine::FileUtils::getInstance();
+    path_ = files->fullPathForFilename(fileName);
+    bytes_ = files->getKeptFileData(path_);
+}
+
 // ---------------------------------------------------------------- values
 
 int readInt(const Row& row, const char* name, int fallback) {

@@ -96,6 +96,26 @@ private:
 // bytes differ from the kept parse's; the same rows, calls and logs.
 bool forEachRow(const std::string& fileName, ParsedFile& kept, const RowFn& row);
 
+// Which file a table was last read from: the full path its name resolved to
+// through the search paths and the file's kept bytes, which stay one object
+// while the file is unchanged (engine::FileUtils::getKeptFileData). A table
+// that is asked to read its file again (the texts once more after the
+// language is chosen, the tips at every loading page) reads it only when the
+// name now finds another file or the file has changed.
+class FileVersion {
+public:
+    // True when `fileName` resolves to the file last noted, unchanged. A file
+    // that could not be read is never current, so that it is tried (and its
+    // absence logged by the reader) again.
+    bool current(const std::string& fileName) const;
+    // Notes the file `fileName` resolves to now, as it is now.
+    void note(const std::string& fileName);
+
+private:
+    std::string path_;
+    std::shared_ptr<const std::string> bytes_;
+};
+
 // The language code localised attributes are chosen by (the text table's
 // "cLang" entry); "" while no language was chosen. A walk asks once per file.
 std::string currentLanguage();

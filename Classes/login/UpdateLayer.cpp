@@ -98,8 +98,13 @@ std::string UpdateLayer::text(const char* chinese) const { return CLanguage::Sel
 
 void UpdateLayer::onEnter() {
     engine::Layer::onEnter();
-    // Texts are read again, with those an update may have replaced.
-    CLanguage::reset();
+    // Chat polling stays off after every return to this screen (the game's
+    // reset, as at a logout) until the player opens chat, as after the launch.
+    if (engine::UserDefault::isAvailable()) {
+        auto* settings = engine::UserDefault::getInstance();
+        settings->setStringForKey("ChatEnabled", "No");
+        settings->flush();
+    }
     engine::NotificationCenter::getInstance()->addObserver(this, PublishManager::kLoginFailedNotification,
                                                            [this](engine::Ref*) { loginFailed(); });
     checked_ = false;
@@ -126,7 +131,9 @@ void UpdateLayer::onEnter() {
 
 void UpdateLayer::onExit() {
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
-    CLanguage::reset();
+    // Texts are read again when an update installed a text file in place of
+    // the one read; the table the launch read serves on while it is the same.
+    CLanguage::resetIfFileChanged();
     engine::Layer::onExit();
 }
 

@@ -1,29 +1,53 @@
 #include "shell/CLayerLoadingPage.h"
 
+#include <memory>
+
 #include "data/CGlobalConfig.h"
 #include "model/DB_User.h"
 #include "base/CLanguage.h"
 #include "shell/DialogLayout.h"
 #include "base/Numbers.h"
 #include "base/RxmlDoc.h"
+#include "base/Singleton.h"
 #include "base/TableRows.h"
 #include "base/StringHelpers.h"
 #include "engine/labels/TextMetrics.h"
 
 using dialoglayout::fromCentre;
 
+namespace {
+
+constexpr const char* kTipsFile = "t_loadingtips.xml";
+
+// The tips file's last parse, kept for the process: a loading page comes up at
+// every scene switch, and the file is parsed again only when it resolves to
+// another file or has changed (an update, another language).
+struct LoadingTips {
+    tables::FileVersion version;
+    std::unique_ptr<RxmlDoc> doc;
+
+    RxmlNode* root() {
+        if (!doc || !version.current(kTipsFile)) {
+            version.note(kTipsFile);
+            doc = std::make_unique<RxmlDoc>(kTipsFile);
+        }
+        return doc->getRootNode();
+    }
+};
+hollin::Singleton<LoadingTips> gTips{"loading tips", hollin::ResetOrder::LoadingTips};
+
+}  // namespace
+
 CLayerLoadingPage* CLayerLoadingPage::create() { return engine::make<CLayerLoadingPage>(&CLayerLoadingPage::init); }
 
 int CLayerLoadingPage::tipCount() {
-    RxmlDoc doc("t_loadingtips.xml");
-    RxmlNode* root = doc.getRootNode();
+    RxmlNode* root = gTips.get()->root();
     RxmlNode* first = root ? root->first_node() : nullptr;
     return first ? hollin::toInteger<int>(tables::readView(*first, "text_id")) : 0;
 }
 
 std::string CLayerLoadingPage::tipFor(int k, const std::string& language) {
-    RxmlDoc doc("t_loadingtips.xml");
-    RxmlNode* root = doc.getRootNode();
+    RxmlNode* root = gTips.get()->root();
     if (!root) return {};
     RxmlNode* row = k >= 1 ? RxmlDoc::nodeForIndex(root, static_cast<unsigned>(k - 1)) : nullptr;
     if (!row) row = root->first_node();

@@ -1,6 +1,7 @@
 #include "support/FuzzSupport.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <optional>
 
+#include "base/GameSceneName.h"
+#include "base/ResourceManager.h"
 #include "base/SkeletonManager.h"
 #include "engine/engine.h"
 #include "host/HostLoop.h"
@@ -33,11 +36,41 @@ const char* const kServerList =
     "<servers><server server_id=\"1\" name=\"Fuzz\" ip=\"fuzz\" indexURL=\"\" checkVerURL=\"\" "
     "downloadURL=\"\" status=\"1\"/></servers>";
 
+// The search paths of every input. Setting them forgets every file lookup, so
+// they are set only where an input changed them (or the engine booted).
 void searchPaths() {
     auto* files = engine::FileUtils::getInstance();
-    files->setSearchPaths(
-        {inputFolder() + "Data/", inputFolder(), "Data/", "Animation/", "Audio/", "FNT/", "Uncompressed/", ""});
-    files->purgeCachedEntries();
+    const std::vector<std::string> paths{
+        inputFolder() + "Data/", inputFolder(), "Data/", "Animation/", "Audio/", "FNT/", "Uncompressed/", ""};
+    if (files->getSearchPaths() != paths) files->setSearchPaths(paths);
+}
+
+// The server list stays in the input folder from one input to the next: it is
+// written again only where something replaced it. Its file's identity when
+// this process wrote it, so that one stat tells whether it is still the one.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+FileIdentity gServerList;
+
+std::string serverListPath() { return inputFolder() + "Data/server.xml"; }
+
+FileIdentity identityOf(const std::string& path) {
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    return id;
 }
 
 // Once per process: the log, and a writable folder of its own.
@@ -86,6 +119,8 @@ struct Engine {
     // show them and are kept: the files never change while the engine runs.
     size_t textures = 0;
     size_t frames = 0;
+    // The screens' atlases are in the frame cache since the boot.
+    bool screenAtlases = false;
 };
 Engine gEngine;
 
@@ -104,6 +139,7 @@ void boot() {
     gEngine.updates = director->getScheduler()->updateCount();
     gEngine.textures = engine::TextureCache::getInstance()->textureCount();
     gEngine.frames = engine::SpriteFrameCache::getInstance()->frameCount();
+    gEngine.screenAtlases = false;
     gEngine.booted = true;
 }
 
@@ -135,12 +171,34 @@ bool engineAsBooted() {
            engine::Ref::liveObjectCount() == gEngine.objects + cachedSinceBoot();
 }
 
-// The start of every input: nothing of the last one stays (no settings, no
-// stored account, no files), the clocks and the random numbers as always.
-void startInput() {
+// Removes every entry of `folder` but the one named `kept`; true when it
+// removed any.
+bool removeAllBut(const std::string& folder, const char* kept) {
+    bool removed = false;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(gWritable, ec))
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().filename() == kept) continue;
         std::filesystem::remove_all(entry.path(), ec);
+        removed = true;
+    }
+    return removed;
+}
+
+// Empties the writable folder but for the server list. What went from the
+// input folder may have been found by a file lookup, which is forgotten then;
+// the rest of the folder is not on the search paths.
+void emptyWritableFolder() {
+    removeAllBut(gWritable, "Update");
+    bool inputFiles = removeAllBut(inputFolder(), "Data");
+    if (removeAllBut(inputFolder() + "Data/", "server.xml")) inputFiles = true;
+    if (inputFiles) engine::FileUtils::getInstance()->purgeCachedEntries();
+}
+
+// The start of every input: nothing of the last one stays (no settings, no
+// stored account, no files but the server list), the clocks and the random
+// numbers as always.
+void startInput() {
+    emptyWritableFolder();
     gEngine.bootedThisRun = !gEngine.booted;
     if (!gEngine.booted) boot();
     searchPaths();
@@ -194,7 +252,7 @@ Run::~Run() {
         hollin::SingletonRegistry::reset(reached);
         std::error_code ec;
         for (const std::string& file : gEngine.files) std::filesystem::remove(file, ec);
-        engine::FileUtils::getInstance()->purgeCachedEntries();
+        if (!gEngine.files.empty()) engine::FileUtils::getInstance()->purgeCachedEntries();
         for (const Readers& readers : gEngine.replaced) {
             dropReaders(readers);
             if (readers.reread) readers.reread();
@@ -209,8 +267,6 @@ Run::~Run() {
         engine::SimpleAudioEngine::end();
         engine::gl::resetRecord();
         engine::AutoreleasePool::instance().drain();
-        // The file lookups of this input go with it.
-        engine::FileUtils::getInstance()->purgeCachedEntries();
         gEngine.tearDown = !engineAsBooted();
     }
     if (gEngine.tearDown) tearDown();
@@ -248,7 +304,28 @@ std::string putFile(const std::string& name, const std::string& contents, const 
     return gEngine.files.back();
 }
 
-void putServerList() { putFile("Data/server.xml", kServerList, {{hollin::ResetOrder::ServerManage}, {}}); }
+void putServerList() {
+    hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
+    const std::string path = serverListPath();
+    if (identityOf(path) == gServerList && gServerList.size >= 0) return;
+    // Replaced (or not yet written): written again, and its lookup forgotten.
+    writeInputFile("Data/server.xml", kServerList);
+    gServerList = identityOf(path);
+}
+
+void loadScreenAtlases() {
+    if (gEngine.screenAtlases) return;
+    // The game frees one screen's set as it loads the next; here each set
+    // stays. The resource manager goes with the input's reset.
+    ResourceManager* resources = ResourceManager::getInstance();
+    ResourceManager::Hooks hooks = resources->getHooks();
+    hooks.removeSpriteFramesExcept = nullptr;
+    hooks.removeUnusedTextures = nullptr;
+    resources->setHooks(hooks);
+    for (GAME_SCENE_NAME set : {GAME_SCENE_COMMON, GAME_SCENE_LOADING, GAME_SCENE_MAIN})
+        resources->loadSceneResource(set, {});
+    gEngine.screenAtlases = true;
+}
 
 void logIn() {
     static const std::string record = [] {

@@ -86,6 +86,13 @@ void putServerList();
 // as the HTTP client would.
 void answer(unsigned id, const std::string& body);
 
+// The atlases a player's windows find loaded (the common set, the login
+// screen's and the hub's), loaded once per boot of the engine: a window a
+// target shows finds its frames as in the game, not a missing frame searched
+// for along every search path at every input. Both screens' sets stay at
+// once, so that a target may show the windows of either.
+void loadScreenAtlases();
+
 // Parses the sample account's login record (the login target's seed
 // "sample-account"), so that a target starts from a logged-in player with
 // generals, legions and every push observer registered.

@@ -373,6 +373,8 @@ TEST_F(StartedLoginTest, ALogoutResetsTheGameAndTheLoadingSceneShowsANewLoginScr
     settle();
     EXPECT_EQ(WindowManager::Self()->getCurrentScene(), GAME_SCENE_MAIN) << "the game went on to the hub";
     server_.clearRequests();
+    // The player opened chat before logging out.
+    engine::UserDefault::getInstance()->setStringForKey("ChatEnabled", "Yes");
     PublishManager::getInstance()->logout();
     settle();
     EXPECT_EQ(testsupport::journal("GameManage::resetGame").size(), 1u);
@@ -384,6 +386,8 @@ TEST_F(StartedLoginTest, ALogoutResetsTheGameAndTheLoadingSceneShowsANewLoginScr
     EXPECT_FALSE(first->isRunning());
     EXPECT_EQ(server_.requestsTo("version").size(), 1u);
     EXPECT_EQ(buttons(), (std::vector<std::string>{"guest", "social"}));
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("ChatEnabled"), "No")
+        << "chat stays off after a return to the login screen, as after the launch";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -153,6 +154,17 @@ TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
         }
     }
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    // The XML reader loads each file once in the run: the texts at the launch
+    // (the language's search path finds the file the launch read), the
+    // loading tips at the first loading page. Only the server list is read
+    // again, once the update package is installed.
+    std::map<std::string, int> loads;
+    const std::string loading = "@@ LANGD: XML Loader - Loading ";
+    for (const std::string& line : log.lines())
+        if (line.rfind(loading, 0) == 0) ++loads[line.substr(loading.size())];
+    for (const auto& [file, times] : loads) {
+        EXPECT_EQ(times, file.find("/server.xml") != std::string::npos ? 2 : 1) << file;
+    }
     // A battle on screen is never left waiting for an answer that will not come.
     if (NewBattleLayer::hasInstance() && NewBattleLayer::getInstance()->isRunning())
         EXPECT_FALSE(NewBattleLayer::getInstance()->getBattleState() == LS_WAIT_SERVER &&

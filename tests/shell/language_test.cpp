@@ -124,6 +124,71 @@ TEST_F(LanguageTest, UpdateFolderCopyWinsAndResetRebuilds) {
     EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(), expectedPaths("zh"));
 }
 
+// The files the XML reader loaded while the capture ran, under the test root.
+std::vector<std::string> loadedFiles(const engine::LogCapture& log) {
+    const std::string mark = "@@ LANGD: XML Loader - Loading " + kLangRoot;
+    std::vector<std::string> out;
+    for (const std::string& line : log.lines())
+        if (line.rfind(mark, 0) == 0) out.push_back(line.substr(mark.size()));
+    return out;
+}
+
+// The launch reads the file its search path finds, the language's search path
+// then reads its own: the same file is not read twice, another one is added.
+TEST_F(LanguageTest, ATextFileIsReadOnceWhileItStaysTheSame) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> launchPaths;
+        const char* stored;  // "UserLanguage"
+        std::vector<std::string> loaded;
+        std::vector<std::pair<std::string, std::string>> lookups;  // source -> shown
+    };
+    const std::vector<Case> cases = {
+        {"SameFile", {"Data"}, "de", {"Data/Language.xml"}, {{"取消", "Cancel (shared)"}, {"确定", "确定"}}},
+        {"LanguageFolder",
+         {""},
+         "fr",
+         {"Language.xml", "Data_fr/Language.xml"},
+         {{"取消", "Annuler"}, {"确定", "Okay"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetTables();
+        engine::FileUtils::getInstance()->setSearchPaths(c.launchPaths);
+        start("zh", c.stored);
+        engine::LogCapture log;
+        for (const auto& [source, shown] : c.lookups) EXPECT_EQ(text(source), shown) << source;
+        EXPECT_EQ(loadedFiles(log), c.loaded);
+    }
+}
+
+// Leaving the login screen reads the texts again only when an update put
+// another text file in place: the table then holds that file's texts alone.
+TEST_F(LanguageTest, TextsAreReadAgainWhenAnUpdateChangedTheirFile) {
+    start("en", "");
+    EXPECT_EQ(text("军师"), "Counselor");
+    auto leaveAfter = [&](const std::string& installed) {
+        if (!installed.empty()) {
+            EXPECT_TRUE(engine::FileUtils::writeFileAtomically(update() + "Data_en/Language.xml", installed));
+        }
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        engine::LogCapture log;
+        CLanguage::resetIfFileChanged();
+        text("CLang");
+        return log.count("@@ LANGD: XML Loader - Loading ");
+    };
+    EXPECT_EQ(leaveAfter(""), 0u) << "nothing installed: the table stays";
+    EXPECT_EQ(text("取消"), "Cancel");
+
+    EXPECT_EQ(leaveAfter("<L><row key=\"军师\" string=\"Strategist\"/></L>"), 1u) << "a new file in the update folder";
+    EXPECT_EQ(text("军师"), "Strategist");
+    EXPECT_EQ(text("取消"), "取消") << "the old table is gone";
+
+    EXPECT_EQ(leaveAfter("<L><row key=\"军师\" string=\"Tactician\"/></L>"), 1u) << "the same file replaced";
+    EXPECT_EQ(text("军师"), "Tactician");
+    EXPECT_EQ(leaveAfter(""), 0u);
+}
+
 TEST_F(LanguageTest, WithoutApplicationNoLanguageIsChosen) {
     app_.reset();
     start("zh", "");
