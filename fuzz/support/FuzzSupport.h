@@ -71,13 +71,6 @@ std::string putFile(const std::string& name, const std::string& contents);
 // the input, and the rest stays.
 std::string putFile(const std::string& name, const std::string& contents, const Readers& readers);
 
-// For targets that stand for one of several files: the input's first byte
-// chooses the file, the rest is put there as its contents. The input is not empty.
-template <size_t N>
-void putChosenFile(const char* const (&files)[N], const uint8_t* data, size_t size) {
-    putFile(files[data[0] % N], text(data + 1, size - 1));
-}
-
 // Puts the run's server list (one server without addresses) back in place
 // and drops the server list read so far.
 void putServerList();
