@@ -27,5 +27,6 @@ endif()
 if(HOLLIN_FUZZ)
   set(HOLLIN_SANITIZE ON)
   add_compile_options(-fsanitize=fuzzer-no-link
-    -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer-ignorelist.txt)
+    -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer-ignorelist.txt
+    -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/coverage-ignorelist.txt)
 endif()

@@ -17,6 +17,7 @@
 #include "host/HostLoop.h"
 #include "model/DB_User.h"
 #include "model/NewWeb.h"
+#include "model/RequestKeys.h"
 
 namespace fuzzsupport {
 
@@ -195,10 +196,13 @@ void emptyWritableFolder() {
 }
 
 // The start of every input: nothing of the last one stays (no settings, no
-// stored account, no files but the server list), the clocks and the random
-// numbers as always.
+// stored account, no files but the server list, no request key of the last
+// input: with the clock standing still the keys of every earlier input would
+// stay, each a later key's search), the clocks and the random numbers as
+// always.
 void startInput() {
     emptyWritableFolder();
+    RequestKeys::forget();
     gEngine.bootedThisRun = !gEngine.booted;
     if (!gEngine.booted) boot();
     searchPaths();
