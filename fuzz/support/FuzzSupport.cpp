@@ -326,7 +326,7 @@ void loadScreenAtlases() {
     hooks.removeSpriteFramesExcept = nullptr;
     hooks.removeUnusedTextures = nullptr;
     resources->setHooks(hooks);
-    for (GAME_SCENE_NAME set : {GAME_SCENE_COMMON, GAME_SCENE_LOADING, GAME_SCENE_MAIN})
+    for (GAME_SCENE_NAME set : {GAME_SCENE_COMMON, GAME_SCENE_LOADING, GAME_SCENE_MAIN, GAME_SCENE_BATTLE})
         resources->loadSceneResource(set, {});
     gEngine.screenAtlases = true;
 }

@@ -80,10 +80,11 @@ void putServerList();
 void answer(unsigned id, const std::string& body);
 
 // The atlases a player's windows find loaded (the common set, the login
-// screen's and the hub's), loaded once per boot of the engine: a window a
-// target shows finds its frames as in the game, not a missing frame searched
-// for along every search path at every input. Both screens' sets stay at
-// once, so that a target may show the windows of either.
+// screen's, the hub's and the battle's), loaded once per boot of the engine:
+// a window or battle figure a target shows finds its frames as in the game,
+// not a missing frame searched for along every search path at every input.
+// Every screen's set stays at once, so that a target may show the windows of
+// any.
 void loadScreenAtlases();
 
 // Parses the sample account's login record (the login target's seed
