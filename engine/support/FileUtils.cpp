@@ -89,6 +89,16 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
     return name;
 }
 
+void FileUtils::purgeCachedEntriesFor(const std::string& fullPath) {
+    std::vector<std::string> paths = searchPaths_;
+    paths.push_back("");
+    for (const auto& sp : paths) {
+        const std::string dir = resolve(sp);
+        if (fullPath.size() > dir.size() && fullPath.compare(0, dir.size(), dir) == 0)
+            cache_.erase(fullPath.substr(dir.size()));
+    }
+}
+
 bool FileUtils::isFileExist(const std::string& name) {
     std::error_code ec;
     return fs::is_regular_file(fullPathForFilename(name), ec);

@@ -36,6 +36,10 @@ public:
 
     std::string fullPathForFilename(const std::string& name);
     void purgeCachedEntries() { cache_.clear(); }
+    // A file appeared or went at `fullPath`: forgets the lookups whose answer
+    // that may change (each name under which a search path, or the resource
+    // root, reaches that path) and keeps the rest.
+    void purgeCachedEntriesFor(const std::string& fullPath);
     size_t cachedEntryCount() const { return cache_.size(); }
 
     bool isFileExist(const std::string& name);

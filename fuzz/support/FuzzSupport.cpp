@@ -220,7 +220,7 @@ std::string writeInputFile(const std::string& name, const std::string& contents)
     std::filesystem::path path = std::filesystem::path(inputFolder()) / name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << contents;
-    engine::FileUtils::getInstance()->purgeCachedEntries();
+    engine::FileUtils::getInstance()->purgeCachedEntriesFor(path.string());
     return path.string();
 }
 
@@ -255,8 +255,10 @@ Run::~Run() {
                                                       hollin::ResetScope::State};
         hollin::SingletonRegistry::reset(reached);
         std::error_code ec;
-        for (const std::string& file : gEngine.files) std::filesystem::remove(file, ec);
-        if (!gEngine.files.empty()) engine::FileUtils::getInstance()->purgeCachedEntries();
+        for (const std::string& file : gEngine.files) {
+            std::filesystem::remove(file, ec);
+            engine::FileUtils::getInstance()->purgeCachedEntriesFor(file);
+        }
         for (const Readers& readers : gEngine.replaced) {
             dropReaders(readers);
             if (readers.reread) readers.reread();

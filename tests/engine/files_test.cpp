@@ -72,6 +72,40 @@ TEST_F(FilesTest, PuttingAPathFirstAndTheCache) {
     EXPECT_FALSE(ok);
 }
 
+// A file put or removed at one path forgets only the lookups that path may
+// answer: each name under which a search path (or the root) reaches it.
+TEST_F(FilesTest, AFileAtOnePathForgetsOnlyTheLookupsItMayAnswer) {
+    fu()->setSearchPaths({root + "update/", "lang/", ""});
+    EXPECT_EQ(fu()->fullPathForFilename("a.txt"), root + "update/a.txt");
+    EXPECT_EQ(fu()->fullPathForFilename("b.txt"), root + "lang/b.txt");
+    EXPECT_EQ(fu()->fullPathForFilename("lang/b.txt"), root + "lang/b.txt");
+    EXPECT_EQ(fu()->fullPathForFilename("deep/only-root.txt"), root + "deep/only-root.txt");
+
+    // A b.txt in the update folder, first on the paths, now answers "b.txt";
+    // "lang/b.txt" through the root still finds the language folder's.
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(root + "update/b.txt", "update-b"));
+    fu()->purgeCachedEntriesFor(root + "update/b.txt");
+    EXPECT_EQ(fu()->getStringFromFile("b.txt"), "update-b");
+    EXPECT_EQ(fu()->fullPathForFilename("lang/b.txt"), root + "lang/b.txt");
+
+    // The update's a.txt goes: "a.txt" is found in the language folder, and
+    // the lookups the removal cannot change stay.
+    const size_t before = fu()->cachedEntryCount();
+    ASSERT_TRUE(engine::FileUtils::removeFile(root + "update/a.txt"));
+    fu()->purgeCachedEntriesFor(root + "update/a.txt");
+    EXPECT_EQ(fu()->cachedEntryCount(), before - 1);
+    EXPECT_EQ(fu()->getStringFromFile("a.txt"), "lang");
+
+    // A file under the language folder is reached as "x.txt" by that path
+    // and as "lang/x.txt" by the root: both are forgotten.
+    EXPECT_EQ(fu()->fullPathForFilename("lang/a.txt"), root + "lang/a.txt");
+    ASSERT_TRUE(engine::FileUtils::removeFile(root + "lang/a.txt"));
+    fu()->purgeCachedEntriesFor(root + "lang/a.txt");
+    EXPECT_EQ(fu()->getStringFromFile("a.txt"), "root");
+    EXPECT_EQ(fu()->fullPathForFilename("lang/a.txt"), "lang/a.txt");
+    EXPECT_EQ(fu()->fullPathForFilename("deep/only-root.txt"), root + "deep/only-root.txt");
+}
+
 // A table file is read once and kept while it stays the same; a file
 // replaced (as an update package replaces it), rewritten in place or removed
 // is read again.
