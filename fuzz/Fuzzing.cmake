@@ -24,8 +24,15 @@ if(HOLLIN_FUZZ)
   endif()
 endif()
 
+# HOLLIN_FUZZ_SANITIZERS=OFF makes the release-mode fuzz build: the same
+# coverage feedback without the sanitizers, several times as many inputs a
+# second; it finds what crashes, aborts or hangs, not what only a sanitizer
+# sees.
+option(HOLLIN_FUZZ_SANITIZERS "Build the fuzz targets with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
 if(HOLLIN_FUZZ)
-  set(HOLLIN_SANITIZE ON)
+  if(HOLLIN_FUZZ_SANITIZERS)
+    set(HOLLIN_SANITIZE ON)
+  endif()
   add_compile_options(-fsanitize=fuzzer-no-link
     -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer-ignorelist.txt
     -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/coverage-ignorelist.txt)
