@@ -69,11 +69,15 @@ std::string FileUtils::resolve(const std::string& searchPath) const {
     return resourceRoot_ + withSlash(searchPath);
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) {
-    if (name.empty()) return name;
-    if (isAbsolutePath(name)) return name;
+bool FileUtils::lookUp(const std::string& name, std::string& path) {
+    path = name;
+    if (name.empty()) return false;
+    if (isAbsolutePath(name)) return true;
     auto it = cache_.find(name);
-    if (it != cache_.end()) return it->second;
+    if (it != cache_.end()) {
+        path = it->second;
+        return true;
+    }
     // As on the device, the resource root itself is searched after the
     // search paths, whether or not they name it.
     std::vector<std::string> paths = searchPaths_;
@@ -83,10 +87,17 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) {
             cache_[name] = candidate;
-            return candidate;
+            path = candidate;
+            return true;
         }
     }
-    return name;
+    return false;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) {
+    std::string path;
+    lookUp(name, path);
+    return path;
 }
 
 void FileUtils::purgeCachedEntriesFor(const std::string& fullPath) {
@@ -100,20 +111,21 @@ void FileUtils::purgeCachedEntriesFor(const std::string& fullPath) {
 }
 
 bool FileUtils::isFileExist(const std::string& name) {
+    std::string path;
     std::error_code ec;
-    return fs::is_regular_file(fullPathForFilename(name), ec);
+    return lookUp(name, path) && fs::is_regular_file(path, ec);
 }
 
 std::vector<uint8_t> FileUtils::getFileData(const std::string& name, bool* ok) {
-    std::string data;
-    bool read = readFile(fullPathForFilename(name), data);
+    std::string path, data;
+    bool read = lookUp(name, path) && readFile(path, data);
     if (ok) *ok = read;
     return std::vector<uint8_t>(data.begin(), data.end());
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) {
-    std::string data;
-    readFile(fullPathForFilename(name), data);
+    std::string path, data;
+    if (lookUp(name, path)) readFile(path, data);
     return data;
 }
 

@@ -6,7 +6,9 @@
 // platform always does, and returns the first existing file; an
 // absolute name is returned as it is. Results are cached until the search
 // paths change or `purgeCachedEntries` is called. A name that is found nowhere
-// is returned unchanged, so that callers log a missing file by its name.
+// is returned unchanged, so that callers log a missing file by its name; it
+// exists for none of the checks and reads (a file of that name in the
+// process's current folder is not it).
 #pragma once
 
 #include <cstdint>
@@ -111,6 +113,9 @@ private:
     };
     std::map<std::string, KeptFile> kept_;
     std::string resolve(const std::string& searchPath) const;
+    // The file `name` stands for: true with its full path (an absolute name
+    // as it is), false with `name` itself when no search path has it.
+    bool lookUp(const std::string& name, std::string& path);
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 // File lookup through search paths, kept table files, and folder helpers.
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -70,6 +71,30 @@ TEST_F(FilesTest, PuttingAPathFirstAndTheCache) {
     EXPECT_EQ(data.size(), 6u);
     fu()->getFileData("none", &ok);
     EXPECT_FALSE(ok);
+}
+
+// A name that no search path finds is not looked for in the process's
+// current folder: a stray file of that name there is neither found nor read.
+TEST_F(FilesTest, ANameFoundNowhereIsNotTheCurrentFoldersFile) {
+    const std::string elsewhere = testsupport::makeTempDir("cwd");
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(elsewhere + "stray.txt", "stray"));
+    const std::string before = std::filesystem::current_path().string();
+    std::filesystem::current_path(elsewhere);
+    fu()->setSearchPaths({"lang/", ""});
+    const bool exists = fu()->isFileExist("stray.txt");
+    const std::string text = fu()->getStringFromFile("stray.txt");
+    bool ok = true;
+    const auto data = fu()->getFileData("stray.txt", &ok);
+    const std::string path = fu()->fullPathForFilename("stray.txt");
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(path, "stray.txt") << "the name comes back unchanged, for the caller's log";
+    // An absolute name is the file it names.
+    EXPECT_TRUE(fu()->isFileExist(elsewhere + "stray.txt"));
+    EXPECT_EQ(fu()->getStringFromFile(elsewhere + "stray.txt"), "stray");
 }
 
 // A file put or removed at one path forgets only the lookups that path may
