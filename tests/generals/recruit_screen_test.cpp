@@ -113,7 +113,9 @@ TEST_F(RecruitScreenTest, TimeTitlesFollowTheFreeDraws) {
         QuestSelectPanel* panel = screen->getPanel(c.kind);
         panel->upDataTimeTitle(0);
         EXPECT_EQ(panel->getFreeCount()->isVisible(), c.countShown);
-        if (c.countShown) EXPECT_EQ(panel->getFreeCount()->getValueLabel()->getString(), c.count);
+        if (c.countShown) {
+            EXPECT_EQ(panel->getFreeCount()->getValueLabel()->getString(), c.count);
+        }
         EXPECT_EQ(panel->getFreeTime()->isVisible(), c.timeShown);
         if (c.timeShown && *c.time) {
             EXPECT_TRUE(panel->getFreeTime()->getTimeLabel()->isVisible());
@@ -439,7 +441,9 @@ TEST_F(RecruitScreenTest, TheRevealHandsOverItsCloserOnceAndCloses) {
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(CommonUtils::getTouchBlockCount(), 0);
         EXPECT_EQ(r->getNamePlate() != nullptr, c.plate);
-        if (c.plate) EXPECT_EQ(r->getCountLabel()->getString(), "3");
+        if (c.plate) {
+            EXPECT_EQ(r->getCountLabel()->getString(), "3");
+        }
         ASSERT_NE(closer, nullptr);
         closer->execute();
         pumpFor(0.3f);

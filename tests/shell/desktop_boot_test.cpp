@@ -166,10 +166,11 @@ TEST_P(WholeRunTest, FindsEveryFileAndFrame) {
         EXPECT_EQ(times, file.find("/server.xml") != std::string::npos ? 2 : 1) << file;
     }
     // A battle on screen is never left waiting for an answer that will not come.
-    if (NewBattleLayer::hasInstance() && NewBattleLayer::getInstance()->isRunning())
+    if (NewBattleLayer::hasInstance() && NewBattleLayer::getInstance()->isRunning()) {
         EXPECT_FALSE(NewBattleLayer::getInstance()->getBattleState() == LS_WAIT_SERVER &&
                      NewWeb::getInstance()->pendingCount() == 0)
             << "the battle waits for an answer that will not come";
+    }
     if (run.battle) {
         // The tutorial battle reached its end screen; the script ends in the
         // next guide's battle, which the server created from the new lord's
@@ -306,7 +307,9 @@ TEST_P(FastModeTest, EndsAsTheRunInRealTimeEnds) {
     EXPECT_EQ(fast.scene, reference.scene);
     EXPECT_EQ(fast.battle, reference.battle);
     // The tutorial battle's script ends in the next guide's battle.
-    if (std::string(GetParam().name) == "TutorialBattle") EXPECT_EQ(fast.battle, 10101);
+    if (std::string(GetParam().name) == "TutorialBattle") {
+        EXPECT_EQ(fast.battle, 10101);
+    }
 }
 
 // The login is short enough to run in real time. The tutorial battle's
