@@ -66,7 +66,9 @@ TEST_P(TaskPushTest, TakesExactlyTwoNumbers) {
     const PushCase& c = GetParam();
     int id = 0, progress = 0;
     ASSERT_EQ(tasks::parsePush(c.value, id, progress), c.ok);
-    if (c.ok) EXPECT_EQ(std::make_pair(id, progress), std::make_pair(c.id, c.progress));
+    if (c.ok) {
+        EXPECT_EQ(std::make_pair(id, progress), std::make_pair(c.id, c.progress));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pushes, TaskPushTest, ::testing::ValuesIn(kPushes), testsupport::caseNames(&PushCase::name));
@@ -178,7 +180,9 @@ TEST_P(TaskClaimTest, TheAnswerDecidesTheRecord) {
     EXPECT_EQ(o.remove, c.remove);
     EXPECT_EQ(o.followUp, c.create);
     EXPECT_EQ(o.setProgress, c.setProgress);
-    if (c.setProgress) EXPECT_EQ(o.progress, c.progress);
+    if (c.setProgress) {
+        EXPECT_EQ(o.progress, c.progress);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Claims, TaskClaimTest, ::testing::ValuesIn(kClaims), testsupport::caseNames(&ClaimCase::name));

@@ -162,7 +162,9 @@ TEST_F(ArenaEditorTest, NoBattlesLeftOffersAPurchaseAtThePrice) {
     auto* dialog = find("BaseDialog");
     ASSERT_NE(dialog, nullptr);
     auto* message = dynamic_cast<engine::LabelTTF*>(engine::findByName(dialog, "text"));
-    if (message) EXPECT_EQ(message->getString(), "是否花费100元宝购买1次挑战次数?");
+    if (message) {
+        EXPECT_EQ(message->getString(), "是否花费100元宝购买1次挑战次数?");
+    }
 }
 
 }  // namespace

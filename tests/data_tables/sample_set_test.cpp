@@ -113,9 +113,12 @@ TEST_F(SampleSetTest, ItemsCoverEveryTypeAndTheIdsTheGameNames) {
             EXPECT_GT(strategy->getStrategyCost(), 0);
             EXPECT_NE(CStrategyData::Self()->getElementByID(id), nullptr);
         }
-        if (auto* skill = dynamic_cast<const PokerSkillItem*>(row)) EXPECT_GT(skill->getCost(), 0);
-        if (row->getItemType() == 19)
+        if (auto* skill = dynamic_cast<const PokerSkillItem*>(row)) {
+            EXPECT_GT(skill->getCost(), 0);
+        }
+        if (row->getItemType() == 19) {
             EXPECT_NE(CStrategyData::Self()->getElementByID(StringToInt(row->getItemValue())), nullptr);
+        }
         // Drop sources name chapters and battles that exist.
         std::string sources = row->getItemType() <= ItemType_EquipLast
                                   ? static_cast<const CEquip*>(row)->getBattleList()
@@ -140,7 +143,9 @@ TEST_F(SampleSetTest, BattlesReferToExistingEnemiesRewardsAndBattles) {
             std::vector<int> slots = split_int(round, ",");
             EXPECT_EQ(slots.size(), 3u) << round;
             for (int enemy : slots)
-                if (enemy) EXPECT_NE(GameData::EnemyData()->getElementByID(enemy), nullptr) << enemy;
+                if (enemy) {
+                    EXPECT_NE(GameData::EnemyData()->getElementByID(enemy), nullptr) << enemy;
+                }
         }
         for (const auto& list : {b->getLevel0(), b->getLevel1(), b->getLevel2(), b->getLevel3(), b->getLevelFinish()})
             for (const auto& reward : list) {
@@ -148,9 +153,13 @@ TEST_F(SampleSetTest, BattlesReferToExistingEnemiesRewardsAndBattles) {
                 EXPECT_GT(reward.count, 0);
             }
         for (int loot : b->getLoot()) EXPECT_TRUE(item(loot)) << loot;
-        if (b->getLastBattle()) EXPECT_TRUE(battle(b->getLastBattle()));
+        if (b->getLastBattle()) {
+            EXPECT_TRUE(battle(b->getLastBattle()));
+        }
         for (int next : b->getNextBattle())
-            if (next) EXPECT_TRUE(battle(next)) << next;
+            if (next) {
+                EXPECT_TRUE(battle(next)) << next;
+            }
         std::string bg = b->getBackGroundName();
         EXPECT_EQ(bg.rfind("bg_", 0), 0u) << bg;
     }
@@ -167,7 +176,9 @@ TEST_F(SampleSetTest, ChaptersEventsAndWeekdaySetsReferToExistingBattles) {
         for (int b : c->getBattleList()) EXPECT_EQ(GameData::BattleData()->getElementByID(b)->getBattleType(), 1);
         for (int b : c->getEliteBattleList()) EXPECT_EQ(GameData::BattleData()->getElementByID(b)->getBattleType(), 5);
         EXPECT_TRUE(battle(c->getLastBattleId()));
-        if (c->getnextBattle()) EXPECT_NE(GameData::ScreenplayData()->getElementByID(c->getnextBattle()), nullptr);
+        if (c->getnextBattle()) {
+            EXPECT_NE(GameData::ScreenplayData()->getElementByID(c->getnextBattle()), nullptr);
+        }
     }
     for (const auto& [id, e] : GameData::EventScreenplayData()->getAllElement()) {
         for (int b : e->getBattleList()) EXPECT_EQ(GameData::BattleData()->getElementByID(b)->getBattleType(), 2);

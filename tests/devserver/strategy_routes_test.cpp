@@ -82,7 +82,9 @@ TEST_F(StrategyRoutesTest, AnOfferWaitsForTheChoiceOfItsCards) {
     const std::string reply = endWait("4", "2");
     EXPECT_EQ(reply, "1#4#" + devserver::cardText(taken) + ",0");
     for (const devserver::ServerCard& card : state.battles["7"].hand)
-        if (card.index == 4) EXPECT_EQ(devserver::cardText(card), devserver::cardText(taken));
+        if (card.index == 4) {
+            EXPECT_EQ(devserver::cardText(card), devserver::cardText(taken));
+        }
     EXPECT_TRUE(state.battles["7"].offer.empty());
     EXPECT_EQ(endWait("4", "2"), "0#2") << "the offer is used up";
 }

@@ -83,7 +83,9 @@ TEST_F(BookkeepingTest, ChildrenFollowAPlainOrderedListThroughAnyMixOfChanges) {
             model.clear();
         }
         ASSERT_EQ(parent->getChildrenCount(), model.size());
-        if (held) ASSERT_EQ(*held, nodesOf(model)) << "a list lent out in this frame fell behind";
+        if (held) {
+            ASSERT_EQ(*held, nodesOf(model)) << "a list lent out in this frame fell behind";
+        }
         if (!model.empty()) {
             Node* n = model[static_cast<size_t>(pick(static_cast<int>(model.size())))].node;
             ASSERT_EQ(parent->getChildByTag(n->getTag()), n);
@@ -231,7 +233,8 @@ TEST_F(BookkeepingTest, AFunctionThatSchedulesManyTimersStillHoldsItsOwnValues) 
         engine::Scheduler* sched;
         std::vector<int> targets = std::vector<int>(20000);
         std::vector<int> seen;
-    } context{director()->getScheduler()};
+    } context;
+    context.sched = director()->getScheduler();
     int self = 0;
     int mark = 7;
     // A pointer and a number: kept inside the function object.

@@ -96,7 +96,9 @@ const ClassCase kClassCases[] = {
     {"nineNatural",
      [](Node* root) {
          auto* s = as<Scale9Sprite>(root, "nineNatural");
-         if (s) EXPECT_EQ(s->getPreferredSize(), Size(30, 16));  // the picture's size
+         if (s) {
+             EXPECT_EQ(s->getPreferredSize(), Size(30, 16));  // the picture's size
+         }
      }},
     {"bar",
      [](Node* root) {
@@ -135,7 +137,9 @@ const ClassCase kClassCases[] = {
     {"draw",
      [](Node* root) {
          auto* d = as<DrawNode>(root, "draw");
-         if (d) EXPECT_EQ(d->getBlendFunc(), (BlendFunc{770, 771}));
+         if (d) {
+             EXPECT_EQ(d->getBlendFunc(), (BlendFunc{770, 771}));
+         }
      }},
     {"ttf",
      [](Node* root) {

@@ -296,7 +296,9 @@ TEST_F(SchedulerTest, NodesMadeWhileNobodyLooksByAddressAreFoundByAddressLater) 
     std::set<const void*> stayAddresses;
     for (auto& n : stay) stayAddresses.insert(n.get());
     for (const void* a : goneAddresses)
-        if (!stayAddresses.count(a)) EXPECT_FALSE(sched()->isScheduled(a, "k"));
+        if (!stayAddresses.count(a)) {
+            EXPECT_FALSE(sched()->isScheduled(a, "k"));
+        }
     for (size_t i = 0; i < stay.size(); ++i) {
         SCOPED_TRACE(i);
         const void* address = stay[i].get();

@@ -496,7 +496,9 @@ TEST_F(DetailTest, ForgeRefusalsSendNothingOrShowNoAnimation) {
         // refused exchange, which took none, gives none back.
         CommonUtils::blockTouch();
         forge->equipIdAble();
-        if (c.sent) ASSERT_TRUE(waitForRequests("User/Exchange", before + 1));
+        if (c.sent) {
+            ASSERT_TRUE(waitForRequests("User/Exchange", before + 1));
+        }
         pumpFor(1.2f);
         EXPECT_EQ(CommonUtils::getTouchBlockCount(), 1);
         CommonUtils::resumeTouch();

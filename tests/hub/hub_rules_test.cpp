@@ -180,7 +180,9 @@ TEST_P(SignInTapTest, TheCurrentDayAndWhatATapDoes) {
     const SignInTapCase& c = GetParam();
     const int day = hub::signInCurrentDay(c.received, c.state);
     EXPECT_EQ(hub::signInTap(c.tapped, day, c.state, c.doubleLevel, c.vip), c.tap);
-    if (c.stateAfter >= 0) EXPECT_EQ(hub::signInStateAfterClaim(c.state, c.doubleLevel, c.vip), c.stateAfter);
+    if (c.stateAfter >= 0) {
+        EXPECT_EQ(hub::signInStateAfterClaim(c.state, c.doubleLevel, c.vip), c.stateAfter);
+    }
 }
 
 const SignInTapCase kSignInTapCases[] = {

@@ -211,7 +211,9 @@ protected:
         boot();
         ASSERT_TRUE(pumpNoting([&] { return !buttons().empty(); }));
         ASSERT_TRUE(framesUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 30.f));
-        if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+        if (shown("UpdateLayer/notice")) {
+            ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+        }
     }
 
     std::vector<float> sent_;  // game time at which the watched path was asked
@@ -291,7 +293,9 @@ TEST_P(FaultMatrixTest, TheFlowGoesOnOrEndsVisibly) {
             EXPECT_EQ(sent_.size(), faulted + 1) << "not asked again";
             EXPECT_FALSE(inGame());
             // The login screen shows the announcement again; its button gives the touches back.
-            if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+            if (shown("UpdateLayer/notice")) {
+                ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+            }
             ASSERT_TRUE(press("UpdateLayer/buttons/guest"));
             ASSERT_TRUE(framesUntil([&] { return inGame(); }, 40.f)) << "status " << status();
             break;
@@ -415,7 +419,9 @@ protected:
         GameManage::Self()->resetGame();
         ASSERT_TRUE(framesUntil([&] { return !buttons().empty(); }, 40.f)) << "status " << status();
         ASSERT_TRUE(framesUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 30.f));
-        if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+        if (shown("UpdateLayer/notice")) {
+            ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+        }
         ASSERT_TRUE(press("UpdateLayer/buttons/guest"));
     }
 
@@ -489,7 +495,9 @@ TEST_P(BattleFaultTest, TheBattleNeverWaitsForAnAnswerThatWillNotCome) {
     ASSERT_TRUE(framesUntil(
         [&] { return kept ? WindowManager::Self()->getCurrentScene() == GAME_SCENE_BATTLE : onMainPage(); }, 40.f))
         << "status " << status();
-    if (kept) EXPECT_EQ(NewBattleData::getInstance()->getBattleId(), step.stage);
+    if (kept) {
+        EXPECT_EQ(NewBattleData::getInstance()->getBattleId(), step.stage);
+    }
     server_.releaseHeldReplies();
 }
 
@@ -534,7 +542,9 @@ TEST_P(HostFaultTest, TheLoginEndsAndTheButtonsWorkAgain) {
             << "the logout happens without the host's answer";
         ASSERT_TRUE(pumpNoting([&] { return !buttons().empty(); })) << "status " << status();
         ASSERT_TRUE(framesUntil([] { return NewWeb::getInstance()->pendingCount() == 0; }, 30.f));
-        if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+        if (shown("UpdateLayer/notice")) {
+            ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+        }
     } else {
         ASSERT_TRUE(framesUntil([&] { return status() == "Login failed"; }, 20.f)) << "status " << status();
         ASSERT_TRUE(tapDialog("ok")) << "the failure dialog";

@@ -391,7 +391,9 @@ TEST_F(GameFlowTest, TheFiveOClockResetDuringABattleAndTheBattleResumedAfterTheN
     EXPECT_FALSE(NewBattleData::getInstance()->isInBattle());
     ASSERT_TRUE(pumpNoting([&] { return screen() && !buttons().empty(); }));
     settle();
-    if (shown("UpdateLayer/notice")) ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+    if (shown("UpdateLayer/notice")) {
+        ASSERT_TRUE(tap("UpdateLayer/notice/root/close"));
+    }
     guestLogin();
     ASSERT_TRUE(inBattle()) << "the next login resumes the battle the server kept";
     EXPECT_EQ(NewBattleData::getInstance()->getBattleId(), 10101);

@@ -300,8 +300,12 @@ TEST_P(BattleRefusalTest, RefusalsAreAppliedAndMapped) {
         EXPECT_EQ(arena()->getTempBattleData(), "9#5");
         EXPECT_EQ(arena()->getBattleCount(), 2);
     }
-    if (c.result == PVPError_CoolDown) EXPECT_EQ(arena()->getTimeNextBattle(), 1700000900);
-    if (c.result == PVPError_NoBattles) EXPECT_EQ(arena()->getBattleCount(), 0);
+    if (c.result == PVPError_CoolDown) {
+        EXPECT_EQ(arena()->getTimeNextBattle(), 1700000900);
+    }
+    if (c.result == PVPError_NoBattles) {
+        EXPECT_EQ(arena()->getBattleCount(), 0);
+    }
     if (c.result == PVPError_OwnRankChanged) {
         ASSERT_EQ(arena()->getOpponentManager()->getOpponents().size(), 1u);
         EXPECT_EQ(arena()->getOpponentManager()->getOpponents()[0].name, "Dan");

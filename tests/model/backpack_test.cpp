@@ -67,7 +67,9 @@ TEST_P(CurrencyRewardTest, RoutesToTheProfile) {
     EXPECT_EQ(c.value(), c.expected);
     EXPECT_EQ(Backpack::pSelf()->getItemCount(c.id), c.held) << "the currency is booked as an entry as well";
     EXPECT_EQ(log.count("ItemCountChange"), 1);
-    if (c.notification) EXPECT_GE(log.count(c.notification), 1);
+    if (c.notification) {
+        EXPECT_GE(log.count(c.notification), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

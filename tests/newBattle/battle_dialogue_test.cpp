@@ -248,7 +248,9 @@ TEST_P(DialoguePages, AreTypedOneCharacterEveryFiftiethOfASecond) {
     for (size_t i = 0; i < pages.size(); ++i) {
         EXPECT_LE(pages[i].size(), 105u) << i;
         at += pages[i].size();
-        if (i + 1 < pages.size()) EXPECT_EQ(c.line[at], ' ') << "page " << i << " ends before a space";
+        if (i + 1 < pages.size()) {
+            EXPECT_EQ(c.line[at], ' ') << "page " << i << " ends before a space";
+        }
     }
     EXPECT_GE(pages.size(), 3u);
 }

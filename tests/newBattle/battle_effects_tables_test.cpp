@@ -238,8 +238,9 @@ TEST_F(SampleEffectTablesTest, EverySampleUnitHasATimelineWhoseEffectsExist) {
                         if (!item.isEmpty()) expectEffect(item.param, "timeline " + std::to_string(id));
                     }
                     const BattleEventItem shake = stack->getItem(NSK_E_Zhenping, parent, k);
-                    if (!shake.isEmpty())
+                    if (!shake.isEmpty()) {
                         EXPECT_FALSE(BattleShakeMap::getInstance()->getShake(shake.param).points.empty()) << id;
+                    }
                 }
     }
     for (int id : {10000, 10001, 20001, 20002}) expectEffect(id, "the battle");

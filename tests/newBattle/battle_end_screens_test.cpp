@@ -427,7 +427,9 @@ TEST_P(EventRewardWalkTest, TheNewTotalGrantsTheThresholdsItReaches) {
     const WalkCase& c = GetParam();
     const auto walk = CLayerNewEventBattleEnd::walkRewards(c.list, c.oldTotal, c.oldTotal + c.gained);
     EXPECT_EQ(walk.state, c.state);
-    if (c.state == 1) EXPECT_EQ(walk.next, c.next);
+    if (c.state == 1) {
+        EXPECT_EQ(walk.next, c.next);
+    }
     std::vector<int> granted;
     for (const auto& r : walk.granted) granted.push_back(r.threshold);
     EXPECT_EQ(granted, c.granted);

@@ -199,7 +199,9 @@ TEST_F(BattleFigureTest, EveryReportedActionReportsWithOrWithoutItsAnimation) {
                 EXPECT_TRUE(figure->getIsDead());
                 EXPECT_TRUE(figure->getBuffs().empty()) << "a death takes the buffs";
             }
-            if (bare && c.animated > 0.f) EXPECT_TRUE(log.contains("; the ")) << log.joined();
+            if (bare && c.animated > 0.f) {
+                EXPECT_TRUE(log.contains("; the ")) << log.joined();
+            }
             figure->removeFromParent();
         }
     }

@@ -321,8 +321,9 @@ TEST_F(StrategySceneTest, EveryOutcomeOfAUseLiftsTheLocksItTookAndNoOther) {
         EXPECT_EQ(CommonUtils::getTouchBlockCount(), base) << "the use's locks, and only those, are lifted";
         EXPECT_EQ(StrategyManager::Self()->getPendingUseLocks(), 0);
         EXPECT_EQ(data()->getCurrentSP(), c.wantSP);
-        if (c.fault == Fault::Refusal || (c.fault == Fault::AnsweredLate && !c.offer))
+        if (c.fault == Fault::Refusal || (c.fault == Fault::AnsweredLate && !c.offer)) {
             EXPECT_EQ(testsupport::toastTexts(), (std::vector<std::string>{text("sp不足"), "4"}));
+        }
         CommonUtils::resumeTouch();
         if (window) tapNode(window->getCloseButton());
         EXPECT_EQ(CommonUtils::getTouchBlockCount(), locks_);
@@ -628,9 +629,10 @@ TEST_F(StrategySceneTest, TheHandPanelKeepsTheCountMaxTheBanAndTheOrderOfChoice)
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(testsupport::toastTexts(),
                   c.toast ? std::vector<std::string>{text(c.toast)} : std::vector<std::string>{});
-        if (c.id == 90004)
+        if (c.id == 90004) {
             EXPECT_EQ(window->getHandSelectedListStr(), std::to_string(slot(3)->getIndex()))
                 << "the one choice of a count max of 1 is sent";
+        }
         tapNode(window->getCloseButton());
         ASSERT_EQ(windowCount(), windows_);
         for (int s = 0; s < 7; ++s) EXPECT_FALSE(slot(s)->getPoker()->isSelected()) << "the close clears the faces";

@@ -76,7 +76,9 @@ TEST_F(ProfileRulesTest, ExperienceRaisesAtMostOneLevelAndKeepsTheSurplus) {
         EXPECT_EQ(user->isLevelUP(), c.wantLevel != c.level);
         EXPECT_EQ(counter.posts["bus 10005"], c.wantLevel != c.level ? 1 : 0);
         int record[6];
-        if (user->getLevelUpChangeInfo(record)) EXPECT_EQ(record[1], c.wantLevel);
+        if (user->getLevelUpChangeInfo(record)) {
+            EXPECT_EQ(record[1], c.wantLevel);
+        }
         EXPECT_FALSE(user->isLevelUP());
     }
 }

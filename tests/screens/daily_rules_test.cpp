@@ -136,7 +136,9 @@ TEST_P(RankBoundTest, MeasuresToTheNextBetterTier) {
     const std::string loot = "1^80,500#2^80,400#3^80,300#10^80,200#50^80,50";
     const int bound = nextBetterRankBound(loot, c.rank);
     EXPECT_EQ(bound, c.bound);
-    if (c.rank > 0) EXPECT_GE(c.rank - bound, 0);
+    if (c.rank > 0) {
+        EXPECT_GE(c.rank - bound, 0);
+    }
 }
 
 const RankCase kRanks[] = {

@@ -93,10 +93,11 @@ protected:
         for (const std::string& line : log.lines())
             if (line.find("@@ CHECK: ") == 0 && line.find(": client ") != std::string::npos)
                 out.push_back(line.substr(10));
-        if (count >= 0)
+        if (count >= 0) {
             EXPECT_TRUE(
                 log.contains("@@ CHECK: " + std::to_string(count) + (count == 1 ? " difference" : " differences")))
                 << log.joined();
+        }
         if (logText) *logText = log.joined();
         return out;
     }

@@ -46,7 +46,9 @@ TEST_F(WebTest, BodyCarriesPrefixParametersInKeyOrderAndOneTimeKey) {
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].rawBody, c.expected);
         EXPECT_EQ(seen[0].params.count(""), 0u);
-        if (c.account) EXPECT_EQ(seen[0].params.at("pwd"), "s3cr&t");
+        if (c.account) {
+            EXPECT_EQ(seen[0].params.at("pwd"), "s3cr&t");
+        }
     }
 }
 

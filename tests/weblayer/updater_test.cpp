@@ -261,7 +261,9 @@ TEST_F(UpdaterTest, FetchesTheDataPackageThenEveryImagePackageInOrder) {
     for (const auto& e : delegate_.events) {
         if (e.rfind("progress ", 0) == 0) {
             int p = std::stoi(e.substr(9));
-            if (!progress.empty()) EXPECT_GE(p, progress.back()) << "package " << packages;
+            if (!progress.empty()) {
+                EXPECT_GE(p, progress.back()) << "package " << packages;
+            }
             progress.push_back(p);
         } else if (e == "unzip") {
             EXPECT_EQ(progress.empty() ? -1 : progress.back(), 100) << "package " << packages;

@@ -35,7 +35,9 @@ TEST_P(EquipStateTest, RecordInventoryAndRecipeChooseTheState) {
     EXPECT_EQ(slot->getState(), c.state);
     const bool marked = c.state != GeneralRequirementEquip::State_Equipped;
     EXPECT_EQ(slot->getMarkSprite()->isVisible(), marked);
-    if (marked) EXPECT_EQ(slot->getMarkSprite()->getFrameName(), GeneralRequirementEquip::markFor(c.state));
+    if (marked) {
+        EXPECT_EQ(slot->getMarkSprite()->getFrameName(), GeneralRequirementEquip::markFor(c.state));
+    }
     EXPECT_EQ(slot->getGreyIcon()->isVisible(), marked);
     EXPECT_EQ(slot->getGreyFrame()->isVisible(), marked);
     EXPECT_FALSE(slot->getIcon()->isGreyed());

@@ -51,10 +51,14 @@ TEST(GenerateCombination, CountsOrderAndBoundsForManySizes) {
             for (size_t j = 0; j < l.size(); ++j) {
                 EXPECT_GE(l[j], 1);
                 EXPECT_LE(l[j], c.m);
-                if (j > 0) EXPECT_GT(l[j - 1], l[j]);
+                if (j > 0) {
+                    EXPECT_GT(l[j - 1], l[j]);
+                }
             }
             // Strictly increasing in lexicographic order of the decreasing lists.
-            if (i > 0) EXPECT_LT(out[i - 1], l);
+            if (i > 0) {
+                EXPECT_LT(out[i - 1], l);
+            }
         }
     }
 }
