@@ -47,10 +47,6 @@ Reaction note(const std::string& name, Part part) {
     return [name, part](const WebResponseInfo& r) { postText(name, textOf(r, part)); };
 }
 
-Reaction nothing() {
-    return [](const WebResponseInfo&) {};
-}
-
 Reaction resumeTouch() {
     return [](const WebResponseInfo&) { CommonUtils::resumeTouch(); };
 }

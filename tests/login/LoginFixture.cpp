@@ -58,7 +58,7 @@ void LoginTest::writeServerList(const std::vector<std::string>& extraUrls) {
 void LoginTest::boot() {
     rendererInit(1136, 640);
     // The common atlas set, the loading scene, then the logo's animation.
-    ASSERT_TRUE(pumpNoting([&] { return screen() && screen()->isChecked() || !buttons().empty() || question(); }));
+    ASSERT_TRUE(pumpNoting([&] { return (screen() && screen()->isChecked()) || !buttons().empty() || question(); }));
 }
 
 UpdateLayer* LoginTest::screen() {
