@@ -69,6 +69,12 @@ std::string FileUtils::resolve(const std::string& searchPath) const {
     return resourceRoot_ + withSlash(searchPath);
 }
 
+std::string FileUtils::searchedFolder(size_t i) const {
+    // As on the device, the resource root itself is searched after the
+    // search paths, whether or not they name it.
+    return i < searchPaths_.size() ? resolve(searchPaths_[i]) : resourceRoot_;
+}
+
 bool FileUtils::lookUp(const std::string& name, std::string& path) {
     path = name;
     if (name.empty()) return false;
@@ -78,12 +84,8 @@ bool FileUtils::lookUp(const std::string& name, std::string& path) {
         path = it->second;
         return true;
     }
-    // As on the device, the resource root itself is searched after the
-    // search paths, whether or not they name it.
-    std::vector<std::string> paths = searchPaths_;
-    paths.push_back("");
-    for (const auto& sp : paths) {
-        std::string candidate = resolve(sp) + name;
+    for (size_t i = 0; i < searchedFolderCount(); ++i) {
+        std::string candidate = searchedFolder(i) + name;
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) {
             cache_[name] = candidate;
@@ -101,10 +103,8 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
 }
 
 void FileUtils::purgeCachedEntriesFor(const std::string& fullPath) {
-    std::vector<std::string> paths = searchPaths_;
-    paths.push_back("");
-    for (const auto& sp : paths) {
-        const std::string dir = resolve(sp);
+    for (size_t i = 0; i < searchedFolderCount(); ++i) {
+        const std::string dir = searchedFolder(i);
         if (fullPath.size() > dir.size() && fullPath.compare(0, dir.size(), dir) == 0)
             cache_.erase(fullPath.substr(dir.size()));
     }

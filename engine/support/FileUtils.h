@@ -113,6 +113,10 @@ private:
     };
     std::map<std::string, KeptFile> kept_;
     std::string resolve(const std::string& searchPath) const;
+    // The folders a lookup tries, in order: each search path's, then the
+    // resource root's.
+    size_t searchedFolderCount() const { return searchPaths_.size() + 1; }
+    std::string searchedFolder(size_t i) const;
     // The file `name` stands for: true with its full path (an absolute name
     // as it is), false with `name` itself when no search path has it.
     bool lookUp(const std::string& name, std::string& path);
