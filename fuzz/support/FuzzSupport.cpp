@@ -1,13 +1,13 @@
 #include "support/FuzzSupport.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 #include "base/GameSceneName.h"
@@ -47,32 +47,13 @@ void searchPaths() {
 }
 
 // The server list stays in the input folder from one input to the next: it is
-// written again only where something replaced it. Its file's identity when
-// this process wrote it, so that one stat tells whether it is still the one.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-    bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-FileIdentity gServerList;
+// written again only where something replaced it. The engine keeps a file's
+// bytes as one object while the file stays the same (its identity, size and
+// times), so the object kept when this process wrote it tells whether it is
+// still the one.
+std::shared_ptr<const std::string> gServerList;
 
 std::string serverListPath() { return inputFolder() + "Data/server.xml"; }
-
-FileIdentity identityOf(const std::string& path) {
-    FileIdentity id;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return id;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.modified = st.st_mtim;
-    return id;
-}
 
 // Once per process: the log, and a writable folder of its own.
 void startProcess() {
@@ -312,11 +293,11 @@ std::string putFile(const std::string& name, const std::string& contents, const 
 
 void putServerList() {
     hollin::SingletonRegistry::reset({hollin::ResetOrder::ServerManage});
-    const std::string path = serverListPath();
-    if (identityOf(path) == gServerList && gServerList.size >= 0) return;
+    auto* files = engine::FileUtils::getInstance();
+    if (gServerList && files->getKeptFileData(serverListPath()) == gServerList) return;
     // Replaced (or not yet written): written again, and its lookup forgotten.
     writeInputFile("Data/server.xml", kServerList);
-    gServerList = identityOf(path);
+    gServerList = files->getKeptFileData(serverListPath());
 }
 
 void loadScreenAtlases() {
