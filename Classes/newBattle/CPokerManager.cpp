@@ -43,16 +43,20 @@ constexpr float kNextFrame = 0.011f;
 
 std::vector<int> indicesOf(const std::string& text) { return hollin::readInts(text, ",", hollin::kIntPieces); }
 
+// The card a list element stands for: the lists hold references, the type
+// cards plain pointers.
+const CPoker* cardOf(const engine::RefPtr<CPoker>& c) { return c.get(); }
+const CPoker* cardOf(const CPoker* c) { return c; }
+
 template <class Cards>
 bool contains(const Cards& list, const CPoker* card) {
-    return std::any_of(list.begin(), list.end(), [card](const engine::RefPtr<CPoker>& c) { return c.get() == card; });
+    return std::any_of(list.begin(), list.end(), [card](const auto& c) { return cardOf(c) == card; });
 }
 
 template <class Cards>
 void removeFrom(Cards& list, const CPoker* card) {
-    list.erase(
-        std::remove_if(list.begin(), list.end(), [card](const engine::RefPtr<CPoker>& c) { return c.get() == card; }),
-        list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [card](const auto& c) { return cardOf(c) == card; }),
+               list.end());
 }
 
 }  // namespace
@@ -494,21 +498,11 @@ void CPokerManager::sendPokerGroundHitCallback(int kind, const engine::Vec2& poi
 
 namespace {
 
-// Puts `size` cards into the result, `card(i)` giving the i-th. A card the
-// result already holds in its place stays as it is: the selection changes a
-// card at a time, and each new reference is a write into the card.
+// Puts `size` cards into the result, `card(i)` giving the i-th.
 template <class Card>
 [[gnu::always_inline]] inline void putTypeCards(CPokerManager::TypeCards& result, size_t size, Card&& card) {
-    const size_t held = std::min(size, result.size());
-    size_t i = 0;
-    for (; i < held; ++i) {
-        CPoker* c = card(i);
-        if (result[i].get() != c) result[i] = c;
-    }
-    if (held < size)
-        for (; i < size; ++i) result.emplace_back(card(i));
-    else if (held < result.size())
-        result.erase(result.begin() + static_cast<std::ptrdiff_t>(size), result.end());
+    result.resize(size);
+    for (size_t i = 0; i < size; ++i) result[i] = card(i);
 }
 
 [[gnu::always_inline]] inline void putTypeCards(CPokerManager::TypeCards& result, const PokerTypeCards& found,

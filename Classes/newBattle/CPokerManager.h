@@ -37,7 +37,10 @@ public:
     using CardList = std::list<engine::RefPtr<CPoker>>;
     // The cards that make a hand's type, in storage the caller keeps: a
     // classification into it allocates nothing once it has held as many cards.
-    using TypeCards = std::vector<engine::RefPtr<CPoker>>;
+    // They are the classified list's cards, not references of their own (a
+    // reference is a write into each card, most of a classification's cost):
+    // the result is good while the list's cards live.
+    using TypeCards = std::vector<CPoker*>;
 
     // Auto-released; the cards are shown on `cardLayer` (the HUD's card node).
     static CPokerManager* create(engine::Node* cardLayer);
@@ -127,6 +130,8 @@ private:
     CardList selectedCards_;
     CardList addingCards_;
     CardList uselessCards_;
+    // The selection's type cards. A card leaves it whenever it leaves the
+    // hand (removeForCurPoker, clearSelected), so it never outlives them.
     TypeCards handCards_;
     POKER_TYPE currentType_ = EMPTY;
     int typeBan_ = 0;

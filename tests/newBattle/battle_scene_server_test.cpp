@@ -81,12 +81,12 @@ protected:
         CPokerManager::generatePokerType(all, best, type);
         if (best.empty()) best.push_back(all.back());
         while (best.size() > 5) best.pop_back();
-        for (const auto& card : best) {
-            director()->getTouchDispatcher()->tap(pointOnlyOn(card.get(), all));
+        for (CPoker* card : best) {
+            director()->getTouchDispatcher()->tap(pointOnlyOn(card, all));
             pump(1, kFrame);
         }
         std::set<CPoker*> chosen, selected;
-        for (const auto& card : best) chosen.insert(card.get());
+        chosen.insert(best.begin(), best.end());
         for (const auto& card : hand->getSelectedPorkerList()) selected.insert(card.get());
         ASSERT_EQ(selected, chosen) << "the taps selected other cards";
         int target = 0;

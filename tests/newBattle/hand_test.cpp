@@ -239,7 +239,7 @@ TEST_F(HandTest, ClassifiesIntoStorageTheCallerKeeps) {
 
     // Fewer cards go into the same storage: 5, A, 3, 4, 2 of one colour are
     // a straight flush from the Ace to the 5.
-    const engine::RefPtr<CPoker>* storage = result.data();
+    CPoker* const* storage = result.data();
     CPokerManager::CardList run;
     for (int value : {5, 1, 3, 4, 2}) run.push_back(CPoker::create(value, Poker(120001, 110001, value, value)));
     CPokerManager::generatePokerType(run, result, type);
@@ -254,11 +254,11 @@ TEST_F(HandTest, ClassifiesIntoStorageTheCallerKeeps) {
     EXPECT_TRUE(result.empty());
 }
 
-TEST_F(HandTest, OneResultFollowsHandsOfEveryLengthHoldingOnlyTheTypesCards) {
+TEST_F(HandTest, OneResultFollowsHandsOfEveryLengthTakingNoReference) {
     // Troop 120001's cards have colour 21, general 110001's own cards 24. In
     // a hand of seven of both colours the cards of a run of five are asked
-    // for their own colours; the one result grows, shrinks and keeps cards
-    // it already holds, and holds one reference to each card of the type.
+    // for their own colours; the one result grows and shrinks, and takes no
+    // reference to any card: the lists keep their cards.
     struct Step {
         std::vector<std::pair<int, int>> cards;  // value, and whether it is the general's own card
         POKER_TYPE type;
@@ -297,9 +297,7 @@ TEST_F(HandTest, OneResultFollowsHandsOfEveryLengthHoldingOnlyTheTypesCards) {
         for (size_t l = 0; l < lists.size(); ++l) {
             size_t i = 0;
             for (const auto& card : lists[l]) {
-                const bool held = std::find(result.begin(), result.end(), card) != result.end();
-                EXPECT_EQ(card->getReferenceCount(), before[l][i++] + (held ? 1u : 0u))
-                    << "step " << s << " list " << l;
+                EXPECT_EQ(card->getReferenceCount(), before[l][i++]) << "step " << s << " list " << l;
             }
         }
     }
