@@ -130,8 +130,9 @@ private:
     CardList selectedCards_;
     CardList addingCards_;
     CardList uselessCards_;
-    // The selection's type cards. A card leaves it whenever it leaves the
-    // hand (removeForCurPoker, clearSelected), so it never outlives them.
+    // The selection's type cards, held by selectedCards_: whatever takes a
+    // card from the selection classifies it again (unSelectedPorker) or takes
+    // the card from here as well (removeForCurPoker, clearSelected).
     TypeCards handCards_;
     POKER_TYPE currentType_ = EMPTY;
     int typeBan_ = 0;
