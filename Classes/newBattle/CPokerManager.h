@@ -38,7 +38,7 @@ public:
     // The cards that make a hand's type, in storage the caller keeps: a
     // classification into it allocates nothing once it has held as many cards.
     // They are the classified list's cards, not references of their own (a
-    // reference is a write into each card, most of a classification's cost):
+    // reference is a write into each card, a tenth of a classification's cost):
     // the result is good while the list's cards live.
     using TypeCards = std::vector<CPoker*>;
 
